@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds (normal and sanitizer builds) and runs the
+# whole test suite, display and sound tests included (Xvfb and a captured
+# ALSA device are started here). Exits non-zero on any failure.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+JOBS="$(nproc)"
+
+bash scripts/install-deps.sh
+
+# ---- a private X display for the window tests ---------------------------------
+export LIBGL_ALWAYS_SOFTWARE=1
+XVFB_PID=""
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 91 120); do
+    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
+      Xvfb ":${n}" -screen 0 1600x1000x24 -nolisten tcp >/tmp/tavrix-xvfb-${n}.log 2>&1 &
+      XVFB_PID=$!
+      export DISPLAY=":${n}"
+      break
+    fi
+  done
+  for _ in $(seq 1 50); do
+    [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
+    sleep 0.1
+  done
+fi
+
+# ---- a sound device that writes what is played to a file ------------------------
+SOUND_DIR="$(mktemp -d)"
+cat >"$SOUND_DIR/asound.conf" <<ALSA
+pcm.!default { type file slave.pcm { type null } file "$SOUND_DIR/played.raw" format "raw" }
+ALSA
+export ALSA_CONFIG_PATH="$SOUND_DIR/asound.conf"
+export TAVRIX_SOUND_CAPTURE="$SOUND_DIR/played.raw"
+
+cleanup() {
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  rm -rf "$SOUND_DIR"
+}
+trap cleanup EXIT
+
+# ---- normal build and the whole suite ---------------------------------------------
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$JOBS"
+(cd build && ctest --output-on-failure -j "$JOBS" --timeout 300)
+
+# ---- sanitizer build: the same suite under AddressSanitizer + UBSan --------------
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVRIX_SANITIZE=ON -DTAVRIX_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$JOBS"
+# Mesa and the X libraries keep memory to the end of the process; only our own leaks matter.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+(cd build-asan && ctest --output-on-failure -j "$JOBS" --timeout 600)
+
+# ---- fuzz targets: a short run of each over its seeds (clang, libFuzzer) ---------
+if ls fuzz/*.cpp >/dev/null 2>&1; then
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DTAVRIX_FUZZ=ON -DTAVRIX_GUI=OFF \
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
+  cmake --build build-fuzz -j "$JOBS"
+  (cd build-fuzz && ctest --output-on-failure -L fuzz -j "$JOBS")
+fi
+
+echo "All test runs passed."

@@ -1,0 +1,96 @@
+#include "TempDirTest.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+std::string currentDir() {
+  char buf[4096];
+  if (getcwd(buf, sizeof buf) == nullptr) return ".";
+  return buf;
+}
+
+void removeTree(const std::string& path) {
+  std::string cmd = "rm -rf '" + path + "'";
+  if (std::system(cmd.c_str()) != 0) {
+    // Leaving a temporary folder behind is harmless.
+  }
+}
+}  // namespace
+
+void TempDirTest::SetUp() {
+  oldDir_ = currentDir();
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tavrix-test-XXXXXX";
+  char* made = mkdtemp(&tmpl[0]);
+  ASSERT_NE(made, nullptr);
+  dir_ = made;
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+}
+
+void TempDirTest::TearDown() {
+  if (chdir(oldDir_.c_str()) != 0) {
+    ADD_FAILURE() << "cannot return to " << oldDir_;
+  }
+  if (!dir_.empty() && !HasFailure()) removeTree(dir_);
+}
+
+void TempDirTest::writeFile(const std::string& name, const std::string& text) const {
+  std::ofstream out(name, std::ios::binary);
+  out << text;
+}
+
+std::string TempDirTest::readFile(const std::string& name) const {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool TempDirTest::fileExists(const std::string& name) const {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0;
+}
+
+int runTool(const std::string& tool, const std::string& args) {
+  std::string cmd = std::string(TAVRIX_BINARY_DIR) + "/" + tool + " " + args;
+  int status = std::system(cmd.c_str());
+  if (status == -1) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string realDataPath(const std::string& relative) {
+  return std::string(TAVRIX_REALDATA_DIR) + "/" + relative;
+}
+
+StreamCapture::StreamCapture(int fd) : fd_(fd) {
+  std::fflush(nullptr);
+  char tmpl[] = "/tmp/tavrix-capture-XXXXXX";
+  int tmp = mkstemp(tmpl);
+  path_ = tmpl;
+  saved_ = dup(fd_);
+  dup2(tmp, fd_);
+  close(tmp);
+}
+
+StreamCapture::~StreamCapture() { finish(); }
+
+std::string StreamCapture::finish() {
+  if (done_) return {};
+  done_ = true;
+  std::fflush(nullptr);
+  dup2(saved_, fd_);
+  close(saved_);
+  std::ifstream in(path_, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::remove(path_.c_str());
+  return ss.str();
+}

@@ -1,0 +1,47 @@
+// Test fixture that runs each test in its own fresh temporary directory.
+//
+// The program reads and writes fixed file names in the working directory
+// ("DepthHist.csv", "w<name>.txt", ...), and CTest runs tests in parallel, so
+// every test that touches files must work in a folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes text to a file in the test directory (relative name).
+  void writeFile(const std::string& name, const std::string& text) const;
+  // Reads a whole file (relative or absolute name); empty when missing.
+  std::string readFile(const std::string& name) const;
+  bool fileExists(const std::string& name) const;
+
+  std::string dir_;       // absolute path of the test's directory
+  std::string oldDir_;    // working directory before the test
+};
+
+// Runs one command-line tool built alongside the tests (tools/), in the
+// current directory. Returns its exit status.
+int runTool(const std::string& tool, const std::string& args);
+
+// Path of a file under ../shared/realdata (real-world DXF and WAV files).
+std::string realDataPath(const std::string& relative);
+
+// Captures everything written to a C stream (stdout/stderr) by file descriptor,
+// so fprintf(stderr, ...) from the program is seen.
+class StreamCapture {
+ public:
+  explicit StreamCapture(int fd);
+  ~StreamCapture();
+  std::string finish();  // restores the stream and returns what was written
+
+ private:
+  int fd_;
+  int saved_ = -1;
+  std::string path_;
+  bool done_ = false;
+};

@@ -1,0 +1,14 @@
+// Program-wide constants shared by the model and the display code.
+#pragma once
+
+// The one value of pi used everywhere (angles, metre/degree conversions, windows).
+constexpr double kPi = 3.141592653589793;
+constexpr double kDegPerRad = 180.0 / kPi;
+constexpr double kRadPerDeg = kPi / 180.0;
+
+// Metres per degree of latitude used by every latitude/longitude conversion.
+constexpr double kMetresPerDegreeLat = 111111.11;
+
+// Size of the buffer that holds the configuration file name typed at the console
+// (at most 19 characters and the terminator).
+constexpr int kConfigNameSize = 20;
