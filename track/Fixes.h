@@ -1,0 +1,41 @@
+// The position fixes (GPS positions of the animal) of a data set.
+//
+// Each fix has the track sample recorded at its clock time and its position in
+// metres east and north of the origin. The origin is the first fix of the fix
+// file, else the configuration's lat_lon_t values; a new object has no fixes
+// and the origin (0, 0, 0).
+//
+// Geographic conversion: 111111.11 m per degree of latitude (kMetresPerDegreeLat);
+// per degree of longitude that times the cosine of the origin latitude.
+#pragma once
+
+struct GUIstruct;
+
+class Fixes {
+ public:
+  // ---- fix list and origin ----
+  int fixCount = 0;             // number of fixes read
+  int* fixSample = nullptr;     // fixCount + 1 entries: track sample of each fix
+                                // (may lie outside the track)
+  double* fixEast = nullptr;    // fixCount + 1 entries: m east of the origin
+  double* fixNorth = nullptr;   // fixCount + 1 entries: m north of the origin
+  double originNorth = 0.0;     // origin latitude, degrees (geographic fixes),
+                                // or northing, m (metric fixes)
+  double originEast = 0.0;      // origin longitude, degrees, or easting, m
+  double originTime = 0.0;      // origin clock time, decimal hours
+  GUIstruct* gui = nullptr;     // the shared record, not owned
+
+  // Keeps gui; no fixes; origin (0, 0, 0).
+  explicit Fixes(GUIstruct* gui);
+  Fixes(const Fixes&) = delete;
+  Fixes& operator=(const Fixes&) = delete;
+
+  // Reads the fix file: the first fix becomes the origin; each fix's sample is
+  // trunc((t * 3600 - tagOnSec) * sampleRate) with the shared record's time base.
+  void Load(const char* fileName);
+
+  // ---- drawing ----
+  // Draws the fixes as cubes joined by a line, marking fix `current`, in the
+  // world frame of the track. Defined in the display library (it calls OpenGL).
+  void drawFixes(int current);
+};

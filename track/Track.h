@@ -1,0 +1,213 @@
+// The per-sample store of one tag data set.
+//
+// Frames and units:
+//   world: x east, y north, z up, metres; z = -depth (negative below the surface);
+//   tag: the sensor axes of the tag ("tag coordinates");
+//   angles in degrees, angle rates in degrees per second, speeds in m/s.
+// Sample i lies i / sampleRate seconds after the first sample (sampleRate in the
+// shared record); sampleInterval holds the same spacing in seconds.
+//
+// Storage: a float series is one float per sample; a vector series is three
+// floats per sample (x, y, z or red, green, blue), so series[i] is a float[3].
+// Every array is allocated with new[] and value-initialised (zeros), so the
+// decimation helpers of TwMatrix can replace the raw channels in place.
+// All fields are public and are read and written in place.
+#pragma once
+
+class acouSpeed;
+class Fixes;
+struct GUIstruct;
+
+// Layout codes of raw tag data sets (the `layout` of loadRawTagData).
+enum {
+  RAW_ASCII_AMD = 2,     // one text file: count, accelerometer, magnetometer, depth blocks
+  RAW_ASCII_DMA = 3,     // one text file: header, rows of depth, magnetometer, accelerometer
+  RAW_BINARY_DTAG = 4,   // binary DTAG record file with its "DTAG%d.txt" calibration
+  RAW_ACOUSONDE = 5,     // seven Acousonde .MT channel files of one file number
+  RAW_ASCII_3FILES = 6   // "_acc.txt", "_mag.txt", "_pres.txt" after a base name
+};
+
+// soundSpeed value of a sample that has no flow-noise speed.
+constexpr float kNoSoundSpeed = -0.1f;
+
+class Track {
+ public:
+  // ---- per-sample float series (sampleCount floats each) ----
+  float* x = nullptr;            // east position, m
+  float* y = nullptr;            // north position, m
+  float* z = nullptr;            // height, m (= -depth)
+  float* heading = nullptr;      // degrees, 0 north, 90 east, -180 ... 180
+  float* pitch = nullptr;        // degrees, positive nose down
+  float* roll = nullptr;         // degrees
+  float* headingRate = nullptr;  // rate of change of heading, deg/s
+  float* pitchRate = nullptr;    // pitch rate from successive forward axes, deg/s
+  float* yawRate = nullptr;      // lateral turning rate from successive forward axes, deg/s
+  float* dynAccel = nullptr;     // dynamic acceleration, m/s^2
+  float* northAccel = nullptr;   // second acceleration series (frame-track column Nacc)
+  float* vertSpeed = nullptr;    // rate of change of z, m/s
+  float* flukeSignal = nullptr;  // rate of change of pitchRate (the fluking signal)
+  float* modelSpeed = nullptr;   // swimming speed of the speed model, m/s
+  float* soundSpeed = nullptr;   // swimming speed from flow noise, m/s; kNoSoundSpeed = none
+
+  // ---- per-sample vector series (sampleCount x 3 floats each) ----
+  float (*ribbonTop1)[3] = nullptr;     // top edges of the drawn ribbon, world m
+  float (*ribbonTop2)[3] = nullptr;
+  float (*ribbonBottom1)[3] = nullptr;  // bottom edges of the drawn ribbon, world m
+  float (*ribbonBottom2)[3] = nullptr;
+  float (*sampleColour)[3] = nullptr;   // ribbon colour, RGB 0 ... 1
+  float (*dorsal)[3] = nullptr;         // unit dorsal axis of the animal, world
+  float (*ventral)[3] = nullptr;        // -dorsal
+  float (*lateral)[3] = nullptr;        // unit lateral axis, world (port from dead
+                                        // reckoning and the frame-track loader,
+                                        // starboard from axes rebuilt from angles)
+  float (*forward)[3] = nullptr;        // unit forward axis of the animal, world
+  float (*flukePoint)[3] = nullptr;     // outer end of the fluking line, world m
+  float (*flukeColour)[3] = nullptr;    // colour of the fluking line, RGB
+  // Raw data sets only, allocated by the raw loader (null otherwise):
+  float (*accelUnit)[3] = nullptr;      // unit accelerometer vector, tag coordinates
+  float (*magUnit)[3] = nullptr;        // unit magnetometer vector, tag coordinates
+  float (*eastRef)[3] = nullptr;        // unit east reference, tag coordinates
+  float (*northRef)[3] = nullptr;       // unit north reference, tag coordinates
+
+  // ---- track settings and bookkeeping ----
+  bool speedModelActive = false;  // dead reckoning uses modelSpeed instead of defaultSpeed
+  int tagNumber = 0;              // tag number from a binary DTAG header
+  double startTime = 0.0;         // second binary DTAG header value; only printed
+  float tagAzimuth = 0.0f;        // tag rotation about the animal's vertical axis, degrees
+  float avgMagAngle = 0.0f;       // mean angle between accelUnit and magUnit, radians
+  float ribbonHalfWidth = 0.0f;   // half-width of the drawn ribbon, m
+  float ribbonDepth = 0.0f;       // height of the drawn ribbon, m
+  int sampleCount = 0;            // samples the per-sample arrays hold
+  acouSpeed* acou = nullptr;      // flow-noise speed record of this track, owned
+  GUIstruct* gui = nullptr;       // the shared record, not owned
+
+  // ---- raw sensor channels (decimated) and calibration ----
+  float* rawAccX = nullptr;   // accelerometer, tag coordinates, g; released after the raw load
+  float* rawAccY = nullptr;
+  float* rawAccZ = nullptr;
+  float* rawMagX = nullptr;   // magnetometer, tag coordinates; released after the raw load
+  float* rawMagY = nullptr;
+  float* rawMagZ = nullptr;
+  float* rawDepth = nullptr;  // depth, m, positive down; kept
+  float* rawTemp = nullptr;   // temperature of a binary DTAG record file, deg C; kept
+  float accCal[3][2] = {};    // accelerometer gain and offset for x, y, z
+  float magCal[3][2] = {};    // magnetometer gain and offset for x, y, z
+  float pressCoef[3] = {};    // depth polynomial c2, c1, c0
+
+  // ---- tag-to-animal frame ----
+  float tagToAnimal[3][3] = {};  // rows: forward, lateral, up axes of the animal,
+                                 // tag coordinates
+  float gravityDir[3] = {};      // direction of gravity, tag coordinates
+  float horizK[3] = {};          // horizontal calibration axes, tag coordinates
+  float horizH[3] = {};
+  float trackColour[3] = {};     // base colour of this track, RGB
+  float sampleInterval = 0.0f;   // s per sample
+  int rawRecordCount = 0;        // records in a binary DTAG record file
+  bool frameCalibrated = false;  // SetGrav has run on this track (the frame may be used)
+
+  // ---- construction, allocation and track measures ----
+  // Empty track; trackColour (1, 0.8, 0) for trackIndex 1, else (0.5, 1, 1);
+  // makes acou with coefficients copied from the shared record's speedParms.
+  Track(GUIstruct* gui, int trackIndex);
+  Track(const Track&) = delete;
+  Track& operator=(const Track&) = delete;
+
+  // Allocates every per-sample series for n samples, flukeSignal included
+  // (so it is never null once a data set is loaded), but not the four raw-only
+  // vector series; soundSpeed := kNoSoundSpeed, sampleColour := trackColour,
+  // everything else 0; sampleCount := n.
+  void allocTrackMem(int n);
+  // The shared record's bottomZ := the lowest z of samples 5 ... n - 1
+  // (100.0 when there are none).
+  void setMaxDepth(int n);
+  // Three-dimensional path length from sample a to sample b, m.
+  float calcPathLength(int a, int b);
+  // Mean turning of forward over samples start ... end, radians per second.
+  float calcAverageAngle(int start, int end);
+  // Mean angle between accelUnit and magUnit over start ... end - 1, radians
+  // (printed in degrees).
+  float calcAverageMagAngle(int start, int end);
+
+  // ---- raw tag-data loaders ----
+  // Reads a raw data set of the given layout (RAW_*) and derives the first
+  // track state; count receives the decimated sample count (0 on failure).
+  void loadRawTagData(const char* name, int fileNumber, int& count, int layout);
+  // Binary DTAG record file; returns the decimated sample count.
+  int loadBinaryRaw(const char* fileName);
+  // Reads accCal, magCal and pressCoef from a DTAG calibration file.
+  void loadCal(const char* fileName);
+  // The seven Acousonde channels of one file number; returns the sample count.
+  int LoadAcouFiles(const char* baseName, int fileNumber, int& count);
+  // One .MT file into a new array; returns its sample count.
+  int LoadAcouFile(const char* fileName, float*& channel);
+  int loadAskiiDMA(const char* fileName);
+  int loadAskiiAMd(const char* fileName);
+  int loadAskii3files(const char* baseName);
+  // Readers that no configuration key selects.
+  int loadDailyDiary(const char* fileName);
+  int loadCritterCam(const char* fileName);
+  int loadBinaryPRHfile(const char* fileName);
+
+  // ---- track files ----
+  // Writes samples 0 ... count - 1 as a frame-track (.vec) file.
+  void writeFrameTrack(int count, const char* fileName);
+  // Reads a frame-track file into this track; count receives the sample count.
+  void loadFrameData(const char* fileName, int& count);
+  // Reads soundSpeed from a speed-from-sound file (missing values stay none).
+  void loadSpdFromSnd(const char* fileName);
+  // Writes "Track_5sec.txt" (positions plus the fix origin) for samples 0 ... n - 1.
+  void printGis(Fixes* fixes, int n);
+
+  // ---- tag frame, orientation and dead reckoning ----
+  // Calibrates gravityDir, horizH, horizK on samples [start, end), then
+  // rebuilds the track.
+  void SetGrav(int start, int end);
+  // Recomputes the rows of tagToAnimal from gravityDir, horizH, horizK and tagAzimuth.
+  void anteriorRot();
+  // Body axes and dead-reckoned x, y for samples start ... end - 1, then
+  // angles and rates for samples 0 ... end - 1.
+  void defineTrack(int start, int end);
+  // heading, pitch, roll of samples 0 ... count - 1 from the body axes.
+  void EulerFromFrame(int count);
+  // Rates, fluking signal and roll colouring of samples 0 ... count - 1.
+  void makeTrackAngles(int count);
+  // Clipped central difference per second of series (count samples) into
+  // result; result must already hold count floats and is written in place.
+  void differentiate(int count, const float* series, float*& result);
+  // Ribbon edges, fluking line and its colours for samples start ... end - 1.
+  void makeTrackBox(int start, int end);
+
+  // ---- swimming-speed models ----
+  // Fluking model into modelSpeed[0 ... count - 1]; params = thrust gain,
+  // linear drag, quadratic drag. Sets speedModelActive.
+  void makeSpeedHumpback(int count, float* params);
+  // Acceleration model into modelSpeed[0 ... count - 1]. Sets speedModelActive.
+  void makeSpeedManatee(int count, float* params);
+  // 30 soundSpeed values from start on, from the flow-noise record; count := 30.
+  void getAcouSpeed(int start, int& count);
+  // Re-integrates x, y of samples start + 1 ... end - 1 with soundSpeed.
+  void setAccoSpeed(int start, int end);
+  // Lateral turning energy per sample into soundSpeed (out: 2000 floats cleared).
+  void getLateralEnergy(int start, int end, float* out);
+
+  // ---- georeferencing ----
+  // Moves samples 0 ... count - 1 by the mean drift toward the fixes.
+  void meanCurrent(Fixes* fixes, int count);
+
+  // ---- drawing (defined in the display library; they call OpenGL) ----
+  // Box ribbon; n = usable samples, c = cursor, rangeMode = controlsMode,
+  // lengthMode = trackLengthMode.
+  void drawTrackBox(int n, int c, int rangeMode, int lengthMode);
+  void drawNarrowTrack(int n);
+  void drawTrackLine(int n);
+  // Highlights samples first ... last (both included).
+  void showRange(int first, int last);
+  // Flattened shadow of the ribbon, offset by (dx, dy, dz) m.
+  void drawShadow(float dx, float dy, float dz, int n);
+  void drawDepthBands();
+  // The tag's box with its frame axes and reference vectors at sample i.
+  void DrawTransformedTag(int i);
+  void drawAxes(int i);
+  // A vector v (3 floats) drawn with the given length.
+  void drawVec(float* v, float length);
+};

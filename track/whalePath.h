@@ -1,0 +1,324 @@
+// The central object of a run: it reads the configuration, loads the data set
+// and owns the tracks, the fixes, the sound view, the dive list, the body model,
+// the overlay charts and slider, the cursor and playback state, the marker,
+// bubble-range and category tables and the georeferencing state.
+//
+// One object per process, made by the entry point after the shared record and
+// before the windows; never destroyed, and nothing it creates is freed.
+// All fields are public; the rest of the program reads and writes them in place.
+//
+// Frames and units: x east, y north, z = -depth, metres; angles in degrees;
+// times in seconds since tag-on unless stated; sample indices index track 1.
+#pragma once
+
+#include <cstdio>
+
+#include "Track.h"
+
+class CFourier;
+class DiveStats;
+class DXF;
+class Fixes;
+class Grid;
+class Histo;
+class Map;
+class ShipTrack;
+class Slider;
+class Spectrogram;
+class combineSamples;
+class diveClasses;
+class hillClimb;
+class simplePlot;
+struct GUIstruct;
+
+// The one open numbered sample file (null when none is open). Only
+// whalePath::closeSampleFile ends it with "END\n" and closes it.
+extern FILE* ffp;
+// The one open sound-procedure log ("speedCal.txt" or "Lunges.txt"), or null.
+extern FILE* spf;
+
+// Which loader the configuration chose (the last data key wins).
+enum { LOADER_NONE = 0, LOADER_WTK = 1, LOADER_FRAME = 2, LOADER_RAW = 3, LOADER_ACOU = 5 };
+
+// Buffer sizes of configuration words (characters plus the terminator).
+constexpr int kConfigWordSize = 25;        // a configuration word, 24 characters
+constexpr int kConfigFileNameSize = 30;    // file names of keys, 29 characters
+constexpr int kMarkerFileNameSize = 35;    // marker file names, 34 characters
+constexpr int kConfigShortWordSize = 10;   // tag and animal words, 9 characters
+constexpr int kDataFileNameSize = 40;      // dataFileName, dataFileName2, 39 characters
+
+constexpr int kWtkMaxRecords = 500000;     // records a wtk scene file may hold
+constexpr int kSpectrumSize = 64;          // points of the overlay spectrum transform
+constexpr int kCalibBinCount = 20;         // speed bins of the speed-calibration log
+constexpr int kMarkerColourCount = 9;      // rows of the marker colour table
+
+// What the configuration reader decided besides the fields of whalePath; used
+// by the loading step that follows it.
+struct ConfigResult {
+  int loaderChoice = LOADER_NONE;
+  int rawFormat = RAW_BINARY_DTAG;   // layout of the last raw key; tag_id alone implies binary DTAG
+  int fileNumber = 0;                // Acousonde / spectrogram file number (shared by both keys)
+  bool hasFixFile = false;           // fix_file was read
+  char fixFileName[kConfigFileNameSize] = {};
+  char spdFileName[kConfigFileNameSize] = {};  // spd_frm_snd file name
+};
+
+class whalePath {
+ public:
+  // ---- samples, tags and overlay objects ----
+  int nSamples = 500000;   // samples of track 1 in use (a loader sets it; clipEnd shortens it)
+  int nSamples2 = 0;       // samples of track 2
+  GUIstruct* gui = nullptr;   // the shared record, not owned
+  int vecFileCount = 0;    // vec_file keys read; 2 or more means two tags
+  int tag2Offset = 0;      // s, clock offset of tag 2 against tag 1
+  simplePlot* stripPlot = nullptr;       // 30-s strip chart
+  simplePlot* soundStripPlot = nullptr;  // 25-s strip chart of the sound view (hasSound only)
+  Slider* timeSlider = nullptr;          // time slider of the overlay
+  Histo* depthHisto = nullptr;           // histogram writer, reused for section histograms
+  float playFraction = 0.0f;  // fractional sample position during playback
+  float playRate = 0.5f;      // samples per drawn frame, 0.1 ... 10
+  char dataFileName[kDataFileNameSize] = {};   // data file or base name of the last data key
+  char dataFileName2[kDataFileNameSize] = {};  // second frame-track file name
+
+  // ---- wtk reader scratch (made and released inside the reader) ----
+  float* wtkX = nullptr;        // m, record positions less the truncated origin
+  float* wtkY = nullptr;
+  float* wtkZ = nullptr;
+  float* wtkHeading = nullptr;  // degrees
+  float* wtkPitch = nullptr;
+  float* wtkRoll = nullptr;
+
+  // ---- owned objects and buffers ----
+  Track* track = nullptr;          // track of tag 1
+  Track* track2 = nullptr;         // track of tag 2 (second vec_file only)
+  Spectrogram* spectrogram = nullptr;  // sound view (key spectrogram)
+  Fixes* fixes = nullptr;          // position fixes, made first
+  hillClimb* climber = nullptr;    // fitter of speedModelParams
+  Map* chartMap = nullptr;         // chart image (made by the lighting set-up when hasMap)
+  float speedModelParams[3] = {};  // thrust gain, linear drag, quadratic drag
+  float* undoX = nullptr;          // nSamples copies of track x, m, for undoing a georeferencing step
+  float* undoY = nullptr;          // the same for y
+  double* wtkTimes = nullptr;      // kWtkMaxRecords record times of the wtk reader, s since 1970
+  DXF* animalModel = nullptr;      // the animal's body model
+  Grid* grid = nullptr;            // grid plane (made by the lighting set-up)
+  int calibBinCount[kCalibBinCount] = {};  // speed-calibration lines logged per speed bin
+  CFourier* fourier = nullptr;     // 64-point transform of the overlay spectrum
+  float spectrum[kSpectrumSize] = {};  // values of the overlay spectrum
+
+  // ---- time, cursor and section ----
+  int tagOnH = 0;             // tag-on clock time: hour
+  int tagOnM = 0;             //   minute
+  int tagOnS = 0;             //   second
+  float cursorTime = 0.0f;    // s since tag-on, time of the cursor
+  int smoothFactor = 1;       // the configuration's smooth factor k
+  int cursor = 100;           // current sample index
+  int setPoint = 100;         // start sample of the current section
+  int deepestIndex = 100;     // deepest sample of the current section
+  int sideRollCount = 0;      // side-roll episode counter
+  int sampleFileNumber = 1;   // number of the next numbered sample file
+  bool sideRollPending = false;  // a set-point waits for the side-roll statistics
+  bool showDepthBands = false;   // draw depth bands (nothing sets it)
+  bool showFixes = false;        // draw the fixes
+  bool sectionShown = false;     // the set-point to cursor range is highlighted
+  int wtkRecordCount = 0;        // records read from a wtk file
+
+  // ---- georeferencing state ----
+  int currentFix = 0;         // fix that the next georeferencing step aims at
+  int adjustStart = 0;        // first sample of the next georeferencing adjustment
+  int prevAdjustStart = 0;    // adjustStart before the last adjustment
+  bool undoValid = false;     // undoX, undoY hold the state before an adjustment
+
+  // ---- analysis objects ----
+  DiveStats* diveStats = nullptr;      // per-dive statistics writer
+  combineSamples* averager = nullptr;  // averaging intervals (key avg_file)
+  diveClasses* dives = nullptr;        // dive list of track 1
+
+  // ---- markers, bubble ranges, categories, vessel track ----
+  int* markerIndex = nullptr;    // sample of each tag-1 marker
+  int* markerIndex2 = nullptr;   // sample of each tag-2 marker
+  int markerCount = 0;           // tag-1 markers
+  int markerCount2 = 0;          // tag-2 markers
+  int currentMarker = 0;         // marker reached by tabbing
+  int* markerColour = nullptr;   // colour code of each tag-1 marker (row of colourTable)
+  int* markerColour2 = nullptr;  // the same for tag 2
+  float colourTable[kMarkerColourCount][3] = {  // marker colours, RGB, by colour code
+      {0.0f, 0.0f, 0.0f}, {1.0f, 0.3f, 0.3f}, {0.3f, 1.0f, 0.3f},
+      {0.3f, 0.3f, 1.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 1.0f},
+      {1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 0.0f}, {1.0f, 0.3f, 0.3f}};
+  float lastLungeValue = 0.0f;   // filter maximum of the last lunge found
+  float lastLungeTime = 0.0f;    // s since tag-on of the last lunge found
+  int bubbleCount = 0;           // bubble ranges
+  int* bubbleStart = nullptr;    // first sample of each range
+  int* bubbleEnd = nullptr;      // end sample of each range
+  bool hasBubbles = false;       // bubble ranges were read
+  bool categoriesLoaded = false; // a category file was read
+  ShipTrack* shipTrack = nullptr;  // vessel track (key ship_track)
+  bool hasShipTrack = false;       // the vessel track is drawn
+
+  // ---- configuration and start-up ----
+  // Full start-up: defaults, the configuration file (asking again on the
+  // console while configName cannot be opened; configName is the caller's
+  // kConfigNameSize buffer and receives the retyped name), the data set and
+  // every start-up object. Ends the process with status 1 on "q" at the
+  // prompt, no data key, or a data set without enough samples.
+  whalePath(char* configName, GUIstruct* gui);
+  // Defaults only: fixes, wtkTimes and fourier are made, ffp is cleared and the
+  // shared record's start values are set; no file is read.
+  explicit whalePath(GUIstruct* gui);
+  whalePath(const whalePath&) = delete;
+  whalePath& operator=(const whalePath&) = delete;
+
+  // Opens configName, running the retry prompt on in/err while it cannot be
+  // opened; a word beginning with "q" ends the process with status 1.
+  FILE* openConfiguration(char* configName, FILE* in = stdin, FILE* err = stderr);
+  // Reads and applies the configuration words of cfg up to end (or the end of
+  // the file), echoing each as "CONFIG :: " on err. configName is the
+  // configuration's own name (the data file of tag_id). Does not close cfg.
+  ConfigResult readConfiguration(FILE* cfg, const char* configName, FILE* err = stderr);
+  // Loads the data set chosen by the configuration, then its fixes.
+  void loadDataSet(const ConfigResult& config);
+  // Undo buffers, body model, speed from sound, depth histogram, strip charts,
+  // dive list and tables, speed-model parameters and fitter, time slider and
+  // the first numbered sample file.
+  void buildStartupObjects(const ConfigResult& config);
+
+  // ---- cursor, playback and requests ----
+  // Moves the cursor by k samples; returns the new cursor, or -1 when the end
+  // was passed (the cursor then wraps to 20).
+  int advance(int k);
+  // Ends the usable track at the cursor.
+  void clipEnd();
+  // playRate := playRate * factor, held within 0.1 ... 10.
+  void changePlayRate(float factor);
+  // setPoint := cursor, with the dive-class example.
+  void setTime();
+  // Marks the current dive of the sorted list with flag and jumps to the next.
+  void tabset(bool flag);
+  // Steps through the sorted dives or the markers by k (+1 or -1).
+  void tabbing(int k);
+  // Passes a volume step to the sound player.
+  void volume(float step);
+  // Time-slider input; fx, fy are window fractions, type 0 press, 1 release,
+  // 33 drag.
+  void handleSlider(float fx, float fy, int type);
+  // Returns cursorTime.
+  float getTimeInSec();
+  // Do nothing.
+  void PrintWTK(int, const char*);
+  void PrintWTKsection(float);
+  // Performs the requests raised in the shared record.
+  void Update();
+
+  // ---- track files ----
+  // Reads a frame-track file into trk and derives its angles, rates and
+  // ribbon; count receives the sample count. (Track::loadFrameData only reads.)
+  void loadFrameData(const char* fileName, Track* trk, int& count);
+  // Writes track 1 as "<trackName>.vec" and the reload configuration
+  // "w<trackName>.txt". (Track::writeFrameTrack writes the .vec only.)
+  void writeFrameTrack();
+  // Reads a wtk track scene file into a new track of tag 1.
+  void loadWtkData(const char* fileName);
+
+  // ---- tag frame and orientation ----
+  // Calibrates the tag frame on setPoint ... cursor and rebuilds the track.
+  void setTagGrav();
+  // Turns the tag about the animal's vertical axis by step degrees (only after
+  // a calibration); the track is not rebuilt.
+  void rotateTag(float step);
+  // Rebuilds the track with the animal's speed model.
+  void setTagAzim();
+  // Rates and ribbon of track 1 for nSamples samples.
+  void makeTrack();
+  // Body axes of track 1 from heading, pitch and roll.
+  void WFrameFromEuler();
+
+  // ---- speed-model fitting ----
+  // 15 passes of speed model, dead reckoning, error against the fixes and one
+  // climber step.
+  void Optimize();
+
+  // ---- georeferencing ----
+  // currentFix += step within the fixes; cursor := that fix's sample.
+  void moveNextFix(int step);
+  void toggleGeoref();
+  void adjustForward();
+  void undoLastAdjustment();
+  // Allocates undoX and undoY for n samples. (Track::allocTrackMem allocates
+  // the sample arrays.)
+  void allocTrackMem(int n);
+  void driftToFixes();
+  void fit_197a();
+  // Mean horizontal distance between track and fixes, m.
+  float testPtrackError();
+  // Writes "geoTimeLatLon.csv", one row every step samples.
+  void printGeoLatLon(float step);
+  // Writes "Georef.txt", one row per tag-1 marker.
+  void writeGeorefPoints();
+  // One cursor position line into the numbered sample file.
+  void writeGeorefPoint();
+
+  // ---- scene and overlay (defined in the display library; they call OpenGL) ----
+  void draw();
+  // Depth scale around the animal's z (m).
+  void drawDepthScale(float z);
+  void setLighting();
+  void drawScreenInfo();
+  void plotFFT();
+
+  // ---- sound procedures ----
+  void openCalibFile(const char* name);
+  void closeCalibFile();
+  // One calibration step at the cursor; 1 when a line was logged.
+  int calcSpeedSound();
+  // One lunge-search step at the cursor; 1 when the cursor is deeper than 5 m.
+  int getLunge();
+  // One speed-from-sound step; true while the cursor is at most nSamples - 500.
+  bool updateTrackSpeed();
+  // Writes "SpdFromSnd.txt".
+  void saveSpdFromSound();
+  void applySpeedFromSound();
+  // Refreshes the spectrogram at the cursor.
+  void updateSpect();
+
+  // ---- numbered sample file, key points and sections ----
+  void openSampleFile(bool restart);
+  void closeSampleFile();
+  // One clock-time cell for seconds since tag-on when write is set.
+  void printTime(FILE* file, int seconds, bool write);
+  // deepestIndex := deepest sample of the section. (Track::setMaxDepth sets bottomZ.)
+  void setMaxDepth();
+  void saveKeyPoints();
+  void saveTrackSection();
+  void saveDiveClasses();
+  void makeSectionHist();
+
+  // ---- dive tables ----
+  // Creates the dive statistics table.
+  void printAllDives(const char* fileName);
+
+  // ---- annotation inputs ----
+  // Reads a marker file for tag 1 (type 1) or tag 2 (type 2).
+  void getMarkers(const char* fileName, int type);
+  void loadBubbleRanges(const char* fileName);
+  void loadCategories(const char* fileName);
+
+  // ---- per-dive statistics ----
+  void startDiveStats();
+  void doDiveStats(const char* unused);
+
+  // ---- further analysis outputs ----
+  void smooth(int k, float* source, float* destination);
+  void differentiate(float* series, float rate, float*& result);
+  void projectionSphere(double a, double b, double& first, double& second);
+  void LLtoXY(double a, double b, double& first, double& second);
+  void doTurnStats();
+  void saveSideRollStats();
+  void doAllTurnStats();
+  void allSideRollStats();
+  void headingBins();
+  void spatialStats();
+  void saveNorthAccel();
+  void saveFeature();
+  void printGeoPRH(float step);
+  void make2Dhist();
+};
