@@ -14,11 +14,14 @@ enum { FFT_POWER = 1, FFT_LOG_POWER = 2 };
 class CFourier {
  public:
   float* window = nullptr;      // fftSize window coefficients
-  float* workBuffer = nullptr;  // 2 * fftSize floats: interleaved real, imaginary
+  float* workBuffer = nullptr;  // 2 * fftSize floats: scratch of the transform
+  float* twiddle = nullptr;     // 2 * fftSize floats: twiddle factors of the
+                                // transform, made once by the constructor
   int fftSize = 0;              // samples per transform, a power of two
-  float pi = static_cast<float>(kPi);  // pi for the window and twiddle factors
+  float pi = static_cast<float>(kPi);  // pi of the window, single precision
 
-  // Allocates both buffers for n samples and fills the window.
+  // Allocates the buffers for n samples (a power of two, at least 2) and fills
+  // the window and the twiddle table.
   explicit CFourier(int n);
   ~CFourier();
   CFourier(const CFourier&) = delete;

@@ -134,8 +134,9 @@ class Track {
   void loadRawTagData(const char* name, int fileNumber, int& count, int layout);
   // Binary DTAG record file; returns the decimated sample count.
   int loadBinaryRaw(const char* fileName);
-  // Reads accCal, magCal and pressCoef from a DTAG calibration file.
-  void loadCal(const char* fileName);
+  // Reads accCal, magCal and pressCoef from a DTAG calibration file; false
+  // (after "Failed to open <name>") when the file cannot be opened.
+  bool loadCal(const char* fileName);
   // The seven Acousonde channels of one file number; returns the sample count.
   int LoadAcouFiles(const char* baseName, int fileNumber, int& count);
   // One .MT file into a new array; returns its sample count.
@@ -160,8 +161,10 @@ class Track {
 
   // ---- tag frame, orientation and dead reckoning ----
   // Calibrates gravityDir, horizH, horizK on samples [start, end), then
-  // rebuilds the track.
-  void SetGrav(int start, int end);
+  // rebuilds the track. Returns false, with a message and nothing changed,
+  // when the track has no raw references or the stretch is empty or has no
+  // direction (its unit vectors sum to zero).
+  bool SetGrav(int start, int end);
   // Recomputes the rows of tagToAnimal from gravityDir, horizH, horizK and tagAzimuth.
   void anteriorRot();
   // Body axes and dead-reckoned x, y for samples start ... end - 1, then
@@ -172,7 +175,8 @@ class Track {
   // Rates, fluking signal and roll colouring of samples 0 ... count - 1.
   void makeTrackAngles(int count);
   // Clipped central difference per second of series (count samples) into
-  // result; result must already hold count floats and is written in place.
+  // result; result must already hold count floats and is written in place
+  // (a null result is allocated). Fewer than three samples: nothing is written.
   void differentiate(int count, const float* series, float*& result);
   // Ribbon edges, fluking line and its colours for samples start ... end - 1.
   void makeTrackBox(int start, int end);

@@ -127,6 +127,7 @@ class whalePath {
   int adjustStart = 0;        // first sample of the next georeferencing adjustment
   int prevAdjustStart = 0;    // adjustStart before the last adjustment
   bool undoValid = false;     // undoX, undoY hold the state before an adjustment
+  int undoSize = 0;           // floats allocated in undoX and in undoY
 
   // ---- analysis objects ----
   DiveStats* diveStats = nullptr;      // per-dive statistics writer
@@ -181,6 +182,11 @@ class whalePath {
   // dive list and tables, speed-model parameters and fitter, time slider and
   // the first numbered sample file.
   void buildStartupObjects(const ConfigResult& config);
+  // The overlay widgets of the start-up (display library): the strip charts,
+  // the time slider and, when the configuration asked for it, the vessel
+  // track. The model library leaves these pointers null; the program's entry
+  // point calls this right after the constructor, before the first frame.
+  void makeDisplayObjects();
 
   // ---- cursor, playback and requests ----
   // Moves the cursor by k samples; returns the new cursor, or -1 when the end

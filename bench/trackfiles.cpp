@@ -1,0 +1,159 @@
+// Speed of the track files: writing and reading back a 500,000-row frame-track
+// (.vec) file, and reading a 500,000-record wtk scene file (goal: each under
+// 1 s on one core). The reference is the same .vec text written and read with
+// one formatted stdio call per value, as a plain reader would.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "GUIstruct.h"
+#include "Track.h"
+#include "acouSpeed.h"
+#include "whalePath.h"
+
+namespace {
+
+constexpr int kRows = 500000;
+
+std::string scratchName(const char* tag) {
+  return std::string("/tmp/tavrix-bench-") + tag + "-" + std::to_string(getpid());
+}
+
+// Silences the loaders' progress lines for the benchmark's lifetime.
+struct QuietStderr {
+  QuietStderr() { saved = dup(2); std::freopen("/dev/null", "w", stderr); }
+  ~QuietStderr() { dup2(saved, 2); }
+  int saved = -1;
+};
+
+GUIstruct& sharedGui() {
+  static GUIstruct gui;
+  return gui;
+}
+
+// A swimming track: a slow spiral descent with a rolling, pitching body.
+Track& sourceTrack() {
+  static Track* t = [] {
+    Track* tr = new Track(&sharedGui(), 0);
+    tr->allocTrackMem(kRows);
+    tr->sampleInterval = 0.2f;
+    for (int i = 0; i < kRows; ++i) {
+      const double a = i * 0.001;
+      tr->x[i] = static_cast<float>(500.0 * std::cos(a) + i * 0.01);
+      tr->y[i] = static_cast<float>(500.0 * std::sin(a) - i * 0.02);
+      tr->z[i] = static_cast<float>(-30.0 - 25.0 * std::sin(i * 0.003));
+      const double h = a + 1.5707963, p = 0.3 * std::sin(i * 0.01);
+      tr->forward[i][0] = static_cast<float>(std::cos(h) * std::cos(p));
+      tr->forward[i][1] = static_cast<float>(std::sin(h) * std::cos(p));
+      tr->forward[i][2] = static_cast<float>(-std::sin(p));
+      tr->dorsal[i][0] = static_cast<float>(std::cos(h) * std::sin(p));
+      tr->dorsal[i][1] = static_cast<float>(std::sin(h) * std::sin(p));
+      tr->dorsal[i][2] = static_cast<float>(std::cos(p));
+      tr->dynAccel[i] = static_cast<float>(0.8 * std::sin(i * 0.7));
+    }
+    return tr;
+  }();
+  return *t;
+}
+
+void BM_VecWriteRead(benchmark::State& state) {
+  QuietStderr quiet;
+  Track& src = sourceTrack();
+  const std::string name = scratchName("vec");
+  Track* back = new Track(&sharedGui(), 0);
+  int count = 0;
+  for (auto _ : state) {
+    src.writeFrameTrack(kRows, name.c_str());
+    back->loadFrameData(name.c_str(), count);  // reallocation frees the previous arrays
+    benchmark::DoNotOptimize(back->x);
+  }
+  std::remove(name.c_str());
+  state.counters["rows"] = count;
+}
+
+// Reference: the same text with one fprintf / fscanf per value.
+void BM_VecWriteReadStdio(benchmark::State& state) {
+  Track& src = sourceTrack();
+  const std::string name = scratchName("stdio");
+  static float x[kRows], y[kRows], z[kRows], f[kRows][3], d[kRows][3], acc[kRows], nacc[kRows];
+  int count = 0;
+  for (auto _ : state) {
+    FILE* out = std::fopen(name.c_str(), "w");
+    std::fprintf(out, "Vers2 %f\nNRecords %d\n", 0.2, kRows);
+    std::fprintf(out, "X \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n");
+    for (int i = 0; i < kRows; ++i) {
+      std::fprintf(out,
+                   "%8.3f \t%8.3f \t%8.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f "
+                   "\t%2.3f \t0.0\n",
+                   src.x[i], src.y[i], src.z[i], src.forward[i][0], src.forward[i][1],
+                   src.forward[i][2], src.dorsal[i][0], src.dorsal[i][1], src.dorsal[i][2],
+                   src.dynAccel[i] / 25);
+    }
+    std::fprintf(out, "End\n");
+    std::fclose(out);
+    FILE* in = std::fopen(name.c_str(), "r");
+    char word[32];
+    float interval = 0.0f;
+    if (std::fscanf(in, "%31s %f %31s %d", word, &interval, word, &count) != 4) count = 0;
+    for (int k = 0; k < 11; ++k) {
+      if (std::fscanf(in, "%*s") != 0) break;
+    }
+    for (int i = 0; i < count; ++i) {
+      if (std::fscanf(in, "%f %f %f %f %f %f %f %f %f %f %f", &x[i], &y[i], &z[i], &f[i][0],
+                      &f[i][1], &f[i][2], &d[i][0], &d[i][1], &d[i][2], &acc[i], &nacc[i]) != 11) {
+        break;
+      }
+    }
+    std::fclose(in);
+    benchmark::DoNotOptimize(x);
+  }
+  std::remove(name.c_str());
+  state.counters["rows"] = count;
+}
+
+// A 500,000-record wtk scene, written once.
+const std::string& wtkFile() {
+  static const std::string name = [] {
+    const std::string n = scratchName("wtk");
+    FILE* f = std::fopen(n.c_str(), "w");
+    std::fprintf(f, "<scene>\n<origin v=\"500123.7 4100456.2 0.0\"/>\n<a/>\n<b/>\n");
+    for (int i = 0; i < kRows; ++i) {
+      std::fprintf(f, "<r p=\"%.3f %.3f %.3f\" t=\"%.2f\" o=\"%.2f %.2f %.2f\"/>\n",
+                   500123.7 + 0.01 * i, 4100456.2 + 0.02 * i, -20.0 - (i % 400) * 0.1,
+                   1500000000.0 + 0.2 * i, 10.0 * std::sin(i * 0.01), 5.0 * std::cos(i * 0.02),
+                   (i % 3600) * 0.1);
+    }
+    std::fprintf(f, "</Zend>\n");
+    std::fclose(f);
+    return n;
+  }();
+  return name;
+}
+
+void BM_WtkRead(benchmark::State& state) {
+  const std::string& name = wtkFile();
+  QuietStderr quiet;
+  GUIstruct gui;
+  whalePath wp(&gui);
+  for (auto _ : state) {
+    wp.loadWtkData(name.c_str());
+    benchmark::DoNotOptimize(wp.track->heading);
+    state.PauseTiming();
+    Track* t = wp.track;
+    t->allocTrackMem(0);  // the program keeps its one track; here each pass releases it
+    delete t->acou;
+    delete t;
+    wp.track = nullptr;
+    state.ResumeTiming();
+  }
+  state.counters["records"] = wp.wtkRecordCount;
+}
+
+}  // namespace
+
+BENCHMARK(BM_VecWriteRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_VecWriteReadStdio)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WtkRead)->Unit(benchmark::kMillisecond)->Iterations(5);

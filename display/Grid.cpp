@@ -1,0 +1,7 @@
+#include "Grid.h"
+
+// Builds no texture yet.
+Grid::Grid() = default;
+
+// Draws nothing yet.
+void Grid::draw(float /*x*/, float /*y*/, float /*z*/) {}

@@ -1,0 +1,268 @@
+#include "appMain.h"
+
+#include <GL/freeglut.h>
+
+#include <cstdio>
+
+#include "GLUTWindow.h"
+#include "GUIstruct.h"
+#include "frameLoop.h"
+#include "frameSeams.h"
+#include "overlayCodes.h"
+#include "whalePath.h"
+
+int winWidth = 720;
+int winHeight = 480;
+float winAspect = 480.0f / 720.0f;
+saveTiff* pic = nullptr;
+bool recording = false;
+GLUTWindow* mainWindow = nullptr;
+GUIstruct* guiStruct = nullptr;
+screenGUI* screenButtons = nullptr;
+whalePath* gWhalePath = nullptr;
+panelUI* panel = nullptr;
+float scale = 1.0f;
+float azim = 0.0f;
+float elev = -75.0f;
+float startAzim = 0.0f;
+float startElev = 0.0f;
+int bstartX = 0;
+int bstartY = 0;
+bool moving = true;
+bool calibSound = false;
+int calibCount = 0;
+bool findingLunges = false;
+bool speedFromSound = false;
+int lungeSampleCount = 0;
+float Dt = 0.0f;
+float sumDt = 0.0f;
+float Sc = 0.0f;
+float Rot = 0.0f;
+int OP = OVERLAY_NONE;
+int tp = 0;
+int frameCount = 1;
+
+namespace {
+
+// Overlay space: x 0 ... 160 from the left edge, y 0 ... 120 from the bottom.
+constexpr float kOverlayWidth = 160.0f;
+constexpr float kOverlayHeight = 120.0f;
+
+void loadProjection(const ViewProjection& p) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glFrustum(p.left, p.right, p.bottom, p.top, p.nearPlane, p.farPlane);
+  glScalef(p.preScale, p.preScale, p.preScale);
+  glTranslatef(0.0f, 0.0f, p.translateZ);
+  glScalef(p.zoom, p.zoom, p.zoom);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+// Adapters from the batch procedures' operations to the central object.
+whalePath* asPath(void* ctx) {
+  return static_cast<whalePath*>(ctx);
+}
+int batchCalcSpeedSound(void* ctx) {
+  return seamCalcSpeedSound(asPath(ctx));
+}
+int batchAdvance(void* ctx, int k) {
+  return seamAdvance(asPath(ctx), k);
+}
+void batchDrawFrame(void*) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  draw(DRAW_FULL);
+  glutSwapBuffers();
+}
+void batchCloseCalibFile(void* ctx) {
+  seamCloseCalibFile(asPath(ctx));
+}
+bool batchUpdateTrackSpeed(void* ctx) {
+  return seamUpdateTrackSpeed(asPath(ctx));
+}
+void batchSaveSpdFromSound(void* ctx) {
+  seamSaveSpdFromSound(asPath(ctx));
+}
+int batchGetLunge(void* ctx) {
+  return seamGetLunge(asPath(ctx));
+}
+
+void idleRunUpdate(void* ctx) {
+  seamUpdate(asPath(ctx));
+}
+
+}  // namespace
+
+// ---- start-up ----
+
+void resetAppGlobals() {
+  frameCount = 1;
+  speedFromSound = false;
+  findingLunges = false;
+  calibSound = false;
+  lungeSampleCount = 0;
+  calibCount = 0;
+  winWidth = 720;
+  winHeight = 480;
+  winAspect = static_cast<float>(winHeight) / static_cast<float>(winWidth);
+
+  guiStruct = new GUIstruct;
+  moving = true;
+  azim = 0.0f;
+  elev = -75.0f;
+  scale = 1.0f;
+  guiStruct->viewScale = scale;
+}
+
+void initWindowSystem(int* argc, char** argv) {
+  glutInit(argc, argv);
+  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+}
+
+void openMainWindow() {
+  mainWindow = new GLUTWindow(kMainWindowTitle, 10, 20, winWidth, winHeight);
+  screenButtons = seamMakeScreenGUI(guiStruct, kOverlayWidth, kOverlayHeight);
+  glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+  // Lasts until the window reports its size (the first reshape).
+  loadProjection(startupProjection());
+
+  glutCreateMenu(middlemenu);
+  glutAddMenuEntry("Optimize", 1);
+  glutAddMenuEntry("Print WTK", 2);
+  glutAttachMenu(GLUT_RIGHT_BUTTON);
+
+  glutSpecialFunc(getArrowKeys);
+  mainWindow->glutDisplayFunc(redraw);
+  seamRegisterInputCallbacks();
+  mainWindow->glutReshapeFunc(aspect);
+
+  gWhalePath->setLighting();  // lights are placed under the identity model-view
+}
+
+void enterMainLoop() {
+  // The control panel will take over from here: it builds its window, hands
+  // myGlutIdle to the windowing library and enters the loop. Until it exists
+  // the main window runs on its own.
+  glutIdleFunc(myGlutIdle);
+  glutMainLoop();
+}
+
+// ---- projection ----
+
+void changeScale(float f) {
+  scale *= f;
+  loadProjection(frustumFor(winAspect, scale));
+  guiStruct->viewScale = scale;
+}
+
+void aspect(int w, int h) {
+  winWidth = w;
+  winHeight = h;
+  winAspect = static_cast<float>(h) / static_cast<float>(w);
+  glViewport(0, 0, w, h);
+  changeScale(1.0f);
+}
+
+void reshape(int w, int h) {
+  winWidth = w;
+  winHeight = h;
+  glViewport(0, 0, w, h);
+}
+
+// ---- callbacks ----
+
+void myGlutIdle() {
+  if (glutGetWindow() != mainWindow->windowId) glutSetWindow(mainWindow->windowId);
+  glutPostRedisplay();
+  idleUpdate(guiStruct, idleRunUpdate, gWhalePath);
+}
+
+void draw(int mode) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glPushMatrix();
+  glRotatef(elev, 1.0f, 0.0f, 0.0f);
+  glRotatef(azim, 0.0f, 0.0f, 1.0f);
+  gWhalePath->draw();  // the scene; also advances playback
+  glPopMatrix();
+
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  if (mode == DRAW_QUARTER_INFO) {
+    // The bottom-right quarter of the overlay fills the window.
+    glOrtho(kOverlayWidth / 2, kOverlayWidth, 0.0, kOverlayHeight / 2, -2.0, 2.0);
+  } else {
+    glOrtho(0.0, kOverlayWidth, 0.0, kOverlayHeight, -2.0, 2.0);
+  }
+  glMatrixMode(GL_MODELVIEW);
+  if (mode != DRAW_NO_INFO) seamDrawScreenInfo(gWhalePath);
+  seamDrawScreenGUI(screenButtons);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void redraw() {
+  draw(DRAW_FULL);
+  if (recording) {
+    glReadBuffer(GL_BACK);
+    seamSaveFrame(pic, frameCount);
+    frameCount += 1;
+  }
+  glutSwapBuffers();
+
+  BatchState state;
+  state.calibSound = &calibSound;
+  state.calibCount = &calibCount;
+  state.speedFromSound = &speedFromSound;
+  state.findingLunges = &findingLunges;
+  state.lungeSampleCount = &lungeSampleCount;
+  state.tp = &tp;
+  BatchOps ops;
+  ops.ctx = gWhalePath;
+  ops.calcSpeedSound = batchCalcSpeedSound;
+  ops.advance = batchAdvance;
+  ops.drawFrame = batchDrawFrame;
+  ops.closeCalibFile = batchCloseCalibFile;
+  ops.updateTrackSpeed = batchUpdateTrackSpeed;
+  ops.saveSpdFromSound = batchSaveSpdFromSound;
+  ops.getLunge = batchGetLunge;
+  runBatchLoops(state, ops, stderr);
+
+  const DragCall call = heldDragStep(OP, moving, guiStruct->playing, Dt, &sumDt, Sc, Rot);
+  switch (call.kind) {
+    case DRAG_ROTATE_TAG:
+      gWhalePath->rotateTag(call.value);
+      break;
+    case DRAG_PLAY_RATE:
+      seamChangePlayRate(gWhalePath, call.value);
+      break;
+    case DRAG_ADVANCE:
+      tp = seamAdvance(gWhalePath, call.steps);
+      break;
+    case DRAG_CHANGE_SCALE:
+      changeScale(call.value);
+      break;
+    case DRAG_NONE:
+      break;
+  }
+}
+
+void middlemenu(int entry) {
+  if (entry == 1) {
+    gWhalePath->Optimize();
+  } else if (entry == 2) {
+    seamPrintWTK(gWhalePath);
+  }
+}
+
+void getArrowKeys(int key, int, int) {
+  if (key == GLUT_KEY_LEFT) {
+    seamChangePlayRate(gWhalePath, 0.88f);
+  } else if (key == GLUT_KEY_RIGHT) {
+    seamChangePlayRate(gWhalePath, 1.21f);
+  }
+}

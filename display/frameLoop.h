@@ -1,0 +1,100 @@
+// The decisions of the entry point and the frame loop, kept free of the window
+// and of GL so that they can be checked on their own: the console name rule,
+// the projection parameters, the effect of a held overlay control, the batch
+// procedures that run inside the display callback, and the idle request check.
+#pragma once
+
+#include <cstdio>
+
+struct GUIstruct;
+
+// ---- configuration file name typed at the console ----
+
+// Writes "Enter File Name: " to err, reads one word from in, writes "\n" and
+// makes the configuration file name in configName (kConfigNameSize bytes): a
+// word containing "bin" or "txt" is used as typed, any other gets ".txt"
+// appended. A name that would not fit is reported ("NAME TOO LONG ...") and,
+// like the end of input, leaves configName empty: opening it fails and the
+// configuration reader asks again.
+void promptConfigName(FILE* in, FILE* err, char* configName);
+
+// ---- projection ----
+
+// Perspective projection of the 3-D view: the frustum, then a uniform scale by
+// preScale, a move by translateZ along z and a uniform scale by zoom.
+// Frustum extents are in eye units at the near plane.
+struct ViewProjection {
+  double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0;
+  double nearPlane = 0.0, farPlane = 0.0;
+  float preScale = 1.0f;
+  float translateZ = 0.0f;
+  float zoom = 1.0f;
+};
+
+// The projection for a window of the given aspect (height / width) and zoom:
+// frustum +-100 wide, +-100 * aspect high, near 230, far 5000; scale 1.5;
+// move -300 along z; scale by zoom.
+ViewProjection frustumFor(float aspect, float zoom);
+// The projection set at start-up, before the window reports its size: the
+// frustum is +-100 by +-75, with no zoom.
+ViewProjection startupProjection();
+
+// ---- held overlay control ----
+
+// What the frame loop does for a held overlay control in one frame.
+enum DragCallKind {
+  DRAG_NONE = 0,
+  DRAG_ROTATE_TAG,   // whalePath::rotateTag(value)
+  DRAG_PLAY_RATE,    // whalePath::changePlayRate(value)
+  DRAG_ADVANCE,      // whalePath::advance(steps)
+  DRAG_CHANGE_SCALE  // changeScale(value)
+};
+struct DragCall {
+  DragCallKind kind = DRAG_NONE;
+  float value = 0.0f;  // rotation step (deg), play-rate factor or zoom factor
+  int steps = 0;       // cursor steps (samples) for DRAG_ADVANCE
+};
+
+// One frame of a held overlay control op (OVERLAY_* code), only while moving.
+// Rotate passes rot on; speed changes the play rate by dt / 400 + 1 while
+// playing, otherwise collects dt in *sumDt until it reaches 1 in size and then
+// moves the cursor by its whole part (truncated toward zero), clearing it;
+// zoom scales the view by sc * 0.06 + 1.
+DragCall heldDragStep(int op, bool moving, bool playing, float dt, float* sumDt, float sc,
+                      float rot);
+
+// ---- batch procedures run inside the display callback ----
+
+// The operations the batch procedures use; ctx is passed to each.
+struct BatchOps {
+  void* ctx = nullptr;
+  int (*calcSpeedSound)(void* ctx) = nullptr;  // one calibration step; 1 = done
+  int (*advance)(void* ctx, int k) = nullptr;  // new cursor, or -1 past the end
+  void (*drawFrame)(void* ctx) = nullptr;      // clear, draw one full view, swap
+  void (*closeCalibFile)(void* ctx) = nullptr;
+  bool (*updateTrackSpeed)(void* ctx) = nullptr;  // one step; false when finished
+  void (*saveSpdFromSound)(void* ctx) = nullptr;
+  int (*getLunge)(void* ctx) = nullptr;  // one lunge step; 1 = done
+};
+
+// The entry point's flags and counters the batch procedures read and write.
+struct BatchState {
+  bool* calibSound = nullptr;
+  int* calibCount = nullptr;
+  bool* speedFromSound = nullptr;
+  bool* findingLunges = nullptr;
+  int* lungeSampleCount = nullptr;
+  int* tp = nullptr;  // result of the last advance
+};
+
+// Runs the speed calibration, speed-from-sound and lunge search passes of one
+// frame, in that order, with one completion flag shared by the three. The
+// calibration and lunge loops stop at the end of the track (advance -1), close
+// the log and clear their flag; the calibration also stops for good after 1000
+// passes. Progress goes to err ("CAL n", "Test Sound ", "COUNT n").
+void runBatchLoops(const BatchState& state, const BatchOps& ops, FILE* err);
+
+// ---- idle ----
+
+// Calls update(ctx) once when the shared record asks for an update.
+void idleUpdate(const GUIstruct* gui, void (*update)(void* ctx), void* ctx);

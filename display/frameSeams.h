@@ -1,0 +1,58 @@
+// Calls of the entry point and the frame loop into code that is not written
+// yet: the overlay controls and information, picture capture, the cursor and
+// request handling, the keyboard and mouse callbacks and the sound procedures.
+//
+// Each function stands where the real call goes and says what it will do.
+// Until then it does nothing; where a result is needed it returns the value
+// meaning "nothing happened" (documented per function). When the operation is
+// written, the body becomes the call and the function may be inlined away.
+#pragma once
+
+class saveTiff;
+class screenGUI;
+class whalePath;
+struct GUIstruct;
+
+// ---- cursor, playback and requests ----
+
+// Will be wp->advance(k): moves the cursor by k samples and returns the new
+// cursor, or -1 when the end of the track was passed. Returns -1 until then
+// (there is no cursor to move), so a batch procedure stops at once.
+int seamAdvance(whalePath* wp, int k);
+// Will be wp->changePlayRate(factor).
+void seamChangePlayRate(whalePath* wp, float factor);
+// Will be wp->Update(): carries out the requests raised in the shared record.
+void seamUpdate(whalePath* wp);
+// Will be wp->PrintWTK(1, "out.wtk") (which itself does nothing).
+void seamPrintWTK(whalePath* wp);
+
+// ---- scene, overlay and pictures ----
+
+// Will be wp->drawScreenInfo(): the overlay information and strip charts.
+void seamDrawScreenInfo(whalePath* wp);
+// Will be new screenGUI(gui, width, height) (overlay space width x height).
+// Returns null until then.
+screenGUI* seamMakeScreenGUI(GUIstruct* gui, float width, float height);
+// Will be buttons->Draw(): the overlay controls.
+void seamDrawScreenGUI(screenGUI* buttons);
+// Will be pic->saveFrame(frame): one movie frame from the read buffer.
+void seamSaveFrame(saveTiff* pic, int frame);
+
+// ---- keyboard and mouse ----
+
+// Will register handleKey, mousebutton and motion on the main window (the
+// current window when called).
+void seamRegisterInputCallbacks();
+
+// ---- sound procedures ----
+
+// Will be wp->calcSpeedSound(); returns 0 (nothing logged) until then.
+int seamCalcSpeedSound(whalePath* wp);
+// Will be wp->updateTrackSpeed(); returns false (finished) until then.
+bool seamUpdateTrackSpeed(whalePath* wp);
+// Will be wp->saveSpdFromSound().
+void seamSaveSpdFromSound(whalePath* wp);
+// Will be wp->getLunge(); returns 0 (not done) until then.
+int seamGetLunge(whalePath* wp);
+// Will be wp->closeCalibFile().
+void seamCloseCalibFile(whalePath* wp);

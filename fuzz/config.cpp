@@ -1,0 +1,75 @@
+// Fuzzes the configuration reader: any bytes as a configuration file, read up
+// to `end` or the end of the input. The start-up steps after the reader (which
+// may end the process) are not part of this target.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "Fixes.h"
+#include "Fourier.h"
+#include "GUIstruct.h"
+#include "Spectrogram.h"
+#include "combineSamples.h"
+#include "whalePath.h"
+
+// The objects a run makes are never freed by design (a second `spectrogram`
+// or `avg_file` key leaves the first object alive), so leak reports would only
+// repeat that. The harness frees what it can reach to keep memory bounded.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+// Keys may name files that their readers open: work in a private folder, and
+// return afterwards, because libFuzzer reads its corpus by relative names.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    static char dir[] = "/tmp/tavrix-fuzz-config-XXXXXX";
+    static bool made = false;
+    if (!made) {
+      if (mkdtemp(dir) == nullptr) std::abort();
+      made = true;
+    }
+    if (getcwd(home_, sizeof home_) == nullptr || chdir(dir) != 0) std::abort();
+  }
+  ~ScratchDir() {
+    if (chdir(home_) != 0) std::abort();
+  }
+
+ private:
+  char home_[4096] = {};
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ScratchDir scratch;
+  FILE* cfg = std::tmpfile();
+  FILE* err = std::fopen("/dev/null", "w");
+  if (cfg == nullptr || err == nullptr) std::abort();
+  if (size > 0) std::fwrite(data, 1, size, cfg);
+  std::rewind(cfg);
+
+  GUIstruct gui;
+  whalePath* wp = new whalePath(&gui);
+  wp->readConfiguration(cfg, "fuzz_config.txt", err);
+
+  // What the reader fills must stay within its fields.
+  if (wp->smoothFactor <= 0 || gui.rawSmooth <= 0 || !(gui.rawSampleRate > 0.0f)) std::abort();
+  if (gui.trackName[kTrackNameSize - 1] != '\0' || gui.outputName[kOutputNameSize - 1] != '\0' ||
+      wp->dataFileName[kDataFileNameSize - 1] != '\0' ||
+      wp->dataFileName2[kDataFileNameSize - 1] != '\0')
+    std::abort();
+
+  std::fclose(err);
+  std::fclose(cfg);
+  delete wp->spectrogram;
+  delete wp->averager;
+  delete wp->fourier;
+  delete wp->fixes;
+  delete[] wp->wtkTimes;
+  delete wp;
+  return 0;
+}

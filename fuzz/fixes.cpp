@@ -1,0 +1,26 @@
+// Fuzz target: the fix-file reader.
+#include <cstddef>
+#include <cstdint>
+
+#include "Fixes.h"
+#include "GUIstruct.h"
+#include "trackFuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* name = writeFuzzInput("fixes", data, size);
+  GUIstruct gui;
+  gui.tagOnSec = 36000.0f;
+  gui.sampleRate = 2.0f;
+  Fixes fixes(&gui);
+  fixes.Load(name);
+  // Every entry the loader reports must be readable.
+  double sum = 0.0;
+  for (int i = 0; i < fixes.fixCount; ++i) {
+    sum += fixes.fixEast[i] + fixes.fixNorth[i] + fixes.fixSample[i];
+  }
+  (void)sum;
+  delete[] fixes.fixSample;
+  delete[] fixes.fixEast;
+  delete[] fixes.fixNorth;
+  return 0;
+}

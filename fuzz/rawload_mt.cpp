@@ -1,0 +1,23 @@
+// Fuzzes the Acousonde reader: the seven .MT channel files of one number.
+// Input: byte 0 picks the decimation factor, byte 1 shortens channels (bit c
+// drops 64 samples from channel c); the rest is written as every channel file.
+#include "RawFuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  rawfuzz::ScratchDir scratch;
+  if (size < 2) return 0;
+  const int k = 1 + data[0] % 8;
+  const int shorten = data[1];
+  data += 2;
+  size -= 2;
+  const char letters[] = "IJKXYZP";
+  for (int c = 0; c < 7; ++c) {
+    size_t len = size;
+    if ((shorten >> c) & 1) len = len > 128 ? len - 128 : 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "m%c00001.MT", letters[c]);
+    rawfuzz::writeFile(name, data, len);
+  }
+  rawfuzz::loadLayout("m", 1, RAW_ACOUSONDE, k);
+  return 0;
+}

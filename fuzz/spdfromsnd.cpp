@@ -1,0 +1,20 @@
+// Fuzz target: the speed-from-sound reader. The first input byte sets the
+// number of track samples, the rest is the file.
+#include <cstddef>
+#include <cstdint>
+
+#include "GUIstruct.h"
+#include "Track.h"
+#include "trackFuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const int samples = data[0];
+  const char* name = writeFuzzInput("spd", data + 1, size - 1);
+  GUIstruct gui;
+  Track* track = new Track(&gui, 0);
+  track->allocTrackMem(samples);
+  track->loadSpdFromSnd(name);
+  releaseTrack(track);
+  return 0;
+}

@@ -1,0 +1,30 @@
+// Fuzz target: the frame-track (.vec) reader, the angles, rates and ribbon
+// derived from what it read, and the writer on the result.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "GUIstruct.h"
+#include "Track.h"
+#include "trackFuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* name = writeFuzzInput("vec", data, size);
+  GUIstruct gui;
+  Track* track = new Track(&gui, 0);
+  int count = 0;
+  track->loadFrameData(name, count);
+  if (count > 0) {
+    // What whalePath::loadFrameData derives from a loaded file.
+    track->EulerFromFrame(count);
+    track->makeTrackAngles(count);
+    track->makeTrackBox(0, count);
+    track->setMaxDepth(count - 10);
+    const std::string out = std::string(name) + ".out";
+    track->writeFrameTrack(count, out.c_str());
+    std::remove(out.c_str());
+  }
+  releaseTrack(track);
+  return 0;
+}

@@ -1,0 +1,25 @@
+// Fuzz target: the wtk track scene reader with its decimation, then the body
+// axes, rates and ribbon the start-up derives from the angles. The first
+// input byte sets the smooth factor (1 ... 8), the rest is the file.
+#include <cstddef>
+#include <cstdint>
+
+#include "GUIstruct.h"
+#include "Track.h"
+#include "trackFuzzSupport.h"
+#include "whalePath.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  static GUIstruct* gui = new GUIstruct();
+  static whalePath* wp = new whalePath(gui);
+  const char* name = writeFuzzInput("wtk", data + 1, size - 1);
+  wp->smoothFactor = 1 + data[0] % 8;
+  gui->sampleRate = 5.0f / wp->smoothFactor;
+  wp->loadWtkData(name);
+  if (wp->nSamples > 0) wp->WFrameFromEuler();
+  releaseTrack(wp->track);
+  wp->track = nullptr;
+  wp->allocTrackMem(0);  // releases the undo buffers
+  return 0;
+}

@@ -1,0 +1,293 @@
+// What the track's drawing operations send to OpenGL (feedback mode on the
+// test window): the samples each strip covers, colours, the state left behind
+// and the tag axes.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "GUIstruct.h"
+#include "GlFeedback.h"
+#include "GlTestEnv.h"
+#include "SceneFixture.h"
+#include "Track.h"
+
+namespace {
+
+// World box around a straight track of n 1-m samples.
+WorldBox boxFor(int n) {
+  WorldBox b;
+  b.x0 = -4.0;
+  b.x1 = 4.0;
+  b.y0 = -4.0;
+  b.y1 = n + 4.0;
+  b.z0 = -20.0;
+  b.z1 = 5.0;
+  return b;
+}
+
+bool near(double a, double b, double tol = 1e-3) { return std::fabs(a - b) <= tol; }
+
+// Sample indices (rounded y) of vertices lying at height z and east offset x.
+std::set<int> samplesAt(const std::vector<FbVertex>& vs, double x, double z) {
+  std::set<int> out;
+  for (const FbVertex& v : vs)
+    if (near(v.x, x, 1e-2) && near(v.z, z, 1e-2)) out.insert(static_cast<int>(std::lround(v.y)));
+  return out;
+}
+
+class TrackDrawTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!glTestWindow()) GTEST_SKIP() << "no display";
+    glTestResetState();
+    track = new Track(&gui, 0);
+  }
+  void TearDown() override { delete track; }
+  GUIstruct gui;
+  Track* track = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TrackDrawTest, LineAndNarrowRibbonEndAtSampleNMinus21) {
+  makeStraightTrack(*track, 100);
+  for (int n : {100, 5000}) {  // a caller's count beyond the arrays draws the same
+    SCOPED_TRACE(n);
+    GlFeedback line(boxFor(100));
+    track->drawTrackLine(n);
+    ASSERT_TRUE(line.finish());
+    EXPECT_EQ(line.count(FbPrim::LINE), 79);  // through samples 0 ... 79
+    double maxY = -1;
+    for (const FbVertex& v : line.vertices(FbPrim::LINE)) maxY = std::max(maxY, v.y);
+    EXPECT_NEAR(maxY, 79.0, 1e-3);
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_FLOAT_EQ(width, 1.5f);
+
+    GlFeedback band(boxFor(100));
+    track->drawNarrowTrack(n);
+    ASSERT_TRUE(band.finish());
+    const std::vector<FbVertex> vs = band.vertices(FbPrim::POLYGON);
+    const std::set<int> east = samplesAt(vs, 0.5, -10.0);  // P + 0.5 lateral
+    const std::set<int> west = samplesAt(vs, -0.5, -10.0);
+    ASSERT_FALSE(east.empty());
+    EXPECT_EQ(*east.begin(), 0);
+    EXPECT_EQ(*east.rbegin(), 79);
+    EXPECT_EQ(east.size(), 80u);
+    EXPECT_EQ(west, east);
+  }
+  // Twenty samples or fewer: nothing, and the line width still ends at 1.5.
+  GlFeedback none(boxFor(100));
+  track->drawTrackLine(20);
+  track->drawNarrowTrack(20);
+  ASSERT_TRUE(none.finish());
+  EXPECT_TRUE(none.prims.empty());
+}
+
+TEST_F(TrackDrawTest, ShowRangeIsInclusiveRaisedAndHeldInTheTrack) {
+  makeStraightTrack(*track, 100);
+  struct Case {
+    int first, last;
+    int segments, lowSample, highSample;
+  };
+  const Case cases[] = {
+      {10, 20, 10, 10, 20},    // both ends included
+      {5, 3, 0, -1, -1},       // first after last: nothing
+      {-50, 30, 30, 0, 30},    // before the start: from sample 0
+      {90, 130, 9, 90, 99},    // past the end (the 30-s highlight): to the last sample
+      {150, 200, 0, -1, -1},   // wholly past the end
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.first << ".." << k.last);
+    glLineWidth(1.0f);
+    GlFeedback fb(boxFor(100));
+    track->showRange(k.first, k.last);
+    ASSERT_TRUE(fb.finish());
+    EXPECT_EQ(fb.count(FbPrim::LINE), k.segments);
+    if (k.segments > 0) {
+      const std::set<int> s = samplesAt(fb.vertices(FbPrim::LINE), 0.0, -9.0);  // 1 m above
+      EXPECT_EQ(*s.begin(), k.lowSample);
+      EXPECT_EQ(*s.rbegin(), k.highSample);
+    }
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_FLOAT_EQ(width, 3.0f);
+  }
+}
+
+TEST_F(TrackDrawTest, BoxRibbonCoversItsRangesWithAlternatingColours) {
+  const int n = 10000;
+  makeStraightTrack(*track, n);
+  GlFeedback fb(boxFor(n), 1 << 24);
+  track->drawTrackBox(n, 5000, CONTROLS_SHOWN, TRACK_FULL);
+  ASSERT_TRUE(fb.finish());
+  const std::vector<FbVertex> vs = fb.vertices(FbPrim::POLYGON);
+
+  // Top: edge points of samples 1 ... n - 21 joined to centres 2 ... n - 20.
+  const std::set<int> edge = samplesAt(vs, 0.5, -10.0);
+  const std::set<int> centre = samplesAt(vs, 0.0, -10.0);
+  ASSERT_FALSE(edge.empty());
+  EXPECT_EQ(*edge.begin(), 1);
+  EXPECT_EQ(*edge.rbegin(), n - 21);
+  EXPECT_EQ(*centre.begin(), 2);
+  EXPECT_EQ(*centre.rbegin(), n - 20);
+  // Bottom and sides: 3600 samples either side of the cursor.
+  const std::set<int> bottom = samplesAt(vs, 0.5, -10.25);
+  ASSERT_FALSE(bottom.empty());
+  EXPECT_EQ(*bottom.begin(), 1400);
+  EXPECT_EQ(*bottom.rbegin(), 8599);
+
+  // Colours (lighting off, smooth shading: vertex colours as sent). The centre
+  // vertex P[i + 1] belongs only to the top and carries sample i's colour:
+  // grey 0.7 for even i, the sample colour for odd i.
+  const float grey[3] = {0.7f, 0.7f, 0.7f};
+  int checked = 0;
+  for (const FbVertex& v : vs) {
+    if (!near(v.x, 0.0, 1e-2) || !near(v.z, -10.0, 1e-2)) continue;
+    const int i = static_cast<int>(std::lround(v.y)) - 1;
+    const float* want = (i & 1) ? kFixtureColour : grey;
+    ASSERT_NEAR(v.rgba[0], want[0], 0.01) << "sample " << i;
+    ASSERT_NEAR(v.rgba[1], want[1], 0.01) << "sample " << i;
+    ASSERT_NEAR(v.rgba[2], want[2], 0.01) << "sample " << i;
+    ++checked;
+  }
+  EXPECT_GT(checked, 2 * (n - 22));
+}
+
+TEST_F(TrackDrawTest, ShortTrackAndCallerCountBeyondTheArrays) {
+  makeStraightTrack(*track, 1000);
+  GlFeedback fb(boxFor(1000));
+  track->drawTrackBox(500000, 50, CONTROLS_HIDDEN, TRACK_SHORT);  // short track at sample 50
+  ASSERT_TRUE(fb.finish());
+  const std::vector<FbVertex> vs = fb.vertices(FbPrim::POLYGON);
+  const std::set<int> edge = samplesAt(vs, 0.5, -10.0);
+  const std::set<int> bottom = samplesAt(vs, -0.5, -10.25);
+  ASSERT_FALSE(edge.empty());
+  EXPECT_EQ(*edge.begin(), 1);
+  EXPECT_EQ(*edge.rbegin(), 209);
+  EXPECT_EQ(edge, bottom);
+}
+
+TEST_F(TrackDrawTest, FlukingFinCoversTheTopAndLeavesLightingOffSmooth) {
+  const int n = 300;
+  makeStraightTrack(*track, n);
+  gui.showFluking = true;
+  glEnable(GL_LIGHTING);
+  glShadeModel(GL_FLAT);
+  GlFeedback fb(boxFor(n));
+  track->drawTrackBox(n, 150, CONTROLS_SHOWN, TRACK_FULL);
+  ASSERT_TRUE(fb.finish());
+  const std::set<int> fin = samplesAt(fb.vertices(FbPrim::POLYGON), 0.0, -10.0 + kFixtureFinHeight);
+  ASSERT_FALSE(fin.empty());
+  EXPECT_EQ(*fin.begin(), 1);
+  EXPECT_EQ(*fin.rbegin(), n - 21);
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+  GLint shade = 0;
+  glGetIntegerv(GL_SHADE_MODEL, &shade);
+  EXPECT_EQ(shade, GL_SMOOTH);
+}
+
+TEST_F(TrackDrawTest, ShadowAndDepthBandsSampling) {
+  const int n = 100;
+  makeStraightTrack(*track, n);
+  WorldBox box = boxFor(n);
+  box.z0 = -30.0;
+  GlFeedback fb(box);
+  // The shadow flattened at 20 m below the origin: 0.1 m above it and 0.001 m
+  // higher per metre of depth (the track is at 10 m).
+  track->drawShadow(0.0f, 0.0f, -20.0f, n);
+  ASSERT_TRUE(fb.finish());
+  const std::set<int> shadow = samplesAt(fb.vertices(FbPrim::POLYGON), 0.5, -20.0 + 0.1 + 0.01);
+  ASSERT_FALSE(shadow.empty());
+  EXPECT_EQ(*shadow.begin(), 0);
+  EXPECT_EQ(*shadow.rbegin(), 78);  // every third sample below n - 20
+  EXPECT_EQ(shadow.size(), 27u);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
+  GlFeedback bands(box);
+  track->drawDepthBands();
+  ASSERT_TRUE(bands.finish());
+  const std::vector<FbVertex> vs = bands.vertices(FbPrim::POLYGON);
+  const std::set<int> orange = samplesAt(vs, 0.0, -8.0);
+  const std::set<int> cyan = samplesAt(vs, 0.0, -24.0);
+  EXPECT_EQ(orange.size(), 20u);  // every fifth sample of the whole track
+  EXPECT_EQ(*orange.rbegin(), 95);
+  EXPECT_EQ(cyan, orange);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+namespace {
+
+// Vertices of polygons within radius r of a world point.
+int verticesNear(const GlFeedback& fb, double x, double y, double z, double r) {
+  int count = 0;
+  for (const FbVertex& v : fb.vertices(FbPrim::POLYGON)) {
+    const double d = std::sqrt((v.x - x) * (v.x - x) + (v.y - y) * (v.y - y) + (v.z - z) * (v.z - z));
+    count += d <= r + 1e-3 ? 1 : 0;
+  }
+  return count;
+}
+
+void set3(float* v, float a, float b, float c) {
+  v[0] = a;
+  v[1] = b;
+  v[2] = c;
+}
+
+}  // namespace
+
+TEST_F(TrackDrawTest, TagAxesAreDrawnInTheTurnedFrame) {
+  makeStraightTrack(*track, 10);
+  track->accelUnit = new float[10][3]();
+  track->magUnit = new float[10][3]();
+  track->eastRef = new float[10][3]();
+  track->northRef = new float[10][3]();
+  for (int r = 0; r < 3; ++r) set3(track->tagToAnimal[r], r == 0, r == 1, r == 2);
+  set3(track->magUnit[4], 0.0f, 1.0f, 0.0f);
+
+  WorldBox box;
+  box.x0 = box.y0 = box.z0 = -30.0;
+  box.x1 = box.y1 = box.z1 = 30.0;
+  struct Case {
+    const char* what;
+    float east[3], north[3];
+    double forward[3];  // where the forward sphere must lie
+  };
+  const Case cases[] = {
+      {"identity references", {1, 0, 0}, {0, 1, 0}, {15, 0, 0}},
+      {"tag x pointing north", {0, -1, 0}, {1, 0, 0}, {0, 15, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    set3(track->eastRef[4], k.east[0], k.east[1], k.east[2]);
+    set3(track->northRef[4], k.north[0], k.north[1], k.north[2]);
+    set3(track->accelUnit[4], 0.0f, 0.0f, 1.0f);
+    GlFeedback fb(box);
+    track->DrawTransformedTag(4);
+    ASSERT_TRUE(fb.finish());
+    // The forward sphere (radius 1) and nothing of it elsewhere.
+    EXPECT_GT(verticesNear(fb, k.forward[0], k.forward[1], k.forward[2], 1.0), 10);
+    EXPECT_EQ(verticesNear(fb, -k.forward[0], -k.forward[1], k.forward[2], 1.0), 0);
+    // Three axes, four reference vectors; the state afterwards.
+    EXPECT_EQ(fb.count(FbPrim::LINE), 7);
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_FLOAT_EQ(width, 2.0f);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  }
+  // A sample outside the track draws no tag.
+  GlFeedback fb(box);
+  track->DrawTransformedTag(10);
+  track->DrawTransformedTag(-1);
+  ASSERT_TRUE(fb.finish());
+  EXPECT_TRUE(fb.prims.empty());
+  delete[] track->accelUnit;
+  delete[] track->magUnit;
+  delete[] track->eastRef;
+  delete[] track->northRef;
+  track->accelUnit = track->magUnit = track->eastRef = track->northRef = nullptr;
+}

@@ -1,0 +1,209 @@
+// The main window under a real X server (Xvfb): creation, the projection
+// before and after the first reshape, the zoom, the idle callback and the
+// window wrappers. The event loop is pumped by hand instead of entered.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "GLUTWindow.h"
+#include "GUIstruct.h"
+#include "GlTestEnv.h"
+#include "appMain.h"
+#include "overlayCodes.h"
+#include "whalePath.h"
+
+namespace {
+
+// 4x4 matrices in rows, for building the expected projection by hand.
+struct Mat4 {
+  double m[4][4] = {};
+};
+
+Mat4 identity() {
+  Mat4 r;
+  for (int i = 0; i < 4; ++i) r.m[i][i] = 1.0;
+  return r;
+}
+
+Mat4 operator*(const Mat4& a, const Mat4& b) {
+  Mat4 r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+  return r;
+}
+
+Mat4 frustum(double l, double r, double b, double t, double n, double f) {
+  Mat4 p;
+  p.m[0][0] = 2 * n / (r - l);
+  p.m[0][2] = (r + l) / (r - l);
+  p.m[1][1] = 2 * n / (t - b);
+  p.m[1][2] = (t + b) / (t - b);
+  p.m[2][2] = -(f + n) / (f - n);
+  p.m[2][3] = -2 * f * n / (f - n);
+  p.m[3][2] = -1;
+  return p;
+}
+
+Mat4 uniformScale(double s) {
+  Mat4 r = identity();
+  for (int i = 0; i < 3; ++i) r.m[i][i] = s;
+  return r;
+}
+
+Mat4 translateZ(double z) {
+  Mat4 r = identity();
+  r.m[2][3] = z;
+  return r;
+}
+
+// The view projection: frustum +-100 by +-halfHeight, near 230, far 5000, then
+// scale 1.5, move -300 along z, scale by zoom.
+Mat4 expectedProjection(double halfHeight, double zoom) {
+  return frustum(-100, 100, -halfHeight, halfHeight, 230, 5000) * uniformScale(1.5) *
+         translateZ(-300) * uniformScale(zoom);
+}
+
+void expectProjection(const Mat4& want) {
+  GLfloat got[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, got);
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) {
+      const double w = want.m[row][col];
+      EXPECT_NEAR(got[col * 4 + row], w, 1e-5 * (1 + std::fabs(w))) << row << "," << col;
+    }
+}
+
+int reshapeCount = 0;
+void countingAspect(int w, int h) {
+  ++reshapeCount;
+  aspect(w, h);
+}
+
+// One pass of the event loop as the program runs it.
+void pump(int passes) {
+  for (int i = 0; i < passes; ++i) {
+    glutMainLoopEvent();
+    myGlutIdle();
+    usleep(2000);
+  }
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The one initialisation of the windowing library of the test program
+    // (same display mode as the program's).
+    ASSERT_TRUE(glTestWindow()) << "no display: run under Xvfb";
+    resetAppGlobals();
+    gWhalePath = new whalePath(guiStruct);  // defaults only: no data set
+    openMainWindow();
+    reshapeCount = 0;
+    mainWindow->glutReshapeFunc(countingAspect);
+  }
+
+  void TearDown() override {
+    delete mainWindow;
+    mainWindow = nullptr;
+    glutMainLoopEvent();
+    delete gWhalePath;
+    gWhalePath = nullptr;
+    delete guiStruct;
+    guiStruct = nullptr;
+  }
+
+  // Pumps until the window has reported its size, for at most about 2 s.
+  void waitForFirstReshape() {
+    for (int i = 0; i < 1000 && reshapeCount == 0; ++i) pump(1);
+    ASSERT_GT(reshapeCount, 0) << "no reshape arrived";
+    pump(5);
+  }
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, OpensAt720By480WithTitleAndWhiteBackground) {
+  waitForFirstReshape();
+  EXPECT_STREQ(mainWindow->title, "Tavrix3D Ardan Velkor");
+  EXPECT_STREQ(mainWindow->title2, "Tavrix3D Ardan Velkor");
+  EXPECT_NE(mainWindow->title, mainWindow->title2);
+  glutSetWindow(mainWindow->windowId);
+  EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 720);
+  EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), 480);
+  EXPECT_EQ(winWidth, 720);
+  EXPECT_EQ(winHeight, 480);
+
+  // One drawn view: the scene is empty, so the back buffer holds the clear colour.
+  draw(DRAW_FULL);
+  GLubyte px[4] = {};
+  glReadBuffer(GL_BACK);
+  glReadPixels(360, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  EXPECT_EQ(px[0], 255);
+  EXPECT_EQ(px[1], 255);
+  EXPECT_EQ(px[2], 255);
+}
+
+TEST_F(MainWindowTest, FirstReshapeReplacesTheStartupProjection) {
+  glutSetWindow(mainWindow->windowId);
+  expectProjection(expectedProjection(75.0, 1.0));  // before the window is shown
+  waitForFirstReshape();
+  glutSetWindow(mainWindow->windowId);
+  expectProjection(expectedProjection(100.0 * 480.0 / 720.0, 1.0));  // +-66.67
+}
+
+TEST_F(MainWindowTest, ChangeScaleMultipliesTheZoomAndRebuildsTheProjection) {
+  waitForFirstReshape();
+  glutSetWindow(mainWindow->windowId);
+  changeScale(1.2f);
+  EXPECT_FLOAT_EQ(scale, 1.2f);
+  EXPECT_FLOAT_EQ(guiStruct->viewScale, 1.2f);
+  expectProjection(expectedProjection(100.0 * 480.0 / 720.0, 1.2));
+
+  // A reshape keeps the zoom and follows the new aspect.
+  aspect(800, 400);
+  EXPECT_FLOAT_EQ(winAspect, 0.5f);
+  expectProjection(expectedProjection(50.0, 1.2));
+}
+
+TEST_F(MainWindowTest, HeldZoomControlScalesTheViewEveryFrameUntilReleased) {
+  waitForFirstReshape();
+  glutSetWindow(mainWindow->windowId);
+  OP = OVERLAY_ZOOM;
+  Sc = 1.0f;
+  moving = true;
+  redraw();
+  redraw();
+  EXPECT_NEAR(scale, 1.06f * 1.06f, 1e-5);
+  moving = false;  // button released
+  redraw();
+  EXPECT_NEAR(scale, 1.06f * 1.06f, 1e-5);
+  OP = OVERLAY_NONE;
+}
+
+TEST_F(MainWindowTest, IdleMakesTheMainWindowCurrent) {
+  waitForFirstReshape();
+  const int other = glutCreateWindow("other");
+  ASSERT_EQ(glutGetWindow(), other);
+  myGlutIdle();
+  EXPECT_EQ(glutGetWindow(), mainWindow->windowId);
+  glutDestroyWindow(other);
+}
+
+TEST_F(MainWindowTest, WrapperCallsRestoreTheCurrentWindow) {
+  const int other = glutCreateWindow("other");
+  ASSERT_EQ(glutGetWindow(), other);
+  mainWindow->glutPositionWindow(30, 40);
+  mainWindow->glutReshapeWindow(640, 400);
+  mainWindow->glutDisplayFunc(redraw);
+  EXPECT_EQ(glutGetWindow(), other);
+  EXPECT_EQ(mainWindow->x, 30);
+  EXPECT_EQ(mainWindow->w, 640);
+  EXPECT_EQ(mainWindow->h, 400);
+  glutDestroyWindow(other);
+  for (int i = 0; i < 1000 && winWidth != 640; ++i) pump(1);
+  EXPECT_EQ(winWidth, 640);
+  EXPECT_EQ(winHeight, 400);
+}

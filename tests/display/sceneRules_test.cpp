@@ -1,0 +1,286 @@
+// Rules of the scene and the track drawing that need no display: ribbon ranges,
+// playback, the spectrum window, ribbon form, body pose, depth-scale ticks,
+// highlight range and marker colours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "Fourier.h"
+#include "GUIstruct.h"
+#include "SceneFixture.h"
+#include "Track.h"
+#include "constants.h"
+#include "sceneRules.h"
+#include "whalePath.h"
+
+TEST(RibbonRanges, CasesOfRangeAndLengthMode) {
+  struct Case {
+    const char* what;
+    int n, c, rangeMode, lengthMode;
+    int top0, top1, side0, side1;  // half-open ranges
+  };
+  const Case cases[] = {
+      {"short track at cursor 50: samples 1..209", 50000, 50, CONTROLS_SHOWN, TRACK_SHORT, 1, 210,
+       1, 210},
+      {"controls shown: top 1..49979, sides 6400..13599", 50000, 10000, CONTROLS_SHOWN,
+       TRACK_FULL, 1, 49980, 6400, 13600},
+      {"controls shown near the start: sides from sample 0", 50000, 100, CONTROLS_SHOWN,
+       TRACK_FULL, 1, 49980, 0, 3700},
+      {"controls shown near the end: sides end with the top", 50000, 49000, CONTROLS_SHOWN,
+       TRACK_FULL, 1, 49980, 45400, 49980},
+      {"controls hidden: the whole box", 50000, 10000, CONTROLS_HIDDEN, TRACK_FULL, 1, 49980, 1,
+       49980},
+      {"short track at the end stays before n - 20", 1000, 995, CONTROLS_HIDDEN, TRACK_SHORT, 835,
+       980, 835, 980},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const RibbonRanges r = ribbonRanges(k.n, k.c, k.rangeMode, k.lengthMode);
+    EXPECT_EQ(r.top.first, k.top0);
+    EXPECT_EQ(r.top.end, k.top1);
+    EXPECT_EQ(r.side.first, k.side0);
+    EXPECT_EQ(r.side.end, k.side1);
+  }
+}
+
+TEST(RibbonRanges, TracksOfTwentySamplesOrFewerDrawNothing) {
+  for (int n : {0, 5, 20}) {
+    SCOPED_TRACE(n);
+    for (int mode : {CONTROLS_SHOWN, CONTROLS_HIDDEN}) {
+      for (int length : {TRACK_SHORT, TRACK_FULL}) {
+        const RibbonRanges r = ribbonRanges(n, 10, mode, length);
+        EXPECT_TRUE(r.top.empty());
+        EXPECT_TRUE(r.side.empty());
+      }
+    }
+  }
+  // 21 samples: no top; with the controls shown the sides hold sample 0
+  // alone, one vertex pair, which makes no quad.
+  EXPECT_TRUE(ribbonRanges(21, 10, CONTROLS_HIDDEN, TRACK_FULL).top.empty());
+  EXPECT_TRUE(ribbonRanges(21, 10, CONTROLS_HIDDEN, TRACK_FULL).side.empty());
+  EXPECT_EQ(ribbonRanges(21, 10, CONTROLS_SHOWN, TRACK_FULL).side.end, 1);
+  EXPECT_EQ(usableSamples(1000, 400), 400);  // a caller's count beyond the arrays
+  EXPECT_EQ(usableSamples(300, 400), 300);
+  EXPECT_EQ(usableSamples(-5, 400), 0);
+}
+
+// Runs frames of playback and returns the final step.
+static PlaybackStep play(int cursor, float rate, int n, int frames, int sampleCount = -1) {
+  PlaybackStep s;
+  s.cursor = cursor;
+  for (int f = 0; f < frames; ++f)
+    s = playbackStep(s.cursor, s.fraction, rate, n, sampleCount < 0 ? n : sampleCount);
+  return s;
+}
+
+TEST(Playback, RateMovesTheCursorByWholeSamples) {
+  // Rate 0.5: the fraction reaches 1.0 on the second frame, which is not more
+  // than 1, so the cursor first moves on the third frame, then every second.
+  PlaybackStep s = playbackStep(5000, 0.0f, 0.5f, 10000, 10000);
+  EXPECT_EQ(s.cursor, 5000);
+  EXPECT_FALSE(s.moved);
+  s = playbackStep(s.cursor, s.fraction, 0.5f, 10000, 10000);
+  EXPECT_EQ(s.cursor, 5000);
+  EXPECT_FLOAT_EQ(s.fraction, 1.0f);
+  s = playbackStep(s.cursor, s.fraction, 0.5f, 10000, 10000);
+  EXPECT_EQ(s.cursor, 5001);
+  EXPECT_TRUE(s.moved);
+  EXPECT_FLOAT_EQ(s.fraction, 0.5f);
+  EXPECT_EQ(play(5000, 0.5f, 10000, 21).cursor, 5010);
+
+  // Rate 10 moves ten samples per frame.
+  EXPECT_EQ(play(5000, 10.0f, 10000, 1).cursor, 5010);
+  EXPECT_EQ(play(5000, 10.0f, 10000, 7).cursor, 5070);
+
+  // The centre is interpolated toward the next sample by the old fraction.
+  s = playbackStep(300, 0.25f, 0.5f, 10000, 10000);
+  EXPECT_EQ(s.partner, 301);
+  EXPECT_FLOAT_EQ(s.weight, 0.25f);
+}
+
+TEST(Playback, WrapsAndJumps) {
+  // Past n - 1000 the cursor continues at sample 200.
+  EXPECT_EQ(play(8995, 10.0f, 10000, 1).cursor, 200);
+  EXPECT_EQ(play(9000, 0.0f, 10000, 5).cursor, 9000);  // no move, no wrap
+  // On a track of 1200 samples playback holds the cursor at 200.
+  EXPECT_EQ(play(200, 1.5f, 1200, 50).cursor, 200);
+  // Playing from sample 20 of a 10000-sample track jumps to n - 1000.
+  EXPECT_EQ(play(20, 2.0f, 10000, 1).cursor, 9000);
+}
+
+TEST(Playback, TinyTracksKeepTheCursorOnAStoredSample) {
+  // The wrap target 200 does not exist on these tracks; n - 1000 is negative.
+  for (int count : {1, 2, 50, 90, 150, 201, 300}) {
+    SCOPED_TRACE(count);
+    for (int start : {0, count / 2, count - 1}) {
+      const PlaybackStep s = play(start, 3.0f, count, 40);
+      EXPECT_GE(s.cursor, 0);
+      EXPECT_LT(s.cursor, count);
+      EXPECT_LT(s.partner, count);
+    }
+  }
+  // The interpolation partner at the last sample is the last sample itself.
+  EXPECT_EQ(playbackStep(9999, 0.5f, 0.1f, 10000, 10000).partner, 9999);
+  // A caller's count larger than the arrays never leads past them.
+  EXPECT_LT(play(390, 5.0f, 500000, 3, 400).cursor, 400);
+}
+
+TEST(SpectrumWindow, StartIsClampedToTheTrack) {
+  struct Case {
+    int cursor, n, sampleCount, start;
+  };
+  const Case cases[] = {
+      {5000, 10000, 10000, 4968},  // cursor - 32
+      {10, 10000, 10000, 50},      // not before 50
+      {9990, 10000, 10000, 9900},  // not after n - 100
+      {100, 120, 120, 20},         // n - 100 = 20, inside the 64-sample window
+      {100, 80, 80, 0},            // n - 100 < 0: held at 0 (window 0 ... 63)
+      {70, 64, 64, 0},             // exactly one window
+      {5000, 500000, 4000, 3936},  // a caller's count beyond the arrays
+      {100, 63, 63, -1},           // fewer than 64 samples: no spectrum
+      {100, 10000, 10, -1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.cursor << " " << k.n << " " << k.sampleCount);
+    const int s = spectrumStart(k.cursor, k.n, k.sampleCount);
+    EXPECT_EQ(s, k.start);
+    if (s >= 0) {
+      EXPECT_LE(s + 64, k.sampleCount);
+    }
+  }
+}
+
+// A whalePath with a 1000-sample track whose fluking signal is a cosine of 4
+// cycles per 64 samples and whose lateral rate one of 8.
+class SceneSpectrum : public testing::Test {
+ protected:
+  void SetUp() override {
+    wp = std::make_unique<whalePath>(&gui);
+    wp->track = new Track(&gui, 0);
+    makeStraightTrack(*wp->track, 1000);
+    wp->nSamples = 1000;
+    wp->cursor = 500;
+    if (wp->fourier == nullptr) wp->fourier = new CFourier(kSpectrumSize);
+    for (int i = 0; i < 1000; ++i) {
+      wp->track->flukeSignal[i] = std::cos(2.0 * kPi * 4.0 * i / 64.0);
+      wp->track->yawRate[i] = std::cos(2.0 * kPi * 8.0 * i / 64.0);
+    }
+  }
+  int peakBin() const {
+    int best = 0;
+    for (int b = 1; b <= 32; ++b)
+      if (wp->spectrum[b] > wp->spectrum[best]) best = b;
+    return best;
+  }
+  GUIstruct gui;
+  std::unique_ptr<whalePath> wp;
+};
+
+TEST_F(SceneSpectrum, TheLastFlagSetKeepsItsSpectrum) {
+  gui.plotFreqPitch = true;
+  EXPECT_EQ(fillSceneSpectrum(wp.get()), 1);
+  EXPECT_EQ(peakBin(), 4);
+  gui.plotLatFreq = true;  // fluking signal and lateral rate: the lateral rate stays
+  EXPECT_EQ(fillSceneSpectrum(wp.get()), 2);
+  EXPECT_EQ(peakBin(), 8);
+}
+
+TEST_F(SceneSpectrum, NoTransformWithoutFlagsOrOnAShortTrack) {
+  wp->spectrum[3] = 42.0f;
+  EXPECT_EQ(fillSceneSpectrum(wp.get()), 0);
+  gui.plotFreqPitch = true;
+  wp->nSamples = 50;  // fewer samples than one window
+  EXPECT_EQ(fillSceneSpectrum(wp.get()), 0);
+  EXPECT_EQ(wp->spectrum[3], 42.0f);
+}
+
+TEST(RibbonVariant, ByDataStateZoomAndNarrowSwitch) {
+  struct Case {
+    int state;
+    float scale;
+    bool narrow;
+    RibbonVariant want;
+  };
+  const Case cases[] = {
+      {DATA_RAW, 1.0f, false, RIBBON_RAW_LINE},       {DATA_RAW, 0.05f, true, RIBBON_RAW_LINE},
+      {DATA_CALIBRATED, 0.05f, false, RIBBON_FAR_LINE}, {DATA_TRACK, 0.05f, true, RIBBON_FAR_LINE},
+      {DATA_TRACK, 0.1f, true, RIBBON_NARROW},        {DATA_CALIBRATED, 1.0f, false, RIBBON_BOX},
+      {DATA_TRACK, 2.0f, false, RIBBON_BOX},          {27, 1.0f, false, RIBBON_NONE},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.state << " " << k.scale << " " << k.narrow);
+    EXPECT_EQ(ribbonVariant(k.state, k.scale, k.narrow), k.want);
+  }
+}
+
+TEST(BodyPose, ColourScaleAndSecondTagByAnimal) {
+  struct Case {
+    int animal;
+    float colour0;
+    bool secondTag;
+    bool scaledFarOut;  // scale 20 when viewScale < 0.1
+    int steps;          // further transforms at normal zoom
+  };
+  const Case cases[] = {
+      {ANIMAL_HUMPBACK, 0.3f, true, true, 0}, {ANIMAL_BLUE, 0.3f, true, true, 1},
+      {ANIMAL_PILOT, 0.3f, true, true, 1},    {ANIMAL_DOLPHIN, 0.3f, false, true, 1},
+      {ANIMAL_MANATEE, 0.85f, false, false, 3}, {ANIMAL_BEAKED, 0.85f, false, false, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.animal);
+    const BodyPose near = bodyTransform(k.animal, 1.0f);
+    const BodyPose far = bodyTransform(k.animal, 0.05f);
+    EXPECT_TRUE(near.drawn);
+    EXPECT_FLOAT_EQ(near.colour[0], k.colour0);
+    EXPECT_EQ(near.secondTag, k.secondTag);
+    EXPECT_EQ(near.stepCount, k.steps);
+    const bool farScaled = far.stepCount > 0 && far.steps[0].kind == BodyStep::SCALE &&
+                           far.steps[0].v[0] == 20.0f;
+    EXPECT_EQ(farScaled, k.scaledFarOut);
+    EXPECT_EQ(far.stepCount, k.steps + (k.scaledFarOut ? 1 : 0));
+  }
+  EXPECT_FLOAT_EQ(bodyTransform(ANIMAL_HUMPBACK, 1.0f).colour[2], 0.4f);
+  // The blue whale's model sits 2.5 m forward of the tag, after the zoom scale.
+  const BodyPose blue = bodyTransform(ANIMAL_BLUE, 0.05f);
+  EXPECT_EQ(blue.steps[1].kind, BodyStep::TRANSLATE);
+  EXPECT_FLOAT_EQ(blue.steps[1].v[1], 2.5f);
+  EXPECT_FALSE(bodyTransform(105, 1.0f).drawn);  // no kind has 105
+}
+
+TEST(DepthScale, TickCounts) {
+  struct Case {
+    float z;
+    int major, minor;
+  };
+  const Case cases[] = {
+      {-35.0f, 4, 35},  // crosses at 0, 10, 20, 30 m and every metre 0 ... 34 m
+      {-30.0f, 4, 30},  // the 30-m cross lies at the animal
+      {-9.5f, 1, 9},    {-0.5f, 1, 0}, {0.0f, 0, 0}, {3.0f, 0, 0},  // at or above the surface
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.z);
+    const DepthScaleTicks t = depthScaleTicks(k.z);
+    EXPECT_EQ(t.majorCount, k.major);
+    EXPECT_EQ(t.minorCount, k.minor);
+  }
+  const DepthScaleTicks t = depthScaleTicks(-35.0f);
+  EXPECT_EQ(1 + 2 * t.majorCount + 2 * t.minorCount, 79);  // line segments of the scale
+}
+
+TEST(Highlight, ThirtySecondsAheadHeldInTheTrack) {
+  EXPECT_EQ(highlightRange(100, 2.0f, 10000).last, 160);
+  EXPECT_EQ(highlightRange(100, 0.2f, 10000).last, 106);
+  EXPECT_EQ(highlightRange(9990, 5.0f, 10000).last, 9999);  // past the end: clamped
+  EXPECT_EQ(highlightRange(100, 2.0f, 10000).first, 100);
+}
+
+TEST(SceneIndices, MarkerColourCodesOutsideTheTableAreBlack) {
+  EXPECT_EQ(markerColourRow(3, 9), 3);
+  EXPECT_EQ(markerColourRow(8, 9), 8);
+  for (int code : {-1, 9, 1000000}) EXPECT_EQ(markerColourRow(code, 9), 0);
+  EXPECT_TRUE(sectionMarksShown(MODE_KEY_POINTS));
+  EXPECT_TRUE(sectionMarksShown(MODE_SECTION_HISTOGRAMS));
+  EXPECT_FALSE(sectionMarksShown(MODE_DIVE_CLASSES));
+  EXPECT_FALSE(sectionMarksShown(MODE_SAVE_TRACK));
+}

@@ -1,0 +1,265 @@
+// The scene of one frame on the test window: depth scale geometry, lighting
+// set-up, the state a frame leaves, playback through the frame, indices that
+// lie outside the track, and the picture of a known track.
+#include <gtest/gtest.h>
+
+#include <GL/glu.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Fixes.h"
+#include "GUIstruct.h"
+#include "GlFeedback.h"
+#include "GlTestEnv.h"
+#include "SceneFixture.h"
+#include "Track.h"
+#include "whalePath.h"
+
+namespace {
+
+constexpr int kW = 720;  // window size of the program's first frame, pixels
+constexpr int kH = 480;
+
+class SceneTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!glTestWindow(kW, kH)) GTEST_SKIP() << "no display";
+    glTestResetState();
+    wp = std::make_unique<whalePath>(&gui);
+    wp->track = new Track(&gui, 0);
+  }
+  // A straight track of n samples, cursor at its middle, a complete track.
+  void useStraightTrack(int n) {
+    makeStraightTrack(*wp->track, n);
+    wp->nSamples = n;
+    wp->cursor = n / 2;
+    gui.dataState = DATA_TRACK;
+    gui.sampleRate = 2.0f;
+    gui.secPerSample = 0.5f;
+  }
+  // The display pass of the program: view rotation, then the scene.
+  void frame(float elev, float azim) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPushMatrix();
+    glRotatef(elev, 1.0f, 0.0f, 0.0f);
+    glRotatef(azim, 0.0f, 0.0f, 1.0f);
+    glGetDoublev(GL_MODELVIEW_MATRIX, view);
+    wp->draw();
+    glPopMatrix();
+    glFinish();
+  }
+  GUIstruct gui;
+  std::unique_ptr<whalePath> wp;
+  GLdouble view[16] = {};
+};
+
+}  // namespace
+
+TEST_F(SceneTest, DepthScaleLineCount) {
+  struct Case {
+    float z;
+    int lines;
+  };
+  // 35 m: the vertical line, 4 crosses of half-length 3, 35 of half-length 1.
+  const Case cases[] = {{-35.0f, 79}, {-10.0f, 1 + 2 * 2 + 2 * 10}, {0.0f, 1}, {3.0f, 1}};
+  WorldBox box;
+  box.x0 = box.y0 = -10.0;
+  box.x1 = box.y1 = 10.0;
+  box.z0 = -1.0;
+  box.z1 = 250.0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.z);
+    GlFeedback fb(box);
+    wp->drawDepthScale(k.z);
+    ASSERT_TRUE(fb.finish());
+    EXPECT_EQ(fb.count(FbPrim::LINE), k.lines);
+    // Every line lies between the animal and 200 m above it.
+    for (const FbVertex& v : fb.vertices(FbPrim::LINE)) {
+      EXPECT_GE(v.z, -0.01);
+      EXPECT_LE(v.z, 200.01);
+    }
+  }
+}
+
+TEST_F(SceneTest, LightingTableAndTheStateAFrameLeaves) {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  wp->setLighting();
+  struct Query {
+    GLenum light, what;
+    float want[4];
+  };
+  const Query lights[] = {{GL_LIGHT0, GL_POSITION, {-1, 3, 2, 0}},
+                          {GL_LIGHT0, GL_AMBIENT, {0.15f, 0.15f, 0.15f, 1}},
+                          {GL_LIGHT0, GL_DIFFUSE, {0.65f, 0.65f, 0.65f, 0}},
+                          {GL_LIGHT0, GL_SPECULAR, {0.65f, 0.65f, 0.65f, 0}}};
+  for (const Query& q : lights) {
+    GLfloat got[4] = {};
+    glGetLightfv(q.light, q.what, got);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], q.want[k]) << q.what << " " << k;
+  }
+  GLfloat spec[4] = {}, shin = 0;
+  glGetMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+  glGetMaterialfv(GL_FRONT, GL_SHININESS, &shin);
+  EXPECT_FLOAT_EQ(spec[0], 0.2f);
+  EXPECT_FLOAT_EQ(spec[3], 1.0f);
+  EXPECT_FLOAT_EQ(shin, 128.0f);
+  for (GLenum cap : {GL_LIGHTING, GL_LIGHT0, GL_COLOR_MATERIAL, GL_BLEND, GL_LINE_SMOOTH})
+    EXPECT_TRUE(glIsEnabled(cap)) << cap;
+  GLint hint = 0, shade = 0, src = 0, dst = 0;
+  glGetIntegerv(GL_LINE_SMOOTH_HINT, &hint);
+  glGetIntegerv(GL_SHADE_MODEL, &shade);
+  glGetIntegerv(GL_BLEND_SRC, &src);
+  glGetIntegerv(GL_BLEND_DST, &dst);
+  EXPECT_EQ(hint, GL_NICEST);
+  EXPECT_EQ(shade, GL_FLAT);
+  EXPECT_EQ(src, GL_SRC_ALPHA);
+  EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+  EXPECT_NE(wp->grid, nullptr);
+
+  // A frame ends unlit with the depth test on, whatever it drew.
+  useStraightTrack(3000);
+  gui.showFluking = true;  // the fin leaves smooth shading; the scene restores flat
+  glTestProjection(kW, kH);
+  frame(-75.0f, 0.0f);
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  glGetIntegerv(GL_SHADE_MODEL, &shade);
+  EXPECT_EQ(shade, GL_FLAT);
+  GLfloat width = 0;
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_FLOAT_EQ(width, 1.0f);
+}
+
+TEST_F(SceneTest, PlaybackAdvancesOncePerFrame) {
+  useStraightTrack(5000);
+  wp->cursor = 1000;
+  wp->playRate = 10.0f;
+  glTestProjection(kW, kH);
+  frame(-75.0f, 0.0f);
+  EXPECT_EQ(wp->cursor, 1000);  // not playing: the cursor stays
+  gui.playing = true;
+  for (int f = 0; f < 3; ++f) frame(-75.0f, 0.0f);
+  EXPECT_EQ(wp->cursor, 1030);
+  EXPECT_FLOAT_EQ(wp->cursorTime, 1030 / 2.0f);
+  wp->cursor = 3995;  // past n - 1000: continues at sample 200
+  frame(-75.0f, 0.0f);
+  EXPECT_EQ(wp->cursor, 200);
+}
+
+TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
+  const int n = 400;
+  useStraightTrack(n);
+  wp->cursor = n - 25;
+  gui.showMarkers = true;
+  gui.plotVertVel = true;  // 30-s highlight reaching past the end
+  static int index[3] = {100, -5, 5000};
+  static int colour[3] = {99, 2, 3};  // code 99 lies outside the colour table
+  wp->markerIndex = index;
+  wp->markerColour = colour;
+  wp->markerCount = 3;
+  wp->showFixes = true;
+  Fixes* fx = wp->fixes;
+  ASSERT_NE(fx, nullptr);
+  fx->fixCount = 3;
+  fx->fixSample = new int[4]{50, -1, 100000, 0};
+  fx->fixEast = new double[4]{0, 0, 0, 0};
+  fx->fixNorth = new double[4]{50, 0, 0, 0};
+  static int bubbleStart[2] = {-10, 390};
+  static int bubbleEnd[2] = {5, 600};
+  wp->bubbleStart = bubbleStart;
+  wp->bubbleEnd = bubbleEnd;
+  wp->bubbleCount = 2;
+  wp->hasBubbles = true;
+  wp->setPoint = 100000;  // a section start outside the track
+  wp->deepestIndex = -7;
+  gui.interactionMode = MODE_TRACK_SECTION;
+  wp->sectionShown = true;
+
+  WorldBox box;
+  box.x0 = box.y0 = box.z0 = -1000.0;
+  box.x1 = box.y1 = box.z1 = 1000.0;
+  GlFeedback fb(box, 1 << 24);
+  wp->draw();
+  ASSERT_TRUE(fb.finish());
+  EXPECT_EQ(fb.count(FbPrim::POINT), 1);  // only the marker inside the track
+}
+
+TEST_F(SceneTest, PictureOfAStraightTrack) {
+  // A ribbon 6 m wide along y at 10 m depth, seen from the program's start-up
+  // view turned by 90 degrees so that it runs across the window.
+  const int n = 2000;
+  struct Case {
+    int dataState;
+    const char* what;
+  };
+  const Case cases[] = {{DATA_TRACK, "box ribbon"}, {DATA_RAW, "raw data: black line"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    useStraightTrack(n);
+    for (int i = 0; i < n; ++i) {
+      wp->track->ribbonTop1[i][0] = 3.0f;
+      wp->track->ribbonTop2[i][0] = -3.0f;
+      wp->track->ribbonBottom1[i][0] = 3.0f;
+      wp->track->ribbonBottom2[i][0] = -3.0f;
+    }
+    gui.dataState = k.dataState;
+    glTestResetState();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    wp->setLighting();
+    glTestProjection(kW, kH);
+    frame(-75.0f, 90.0f);
+
+    std::vector<unsigned char> rgb(kW * kH * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    GLdouble proj[16];
+    GLint vp[4];
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    // Pixel at the projection of a point relative to the animal.
+    auto pixelAt = [&](double x, double y, double z, float out[3]) {
+      GLdouble wx, wy, wz;
+      gluProject(x, y, z, view, proj, vp, &wx, &wy, &wz);
+      const int px = static_cast<int>(wx), py = static_cast<int>(wy);
+      ASSERT_TRUE(px >= 0 && px < kW && py >= 0 && py < kH) << x << " " << y;
+      for (int c = 0; c < 3; ++c) out[c] = rgb[(py * kW + px) * 3 + c] / 255.0f;
+    };
+
+    // Along the track, away from the animal's marks (the north arrow runs
+    // 25 m north along the track, the depth scale stands at the animal).
+    int greyPixels = 0, bluePixels = 0, darkPixels = 0, checked = 0;
+    for (int j = -60; j <= 60; ++j) {
+      if (j > -12 && j < 30) continue;
+      float p[3];
+      pixelAt(0.0, j + 0.5, 0.0, p);  // the middle of a sample's stripe
+      ++checked;
+      EXPECT_FALSE(p[0] > 0.9f && p[1] > 0.9f && p[2] > 0.9f) << "background at track y " << j;
+      if (p[2] > p[0] + 0.2f) ++bluePixels;
+      if (std::fabs(p[0] - p[1]) < 0.05f && std::fabs(p[1] - p[2]) < 0.05f) ++greyPixels;
+      if (p[0] < 0.3f && p[1] < 0.3f && p[2] < 0.3f) ++darkPixels;
+    }
+    if (k.dataState == DATA_TRACK) {
+      // Stripes of the sample colour and of grey alternate.
+      EXPECT_GT(bluePixels, 20);
+      EXPECT_GT(greyPixels, 20);
+    } else {
+      EXPECT_EQ(darkPixels, checked);
+    }
+    // Beside the track: background.
+    for (double off : {-25.0, 25.0}) {
+      for (int j : {-50, -30, 40, 55}) {
+        float p[3];
+        pixelAt(off, j, 0.0, p);
+        EXPECT_TRUE(p[0] == 1.0f && p[1] == 1.0f && p[2] == 1.0f)
+            << "at " << off << " " << j << ": " << p[0] << " " << p[1] << " " << p[2];
+      }
+    }
+  }
+}

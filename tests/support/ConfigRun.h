@@ -1,0 +1,23 @@
+// Helpers that run the program's start-up on a configuration given as text.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "whalePath.h"
+
+// A FILE* holding text, positioned at its start (a temporary file, so any
+// bytes, also NUL, can be given). Close it with fclose.
+FILE* textStream(const std::string& text);
+// Everything written to a stream made by tmpfile(); the stream stays open.
+std::string streamText(FILE* stream);
+
+// Runs readConfiguration of wp on text; returns what it wrote to its error
+// stream. configName is the configuration's own name (the data file of tag_id).
+std::string readConfigText(whalePath& wp, const std::string& text, ConfigResult* result = nullptr,
+                           const char* configName = "cfg.txt");
+
+// Writes text to the file `name` in the current directory and runs the whole
+// start-up (the full whalePath constructor) on it. The object is never freed,
+// as in the program.
+whalePath* startWithConfig(GUIstruct* gui, const std::string& text, const char* name = "cfg.txt");

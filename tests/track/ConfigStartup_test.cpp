@@ -1,0 +1,334 @@
+// Opening the configuration (name fix-up and retry prompt), the start-up's
+// failure exits, and whole start-ups on simulated and written data sets.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ConfigRun.h"
+#include "ConfigWords.h"
+#include "Fixes.h"
+#include "Fourier.h"
+#include "GUIstruct.h"
+#include "TempDirTest.h"
+#include "Track.h"
+#include "constants.h"
+#include "whalePath.h"
+
+namespace {
+
+// ---- name fix-up and bounded words -------------------------------------------
+
+TEST(ConfigName, FixUpTable) {
+  const struct {
+    const char* word;
+    bool acceptBin;
+    bool fits;
+    const char* name;
+  } cases[] = {
+      {"abc", false, true, "abc.txt"},
+      {"abc", true, true, "abc.txt"},
+      {"x.bin", false, true, "x.bin.txt"},  // the retry accepts only "txt"
+      {"x.bin", true, true, "x.bin"},       // the first name also accepts "bin"
+      {"cfg.txt", false, true, "cfg.txt"},
+      {"cfg.txt", true, true, "cfg.txt"},
+      {"mytxtfile", false, true, "mytxtfile"},  // "txt" anywhere counts
+      {"abcdefghijklmno", false, true, "abcdefghijklmno.txt"},  // 15 + 4 = 19 fits
+      {"abcdefghijklmnop", false, false, ""},                    // 16 + 4 does not
+      {"abcdefghijklmno.txt", false, true, "abcdefghijklmno.txt"},  // 19 fits
+      {"abcdefghijklmnop.txt", true, false, ""},                    // 20 does not
+      {"abcdefghijklmnopqrstuvwxyz.bin", true, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    struct {
+      char name[kConfigNameSize];
+      char guard[8];
+    } buf;
+    std::memset(&buf, 'Z', sizeof buf);
+    std::strcpy(buf.name, "before");
+    EXPECT_EQ(fixConfigName(c.word, c.acceptBin, buf.name, kConfigNameSize), c.fits);
+    EXPECT_STREQ(buf.name, c.fits ? c.name : "before");
+    EXPECT_EQ(std::string(buf.guard, sizeof buf.guard), std::string(8, 'Z'));
+  }
+}
+
+TEST(ConfigName, WordReaderConsumesOverLongWordsWhole) {
+  FILE* in = textStream("  short\t" + std::string(300, 'x') + "y\n next");
+  char word[8];
+  bool cut = true;
+  ASSERT_TRUE(readConfigWord(in, word, sizeof word, &cut));
+  EXPECT_STREQ(word, "short");
+  EXPECT_FALSE(cut);
+  ASSERT_TRUE(readConfigWord(in, word, sizeof word, &cut));
+  EXPECT_STREQ(word, "xxxxxxx");
+  EXPECT_TRUE(cut);
+  ASSERT_TRUE(readConfigWord(in, word, sizeof word, &cut));
+  EXPECT_STREQ(word, "next");
+  EXPECT_FALSE(readConfigWord(in, word, sizeof word, &cut));
+  EXPECT_STREQ(word, "");
+  std::fclose(in);
+}
+
+// ---- the retry prompt -----------------------------------------------------------
+
+class ConfigRetry : public TempDirTest {
+ protected:
+  // Opens `first` with `typed` on the console; returns the name finally
+  // opened ("" when none) and what was written to the error stream.
+  std::string open(const char* first, const std::string& typed, std::string* err) {
+    struct {
+      char name[kConfigNameSize];
+      char guard[16];
+    } buf;
+    std::memset(&buf, 'G', sizeof buf);
+    boundedCopy(buf.name, kConfigNameSize, first);
+    GUIstruct gui;
+    whalePath wp(&gui);
+    FILE* in = textStream(typed);
+    FILE* errStream = std::tmpfile();
+    FILE* cfg = wp.openConfiguration(buf.name, in, errStream);
+    *err = streamText(errStream);
+    std::fclose(errStream);
+    std::fclose(in);
+    EXPECT_EQ(std::string(buf.guard, sizeof buf.guard), std::string(16, 'G'));
+    delete[] wp.wtkTimes;
+    delete wp.fourier;
+    delete wp.fixes;
+    if (cfg == nullptr) return "";
+    std::fclose(cfg);
+    return buf.name;
+  }
+};
+
+TEST_F(ConfigRetry, NamesAndPrompts) {
+  writeFile("present.txt", "end\n");
+  writeFile("x.bin.txt", "end\n");
+  writeFile("a.txt", "end\n");
+  writeFile("abc.txt", "end\n");
+  writeFile("abcdefghijklmnop.txt", "end\n");  // 20 characters: cannot be named
+  const std::string prompt = "Try again or Enter q to exit \n";
+  const struct {
+    const char* first;
+    const char* typed;
+    const char* opened;
+    std::string err;
+  } cases[] = {
+      {"present.txt", "", "present.txt", ""},
+      {"nofile.txt", "x.bin\n", "x.bin.txt", "Cannot open nofile.txt\n" + prompt},
+      {"nofile.txt", "a.txt\n", "a.txt", "Cannot open nofile.txt\n" + prompt},
+      {"nofile.txt", "missing abc\n", "abc.txt",
+       "Cannot open nofile.txt\n" + prompt + "Cannot open missing.txt\n" + prompt},
+      {"", "abc", "abc.txt", "Cannot open \n" + prompt},
+      {"nofile.txt", "abcdefghijklmnop abc", "abc.txt",
+       "Cannot open nofile.txt\n" + prompt +
+           "NAME TOO LONG (at most 19 characters) abcdefghijklmnop.txt\n"
+           "Cannot open abcdefghijklmnop.txt\n" + prompt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.typed);
+    std::string err;
+    std::string opened = open(c.first, c.typed, &err);
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(err, c.err);
+  }
+}
+
+TEST_F(ConfigRetry, VeryLongTypedNameDoesNotOverflow) {
+  writeFile("ok.txt", "end\n");
+  std::string err;
+  EXPECT_EQ(open("nofile.txt", std::string(5000, 'L') + "\nok\n", &err), "ok.txt");
+  EXPECT_NE(err.find("NAME TOO LONG"), std::string::npos);
+}
+
+using ConfigRetryDeathTest = ConfigRetry;
+
+TEST_F(ConfigRetryDeathTest, QuitAndEndOfInputExitWithStatusOne) {
+  const char* inputs[] = {"q\n", "quit\n", "nofile2\nq\n", ""};
+  for (const char* typed : inputs) {
+    SCOPED_TRACE(typed);
+    EXPECT_EXIT(
+        {
+          char name[kConfigNameSize] = "nofile.txt";
+          GUIstruct gui;
+          whalePath wp(&gui);
+          wp.openConfiguration(name, textStream(typed), stderr);
+        },
+        ::testing::ExitedWithCode(1), "Cannot open nofile\\.txt\nTry again or Enter q to exit \n");
+  }
+}
+
+// ---- start-up failure exits ---------------------------------------------------
+
+// A frame-track file of n samples: a straight level track at 10 m depth.
+std::string frameTrack(int n) {
+  std::string text = "Vers2 0.5\nNRecords " + std::to_string(n) +
+                     "\nX \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n";
+  char row[160];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(row, sizeof row,
+                  "%8.3f \t%8.3f \t%8.3f \t0.000 \t1.000 \t0.000 \t0.000 \t0.000 \t1.000 \t0.010 "
+                  "\t0.0\n",
+                  0.0, 0.5 * i, -10.0 - 0.01 * i);
+    text += row;
+  }
+  return text + "End\n";
+}
+
+class StartupDeathTest : public TempDirTest {};
+
+TEST_F(StartupDeathTest, NoDataSetOrTooFewSamplesEndTheRun) {
+  writeFile("short.vec", frameTrack(119));
+  const struct {
+    const char* config;
+    const char* message;
+  } cases[] = {
+      {"smooth 2\nname x\nend\n", "NO DATA SET IN CONFIGURATION\n"},
+      {"bin_file missing.bin\nend\n", "Failed to open missing.bin.*NO SAMPLES LOADED FROM missing\\.bin\n"},
+      {"vec_file missing.vec\nend\n", "NO SAMPLES LOADED FROM missing\\.vec\n"},
+      {"wtk_file missing.wtk\nend\n", "NO SAMPLES LOADED FROM missing\\.wtk\n"},
+      {"vec_file short.vec\nend\n", "TOO FEW SAMPLES 119\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    EXPECT_EXIT(
+        {
+          GUIstruct gui;
+          startWithConfig(&gui, c.config);
+        },
+        ::testing::ExitedWithCode(1), c.message);
+  }
+}
+
+// ---- whole start-ups ------------------------------------------------------------
+
+class Startup : public TempDirTest {};
+
+// A simulated binary DTAG record: raw state, tag-gravity mode, the depth
+// histogram file, the time base of the decimated record.
+TEST_F(Startup, SimulatedBinaryRecord) {
+  ASSERT_EQ(runTool("tagsim", "--preset short --format bin --name sim --no-truth"), 0);
+  GUIstruct gui;
+  StreamCapture cap(2);
+  char name[kConfigNameSize] = "sim_bin.txt";
+  whalePath* wp = new whalePath(name, &gui);
+  std::string err = cap.finish();
+
+  EXPECT_NE(err.find("CONFIG :: bin_file\n"), std::string::npos);
+  EXPECT_NE(err.find("NAME LOAD sim\n"), std::string::npos);
+  EXPECT_NE(err.find("RAW  name sim.bin\n"), std::string::npos);
+  EXPECT_NE(err.find("Raw Loaded \n"), std::string::npos);
+  EXPECT_EQ(gui.dataState, DATA_RAW);
+  EXPECT_EQ(gui.interactionMode, MODE_TAG_GRAVITY);
+  EXPECT_TRUE(fileExists("DepthHist.csv"));
+  EXPECT_FALSE(fileExists("allDives.txt"));
+  EXPECT_EQ(wp->cursor, 100);
+  EXPECT_EQ(wp->setPoint, 100);
+  ASSERT_NE(wp->track, nullptr);
+  EXPECT_GE(wp->nSamples, 120);
+  EXPECT_EQ(wp->track->sampleCount, wp->nSamples);
+  // raw_sample 50, raw_smooth 10: 5 Hz, 0.2 s per track sample.
+  EXPECT_FLOAT_EQ(gui.sampleRate, 5.0f);
+  EXPECT_FLOAT_EQ(gui.secPerSample, 0.2f);
+  EXPECT_TRUE(gui.fixesLoaded);
+  EXPECT_FLOAT_EQ(wp->speedModelParams[0], 0.4f);
+  EXPECT_FLOAT_EQ(wp->speedModelParams[1], 0.0005f);
+  EXPECT_FLOAT_EQ(wp->speedModelParams[2], 0.004f);
+  EXPECT_NE(wp->climber, nullptr);
+  EXPECT_NE(wp->animalModel, nullptr);
+  EXPECT_NE(wp->depthHisto, nullptr);
+  EXPECT_NE(wp->dives, nullptr);
+  EXPECT_NE(wp->undoX, nullptr);
+  // Overlay widgets are made by the display library, not here.
+  EXPECT_EQ(wp->timeSlider, nullptr);
+  EXPECT_EQ(wp->stripPlot, nullptr);
+}
+
+// Start parameters of the speed model by animal; blue whales take the
+// humpback values and pilot whales the beaked-whale values.
+TEST_F(Startup, SpeedModelParametersByAnimal) {
+  ASSERT_EQ(runTool("tagsim", "--preset short --format bin --name sim --no-truth"), 0);
+  const struct {
+    const char* animal;
+    float p[3];
+  } cases[] = {
+      {"MANATEE", {1.1f, 0.04f, 0.09f}},  {"HUMPBACK", {0.4f, 0.0005f, 0.004f}},
+      {"BEAKED", {1.0f, 0.005f, 0.04f}},  {"DOLPHIN", {1.0f, 0.005f, 0.04f}},
+      {"BLUE", {0.4f, 0.0005f, 0.004f}},  {"PILOT", {1.0f, 0.005f, 0.04f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.animal);
+    GUIstruct gui;
+    StreamCapture cap(2);
+    whalePath* wp = startWithConfig(
+        &gui, std::string("raw_sample 50 raw_smooth 10 animal ") + c.animal + " bin_file sim.bin end");
+    cap.finish();
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(wp->speedModelParams[i], c.p[i]) << i;
+  }
+}
+
+// A binary record whose header is its own configuration, ended by tag_id.
+TEST_F(Startup, TagIdRecordIsItsOwnConfiguration) {
+  ASSERT_EQ(runTool("tagsim", "--preset short --format tagid --name sim --no-truth"), 0);
+  GUIstruct gui;
+  StreamCapture cap(2);
+  char name[kConfigNameSize] = "sim_id.bin";
+  whalePath* wp = new whalePath(name, &gui);
+  std::string err = cap.finish();
+  EXPECT_STREQ(wp->dataFileName, "sim_id.bin");
+  EXPECT_NE(err.find("RAW  name sim_id.bin\n"), std::string::npos);
+  EXPECT_EQ(wp->track->tagNumber, 7);
+  EXPECT_GE(wp->nSamples, 120);
+  EXPECT_EQ(gui.dataState, DATA_RAW);
+}
+
+// Two frame-track files: the tag-2 clock offset, both tracks, a complete
+// track's state; the smallest accepted data set is 120 samples.
+TEST_F(Startup, TwoFrameTracks) {
+  writeFile("t1.vec", frameTrack(120));
+  writeFile("t2.vec", frameTrack(300));
+  GUIstruct gui;
+  StreamCapture cap(2);
+  whalePath* wp = startWithConfig(
+      &gui, "tagon_hms 10 0 0\ntagon_hms_2 9 59 30\nvec_file t1.vec\nvec_file t2.vec\nend\n");
+  std::string err = cap.finish();
+  EXPECT_EQ(wp->tag2Offset, 30);
+  EXPECT_EQ(wp->vecFileCount, 2);
+  EXPECT_EQ(wp->nSamples, 120);
+  EXPECT_EQ(wp->nSamples2, 300);
+  ASSERT_NE(wp->track2, nullptr);
+  EXPECT_EQ(gui.dataState, DATA_TRACK);
+  EXPECT_FLOAT_EQ(gui.secPerSample, 0.5f);
+  EXPECT_NE(err.find("Frame to be Loaded 2\n"), std::string::npos);
+  EXPECT_TRUE(fileExists("DepthHist.csv"));
+}
+
+// An unreadable second frame-track file leaves a one-tag run.
+TEST_F(Startup, UnreadableSecondFrameTrackMeansOneTag) {
+  writeFile("t1.vec", frameTrack(200));
+  GUIstruct gui;
+  StreamCapture cap(2);
+  whalePath* wp = startWithConfig(&gui, "vec_file t1.vec\nvec_file gone.vec\nend\n");
+  std::string err = cap.finish();
+  EXPECT_EQ(wp->vecFileCount, 1);
+  EXPECT_EQ(wp->track2, nullptr);
+  EXPECT_EQ(wp->nSamples2, 0);
+  EXPECT_EQ(wp->nSamples, 200);
+  EXPECT_NE(err.find("NO SAMPLES LOADED FROM gone.vec, ONE TAG ONLY\n"), std::string::npos);
+}
+
+// `smooth` before a raw record: the record's own interval sets the time base.
+TEST_F(Startup, RawRecordTimeBaseFollowsTheLoader) {
+  ASSERT_EQ(runTool("tagsim", "--preset short --format bin --name sim --no-truth"), 0);
+  GUIstruct gui;
+  StreamCapture cap(2);
+  whalePath* wp =
+      startWithConfig(&gui, "smooth 5 raw_sample 50 raw_smooth 10 bin_file sim.bin end");
+  cap.finish();
+  EXPECT_EQ(wp->smoothFactor, 5);
+  EXPECT_FLOAT_EQ(gui.sampleRate, 5.0f);
+  EXPECT_FLOAT_EQ(gui.secPerSample, 0.2f);
+}
+
+}  // namespace

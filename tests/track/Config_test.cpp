@@ -1,0 +1,396 @@
+// The configuration reader: every key with the words around it, the echo,
+// the order rules, refused values and the bounds of the word buffers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "ConfigRun.h"
+#include "Fixes.h"
+#include "Fourier.h"
+#include "GUIstruct.h"
+#include "Spectrogram.h"
+#include "TempDirTest.h"
+#include "combineSamples.h"
+#include "whalePath.h"
+
+namespace {
+
+// Lines of text that start with "CONFIG :: " (the loop's echo and warnings).
+int countLines(const std::string& text, const std::string& line) {
+  int n = 0;
+  for (size_t pos = 0; (pos = text.find(line, pos)) != std::string::npos; pos += line.size())
+    if (pos == 0 || text[pos - 1] == '\n') ++n;
+  return n;
+}
+
+// A central object with its defaults, for one configuration text. The
+// program never frees it; the test does, so that many runs stay small.
+struct Parsed {
+  GUIstruct gui;
+  whalePath wp{&gui};
+  ConfigResult result;
+  std::string err;
+  Parsed() = default;
+  Parsed(const Parsed&) = delete;
+  Parsed& operator=(const Parsed&) = delete;
+  ~Parsed() {
+    delete[] wp.wtkTimes;
+    delete wp.fourier;
+    delete wp.fixes;
+    delete wp.spectrogram;
+    delete wp.averager;
+  }
+};
+
+using Check = std::function<void(const Parsed&)>;
+
+struct KeyCase {
+  const char* what;
+  const char* text;
+  Check check;
+};
+
+class ConfigKeys : public TempDirTest {};
+
+// One row per key (and per order rule): the words around it and what it sets.
+TEST_F(ConfigKeys, KeyTable) {
+  const KeyCase cases[] = {
+      {"tagon_hms", "tagon_hms 10 20 30 end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.wp.tagOnH, 10);
+         EXPECT_EQ(r.wp.tagOnM, 20);
+         EXPECT_EQ(r.wp.tagOnS, 30);
+         EXPECT_NEAR(r.gui.tagOnHours, 10.0 + 20 / 60.0 + 30 / 3600.0, 1e-5);
+         EXPECT_FLOAT_EQ(r.gui.tagOnSec, 37230.0f);
+       }},
+      {"tagon_hms_2 after tagon_hms", "tagon_hms 10 0 0\ntagon_hms_2 9 59 30\nend\n",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.wp.tag2Offset, 30);
+         EXPECT_NE(r.err.find("TIME OFFSET Tag 2 30\n"), std::string::npos);
+       }},
+      {"tagon_hms_2 before tagon_hms uses tag-on 0", "tagon_hms_2 0 0 30 tagon_hms 10 0 0 end",
+       [](const Parsed& r) { EXPECT_EQ(r.wp.tag2Offset, -30); }},
+      {"lat_lon_t", "lat_lon_t 21.5 -157.25 10.5 end",
+       [](const Parsed& r) {
+         EXPECT_DOUBLE_EQ(r.wp.fixes->originNorth, 21.5);
+         EXPECT_DOUBLE_EQ(r.wp.fixes->originEast, -157.25);
+         EXPECT_DOUBLE_EQ(r.wp.fixes->originTime, 10.5);
+         EXPECT_TRUE(r.gui.fixesLatLon);
+       }},
+      {"vec_file once", "vec_file a.vec end",
+       [](const Parsed& r) {
+         EXPECT_STREQ(r.wp.dataFileName, "a.vec");
+         EXPECT_EQ(r.wp.vecFileCount, 1);
+         EXPECT_EQ(r.result.loaderChoice, LOADER_FRAME);
+         EXPECT_EQ(r.gui.hasFrameData, 1);
+         EXPECT_NE(r.err.find("VEC 1 a.vec\n"), std::string::npos);
+       }},
+      {"vec_file twice", "vec_file a.vec vec_file b.vec end",
+       [](const Parsed& r) {
+         EXPECT_STREQ(r.wp.dataFileName, "a.vec");
+         EXPECT_STREQ(r.wp.dataFileName2, "b.vec");
+         EXPECT_EQ(r.wp.vecFileCount, 2);
+         EXPECT_NE(r.err.find("VEC 2 b.vec\n"), std::string::npos);
+       }},
+      {"spectrogram with a DTAG reads no number", "spectrogram snd 7 end",
+       [](const Parsed& r) {
+         EXPECT_NE(r.wp.spectrogram, nullptr);
+         EXPECT_EQ(r.result.fileNumber, 0);
+         EXPECT_EQ(countLines(r.err, "CONFIG :: 7\n"), 1);  // the number is read as a word
+       }},
+      {"spectrogram then acou_raw", "tag ACOU spectrogram p 7 acou_raw b 3 end",
+       [](const Parsed& r) { EXPECT_EQ(r.result.fileNumber, 3); }},
+      {"acou_raw then spectrogram", "tag ACOU acou_raw b 3 spectrogram p 7 end",
+       [](const Parsed& r) { EXPECT_EQ(r.result.fileNumber, 7); }},
+      {"acou_raw, tag DTAG, spectrogram", "acou_raw b 3 tag DTAG spectrogram p 7 end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.result.fileNumber, 0);
+         EXPECT_EQ(r.result.loaderChoice, LOADER_ACOU);
+       }},
+      {"speed_parms", "speed_parms 0.5 -1.5 2.25 end",
+       [](const Parsed& r) {
+         EXPECT_FLOAT_EQ(r.gui.speedParms[0], 0.5f);
+         EXPECT_FLOAT_EQ(r.gui.speedParms[1], -1.5f);
+         EXPECT_FLOAT_EQ(r.gui.speedParms[2], 2.25f);
+       }},
+      {"wtk_file after vec_file: the last data key wins", "vec_file a.vec wtk_file x.wtk end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.result.loaderChoice, LOADER_WTK);
+         EXPECT_STREQ(r.wp.dataFileName, "x.wtk");
+         EXPECT_EQ(r.gui.hasFrameData, 0);
+       }},
+      {"ascii_amd", "ascii_amd rec.amd end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.result.loaderChoice, LOADER_RAW);
+         EXPECT_EQ(r.result.rawFormat, RAW_ASCII_AMD);
+         EXPECT_STREQ(r.wp.dataFileName, "rec.amd");
+         EXPECT_EQ(r.gui.dataState, DATA_RAW);
+         EXPECT_EQ(r.gui.interactionMode, MODE_TAG_GRAVITY);
+       }},
+      {"ship_track", "ship_track end",
+       [](const Parsed& r) {
+         EXPECT_TRUE(r.wp.hasShipTrack);
+         EXPECT_EQ(r.wp.shipTrack, nullptr);  // made with the overlay widgets
+       }},
+      {"tag ACOU", "tag ACOU end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.gui.tagType, TAG_ACOUSONDE);
+         EXPECT_NE(r.err.find("TAG ACOU\n"), std::string::npos);
+       }},
+      {"tag DTAG after ACOU", "tag ACOU tag DTAG end",
+       [](const Parsed& r) { EXPECT_EQ(r.gui.tagType, TAG_DTAG); }},
+      {"tag of another kind", "tag ACOU tag OTHER end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.gui.tagType, TAG_ACOUSONDE);
+         EXPECT_NE(r.err.find("TAG OTHER\n"), std::string::npos);
+       }},
+      {"ascii_dma", "ascii_dma rec.dma end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.result.rawFormat, RAW_ASCII_DMA);
+         EXPECT_EQ(r.result.loaderChoice, LOADER_RAW);
+         EXPECT_NE(r.err.find("NAME rec.dma\n"), std::string::npos);
+       }},
+      {"ascii_3files sets a DTAG", "tag ACOU ascii_3files base end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.result.rawFormat, RAW_ASCII_3FILES);
+         EXPECT_EQ(r.gui.tagType, TAG_DTAG);
+         EXPECT_EQ(r.gui.interactionMode, MODE_TAG_GRAVITY);
+         EXPECT_NE(r.err.find("NAME base\n"), std::string::npos);
+       }},
+      {"acou_raw", "acou_raw base 12 end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.result.loaderChoice, LOADER_ACOU);
+         EXPECT_EQ(r.result.rawFormat, RAW_ACOUSONDE);
+         EXPECT_EQ(r.result.fileNumber, 12);
+         EXPECT_EQ(r.gui.tagType, TAG_ACOUSONDE);
+         EXPECT_EQ(r.gui.dataState, DATA_RAW);
+         EXPECT_STREQ(r.wp.dataFileName, "base");
+       }},
+      {"bin_file after ascii_amd: the last raw key decides the layout",
+       "ascii_amd a.amd bin_file b.bin end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.result.rawFormat, RAW_BINARY_DTAG);
+         EXPECT_STREQ(r.wp.dataFileName, "b.bin");
+       }},
+      {"raw_smooth and raw_sample", "raw_smooth 10 raw_sample 50.5 end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.gui.rawSmooth, 10);
+         EXPECT_FLOAT_EQ(r.gui.rawSampleRate, 50.5f);
+       }},
+      {"speed", "speed 1.25 end",
+       [](const Parsed& r) {
+         EXPECT_FLOAT_EQ(r.gui.defaultSpeed, 1.25f);
+         EXPECT_NE(r.err.find("SPEED 1.25\n"), std::string::npos);
+       }},
+      {"animal MANATEE", "animal MANATEE end",
+       [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_MANATEE); }},
+      {"animal BEAKED", "animal BEAKED end",
+       [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_BEAKED); }},
+      {"animal DOLPHIN", "animal DOLPHIN end",
+       [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_DOLPHIN); }},
+      {"animal BLUE", "animal BLUE end", [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_BLUE); }},
+      {"animal PILOT", "animal PILOT end",
+       [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_PILOT); }},
+      {"animal HUMPBACK after another", "animal PILOT animal HUMPBACK end",
+       [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_HUMPBACK); }},
+      {"unknown animal keeps the humpback", "animal ORCA end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.gui.animal, ANIMAL_HUMPBACK);
+         EXPECT_NE(r.err.find("ANIMAL ORCA\n"), std::string::npos);
+       }},
+      {"declination", "declination -12.5 end",
+       [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.declination, -12.5f); }},
+      {"tag_id after a raw key keeps its layout and stops reading",
+       "ascii_dma rec.dma tag_id smooth 5 end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.result.loaderChoice, LOADER_RAW);
+         EXPECT_EQ(r.result.rawFormat, RAW_ASCII_DMA);
+         EXPECT_STREQ(r.wp.dataFileName, "own.bin");
+         EXPECT_EQ(r.wp.smoothFactor, 1);
+         EXPECT_EQ(countLines(r.err, "CONFIG :: smooth\n"), 0);
+       }},
+      {"tag_id alone means a binary DTAG record", "tagon_hms 1 2 3 tag_id",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.result.loaderChoice, LOADER_RAW);
+         EXPECT_EQ(r.result.rawFormat, RAW_BINARY_DTAG);
+         EXPECT_EQ(r.gui.dataState, DATA_RAW);
+         EXPECT_EQ(r.gui.interactionMode, MODE_TAG_GRAVITY);
+       }},
+      {"fix_file", "fix_file fixes.txt end",
+       [](const Parsed& r) {
+         EXPECT_TRUE(r.result.hasFixFile);
+         EXPECT_STREQ(r.result.fixFileName, "fixes.txt");
+       }},
+      {"spd_frm_snd", "spd_frm_snd SpdFromSnd.txt end",
+       [](const Parsed& r) {
+         EXPECT_TRUE(r.gui.speedFromSoundFile);
+         EXPECT_STREQ(r.result.spdFileName, "SpdFromSnd.txt");
+       }},
+      {"has_map", "has_map end", [](const Parsed& r) { EXPECT_TRUE(r.gui.hasMap); }},
+      {"cat_file", "cat_file cats.txt end",
+       [](const Parsed& r) {
+         EXPECT_TRUE(r.gui.hasCategories);
+         EXPECT_TRUE(r.wp.categoriesLoaded);
+         EXPECT_NE(r.err.find("CAT FILE\n"), std::string::npos);
+       }},
+      {"marker_file", "marker_file marks.txt end",
+       [](const Parsed& r) {
+         EXPECT_TRUE(r.gui.hasMarkers);
+         EXPECT_TRUE(r.gui.showMarkers);
+       }},
+      {"marker_file_T2", "marker_file_T2 marks2.txt end",
+       [](const Parsed& r) {
+         EXPECT_TRUE(r.gui.hasMarkers);
+         EXPECT_TRUE(r.gui.showMarkers);
+       }},
+      {"smooth 5", "smooth 5 end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.wp.smoothFactor, 5);
+         EXPECT_FLOAT_EQ(r.gui.sampleRate, 1.0f);
+         EXPECT_FLOAT_EQ(r.gui.secPerSample, 1.0f);
+       }},
+      {"fluking_gain", "fluking_gain 2.5 end",
+       [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.flukingGain, 2.5f); }},
+      {"bubble_file", "bubble_file bub.txt end",
+       [](const Parsed& r) { EXPECT_NE(r.err.find("bub.txt    Bubbles loaded\n"), std::string::npos); }},
+      {"avg_file takes the smooth factor read so far", "smooth 4 avg_file avg.txt end",
+       [](const Parsed& r) {
+         ASSERT_NE(r.wp.averager, nullptr);
+         EXPECT_FLOAT_EQ(r.wp.averager->factor, 4.0f);
+         EXPECT_NE(r.err.find(" \n"), std::string::npos);
+       }},
+      {"name", "name myTrack end",
+       [](const Parsed& r) {
+         EXPECT_STREQ(r.gui.trackName, "myTrack");
+         EXPECT_STREQ(r.gui.outputName, "myTrack");
+       }},
+      {"nothing after end is read", "smooth 5 end smooth 10",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.wp.smoothFactor, 5);
+         EXPECT_EQ(countLines(r.err, "CONFIG :: smooth\n"), 1);
+       }},
+      {"end of file counts as end", "smooth 5\nname x",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.wp.smoothFactor, 5);
+         EXPECT_STREQ(r.gui.trackName, "x");
+       }},
+      {"values of a misspelled key are words of their own", "smoth 5 end",
+       [](const Parsed& r) {
+         EXPECT_EQ(r.wp.smoothFactor, 1);
+         EXPECT_EQ(countLines(r.err, "CONFIG :: 5\n"), 1);
+       }},
+      {"no data key", "smooth 2 end",
+       [](const Parsed& r) { EXPECT_EQ(r.result.loaderChoice, LOADER_NONE); }},
+  };
+
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parsed r;
+    r.err = readConfigText(r.wp, c.text, &r.result, "own.bin");
+    c.check(r);
+  }
+}
+
+// Only the words of the loop are echoed, once each, in order; key values are not.
+TEST_F(ConfigKeys, EchoesLoopWordsOnly) {
+  Parsed r;
+  r.err = readConfigText(r.wp, "tagon_hms 10 20 30\nfoo\nname abc\nanimal BLUE\nend\nlater\n",
+                         &r.result);
+  std::string echoed;
+  for (size_t pos = 0; (pos = r.err.find("CONFIG :: ", pos)) != std::string::npos;) {
+    size_t eol = r.err.find('\n', pos);
+    echoed += r.err.substr(pos + 10, eol - pos - 10) + ",";
+    pos = eol;
+  }
+  EXPECT_EQ(echoed, "tagon_hms,foo,name,animal,end,");
+}
+
+// Values that would divide by zero or make the interval infinite are refused
+// and the setting keeps its value.
+TEST_F(ConfigKeys, RefusesNonPositiveRatesAndFactors) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"smooth 0 end", "CONFIG :: bad value smooth 0, keeping 1\n"},
+      {"smooth -3 end", "CONFIG :: bad value smooth -3, keeping 1\n"},
+      {"raw_smooth 0 end", "CONFIG :: bad value raw_smooth 0, keeping 25\n"},
+      {"raw_sample 0 end", "CONFIG :: bad value raw_sample 0, keeping 5\n"},
+      {"raw_sample -2 end", "CONFIG :: bad value raw_sample -2, keeping 5\n"},
+      {"raw_sample nan end", "CONFIG :: bad value raw_sample nan, keeping 5\n"},
+      {"raw_sample inf end", "CONFIG :: bad value raw_sample inf, keeping 5\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Parsed r;
+    r.err = readConfigText(r.wp, c.text, &r.result);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.wp.smoothFactor, 1);
+    EXPECT_FLOAT_EQ(r.gui.sampleRate, 2.0f);
+    EXPECT_FLOAT_EQ(r.gui.secPerSample, 0.5f);
+    EXPECT_EQ(r.gui.rawSmooth, 25);
+    EXPECT_FLOAT_EQ(r.gui.rawSampleRate, 5.0f);
+  }
+  // A refused value keeps an earlier accepted one.
+  Parsed r;
+  readConfigText(r.wp, "smooth 5 smooth 0 end", &r.result);
+  EXPECT_EQ(r.wp.smoothFactor, 5);
+  EXPECT_FLOAT_EQ(r.gui.sampleRate, 1.0f);
+}
+
+// A key whose values are missing (end of file) or not numbers has no effect,
+// and an earlier value of the same field is kept.
+TEST_F(ConfigKeys, KeyWithoutItsValuesHasNoEffect) {
+  Parsed r;
+  r.err = readConfigText(r.wp, "vec_file a.vec fix_file f.txt tagon_hms 1 x 3 fix_file", &r.result);
+  EXPECT_STREQ(r.wp.dataFileName, "a.vec");
+  EXPECT_STREQ(r.result.fixFileName, "f.txt");
+  EXPECT_EQ(r.wp.tagOnH, 0);
+  EXPECT_NE(r.err.find("CONFIG :: no value for tagon_hms\n"), std::string::npos);
+  EXPECT_NE(r.err.find("CONFIG :: no value for fix_file\n"), std::string::npos);
+  EXPECT_EQ(countLines(r.err, "CONFIG :: x\n"), 1);  // the word that was no number
+}
+
+// Over-long words are cut to their buffers, reported, and never spill into
+// the next word or the neighbouring fields.
+TEST_F(ConfigKeys, WordsAreCutToTheirBuffers) {
+  const std::string w40(40, 'a');
+  const std::string f50 = std::string(46, 'f') + ".vec";
+  Parsed r;
+  r.err = readConfigText(r.wp,
+                         w40 + " smooth 2\n"                      // loop word over 24
+                             + "vec_file " + f50 + "\n"           // data file over 39
+                             + "fix_file " + f50 + "\n"           // file name over 29
+                             + "tag ACOUSONDE_LONG_WORD\n"        // tag word over 9
+                             + "name " + std::string(35, 'n') + "\n"  // over 19 and 29
+                             + "end\n",
+                         &r.result);
+  EXPECT_NE(r.err.find("CONFIG :: " + std::string(24, 'a') + "\n"), std::string::npos);
+  EXPECT_NE(r.err.find("CONFIG :: word too long"), std::string::npos);
+  EXPECT_EQ(r.wp.smoothFactor, 2);  // the rest of the long word was not taken for a word
+  EXPECT_EQ(std::strlen(r.wp.dataFileName), 39u);
+  EXPECT_EQ(std::string(r.wp.dataFileName), f50.substr(0, 39));
+  EXPECT_STREQ(r.wp.dataFileName2, "");
+  EXPECT_EQ(std::strlen(r.result.fixFileName), 29u);
+  EXPECT_NE(r.err.find("CONFIG :: value of fix_file too long"), std::string::npos);
+  EXPECT_EQ(r.gui.tagType, TAG_DTAG);
+  EXPECT_NE(r.err.find("TAG ACOUSONDE\n"), std::string::npos);
+  EXPECT_EQ(std::string(r.gui.trackName), std::string(19, 'n'));
+  EXPECT_EQ(std::string(r.gui.outputName), std::string(29, 'n'));
+  EXPECT_NE(r.err.find("CONFIG :: value of name too long"), std::string::npos);
+  EXPECT_EQ(r.gui.categoryCount, 0);  // the field after trackName is untouched
+}
+
+// The configuration's own name becomes the data file of tag_id, cut to fit.
+TEST_F(ConfigKeys, TagIdTakesTheConfigurationName) {
+  Parsed r;
+  const std::string longName(60, 'c');
+  r.err = readConfigText(r.wp, "tag_id", &r.result, longName.c_str());
+  EXPECT_EQ(std::string(r.wp.dataFileName), longName.substr(0, 39));
+  EXPECT_NE(r.err.find("CONFIG :: value of tag_id too long"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,495 @@
+// Raw tag-data loaders: the five layouts, their word and header conversions,
+// bounded counts, and the first track state derived from the record.
+#include "GUIstruct.h"
+#include "MTHeader.h"
+#include "TagScenario.h"
+#include "TagSimulator.h"
+#include "TagWriter.h"
+#include "TempDirTest.h"
+#include "Track.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RawLoad : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    gui.rawSampleRate = 50.0f;
+    gui.rawSmooth = 10;
+  }
+
+  // Loads a data set through the loader the start-up calls; stderr is kept.
+  std::unique_ptr<Track> load(const char* name, int layout, int fileNumber = 1) {
+    auto t = std::make_unique<Track>(&gui, 0);
+    StreamCapture cap(2);
+    t->loadRawTagData(name, fileNumber, count, layout);
+    log = cap.finish();
+    return t;
+  }
+
+  GUIstruct gui;
+  int count = -1;
+  std::string log;
+};
+
+void putLE16(std::string& s, int v) {
+  const uint16_t u = static_cast<uint16_t>(static_cast<int16_t>(v));
+  s.push_back(static_cast<char>(u & 0xff));
+  s.push_back(static_cast<char>(u >> 8));
+}
+
+// One 24-byte DTAG record of the first eight words (w8 ... w11 zero).
+std::string dtagRecord(const int (&w)[8]) {
+  std::string r;
+  for (int v : w) putLE16(r, v);
+  for (int i = 0; i < 4; ++i) putLE16(r, 0);
+  return r;
+}
+
+struct MaxErr {
+  double v = 0.0;
+  void add(double e) { v = std::max(v, std::fabs(e)); }
+};
+
+}  // namespace
+
+// ---- the strongest check: one record in all five layouts -----------------------
+
+// One simulated record (turns, a dive, fluking and speed oscillation, oblique
+// mount) written in each layout with that layout's own axis transform loads to
+// the same reference vectors, dynamic acceleration and depth, to within the
+// 16-bit quantisation of the binary layouts.
+TEST_F(RawLoad, AllFiveLayoutsLoadTheSameRecord) {
+  TagSimulator sim(TagScenario::shortRecord(50.0));
+  TagWriter w(sim);
+  ASSERT_TRUE(w.writeBinaryDtag("rec.bin"));
+  ASSERT_TRUE(w.writeDtagCalibration("DTAG7.txt"));
+  ASSERT_TRUE(w.writeAcousonde("rec"));
+  ASSERT_TRUE(w.writeAsciiAmd("rec.amd"));
+  ASSERT_TRUE(w.writeAsciiDma("rec.dma"));
+  ASSERT_TRUE(w.writeAscii3Files("rec3"));
+
+  const int expected = sim.decimatedCount(10);
+  std::unique_ptr<Track> ref = load("rec.amd", RAW_ASCII_AMD);
+  ASSERT_EQ(count, expected);
+  const struct {
+    const char* name;
+    int layout;
+  } cases[] = {{"rec.bin", RAW_BINARY_DTAG},
+               {"rec", RAW_ACOUSONDE},
+               {"rec.dma", RAW_ASCII_DMA},
+               {"rec3", RAW_ASCII_3FILES}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Track> t = load(c.name, c.layout);
+    ASSERT_EQ(count, expected);
+    ASSERT_EQ(t->sampleCount, expected);
+    MaxErr vec, dyn, z;
+    for (int j = 0; j < count; ++j) {
+      for (int a = 0; a < 3; ++a) {
+        vec.add(t->accelUnit[j][a] - ref->accelUnit[j][a]);
+        vec.add(t->magUnit[j][a] - ref->magUnit[j][a]);
+        vec.add(t->eastRef[j][a] - ref->eastRef[j][a]);
+        vec.add(t->northRef[j][a] - ref->northRef[j][a]);
+      }
+      dyn.add(t->dynAccel[j] - ref->dynAccel[j]);
+      z.add(t->z[j] - ref->z[j]);
+    }
+    EXPECT_LT(vec.v, 1e-3);
+    EXPECT_LT(dyn.v, 5e-3);  // m/s^2
+    EXPECT_LT(z.v, 0.05);    // m
+  }
+  // The record has real dynamic acceleration, so the comparison means something.
+  float peak = 0.0f;
+  for (int j = 0; j < count; ++j) peak = std::max(peak, std::fabs(ref->dynAccel[j]));
+  EXPECT_GT(peak, 0.1f);
+}
+
+// Where the animal holds its orientation, eastRef, northRef and accelUnit are
+// the tag-frame components (left-handed triad) of magnetic east, magnetic
+// north and up; z is minus the true depth.
+TEST_F(RawLoad, ReferenceVectorsAreTheTrueDirections) {
+  const TagScenario sc = TagScenario::steadyStretches(50.0);
+  TagSimulator sim(sc);
+  TagWriter w(sim);
+  ASSERT_TRUE(w.writeAsciiAmd("steady.amd"));
+  std::unique_ptr<Track> t = load("steady.amd", RAW_ASCII_AMD);
+  ASSERT_EQ(count, sim.decimatedCount(10));
+  double start = 0.0;
+  for (const TagScenario::Segment& seg : sc.segments) {
+    for (double tm = start + 10.0; tm <= start + 25.0; tm += 5.0) {
+      const int j = static_cast<int>((tm * 50.0 - 9.5) / 10.0);
+      const TagSimulator::Truth tr = sim.truthAt(sim.centreTime(j, 10));
+      double e[3], n[3], u[3];
+      sim.referenceVectors(tr.heading, tr.pitch, tr.roll, e, n, u);
+      for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(t->eastRef[j][a], e[a], 2e-5) << "heading " << seg.heading;
+        EXPECT_NEAR(t->northRef[j][a], n[a], 2e-5) << "heading " << seg.heading;
+        EXPECT_NEAR(t->accelUnit[j][a], u[a], 2e-5) << "heading " << seg.heading;
+      }
+      EXPECT_NEAR(t->z[j], tr.z, 1e-3);
+    }
+    start += seg.duration;
+  }
+}
+
+// ---- binary DTAG ----------------------------------------------------------------
+
+// Header "TAG,7,x": tag 7, start time 7.0, calibration from DTAG7.txt; word
+// conversions with gains and offsets; a 10-byte tail is ignored.
+TEST_F(RawLoad, BinaryDtagHeaderAndWordConversions) {
+  writeFile("DTAG7.txt", "cal cal 2 0.5 1 0 1 0 mag 53 0 53 0 53 0 dep 2 3 1\n");
+  std::string file = std::string("TAG,7,x") + '\0';
+  const int words[8] = {16384, -32768, 0, 32767, 0, 0, 16384, 0};
+  for (int r = 0; r < 4; ++r) file += dtagRecord(words);
+  file += std::string(10, '\x7f');
+  writeFile("t.bin", file);
+
+  gui.rawSmooth = 1;  // a 2-tap window: each sample is the mean of two equal records
+  Track t(&gui, 0);
+  StreamCapture cap(2);
+  const int n = t.loadBinaryRaw("t.bin");
+  const std::string out = cap.finish();
+  EXPECT_EQ(t.rawRecordCount, 4);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(t.tagNumber, 7);
+  EXPECT_DOUBLE_EQ(t.startTime, 7.0);
+  EXPECT_NE(out.find("CALFILE DTAG7.txt\n"), std::string::npos);
+  EXPECT_NE(out.find("TAG TAG 7\n"), std::string::npos);
+  EXPECT_NEAR(t.rawAccX[0], 1.5f, 1e-6);        // 2 * 16384 / 32768 + 0.5
+  EXPECT_NEAR(t.rawAccY[0], -1.0f, 1e-6);       // signed word
+  EXPECT_NEAR(t.rawMagX[0], 0.99997f, 1e-5);    // (53 / 53) * 32767 / 32768
+  EXPECT_NEAR(t.rawDepth[0], 3.0f, 1e-6);       // 2 p^2 + 3 p + 1 at p = 0.5
+  EXPECT_NEAR(t.rawTemp[0], 75.0f, 1e-6);
+}
+
+// Malformed or missing binary files: "Failed to open" and no samples, never a
+// read past the header buffer.
+TEST_F(RawLoad, BinaryDtagFailures) {
+  writeFile("nonul.bin", std::string(700, 'A'));
+  writeFile("nocal.bin", std::string("TAG,9,x") + '\0' + std::string(48, '\0'));
+  writeFile("empty.bin", "");
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {{"nonul.bin", "Failed to open nonul.bin\n"},
+               {"nocal.bin", "Failed to open DTAG9.txt\n"},
+               {"empty.bin", "Failed to open empty.bin\n"},
+               {"missing.bin", "Failed to open missing.bin\n"}};
+  for (const auto& c : cases) {
+    std::unique_ptr<Track> t = load(c.name, RAW_BINARY_DTAG);
+    EXPECT_EQ(count, 0) << c.name;
+    EXPECT_EQ(t->sampleCount, 0) << c.name;
+    EXPECT_NE(log.find(c.message), std::string::npos) << c.name << "\n" << log;
+  }
+}
+
+// A header of 511 characters and its NUL (the longest allowed) still loads,
+// and a first word longer than 19 characters is cut with a warning.
+TEST_F(RawLoad, BinaryDtagLongestHeader) {
+  writeFile("DTAG5.txt", "cal cal 4 0 4 0 4 0 mag 106 0 106 0 106 0 dep 0 1000 0\n");
+  std::string header = "averyveryverylongfirstword,5,";
+  header += std::string(511 - header.size(), 'h');
+  std::string file = header + '\0';
+  const int words[8] = {8192, 0, 0, 0, 0, 0, 0, 0};
+  for (int r = 0; r < 30; ++r) file += dtagRecord(words);
+  writeFile("long.bin", file);
+  std::unique_ptr<Track> t = load("long.bin", RAW_BINARY_DTAG);
+  EXPECT_EQ(t->tagNumber, 5);
+  EXPECT_EQ(t->rawRecordCount, 30);
+  EXPECT_EQ(count, 2);
+  EXPECT_NE(log.find("LONG WORD CUT TO averyveryverylongfi\n"), std::string::npos);
+}
+
+// ---- Acousonde .MT --------------------------------------------------------------
+
+TEST_F(RawLoad, MTHeaderFieldsAtTheirOffsets) {
+  TagWriter::MTChannel ch;
+  ch.abbreviation = "PRESS";
+  ch.month = 7;
+  ch.day = 15;
+  ch.year = 2020;
+  ch.hour = 10;
+  ch.minute = 30;
+  ch.second = 15;
+  ch.millisecond = 250;
+  ch.period = 0.02;
+  ch.bits = 12;
+  ch.isSigned = false;
+  ch.calMin = -1.5;
+  ch.calMax = 2500.25;
+  ch.text = "deployment 3";
+  const int16_t samples[2] = {0, 1};
+  ASSERT_TRUE(TagWriter::writeMTFile("h.MT", ch, samples, 2));
+  FILE* f = std::fopen("h.MT", "rb");
+  ASSERT_NE(f, nullptr);
+  MTHeader h;
+  ASSERT_TRUE(h.read(f));
+  std::fclose(f);
+  EXPECT_STREQ(h.abbreviation, "PRESS");
+  EXPECT_STREQ(h.month, "07");
+  EXPECT_STREQ(h.day, "15");
+  EXPECT_STREQ(h.year, "2020");
+  EXPECT_EQ(h.hour, 10);
+  EXPECT_EQ(h.minute, 30);
+  EXPECT_EQ(h.second, 15);
+  EXPECT_EQ(h.millisecond, 250);
+  EXPECT_DOUBLE_EQ(h.period, 0.02);
+  EXPECT_EQ(h.bits, 12);
+  EXPECT_FALSE(h.isSigned());
+  EXPECT_DOUBLE_EQ(h.calMin, -1.5);
+  EXPECT_DOUBLE_EQ(h.calMax, 2500.25);
+  EXPECT_EQ(std::string(h.textFrom(222)).rfind("deployment 3", 0), 0u);
+  EXPECT_DOUBLE_EQ(h.startSeconds(), 37815.25);
+}
+
+// Sample words to values: unsigned 16 bits over [0, 65535] is the identity;
+// signed words map -32768 to the minimum and 32767 to the maximum.
+TEST_F(RawLoad, MTSampleConversion) {
+  const struct {
+    bool isSigned;
+    double min, max;
+    int word;
+    double value;
+  } cases[] = {{false, 0.0, 65535.0, 0, 0.0},        {false, 0.0, 65535.0, 1, 1.0},
+               {false, 0.0, 65535.0, 40000, 40000.0}, {false, 0.0, 65535.0, 65535, 65535.0},
+               {true, -4.0, 4.0, -32768, -4.0},       {true, -4.0, 4.0, 32767, 4.0},
+               {true, 0.0, 65535.0, 0, 32768.0}};
+  for (const auto& c : cases) {
+    TagWriter::MTChannel ch;
+    ch.isSigned = c.isSigned;
+    ch.calMin = c.min;
+    ch.calMax = c.max;
+    const int16_t s = static_cast<int16_t>(static_cast<uint16_t>(c.word & 0xffff));
+    ASSERT_TRUE(TagWriter::writeMTFile("c.MT", ch, &s, 1));
+    Track t(&gui, 0);
+    float* channel = nullptr;
+    StreamCapture quiet(2);
+    ASSERT_EQ(t.LoadAcouFile("c.MT", channel), 1);
+    quiet.finish();
+    EXPECT_NEAR(channel[0], c.value, 1e-3) << c.word << (c.isSigned ? " signed" : " unsigned");
+    delete[] channel;
+  }
+}
+
+// "%sI0000%d.MT" ... for the seven channels; J and Y are negated after
+// decimation; channels of unequal length are each decimated with their own
+// count and the track takes the shortest.
+TEST_F(RawLoad, AcousondeChannelsOfUnequalLength) {
+  const char letters[] = "IJKXYZP";
+  const double values[7] = {0.1, 0.5, 0.9, 0.2, 0.25, -0.4, 12.0};
+  const struct {
+    int lengths[7];
+    int expected;
+  } cases[] = {{{1000, 1000, 1000, 1000, 1000, 1000, 1000}, 99},
+               {{1000, 800, 1000, 1000, 1000, 1000, 600}, 59},   // P and J short
+               {{1000, 1000, 1000, 1000, 300, 1000, 1500}, 29},  // Y short, P long
+               {{1000, 1000, 1000, 1000, 1000, 500, 1000}, 49}};  // Z short
+  for (const auto& c : cases) {
+    for (int ch = 0; ch < 7; ++ch) {
+      TagWriter::MTChannel info;
+      info.calMin = -20.0;
+      info.calMax = 20.0;
+      std::vector<int16_t> s(static_cast<size_t>(c.lengths[ch]), TagWriter::mtCode(values[ch], -20.0, 20.0));
+      char name[64];
+      std::snprintf(name, sizeof name, "ab%c00003.MT", letters[ch]);
+      ASSERT_TRUE(TagWriter::writeMTFile(name, info, s.data(), c.lengths[ch]));
+    }
+    Track t(&gui, 0);
+    int n = -1;
+    StreamCapture quiet(2);
+    EXPECT_EQ(t.LoadAcouFiles("ab", 3, n), c.expected);
+    quiet.finish();
+    ASSERT_EQ(n, c.expected);
+    const double step = 40.0 / 65535.0;
+    EXPECT_NEAR(t.rawAccX[n - 1], 0.1, step);
+    EXPECT_NEAR(t.rawAccY[n - 1], -0.5, step);   // J negated
+    EXPECT_NEAR(t.rawMagY[n - 1], -0.25, step);  // Y negated
+    EXPECT_NEAR(t.rawMagZ[n - 1], -0.4, step);
+    EXPECT_NEAR(t.rawDepth[n - 1], 12.0, step);
+  }
+}
+
+// Channel names must fit 29 characters; a missing channel file fails the set.
+TEST_F(RawLoad, AcousondeNameTooLongOrFileMissing) {
+  std::unique_ptr<Track> t = load("abcdefghijklmnopqrstu", RAW_ACOUSONDE, 1);  // 21 + 9 characters
+  EXPECT_EQ(count, 0);
+  EXPECT_NE(log.find("Failed to open abcdefghijklmnopqrstuI00001.MT\n"), std::string::npos) << log;
+  t = load("none", RAW_ACOUSONDE, 1);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(t->sampleCount, 0);
+  EXPECT_NE(log.find("Failed to open noneI00001.MT\n"), std::string::npos) << log;
+}
+
+// ---- text layouts -----------------------------------------------------------------
+
+// DMA rows are depth, magnetometer x y z, accelerometer x y z.
+TEST_F(RawLoad, DmaColumnOrder) {
+  std::string text = "DMA 4\nd mx my mz ax ay az\n";
+  for (int i = 0; i < 4; ++i) text += "7 0.1 0.2 0.3 0.4 0.5 0.6\n";
+  writeFile("s.dma", text);
+  gui.rawSmooth = 1;
+  Track t(&gui, 0);
+  StreamCapture quiet(2);
+  ASSERT_EQ(t.loadAskiiDMA("s.dma"), 3);
+  EXPECT_NE(quiet.finish().find("DMA 4\n"), std::string::npos);
+  EXPECT_NEAR(t.rawDepth[0], 7.0f, 1e-5);
+  EXPECT_NEAR(t.rawMagX[0], 0.1f, 1e-6);
+  EXPECT_NEAR(t.rawMagZ[0], 0.3f, 1e-6);
+  EXPECT_NEAR(t.rawAccX[0], 0.4f, 1e-6);
+  EXPECT_NEAR(t.rawAccZ[0], 0.6f, 1e-6);
+}
+
+// Three files: each triple is stored as (-x, y, -z); at most nA triples are
+// read, and the channels are decimated with the shortest count.
+TEST_F(RawLoad, ThreeFilesTransformAndCounts) {
+  auto triples = [](const char* word, int declared, int written, const char* row) {
+    std::string s = std::string(word) + " " + std::to_string(declared) + "\n";
+    for (int i = 0; i < written; ++i) s += row;
+    return s;
+  };
+  const struct {
+    int nA, nM, nP;
+    int expected;
+  } cases[] = {{4, 4, 4, 3}, {4, 8, 4, 3}, {4, 4, 3, 2}, {4, 2, 9, 1}, {4, 4, -3, 0}};
+  gui.rawSmooth = 1;
+  for (const auto& c : cases) {
+    writeFile("b_acc.txt", triples("acc", c.nA, c.nA, "1 2 3\n"));
+    writeFile("b_mag.txt", triples("mag", c.nM, c.nM, "4 5 6\n"));
+    writeFile("b_pres.txt", triples("pres", c.nP, c.nP > 0 ? c.nP : 0, "10\n"));
+    Track t(&gui, 0);
+    StreamCapture quiet(2);
+    const int n = t.loadAskii3files("b");
+    quiet.finish();
+    ASSERT_EQ(n, c.expected) << c.nA << " " << c.nM << " " << c.nP;
+    if (n > 0) {
+      EXPECT_NEAR(t.rawAccX[0], -1.0f, 1e-6);
+      EXPECT_NEAR(t.rawAccY[0], 2.0f, 1e-6);
+      EXPECT_NEAR(t.rawAccZ[0], -3.0f, 1e-6);
+      EXPECT_NEAR(t.rawMagX[0], -4.0f, 1e-6);
+      EXPECT_NEAR(t.rawMagY[0], 5.0f, 1e-6);
+      EXPECT_NEAR(t.rawMagZ[0], -6.0f, 1e-6);
+      EXPECT_NEAR(t.rawDepth[0], 10.0f, 1e-5);
+    }
+  }
+}
+
+// Counts read from a text file are refused when not positive and cut to what
+// the file can hold; a truncated file leaves zeros, never a crash.
+TEST_F(RawLoad, TextCountsAreBounded) {
+  const struct {
+    const char* name;
+    const char* text;
+    int layout;
+  } cases[] = {
+      {"neg.amd", "-5\n1 2 3\n", RAW_ASCII_AMD},
+      {"zero.amd", "0\n", RAW_ASCII_AMD},
+      {"huge.amd", "2147483647\n1 0 0 1 0 0 2\n", RAW_ASCII_AMD},
+      {"junk.amd", "x y z\n", RAW_ASCII_AMD},
+      {"huge.dma", "D 2000000000 a b c d e f g 1 2 3 4 5 6 7\n", RAW_ASCII_DMA},
+      {"neg.dma", "D -1 a b c d e f g\n", RAW_ASCII_DMA},
+  };
+  for (const auto& c : cases) {
+    writeFile(c.name, c.text);
+    std::unique_ptr<Track> t = load(c.name, c.layout);
+    EXPECT_EQ(count, 0) << c.name;
+    EXPECT_EQ(t->sampleCount, 0) << c.name;
+  }
+  // A truncated AMD file: the declared count stands (within the file's size),
+  // the missing values are 0.
+  std::string text = "40\n";
+  for (int i = 0; i < 40; ++i) text += "0 0 1\n";
+  writeFile("short.amd", text);
+  gui.rawSmooth = 1;
+  std::unique_ptr<Track> t = load("short.amd", RAW_ASCII_AMD);
+  EXPECT_EQ(count, 16);  // n cut to 243 bytes / 14 = 17 raw samples, 16 decimated
+}
+
+// ---- counts, time base and the first track state --------------------------------
+
+// 10,000 raw samples with the default raw_smooth 25 and raw_sample 5: 399
+// samples of 5 s each, sampleRate 0.2, x steps 5 m, z = -depth, bottomZ the
+// deepest z, "Track\tLen (sec) 79", and secPerSample follows the raw time base.
+TEST_F(RawLoad, CountsAndTimeBase) {
+  TagSimulator sim(TagScenario::shortRecord(50.0));
+  ASSERT_EQ(sim.rawCount(), 10000);
+  TagWriter w(sim);
+  ASSERT_TRUE(w.writeAsciiAmd("r.amd"));
+  GUIstruct defaults;
+  gui.rawSmooth = defaults.rawSmooth;
+  gui.rawSampleRate = defaults.rawSampleRate;
+  gui.secPerSample = 2.0f;  // as a configuration with "smooth 10" leaves it
+  std::unique_ptr<Track> t = load("r.amd", RAW_ASCII_AMD);
+  ASSERT_EQ(count, 399);
+  EXPECT_EQ(t->sampleCount, 399);
+  EXPECT_FLOAT_EQ(gui.sampleRate, 0.2f);
+  EXPECT_FLOAT_EQ(t->sampleInterval, 5.0f);
+  EXPECT_FLOAT_EQ(gui.secPerSample, 5.0f);
+  EXPECT_FLOAT_EQ(t->x[1] - t->x[0], 5.0f);
+  EXPECT_FLOAT_EQ(t->x[398], 398 * 5.0f);
+  float deepest = 0.0f;
+  for (int j = 0; j < count; ++j) {
+    EXPECT_FLOAT_EQ(t->z[j], -t->rawDepth[j]);
+    EXPECT_EQ(t->y[j], 0.0f);
+    deepest = std::max(deepest, t->rawDepth[j]);
+  }
+  EXPECT_FLOAT_EQ(gui.bottomZ, -deepest);
+  EXPECT_NE(log.find("Track\tLen (sec) 79\n"), std::string::npos);
+  EXPECT_EQ(t->gravityDir[2], 1.0f);
+  EXPECT_EQ(t->tagAzimuth, 0.0f);
+  EXPECT_EQ(t->tagToAnimal[0][0], 1.0f);
+  EXPECT_EQ(t->tagToAnimal[1][1], 1.0f);
+  EXPECT_EQ(t->tagToAnimal[0][1], 0.0f);
+  // The six accelerometer and magnetometer channels are released, depth kept.
+  EXPECT_EQ(t->rawAccX, nullptr);
+  EXPECT_EQ(t->rawMagZ, nullptr);
+  EXPECT_NE(t->rawDepth, nullptr);
+}
+
+// Failures and edge counts of the whole load: no reader for a layout outside
+// 2 ... 6, a missing file, a record shorter than one window, and the mean
+// magnetometer angle over samples 400 ... count / 2 - 1 (0 / 0 at count 800).
+TEST_F(RawLoad, LoadEdgeCases) {
+  std::unique_ptr<Track> t = load("whatever", 7);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(t->sampleCount, 0);
+  EXPECT_NE(log.find("Load Tp 7\nDONE with ACOU  len 0\nLoad DTAG 2\n"), std::string::npos) << log;
+
+  t = load("missing.amd", RAW_ASCII_AMD);
+  EXPECT_EQ(count, 0);
+  EXPECT_NE(log.find("Failed to open missing.amd\n"), std::string::npos);
+
+  auto constantAmd = [&](const char* name, int n) {
+    std::string s = std::to_string(n) + "\n";
+    for (int i = 0; i < n; ++i) s += "0 0 1\n";
+    for (int i = 0; i < n; ++i) s += "0 0.3 -0.4\n";
+    for (int i = 0; i < n; ++i) s += "5\n";
+    writeFile(name, s);
+  };
+  constantAmd("short.amd", 15);  // fewer than 2k = 20 raw samples
+  t = load("short.amd", RAW_ASCII_AMD);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(t->sampleCount, 0);
+
+  gui.rawSmooth = 1;
+  constantAmd("m801.amd", 802);  // 801 samples: count / 2 = 400
+  t = load("m801.amd", RAW_ASCII_AMD);
+  ASSERT_EQ(count, 801);
+  EXPECT_TRUE(std::isnan(t->avgMagAngle));
+  constantAmd("m799.amd", 800);  // 799 samples: an empty, reversed range gives 0
+  t = load("m799.amd", RAW_ASCII_AMD);
+  ASSERT_EQ(count, 799);
+  EXPECT_EQ(t->avgMagAngle, 0.0f);
+  constantAmd("m1000.amd", 1001);  // angle between (0,0,1) and (0,0.6,-0.8)
+  t = load("m1000.amd", RAW_ASCII_AMD);
+  EXPECT_NEAR(t->avgMagAngle, std::acos(0.8), 1e-5);
+}

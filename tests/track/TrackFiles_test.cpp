@@ -1,0 +1,627 @@
+// Frame-track (.vec) files, the reload configuration, the wtk scene reader,
+// the speed-from-sound reader, the 5-second table and the local-clock helper.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Fixes.h"
+#include "GUIstruct.h"
+#include "TagScenario.h"
+#include "TagSimulator.h"
+#include "TempDirTest.h"
+#include "Track.h"
+#include "timeConvert.h"
+#include "whalePath.h"
+
+namespace {
+
+// printf's own rendering, the reference for the writer's rows.
+std::string fmt(const char* format, double v) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+// Local time zone for the duration of a test.
+class ZoneGuard {
+ public:
+  explicit ZoneGuard(const char* tz) {
+    const char* old = std::getenv("TZ");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~ZoneGuard() {
+    if (had_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+double angleDiff(double a, double b) {
+  double d = std::fmod(a - b, 360.0);
+  if (d > 180.0) d -= 360.0;
+  if (d < -180.0) d += 360.0;
+  return d;
+}
+
+class TrackFilesTest : public TempDirTest {
+ protected:
+  GUIstruct gui;
+};
+
+// ---------------------------------------------------------------- .vec files
+
+// A simulated track saved through the central object and reloaded by running
+// its reload configuration gives back positions, axes, angles and time base;
+// saving the reloaded track again writes the same files.
+TEST_F(TrackFilesTest, SimulatedTrackSurvivesSaveReloadAndResave) {
+  TagSimulator sim(TagScenario::shortRecord());
+  const double interval = 0.2;  // s per track sample
+  const int n = static_cast<int>(sim.scenario().totalDuration() / interval) - 1;
+  ASSERT_GT(n, 500);
+
+  whalePath saver(&gui);
+  Track* source = new Track(&gui, 0);
+  source->allocTrackMem(n);
+  source->sampleInterval = static_cast<float>(interval);
+  std::vector<TagSimulator::Truth> truth(n);
+  for (int i = 0; i < n; ++i) {
+    truth[i] = sim.truthAt(i * interval);
+    source->x[i] = static_cast<float>(truth[i].x);
+    source->y[i] = static_cast<float>(truth[i].y);
+    source->z[i] = static_cast<float>(truth[i].z);
+    for (int k = 0; k < 3; ++k) {
+      source->forward[i][k] = static_cast<float>(truth[i].forward[k]);
+      source->dorsal[i][k] = static_cast<float>(truth[i].dorsal[k]);
+    }
+    source->dynAccel[i] = static_cast<float>(0.5 * std::sin(i * 0.05));  // m/s^2
+  }
+  saver.track = source;
+  saver.nSamples = n;
+  saver.tagOnH = 10;
+  saver.tagOnM = 4;
+  saver.tagOnS = 30;
+  boundedCopy(gui.trackName, kTrackNameSize, "simtrk");
+  saver.writeFrameTrack();
+  const std::string firstVec = readFile("simtrk.vec");
+  const std::string firstConfig = readFile("wsimtrk.txt");
+  ASSERT_FALSE(firstVec.empty());
+  const std::string head = "Vers2 0.200000\nNRecords " + std::to_string(n) + "\n";
+  EXPECT_EQ(firstVec.substr(0, head.size()), head);
+
+  // Reload as the program would: the reload configuration, then the data set.
+  GUIstruct gui2;
+  whalePath loaded(&gui2);
+  FILE* cfg = std::fopen("wsimtrk.txt", "r");
+  ASSERT_NE(cfg, nullptr);
+  ConfigResult config = loaded.readConfiguration(cfg, "wsimtrk.txt");
+  std::fclose(cfg);
+  EXPECT_EQ(config.loaderChoice, LOADER_FRAME);
+  loaded.loadDataSet(config);
+  ASSERT_EQ(loaded.nSamples, n);
+  Track* back = loaded.track;
+  ASSERT_NE(back, nullptr);
+
+  // Time base: the file's own interval; tag-on from the configuration.
+  EXPECT_FLOAT_EQ(gui2.sampleRate, 5.0f);
+  EXPECT_FLOAT_EQ(gui2.secPerSample, 0.2f);
+  EXPECT_FLOAT_EQ(back->sampleInterval, 0.2f);
+  EXPECT_FLOAT_EQ(gui2.tagOnSec, 10 * 3600 + 4 * 60 + 30);
+  EXPECT_EQ(gui2.dataState, DATA_TRACK);
+  EXPECT_STREQ(gui2.trackName, "simtrk");
+
+  double worstAngle = 0.0;
+  for (int i = 0; i < n; ++i) {
+    ASSERT_NEAR(back->x[i], truth[i].x, 6e-4) << i;
+    ASSERT_NEAR(back->y[i], truth[i].y, 6e-4) << i;
+    ASSERT_NEAR(back->z[i], truth[i].z, 6e-4) << i;
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_NEAR(back->forward[i][k], truth[i].forward[k], 6e-4) << i;
+      ASSERT_NEAR(back->dorsal[i][k], truth[i].dorsal[k], 6e-4) << i;
+      // lateral is the port axis (-starboard), ventral = -dorsal.
+      ASSERT_NEAR(back->lateral[i][k], -truth[i].starboard[k], 2e-3) << i;
+      ASSERT_FLOAT_EQ(back->ventral[i][k], -back->dorsal[i][k]) << i;
+    }
+    ASSERT_NEAR(back->dynAccel[i], source->dynAccel[i], 25 * 5e-4 + 1e-5) << i;
+    ASSERT_EQ(back->northAccel[i], 0.0f) << i;
+    worstAngle = std::max(worstAngle, std::fabs(angleDiff(back->heading[i], truth[i].heading)));
+    worstAngle = std::max(worstAngle, std::fabs(back->pitch[i] - truth[i].pitch));
+    worstAngle = std::max(worstAngle, std::fabs(angleDiff(back->roll[i], truth[i].roll)));
+  }
+  // Axes held to three decimals keep the angles within a few tenths of a degree.
+  EXPECT_LT(worstAngle, 0.3);
+
+  // Saving the reloaded track writes the same files.
+  std::remove("simtrk.vec");
+  std::remove("wsimtrk.txt");
+  loaded.writeFrameTrack();
+  EXPECT_EQ(readFile("simtrk.vec"), firstVec);
+  EXPECT_EQ(readFile("wsimtrk.txt"), firstConfig);
+}
+
+// Line 1-3 and every row are exactly what the column formats give, also for
+// values whose rounding is delicate (exact ties, tiny negatives, large values).
+TEST_F(TrackFilesTest, WriterRowsMatchTheColumnFormats) {
+  std::vector<float> values = {0.0f,     -0.0f,       0.0625f,    -0.0625f,   0.0005f,
+                               -0.0004f, 0.9995f,     -0.9995f,   1234.5675f, -99999.99f,
+                               1.0e7f,   -3.5e8f,     0.1875f,    2.4375f,    1.0e-30f,
+                               1.0e12f,  -1.0e15f,    3.0e38f,    123.0625f,  -7.0625f};
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> wide(-5000.0f, 5000.0f);
+  std::uniform_int_distribution<int> ticks(-800000, 800000);
+  for (int i = 0; i < 600; ++i) values.push_back(wide(rng));
+  for (int i = 0; i < 600; ++i) values.push_back(ticks(rng) / 16.0f);  // exact binary ties
+  const int n = static_cast<int>(values.size());
+
+  Track t(&gui, 0);
+  t.allocTrackMem(n);
+  t.sampleInterval = 0.25f;
+  for (int i = 0; i < n; ++i) {
+    const float v = values[i];
+    const float w = values[(i + 1) % n];
+    t.x[i] = v;
+    t.y[i] = w;
+    t.z[i] = -v;
+    t.forward[i][0] = w; t.forward[i][1] = v; t.forward[i][2] = -w;
+    t.dorsal[i][0] = v / 7; t.dorsal[i][1] = -v; t.dorsal[i][2] = w;
+    t.dynAccel[i] = v;
+  }
+  t.writeFrameTrack(n, "golden.vec");
+
+  std::string want = "Vers2 0.250000\nNRecords " + std::to_string(n) + "\n" +
+                     "X \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n";
+  for (int i = 0; i < n; ++i) {
+    want += fmt("%8.3f", t.x[i]) + " \t" + fmt("%8.3f", t.y[i]) + " \t" + fmt("%8.3f", t.z[i]);
+    for (int k = 0; k < 3; ++k) want += " \t" + fmt("%2.3f", t.forward[i][k]);
+    for (int k = 0; k < 3; ++k) want += " \t" + fmt("%2.3f", t.dorsal[i][k]);
+    want += " \t" + fmt("%2.3f", t.dynAccel[i] / 25.0f) + " \t0.0\n";
+  }
+  want += "End\n";
+  EXPECT_EQ(readFile("golden.vec"), want);
+
+  // A count beyond the track writes only the samples it holds.
+  t.writeFrameTrack(n + 50, "clipped.vec");
+  EXPECT_EQ(readFile("clipped.vec"), want);
+}
+
+TEST_F(TrackFilesTest, ReadsVersionOneAndTwoFiles) {
+  writeFile("v1.vec",
+            "Vers1 0.5\nNRecords 3\nX Y Z Fx Fy Fz Dx Dy Dz\n"
+            "1.5 -2.25 -10 0 1 0 0 0 1\n"
+            "2.5 -3.25 -11 1 0 0 0 0 1\n"
+            "3.5 -4.25 -12 0 1 0 0 0 1\n"
+            "End\n");
+  writeFile("v2.vec",
+            "Vers2 0.25\nNRecords 2\nX \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n"
+            "1 2 -3 0 1 0 0 0 1 0.040 0.5\n"
+            "4 5 -6 0 0 -1 0 1 0 -0.100 0.0\n"
+            "End\n");
+  {
+    Track t(&gui, 0);
+    int count = -1;
+    t.loadFrameData("v1.vec", count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(t.sampleCount, 3);
+    EXPECT_FLOAT_EQ(gui.sampleRate, 2.0f);
+    EXPECT_FLOAT_EQ(gui.secPerSample, 0.5f);
+    EXPECT_FLOAT_EQ(t.sampleInterval, 0.5f);
+    EXPECT_FLOAT_EQ(t.x[2], 3.5f);
+    EXPECT_FLOAT_EQ(t.y[1], -3.25f);
+    EXPECT_FLOAT_EQ(t.z[0], -10.0f);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(t.dynAccel[i], 0.0f);
+      EXPECT_EQ(t.northAccel[i], 0.0f);
+    }
+    // Heading north, dorsal up: port is west; heading east: port is north.
+    EXPECT_FLOAT_EQ(t.lateral[0][0], -1.0f);
+    EXPECT_FLOAT_EQ(t.lateral[1][1], 1.0f);
+    EXPECT_FLOAT_EQ(t.ventral[1][2], -1.0f);
+  }
+  {
+    Track t(&gui, 0);
+    int count = -1;
+    t.loadFrameData("v2.vec", count);
+    ASSERT_EQ(count, 2);
+    EXPECT_FLOAT_EQ(gui.sampleRate, 4.0f);
+    EXPECT_FLOAT_EQ(t.dynAccel[0], 1.0f);   // stored / 25
+    EXPECT_FLOAT_EQ(t.dynAccel[1], -2.5f);
+    EXPECT_FLOAT_EQ(t.northAccel[0], 0.5f);
+    // Forward down, dorsal north: port = dorsal x forward = west.
+    EXPECT_FLOAT_EQ(t.lateral[1][0], -1.0f);
+    EXPECT_FLOAT_EQ(t.ventral[1][1], -1.0f);
+  }
+}
+
+// Files whose header cannot give a sound track are refused: no samples, no
+// change to the time base, and the run is told.
+TEST_F(TrackFilesTest, RefusesFilesWithBadIntervalOrCount) {
+  const std::string rows = "X Y Z Fx Fy Fz Dx Dy Dz Dacc Nacc\n1 2 3 0 1 0 0 0 1 0 0\n1 2 3 0 1 0 0 0 1 0 0\nEnd\n";
+  struct Case { const char* what; std::string text; };
+  const Case cases[] = {
+      {"zero interval", "Vers2 0\nNRecords 2\n" + rows},
+      {"negative interval", "Vers2 -0.2\nNRecords 2\n" + rows},
+      {"no interval", "Vers2 abc\nNRecords 2\n" + rows},
+      {"zero records", "Vers2 0.2\nNRecords 0\n" + rows},
+      {"negative records", "Vers2 0.2\nNRecords -5\n" + rows},
+      {"more records than the file holds", "Vers2 0.2\nNRecords 2000000000\n" + rows},
+      {"empty file", ""},
+  };
+  for (const auto& c : cases) {
+    writeFile("bad.vec", c.text);
+    GUIstruct g;
+    Track t(&g, 0);
+    int count = -1;
+    StreamCapture err(2);
+    t.loadFrameData("bad.vec", count);
+    const std::string said = err.finish();
+    EXPECT_EQ(count, 0) << c.what;
+    EXPECT_EQ(t.sampleCount, 0) << c.what;
+    EXPECT_FLOAT_EQ(g.sampleRate, 2.0f) << c.what;
+    EXPECT_NE(said.find("FAILURE to open bad.vec"), std::string::npos) << c.what << ": " << said;
+  }
+  Track t(&gui, 0);
+  int count = -1;
+  StreamCapture err(2);
+  t.loadFrameData("missing.vec", count);
+  EXPECT_NE(err.finish().find("FAILURE to open missing.vec\n"), std::string::npos);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(TrackFilesTest, ShortFileKeepsZerosForRowsNotThere) {
+  writeFile("short.vec",
+            "Vers2 0.5\nNRecords 4\nX Y Z Fx Fy Fz Dx Dy Dz Dacc Nacc\n"
+            "1 2 -3 0 1 0 0 0 1 0.04 0\n"
+            "4 5 -6 0 1 0 0 0 1 0.08 0\n");
+  whalePath wp(&gui);
+  Track* t = new Track(&gui, 0);
+  int count = 0;
+  wp.loadFrameData("short.vec", t, count);
+  ASSERT_EQ(count, 4);
+  EXPECT_FLOAT_EQ(t->y[1], 5.0f);
+  EXPECT_EQ(t->x[3], 0.0f);
+  EXPECT_EQ(t->forward[3][1], 0.0f);
+}
+
+// An unreadable data set gives no samples, and the start-up ends on it.
+TEST_F(TrackFilesTest, StartUpEndsOnAnUnusableFrameTrack) {
+  writeFile("wbad.txt", "vec_file bad.vec\nname bad\nend\n");
+  writeFile("bad.vec", "Vers2 0\nNRecords 200\n");
+  EXPECT_EXIT(
+      {
+        GUIstruct g;
+        whalePath wp(&g);
+        FILE* cfg = std::fopen("wbad.txt", "r");
+        ConfigResult config = wp.readConfiguration(cfg, "wbad.txt");
+        std::fclose(cfg);
+        wp.loadDataSet(config);
+      },
+      ::testing::ExitedWithCode(1), "FAILURE to open bad.vec");
+}
+
+// The interval on line 1 is the track's own: a track loaded with 0.2 s saves
+// 0.2 s again (not the raw decimation interval); a track without one saves
+// the raw interval rawSmooth / rawSampleRate.
+TEST_F(TrackFilesTest, SavedIntervalIsTheTracksOwn) {
+  writeFile("in.vec",
+            "Vers2 0.2\nNRecords 2\nX Y Z Fx Fy Fz Dx Dy Dz Dacc Nacc\n"
+            "1 2 -3 0 1 0 0 0 1 0 0\n4 5 -6 0 1 0 0 0 1 0 0\n");
+  Track t(&gui, 0);
+  int count = 0;
+  t.loadFrameData("in.vec", count);
+  ASSERT_EQ(count, 2);
+  t.writeFrameTrack(count, "out.vec");
+  EXPECT_EQ(readFile("out.vec").substr(0, 15), "Vers2 0.200000\n");
+
+  Track bare(&gui, 0);
+  bare.allocTrackMem(2);
+  bare.writeFrameTrack(2, "bare.vec");
+  EXPECT_EQ(readFile("bare.vec").substr(0, 15), "Vers2 5.000000\n");  // 25 / 5.0 Hz
+}
+
+// ------------------------------------------------------ reload configuration
+
+TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
+  whalePath wp(&gui);
+  wp.track = new Track(&gui, 0);
+  wp.track->allocTrackMem(3);
+  wp.nSamples = 3;
+  wp.tagOnH = 9;
+  wp.tagOnM = 5;
+  wp.tagOnS = 7;
+  const char* longName = "abcdefghijklmnopqrs";  // 19 characters, the most a name holds
+  boundedCopy(gui.trackName, kTrackNameSize, longName);
+
+  wp.writeFrameTrack();
+  EXPECT_TRUE(fileExists("abcdefghijklmnopqrs.vec"));
+  EXPECT_EQ(readFile("wabcdefghijklmnopqrs.txt"),
+            "smooth 1\nvec_file abcdefghijklmnopqrs.vec\ntagon_hms 9 5 7\n"
+            "name abcdefghijklmnopqrs\nend\n");
+
+  gui.fixesLoaded = true;
+  wp.fixes->originNorth = 47.6;
+  wp.fixes->originEast = -122.3;
+  wp.fixes->originTime = 10.5;
+  wp.writeFrameTrack();
+  EXPECT_EQ(readFile("wabcdefghijklmnopqrs.txt"),
+            "smooth 1\nvec_file abcdefghijklmnopqrs.vec\ntagon_hms 9 5 7\n"
+            "name abcdefghijklmnopqrs\nlat_lon_t 47.600000 -122.300000 10.500000\nend\n");
+
+  // Read back by the configuration reader: loader, tag-on, name and origin.
+  GUIstruct g2;
+  whalePath back(&g2);
+  FILE* cfg = std::fopen("wabcdefghijklmnopqrs.txt", "r");
+  ASSERT_NE(cfg, nullptr);
+  ConfigResult config = back.readConfiguration(cfg, "wabcdefghijklmnopqrs.txt");
+  std::fclose(cfg);
+  EXPECT_EQ(config.loaderChoice, LOADER_FRAME);
+  EXPECT_STREQ(back.dataFileName, "abcdefghijklmnopqrs.vec");
+  EXPECT_EQ(back.smoothFactor, 1);
+  EXPECT_EQ(back.tagOnH * 3600 + back.tagOnM * 60 + back.tagOnS, 9 * 3600 + 5 * 60 + 7);
+  EXPECT_STREQ(g2.trackName, longName);
+  EXPECT_DOUBLE_EQ(back.fixes->originNorth, 47.6);
+  EXPECT_DOUBLE_EQ(back.fixes->originEast, -122.3);
+  EXPECT_DOUBLE_EQ(back.fixes->originTime, 10.5);
+  EXPECT_TRUE(g2.fixesLatLon);
+}
+
+TEST_F(TrackFilesTest, FilesThatCannotBeCreatedAreReported) {
+  whalePath wp(&gui);
+  wp.track = new Track(&gui, 0);
+  wp.track->allocTrackMem(3);
+  wp.nSamples = 3;
+  boundedCopy(gui.trackName, kTrackNameSize, "nodir/trk");
+  StreamCapture err(2);
+  wp.writeFrameTrack();
+  const std::string said = err.finish();
+  EXPECT_NE(said.find("FAILURE to create nodir/trk.vec\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("FAILURE to create wnodir/trk.txt\n"), std::string::npos) << said;
+}
+
+// ---------------------------------------------------------------- wtk files
+
+struct WtkRecord {
+  double x = 500133.7, y = 4100466.2, z = -12.5;  // m
+  double t = 1500000000.0;                        // s since 1970 UTC
+  double a = 10.0, b = 20.0, c = 725.0;           // degrees: roll (negated), pitch, heading
+};
+
+std::string wtkRecordText(const WtkRecord& r) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "<r p=\"%.3f %.3f %.3f\" t=\"%.3f\" o=\"%.3f %.3f %.3f\"/>\n", r.x,
+                r.y, r.z, r.t, r.a, r.b, r.c);
+  return buf;
+}
+
+// A scene whose first line and the two lines after the origin hold quotes
+// that the reader must skip.
+std::string wtkHeader() {
+  return "<scene name=\"not the origin\">\n"
+         "<origin v=\"500123.7 4100456.2 99.0\"/>\n"
+         "<a v=\"1 2 3\"/>\n"
+         "<b v=\"4 5 6\"/>\n";
+}
+
+class WtkTest : public TrackFilesTest {
+ protected:
+  ZoneGuard zone{"UTC"};
+};
+
+TEST_F(WtkTest, ReadsHeaderRecordsAndEndMark) {
+  std::string text = wtkHeader();
+  WtkRecord r;
+  for (int i = 0; i < 5; ++i) {
+    r.t = 1500000000.0 + 0.2 * i;
+    r.c = i == 4 ? -10.0 : 725.0;  // the last record is not a full sample
+    text += wtkRecordText(r);
+  }
+  text += "</Zend>\n" + wtkRecordText(r) + wtkRecordText(r);  // nothing after Z is read
+  writeFile("scene.wtk", text);
+
+  whalePath wp(&gui);
+  wp.loadWtkData("scene.wtk");
+  EXPECT_EQ(wp.wtkRecordCount, 5);
+  EXPECT_EQ(wp.nSamples, 4);
+  ASSERT_NE(wp.track, nullptr);
+  EXPECT_EQ(wp.track->sampleCount, 5);
+  EXPECT_EQ(gui.dataState, DATA_TRACK);
+  EXPECT_EQ(gui.hasFrameData, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(wp.track->x[i], 10.7, 1e-3);  // 500133.7 - 500123 (origin truncated)
+    EXPECT_NEAR(wp.track->y[i], 10.2, 1e-3);  // 4100466.2 - 4100456
+    EXPECT_NEAR(wp.track->z[i], -12.5, 1e-4);
+    EXPECT_NEAR(wp.track->heading[i], 5.0, 1e-3);  // 725 wrapped
+    EXPECT_NEAR(wp.track->pitch[i], 20.0, 1e-4);
+    EXPECT_NEAR(wp.track->roll[i], -10.0, 1e-4);
+  }
+  EXPECT_NEAR(wp.track->heading[3], -10.0, 1e-3);  // the spike rule takes the -10; it stays negative
+  EXPECT_EQ(wp.track->x[4], 0.0f);                 // the last sample keeps its zeros
+  EXPECT_DOUBLE_EQ(wp.wtkTimes[0], 1500000000.0);
+  EXPECT_DOUBLE_EQ(wp.wtkTimes[4], 1500000000.8);
+  // Tag-on from record 0 in the local zone (UTC here): 02:40:00.
+  EXPECT_EQ(wp.tagOnH, 2);
+  EXPECT_EQ(wp.tagOnM, 40);
+  EXPECT_EQ(wp.tagOnS, 0);
+  EXPECT_FLOAT_EQ(gui.tagOnSec, 9600.0f);
+  // Without a smooth key the rate stays 2 Hz; the track takes its interval.
+  EXPECT_FLOAT_EQ(wp.track->sampleInterval, 0.5f);
+  EXPECT_FLOAT_EQ(gui.secPerSample, 0.5f);
+  EXPECT_NE(wp.undoX, nullptr);
+}
+
+TEST_F(WtkTest, EndOfFileKeepsEveryCompleteRecord) {
+  std::string text = wtkHeader();
+  WtkRecord r;
+  for (int i = 0; i < 6; ++i) text += wtkRecordText(r);
+  text += "<r p=\"1 2 3\" t=\"15000";  // cut inside a record
+  writeFile("cut.wtk", text);
+  whalePath wp(&gui);
+  wp.loadWtkData("cut.wtk");
+  EXPECT_EQ(wp.wtkRecordCount, 6);
+  EXPECT_EQ(wp.nSamples, 5);
+}
+
+TEST_F(WtkTest, SampleCountsFollowTheSmoothFactor) {
+  struct Case { int records; int smooth; float rate; int nSamples; int allocated; };
+  const Case cases[] = {
+      {1000, 10, 0.5f, 99, 100},
+      {1000, 1, 5.0f, 999, 1000},
+      {15, 10, 0.5f, 0, 1},  // fewer than two windows: no samples
+      {0, 1, 5.0f, 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::string text = wtkHeader();
+    WtkRecord r;
+    for (int i = 0; i < c.records; ++i) {
+      r.x = 500123.7 + i;
+      text += wtkRecordText(r);
+    }
+    writeFile("n.wtk", text);
+    GUIstruct g;
+    whalePath wp(&g);
+    wp.smoothFactor = c.smooth;
+    g.sampleRate = c.rate;  // as the smooth key sets it
+    wp.loadWtkData("n.wtk");
+    EXPECT_EQ(wp.wtkRecordCount, c.records) << c.records << "/" << c.smooth;
+    EXPECT_EQ(wp.nSamples, c.nSamples) << c.records << "/" << c.smooth;
+    ASSERT_NE(wp.track, nullptr);
+    EXPECT_EQ(wp.track->sampleCount, c.allocated) << c.records << "/" << c.smooth;
+    EXPECT_FLOAT_EQ(wp.track->sampleInterval, 1.0f / c.rate);
+    if (c.nSamples > 0) {
+      EXPECT_NE(wp.track->x[c.nSamples - 1], 0.0f);
+      EXPECT_EQ(wp.track->x[c.nSamples], 0.0f);
+    }
+  }
+}
+
+TEST_F(WtkTest, RollOffsetOnlyForTheExactDataSetName) {
+  std::string text = wtkHeader();
+  for (int i = 0; i < 3; ++i) text += wtkRecordText(WtkRecord());
+  writeFile("mn06_189b.wtk", text);
+  struct Case { const char* name; float roll; };
+  const Case cases[] = {{"mn06_189b.wtk", 15.0f}, {"./mn06_189b.wtk", -10.0f}};
+  for (const auto& c : cases) {
+    GUIstruct g;
+    whalePath wp(&g);
+    wp.loadWtkData(c.name);
+    ASSERT_EQ(wp.nSamples, 2) << c.name;
+    EXPECT_NEAR(wp.track->roll[0], c.roll, 1e-4) << c.name;
+  }
+}
+
+TEST_F(WtkTest, LongQuotedValuesAreCutAndSkipped) {
+  std::string text = wtkHeader();
+  for (int i = 0; i < 3; ++i) {
+    text += "<r p=\"500133.7 4100466.2 -12.5 and then a long tail of words that goes on\" "
+            "t=\"1500000000.00000000000000000000000000000000000000000000\" o=\"10 20 30\"/>\n";
+  }
+  writeFile("long.wtk", text);
+  whalePath wp(&gui);
+  wp.loadWtkData("long.wtk");
+  ASSERT_EQ(wp.wtkRecordCount, 3);
+  EXPECT_NEAR(wp.track->x[0], 10.7, 1e-3);
+  EXPECT_NEAR(wp.track->heading[0], 30.0, 1e-4);
+  EXPECT_DOUBLE_EQ(wp.wtkTimes[2], 1500000000.0);
+}
+
+TEST_F(WtkTest, StopsAtTheRecordCapacity) {
+  std::string text = wtkHeader();
+  text.reserve(static_cast<std::size_t>(kWtkMaxRecords + 1) * 36);
+  for (int i = 0; i <= kWtkMaxRecords; ++i) text += "<r p=\"1 2 3\" t=\"5\" o=\"0 0 9\"/>\n";
+  writeFile("big.wtk", text);
+  whalePath wp(&gui);
+  wp.loadWtkData("big.wtk");
+  EXPECT_EQ(wp.wtkRecordCount, kWtkMaxRecords);
+  EXPECT_EQ(wp.nSamples, kWtkMaxRecords - 1);
+}
+
+TEST_F(WtkTest, UnreadableFileGivesAnEmptyTrack) {
+  whalePath wp(&gui);
+  wp.tagOnH = 8;
+  StreamCapture err(2);
+  wp.loadWtkData("missing.wtk");
+  EXPECT_NE(err.finish().find("FAILURE to open missing.wtk\n"), std::string::npos);
+  EXPECT_EQ(wp.nSamples, 0);
+  EXPECT_EQ(wp.wtkRecordCount, 0);
+  ASSERT_NE(wp.track, nullptr);
+  EXPECT_EQ(wp.track->sampleCount, 0);
+  EXPECT_EQ(wp.tagOnH, 8);
+}
+
+TEST(TimeConvertTest, LocalClockTimeOfUnixTimes) {
+  struct Case { const char* zone; double seconds; int h, m, s; const char* text; };
+  const Case cases[] = {
+      {"UTC", 1500000000.9, 2, 40, 0, "02:40:00"},
+      {"XST-2", 1500000000.0, 4, 40, 0, "04:40:00"},  // the local zone decides
+      {"UTC", -1.5, 23, 59, 59, "23:59:59"},           // truncated toward zero
+      {"UTC", NAN, 0, 0, 0, "00:00:00"},               // no time at all
+      {"UTC", 1.0e300, 0, 0, 0, "00:00:00"},
+  };
+  for (const auto& c : cases) {
+    ZoneGuard zone(c.zone);
+    int h = -1, m = -1, s = -1;
+    char text[kClockTextSize] = {};
+    timeConvert::convert(c.seconds, h, m, s, text);
+    EXPECT_EQ(h, c.h) << c.seconds;
+    EXPECT_EQ(m, c.m) << c.seconds;
+    EXPECT_EQ(s, c.s) << c.seconds;
+    EXPECT_STREQ(text, c.text) << c.seconds;
+  }
+}
+
+// ------------------------------------------------ speed from sound, GIS table
+
+TEST_F(TrackFilesTest, SpeedFromSoundFillsWhatTheFileHolds) {
+  struct Case { const char* text; float want[5]; };
+  const Case cases[] = {
+      {"1.5\n2.5\n", {1.5f, 2.5f, -0.1f, -0.1f, -0.1f}},
+      {"1 2 3 4 5 6 7\n", {1, 2, 3, 4, 5}},
+      {"1.0 x 3.0\n", {1.0f, -0.1f, -0.1f, -0.1f, -0.1f}},
+  };
+  for (const auto& c : cases) {
+    writeFile("SpdFromSnd.txt", c.text);
+    Track t(&gui, 0);
+    t.allocTrackMem(5);
+    t.loadSpdFromSnd("SpdFromSnd.txt");
+    for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(t.soundSpeed[i], c.want[i]) << c.text << i;
+  }
+  Track t(&gui, 0);
+  t.allocTrackMem(5);
+  StreamCapture err(2);
+  t.loadSpdFromSnd("none.txt");
+  EXPECT_NE(err.finish().find("Cannot read speed from sound file : none.txt\n"), std::string::npos);
+  EXPECT_FLOAT_EQ(t.soundSpeed[0], -0.1f);
+}
+
+TEST_F(TrackFilesTest, GisTableHasOneRowPerFiveSeconds) {
+  Track t(&gui, 0);
+  t.allocTrackMem(12);
+  for (int i = 0; i < 12; ++i) {
+    t.x[i] = static_cast<float>(i);
+    t.y[i] = static_cast<float>(2 * i);
+    t.z[i] = static_cast<float>(-i);
+  }
+  gui.secPerSample = 1.0f;
+  gui.tagOnHours = 10.5f;
+  Fixes fixes(&gui);
+  fixes.originEast = 1000.0;
+  fixes.originNorth = 2000.0;
+  t.printGis(&fixes, 12);
+  EXPECT_EQ(readFile("Track_5sec.txt"),
+            "ID \tUTM_E \tUTM_N \tDEPTH\tHMS \tIN_DV\n"
+            "0 \t 1000.00 \t 2000.00 \t0.000000\t10:30:0 \t0 \n"
+            "1 \t 1005.00 \t 2010.00 \t-5.000000\t10:30:5 \t1 \n"
+            "2 \t 1010.00 \t 2020.00 \t-10.000000\t10:30:10 \t1 \n");
+}
+
+}  // namespace

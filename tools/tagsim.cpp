@@ -1,0 +1,181 @@
+// tagsim: writes a simulated tag record in the raw layouts the program reads,
+// each with a configuration file that loads it, plus the truth series and a
+// fix file.
+//
+//   tagsim [--preset short|steady|demo] [--out DIR] [--name NAME]
+//          [--format all|bin,mt,amd,dma,3f,tagid] [--rate HZ] [--smooth K]
+//          [--hours H] [--duration S] [--speed M_PER_S] [--fixes SECONDS]
+//          [--no-truth]
+//
+// Files written in DIR for NAME (at most 12 characters):
+//   bin:   NAME.bin, DTAG7.txt, NAME_bin.txt (configuration)
+//   mt:    NAMEI00001.MT ... NAMEP00001.MT, NAME_mt.txt
+//   amd:   NAME.amd, NAME_amd.txt
+//   dma:   NAME.dma, NAME_dma.txt
+//   3f:    NAME_acc.txt, NAME_mag.txt, NAME_pres.txt, NAME_3f.txt
+//   tagid: NAME_id.bin (its header is the configuration; start the program with
+//          that name)
+//   NAME_truth.txt (truth at the track samples) and NAME_fix.txt (fixes).
+#include "TagScenario.h"
+#include "TagSimulator.h"
+#include "TagWriter.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: tagsim [--preset short|steady|demo] [--out DIR] [--name NAME]\n"
+               "              [--format all|bin,mt,amd,dma,3f,tagid] [--rate HZ] [--smooth K]\n"
+               "              [--hours H] [--duration S] [--speed M_PER_S] [--fixes SECONDS]\n"
+               "              [--no-truth]\n");
+}
+
+bool wants(const std::string& formats, const char* f) {
+  if (formats == "all") return std::strcmp(f, "tagid") != 0;
+  std::string list = "," + formats + ",";
+  return list.find(std::string(",") + f + ",") != std::string::npos;
+}
+
+bool makeDir(const std::string& dir) {
+  std::string partial;
+  for (size_t i = 0; i <= dir.size(); ++i) {
+    if (i == dir.size() || dir[i] == '/') {
+      if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    if (i < dir.size()) partial += dir[i];
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string preset = "short", out = ".", name = "sim", formats = "all";
+  double rate = 0.0, hours = 3.0, duration = 0.0, speed = 1.5, fixInterval = 300.0;
+  int smooth = 0;
+  bool truth = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--no-truth") {
+      truth = false;
+    } else if (a == "--help" || a == "-h") {
+      usage();
+      return 0;
+    } else if (!hasValue) {
+      usage();
+      return 2;
+    } else if (a == "--preset") {
+      preset = argv[++i];
+    } else if (a == "--out") {
+      out = argv[++i];
+    } else if (a == "--name") {
+      name = argv[++i];
+    } else if (a == "--format") {
+      formats = argv[++i];
+    } else if (a == "--rate") {
+      rate = std::atof(argv[++i]);
+    } else if (a == "--smooth") {
+      smooth = std::atoi(argv[++i]);
+    } else if (a == "--hours") {
+      hours = std::atof(argv[++i]);
+    } else if (a == "--duration") {
+      duration = std::atof(argv[++i]);
+    } else if (a == "--speed") {
+      speed = std::atof(argv[++i]);
+    } else if (a == "--fixes") {
+      fixInterval = std::atof(argv[++i]);
+    } else {
+      usage();
+      return 2;
+    }
+  }
+  if (name.empty() || name.size() > 12 || name.find('/') != std::string::npos) {
+    std::fprintf(stderr, "tagsim: the name must have 1 to 12 characters and no '/'\n");
+    return 2;
+  }
+
+  TagScenario sc;
+  if (preset == "short") {
+    sc = TagScenario::shortRecord(rate > 0.0 ? rate : 50.0);
+  } else if (preset == "steady") {
+    sc = TagScenario::steadyStretches(rate > 0.0 ? rate : 50.0);
+  } else if (preset == "demo") {
+    sc = TagScenario::humpbackDemo(rate > 0.0 ? rate : 10.0, hours);
+  } else {
+    usage();
+    return 2;
+  }
+  if (duration > 0.0) sc.duration = duration;
+  if (smooth <= 0) smooth = std::max(1, static_cast<int>(std::lround(sc.rawRate / 5.0)));
+
+  if (!makeDir(out) || chdir(out.c_str()) != 0) {
+    std::fprintf(stderr, "tagsim: cannot use the folder %s\n", out.c_str());
+    return 1;
+  }
+  TagSimulator sim(sc);
+  TagWriter writer(sim);
+  std::fprintf(stderr, "tagsim: %d raw samples at %g Hz (%.1f s), raw_smooth %d\n", sim.rawCount(),
+               sc.rawRate, sim.rawCount() / sc.rawRate, smooth);
+
+  bool ok = true;
+  std::string fixName;
+  if (fixInterval > 0.0) {
+    fixName = name + "_fix.txt";
+    const int fixes = writer.writeFixes(fixName.c_str(), fixInterval, 2.0);
+    ok = ok && fixes >= 0;
+    std::fprintf(stderr, "tagsim: %d fixes in %s\n", fixes, fixName.c_str());
+  }
+  const char* fix = fixName.empty() ? nullptr : fixName.c_str();
+  const char* track = name.c_str();
+  if (wants(formats, "bin")) {
+    char cal[32];
+    std::snprintf(cal, sizeof cal, "DTAG%d.txt", writer.tagNumber);
+    ok = ok && writer.writeBinaryDtag((name + ".bin").c_str()) && writer.writeDtagCalibration(cal) &&
+         writer.writeConfig((name + "_bin.txt").c_str(), TagWriter::kBinaryDtag, (name + ".bin").c_str(),
+                            smooth, speed, fix, track);
+  }
+  if (wants(formats, "tagid")) {
+    char header[512];
+    char cal[32];
+    std::snprintf(cal, sizeof cal, "DTAG%d.txt", writer.tagNumber);
+    writer.tagIdHeader(header, sizeof header, smooth, speed, track);
+    ok = ok && writer.writeBinaryDtag((name + "_id.bin").c_str(), header) && writer.writeDtagCalibration(cal);
+  }
+  if (wants(formats, "mt")) {
+    ok = ok && writer.writeAcousonde(name.c_str()) &&
+         writer.writeConfig((name + "_mt.txt").c_str(), TagWriter::kAcousonde, name.c_str(), smooth, speed, fix,
+                            track);
+  }
+  if (wants(formats, "amd")) {
+    ok = ok && writer.writeAsciiAmd((name + ".amd").c_str()) &&
+         writer.writeConfig((name + "_amd.txt").c_str(), TagWriter::kAsciiAmd, (name + ".amd").c_str(), smooth,
+                            speed, fix, track);
+  }
+  if (wants(formats, "dma")) {
+    ok = ok && writer.writeAsciiDma((name + ".dma").c_str()) &&
+         writer.writeConfig((name + "_dma.txt").c_str(), TagWriter::kAsciiDma, (name + ".dma").c_str(), smooth,
+                            speed, fix, track);
+  }
+  if (wants(formats, "3f")) {
+    ok = ok && writer.writeAscii3Files(name.c_str()) &&
+         writer.writeConfig((name + "_3f.txt").c_str(), TagWriter::kAscii3Files, name.c_str(), smooth, speed,
+                            fix, track);
+  }
+  if (truth) ok = ok && writer.writeTruth((name + "_truth.txt").c_str(), smooth);
+  if (!ok) {
+    std::fprintf(stderr, "tagsim: writing failed\n");
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,20 @@
+// Bounded reading of console and configuration words, and the fix-up of a
+// typed configuration file name.
+#pragma once
+
+#include <cstdio>
+
+// Reads one word (a run of characters without white space) from in into
+// buf (size bytes, size >= 1), like scanf("%s") but bounded: at most size - 1
+// characters are stored and the rest of an over-long word is read and
+// dropped, so it never turns into the next word. The result is always
+// terminated. *truncated (when given) tells whether characters were dropped.
+// Returns false at the end of the input when no word was found (buf is then
+// empty).
+bool readConfigWord(FILE* in, char* buf, int size, bool* truncated = nullptr);
+
+// The configuration file name for a typed word: the word itself when it
+// contains "txt" (or "bin" when acceptBin is set), else the word with ".txt"
+// appended. Written into name (nameSize bytes) only when the whole result
+// fits; returns false, leaving name unchanged, when it would not.
+bool fixConfigName(const char* word, bool acceptBin, char* name, int nameSize);

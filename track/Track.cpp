@@ -1,0 +1,134 @@
+// Track: construction, allocation of the per-sample store, and measures over a
+// stretch of track. Loaders, reconstruction and drawing live in their own files.
+#include "Track.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <iostream>
+
+#include "GUIstruct.h"
+#include "Matrix.h"
+#include "acouSpeed.h"
+#include "constants.h"
+
+Track::Track(GUIstruct* g, int trackIndex) {
+  gui = g;
+  speedModelActive = false;
+  sampleCount = 0;
+
+  acou = new acouSpeed;
+  acou->timeStep = 0.0f;  // s; the start-up copies the spectrogram's once it exists
+  acou->coefA = gui->speedParms[0];
+  acou->coefB = gui->speedParms[1];
+  acou->coefC = gui->speedParms[2];
+
+  // The second track of a run (trackIndex 1) is drawn orange, the tag's cyan.
+  const float second[3] = {1.0f, 0.8f, 0.0f};
+  const float first[3] = {0.5f, 1.0f, 1.0f};
+  const float* colour = (trackIndex == 1) ? second : first;
+  for (int c = 0; c < 3; c++) trackColour[c] = colour[c];
+
+  // Ribbon size in metres: narrow for the small animals.
+  if (gui->animal == ANIMAL_DOLPHIN || gui->animal == ANIMAL_PILOT ||
+      gui->animal == ANIMAL_MANATEE) {
+    ribbonHalfWidth = 0.6f;
+    ribbonDepth = 0.2f;
+  } else {
+    ribbonHalfWidth = 2.0f;
+    ribbonDepth = 1.0f;
+  }
+}
+
+namespace {
+
+// Replaces a float series by n zeros (releasing an earlier array).
+void freshSeries(float*& s, std::size_t n) {
+  delete[] s;
+  s = new float[n]();
+}
+
+// Replaces a vector series by n zero vectors (releasing an earlier array).
+void freshSeries(float (*&v)[3], std::size_t n) {
+  delete[] v;
+  v = new float[n][3]();
+}
+
+}  // namespace
+
+void Track::allocTrackMem(int n) {
+  const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+
+  // A loader allocates the store once per track; should one run again on the
+  // same track, the earlier arrays are released rather than lost.
+  float** floatSeries[] = {&x,         &y,          &z,           &vertSpeed, &heading,
+                           &pitch,     &roll,       &headingRate, &pitchRate, &yawRate,
+                           &dynAccel,  &northAccel, &modelSpeed,  &soundSpeed,
+                           // allocated here too, so the fluking spectrum and the
+                           // in-place differentiation always find it
+                           &flukeSignal};
+  for (float** s : floatSeries) freshSeries(*s, count);
+
+  float(**vectorSeries[])[3] = {&ribbonTop1, &ribbonTop2, &ribbonBottom1, &ribbonBottom2,
+                                &sampleColour, &forward,  &dorsal,        &lateral,
+                                &ventral,      &flukePoint, &flukeColour};
+  for (auto v : vectorSeries) freshSeries(*v, count);
+
+  sampleCount = static_cast<int>(count);
+
+  for (std::size_t i = 0; i < count; i++) {
+    sampleColour[i][0] = trackColour[0];
+    sampleColour[i][1] = trackColour[1];
+    sampleColour[i][2] = trackColour[2];
+    soundSpeed[i] = kNoSoundSpeed;
+  }
+  std::cerr << "Track: Alloc Memory\n";
+}
+
+void Track::setMaxDepth(int n) {
+  assert(n <= sampleCount);
+  float lowest = 100.0f;  // m; samples 0 ... 4 never count (settling of the tag)
+  for (int i = 5; i < n; i++)
+    if (z[i] < lowest) lowest = z[i];
+  gui->bottomZ = lowest;
+  std::cerr << "MAX DEPTH " << lowest << "\n";
+}
+
+float Track::calcPathLength(int a, int b) {
+  assert(b <= a || (a >= 0 && b < sampleCount));
+  float length = 0.0f;  // m
+  for (int i = a; i < b; i++) {
+    const float dx = x[i + 1] - x[i];
+    const float dy = y[i + 1] - y[i];
+    const float dz = z[i + 1] - z[i];
+    length += std::sqrt(dx * dx + dy * dy + dz * dz);
+  }
+  return length;
+}
+
+float Track::calcAverageAngle(int start, int end) {
+  assert(start >= 1 && end + 1 < sampleCount && end > start);
+  double sum = 0.0;  // radians
+  for (int i = start; i <= end; i++) {
+    double d = TwMatrix::dotProd(forward[i - 1], forward[i + 1]);
+    // Unit axes: a product that rounds past +-1 is a turn of 0 or 180 degrees.
+    if (d > 1.0) d = 1.0;
+    if (d < -1.0) d = -1.0;
+    sum += 2.0 * std::fabs(std::acos(d));
+  }
+  // The divisor counts end - start steps while the sum has end - start + 1 terms;
+  // the dive tables' values are defined this way.
+  return static_cast<float>(sum / ((end - start) * sampleInterval));
+}
+
+float Track::calcAverageMagAngle(int start, int end) {
+  float sum = 0.0f;  // radians
+  for (int i = start; i < end; i++) {
+    const float d = static_cast<float>(TwMatrix::dotProd(accelUnit[i], magUnit[i]));
+    sum += std::acos(-d);
+  }
+  // An empty range gives 0 / 0, not a number, printed and returned as it is.
+  const float mean = sum / static_cast<float>(end - start);
+  std::cerr << "Average Magnetometer Angle = " << mean * kDegPerRad << "\n";
+  return mean;
+}

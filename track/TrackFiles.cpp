@@ -1,0 +1,251 @@
+// Track files of one Track: the frame-track (.vec) writer and reader, the
+// speed-from-sound reader and the 5-second position table.
+//
+// Frame-track file, version 2 (version 1 has no Dacc and Nacc columns):
+//   Vers2 <interval, s>
+//   NRecords <n>
+//   X  Y  Z  Fx Fy Fz  Dx Dy Dz  Dacc Nacc       (column names)
+//   n rows: x y z (m; z = -depth), forward x y z, dorsal x y z (unit axes,
+//           world frame), dynAccel / 25 (m/s^2; the reader multiplies by 25),
+//           0.0
+//   End
+// Items are separated by white space; the reader never reads "End".
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Fixes.h"
+#include "GUIstruct.h"
+#include "Matrix.h"
+#include "TextScanner.h"
+#include "Track.h"
+
+namespace {
+
+// Dacc is stored divided by this factor; the reader multiplies it back.
+constexpr float kDynAccelFileScale = 25.0f;
+// Smallest row of a frame-track file: nine one-digit numbers with their
+// separators. Bounds the record count read from the header by the file size.
+constexpr long kMinFrameRowBytes = 18;
+// Size of the row buffer of the writer; flushed when less than a row is free.
+constexpr int kWriteBlockSize = 1 << 20;
+constexpr int kMaxRowBytes = 1024;
+
+long fileSize(FILE* f) {
+  long here = std::ftell(f);
+  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return 0;
+  long size = std::ftell(f);
+  std::fseek(f, here, SEEK_SET);
+  return size < 0 ? 0 : size;
+}
+
+// Writes v at out exactly as printf("%<width>.3f", (double)v) does and returns
+// the end of the text. Every float times 1000 is exact in double, so rounding
+// that product to an integer (ties to even, as printf rounds exact ties)
+// gives printf's digits; huge and non-finite values go to printf itself.
+char* putFixed3(char* out, float v, int width) {
+  const double scaled = static_cast<double>(v) * 1000.0;
+  if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.0e15) {
+    return out + std::snprintf(out, 400, "%*.3f", width, static_cast<double>(v));
+  }
+  unsigned long long units = static_cast<unsigned long long>(std::fabs(std::nearbyint(scaled)));
+  char digits[32];
+  int n = 0;
+  const unsigned long long frac = units % 1000;
+  unsigned long long whole = units / 1000;
+  digits[n++] = static_cast<char>('0' + frac % 10);
+  digits[n++] = static_cast<char>('0' + (frac / 10) % 10);
+  digits[n++] = static_cast<char>('0' + frac / 100);
+  digits[n++] = '.';
+  do {
+    digits[n++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (std::signbit(v)) digits[n++] = '-';
+  for (int i = n; i < width; ++i) *out++ = ' ';
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
+char* putText(char* out, const char* text) {
+  const std::size_t len = std::strlen(text);
+  std::memcpy(out, text, len);
+  return out + len;
+}
+
+}  // namespace
+
+void Track::writeFrameTrack(int count, const char* fileName) {
+  // Never more rows than the track holds.
+  if (count > sampleCount) count = sampleCount;
+  if (count < 0) count = 0;
+  FILE* f = std::fopen(fileName, "w");
+  if (f == nullptr) {
+    std::fprintf(stderr, "FAILURE to create %s\n", fileName);
+    return;
+  }
+  // Line 1 holds this track's own sample interval, so a reloaded track keeps
+  // its time base when it is saved again; the raw decimation interval only
+  // for a track that has none.
+  const double interval = sampleInterval > 0.0f
+                              ? static_cast<double>(sampleInterval)
+                              : static_cast<double>(gui->rawSmooth / gui->rawSampleRate);
+  std::fprintf(f, "Vers2 %f\n", interval);
+  std::fprintf(f, "NRecords %d\n", count);
+  std::fprintf(f, "X \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n");
+
+  char* block = new char[kWriteBlockSize];
+  char* out = block;
+  for (int i = 0; i < count; ++i) {
+    // "%8.3f \t%8.3f \t%8.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f \t0.0\n"
+    out = putFixed3(out, x[i], 8);
+    out = putText(out, " \t");
+    out = putFixed3(out, y[i], 8);
+    out = putText(out, " \t");
+    out = putFixed3(out, z[i], 8);
+    for (int k = 0; k < 3; ++k) {
+      out = putText(out, " \t");
+      out = putFixed3(out, forward[i][k], 2);
+    }
+    for (int k = 0; k < 3; ++k) {
+      out = putText(out, " \t");
+      out = putFixed3(out, dorsal[i][k], 2);
+    }
+    out = putText(out, " \t");
+    // Stored divided by 25 so that the reader's factor 25 gives it back.
+    out = putFixed3(out, dynAccel[i] / kDynAccelFileScale, 2);
+    out = putText(out, " \t0.0\n");
+    if (out - block > kWriteBlockSize - kMaxRowBytes) {
+      std::fwrite(block, 1, static_cast<std::size_t>(out - block), f);
+      out = block;
+    }
+  }
+  std::fwrite(block, 1, static_cast<std::size_t>(out - block), f);
+  delete[] block;
+  std::fprintf(f, "End\n");
+  std::fclose(f);
+  std::fprintf(stderr, "WRITE TRACK \n");
+}
+
+void Track::loadFrameData(const char* fileName, int& count) {
+  count = 0;
+  FILE* f = std::fopen(fileName, "r");
+  if (f == nullptr) {
+    std::fprintf(stderr, "FAILURE to open %s\n", fileName);
+    return;
+  }
+  const long size = fileSize(f);
+  TextScanner in(f);
+
+  char version[32] = {};
+  float interval = 0.0f;  // s per sample
+  in.word(version, sizeof version);
+  const bool haveInterval = in.readFloat(interval);
+  const bool version2 = std::strcmp(version, "Vers2") == 0;
+  std::fprintf(stderr, version2 ? "version 2\n" : "version 1\n");
+  // A time base must advance: an interval that is not a positive number
+  // would make the sample rate infinite or negative.
+  if (!haveInterval || !(interval > 0.0f) || !std::isfinite(interval)) {
+    std::fprintf(stderr, "FAILURE to open %s : sample interval %g s\n", fileName,
+                 static_cast<double>(interval));
+    std::fclose(f);
+    return;
+  }
+
+  char word[32] = {};
+  int n = 0;
+  in.word(word, sizeof word);
+  if (!in.readInt(n)) n = 0;
+  // The count must be positive and no larger than the file can hold.
+  if (n <= 0 || n > size / kMinFrameRowBytes) {
+    std::fprintf(stderr, "FAILURE to open %s : %d records\n", fileName, n);
+    std::fclose(f);
+    return;
+  }
+
+  sampleInterval = interval;
+  allocTrackMem(n);
+  sampleCount = n;
+  gui->sampleRate = 1.0f / sampleInterval;
+  gui->secPerSample = sampleInterval;
+
+  const int columns = version2 ? 11 : 9;
+  for (int k = 0; k < columns; ++k) in.skipWord();
+
+  // Rows: a row that ends early (end of file, or a word that is no number)
+  // ends the reading; the samples not read keep the zeros of the allocation.
+  for (int i = 0; i < n; ++i) {
+    float* fields[11] = {&x[i],          &y[i],          &z[i],
+                         &forward[i][0], &forward[i][1], &forward[i][2],
+                         &dorsal[i][0],  &dorsal[i][1],  &dorsal[i][2],
+                         &dynAccel[i],   &northAccel[i]};
+    int got = 0;
+    while (got < columns && in.readFloat(*fields[got])) ++got;
+    if (version2 && got > 9) dynAccel[i] *= kDynAccelFileScale;
+    if (got < columns) break;
+  }
+  std::fclose(f);
+
+  // Lateral = unit(dorsal x forward) (port), ventral = -dorsal.
+  for (int i = 0; i < n; ++i) {
+    float cross[3];
+    TwMatrix::crossProd(forward[i], dorsal[i], cross);
+    for (int k = 0; k < 3; ++k) {
+      lateral[i][k] = -cross[k];
+      ventral[i][k] = -dorsal[i][k];
+    }
+  }
+  std::fprintf(stderr, "Frame Data Loaded %d\n", n);
+  setMaxDepth(n);
+  std::fprintf(stderr, "LOAD TRACK \n");
+  count = n;
+}
+
+void Track::loadSpdFromSnd(const char* fileName) {
+  FILE* f = std::fopen(fileName, "r");
+  if (f == nullptr) {
+    std::fprintf(stderr, "Cannot read speed from sound file : %s\n", fileName);
+    return;
+  }
+  TextScanner in(f);
+  // One speed (m/s) per sample; a short file leaves the rest without a value.
+  for (int i = 0; i < sampleCount; ++i) {
+    if (!in.readFloat(soundSpeed[i])) break;
+  }
+  std::fclose(f);
+  std::fprintf(stderr, "Has Speed From Sound \n");
+}
+
+void Track::printGis(Fixes* fixes, int n) {
+  std::fprintf(stderr, "PRINT GIS \n");
+  if (n > sampleCount) n = sampleCount;
+  FILE* f = std::fopen("Track_5sec.txt", "w");
+  if (f == nullptr) {
+    std::fprintf(stderr, "FAILURE to create %s\n", "Track_5sec.txt");
+    return;
+  }
+  std::fprintf(f, "ID \tUTM_E \tUTM_N \tDEPTH\tHMS \tIN_DV\n");
+  const double originEast = fixes != nullptr ? fixes->originEast : 0.0;    // m
+  const double originNorth = fixes != nullptr ? fixes->originNorth : 0.0;  // m
+  const double secPerSample = gui->secPerSample;
+  int row = 0;
+  int lastBucket = 0;
+  for (int i = 0; i < n; ++i) {
+    // One row for each new 5-second bucket of the samples' times.
+    const double bucketTime = i * secPerSample / 5.0;
+    const int bucket = std::fabs(bucketTime) < 2.0e9 ? static_cast<int>(bucketTime) : 0;
+    if (i > 0 && bucket == lastBucket) continue;
+    lastBucket = bucket;
+    const double t = gui->tagOnHours * 3600.0 + i * secPerSample;  // s of the day
+    const double tClamped = std::fabs(t) < 2.0e9 ? t : 0.0;
+    const int h = static_cast<int>(tClamped / 3600.0);
+    const int m = static_cast<int>((tClamped - h * 3600.0) / 60.0);
+    const int s = static_cast<int>(tClamped - h * 3600.0 - m * 60.0);
+    std::fprintf(f, "%d ", row);
+    std::fprintf(f, "\t%8.2lf \t%8.2lf \t%f", x[i] + originEast, y[i] + originNorth,
+                 static_cast<double>(z[i]));
+    std::fprintf(f, "\t%d:%d:%d \t%d \n", h, m, s, z[i] < -2.0f ? 1 : 0);
+    ++row;
+  }
+  std::fclose(f);
+}

@@ -1,0 +1,187 @@
+// Swimming-speed models of Track: thrust from the fluking signal or the
+// dynamic acceleration, integrated through a thrust-and-drag recurrence into
+// modelSpeed; the flow-noise speed copied into soundSpeed and used to
+// re-integrate a stretch of the track; and the dormant lateral-energy series.
+//
+// Units: speeds m/s, positions m (x east, y north), angles degrees, times s.
+
+#include <cmath>
+#include <cstdio>
+
+#include "Fourier.h"
+#include "GUIstruct.h"
+#include "Track.h"
+#include "acouSpeed.h"
+#include "constants.h"
+
+namespace {
+
+constexpr int kBlock = 10;       // samples per thrust block
+constexpr int kWindow = 32;      // points of the thrust spectrum
+constexpr int kWindowLead = 16;  // the window of block b starts 16 samples before sample 10b
+constexpr int kThrustBins = 16;  // highest power bin computed
+constexpr int kAcouValues = 1200;     // values held by the flow-noise speed record
+constexpr int kAcouPerCall = 30;      // soundSpeed values written by one getAcouSpeed
+
+// Thrust of each 10-sample block of series (count samples), m / 10 + 1 values
+// (m = count / 10). Blocks 0 ... 9 and m - 10 ... m stay 0. Fluking thrust is
+// (0.5 S)^0.9, acceleration thrust (100 S)^0.8, with S the frequency-weighted
+// power sum of bins 1 ... 14 of the 32-point power spectrum of the window
+// centred on the block's first sample. The caller releases the array.
+float* thrustPerBlock(const float* series, int count, bool fluking) {
+  const int m = count / kBlock;
+  float* thrust = new float[m + 1]();
+  if (series == nullptr) return thrust;
+  CFourier fft(kWindow);
+  float power[kThrustBins + 1] = {};
+  for (int b = 10; b <= m - 11; ++b) {
+    fft.ComplexFFT(series + (kBlock * b - kWindowLead), kWindow, kThrustBins, power, FFT_POWER);
+    float s = 0.0f;
+    for (int k = 1; k <= 14; ++k) s += static_cast<float>(k) * power[k];
+    if (fluking) {
+      thrust[b] = static_cast<float>(std::pow(0.5 * s, 0.9));
+    } else {
+      thrust[b] = static_cast<float>(std::pow(100.0 * s, 0.8));
+    }
+  }
+  return thrust;
+}
+
+}  // namespace
+
+void Track::makeSpeedHumpback(int count, float* params) {
+  if (count > sampleCount) count = sampleCount;
+  if (count <= 0 || modelSpeed == nullptr || z == nullptr || pitch == nullptr ||
+      vertSpeed == nullptr) {
+    return;
+  }
+  float* thrust = thrustPerBlock(flukeSignal, count, true);
+  const float p0 = params[0];  // thrust gain
+  const float p1 = params[1];  // linear drag
+  const float p2 = params[2];  // quadratic drag
+  float v = 1.0f;              // m/s
+  for (int i = 0; i < count; ++i) {
+    // Drag is four times higher within 1.5 m of the surface.
+    const float q = z[i] > -1.5f ? 4.0f * p2 : p2;
+    v = p0 * thrust[i / kBlock] + v - p1 * v - q * v * v;
+    // On a steep dive or ascent the vertical speed over the sine of the pitch
+    // is the speed along the body axis.
+    if (std::fabs(vertSpeed[i]) > 0.5f) {
+      const float s = static_cast<float>(std::sin(pitch[i] * kPi / 180.0));
+      if (std::fabs(s) > 0.34f) v = std::fabs(vertSpeed[i] / s);
+    }
+    if (v > 3.0f) v = 3.0f;
+    modelSpeed[i] = v;
+  }
+  delete[] thrust;
+  speedModelActive = true;
+}
+
+void Track::makeSpeedManatee(int count, float* params) {
+  if (count > sampleCount) count = sampleCount;
+  if (count <= 0 || modelSpeed == nullptr) return;
+  float* thrust = thrustPerBlock(dynAccel, count, false);
+  const float p0 = params[0];
+  const float p1 = params[1];
+  const float p2 = params[2];
+  float v = 0.3f;  // model state, m/s before the 0.4 scale
+  for (int i = 0; i < count; ++i) {
+    v = p0 * thrust[i / kBlock] + v - v * p1 - v * v * p2;
+    if (v < 0.01f) v = 0.01f;
+    if (v > 3.0f) v = 3.0f;
+    modelSpeed[i] = 0.4f * v;
+  }
+  delete[] thrust;
+  speedModelActive = true;
+}
+
+void Track::getAcouSpeed(int start, int& count) {
+  count = 0;
+  if (acou == nullptr || soundSpeed == nullptr) return;
+  if (!(acou->timeStep > 0.0f)) {
+    fputs("NO FLOW NOISE SPEED\n", stderr);
+    return;
+  }
+  if (sampleCount < kAcouPerCall) return;
+  // Keep the 30 values inside the track.
+  if (start > sampleCount - kAcouPerCall) start = sampleCount - kAcouPerCall;
+  if (start < 0) start = 0;
+
+  // Flow-noise values per track sample (the 0.1 factor is what the speed
+  // calibration logs were made with).
+  const float r = sampleInterval * 0.1f / acou->timeStep;
+  fprintf(stderr, "TIME RATIO%g\n", r);
+  int k = 1;
+  if (r >= 1.0f) k = r < static_cast<float>(kAcouValues) ? static_cast<int>(r) : kAcouValues;
+  for (int i = 0; i < kAcouPerCall; ++i) {
+    float fj = r * static_cast<float>(i);
+    int j = fj < static_cast<float>(kAcouValues) ? static_cast<int>(fj) : kAcouValues - 1;
+    int last = j + k - 1;
+    if (last > kAcouValues - 1) last = kAcouValues - 1;
+    float sum = 0.0f;
+    for (int q = j; q <= last; ++q) sum += acou->speed[q];
+    const float mean = sum / static_cast<float>(last - j + 1);
+    soundSpeed[start + i] = mean;
+    fprintf(stderr, "ACOU %d %g %g\n", start + i, acou->speed[j], mean);
+  }
+  count = kAcouPerCall;
+}
+
+void Track::setAccoSpeed(int start, int end) {
+  fprintf(stderr, "ACCO SPEED %d %d\n", start, end);
+  const float timeStep = acou != nullptr ? acou->timeStep : 0.0f;
+  fprintf(stderr, "TS  RATIO%g %g %g\n", sampleInterval, timeStep,
+          sampleInterval * 0.1f / timeStep);
+  if (x == nullptr || y == nullptr || z == nullptr || pitch == nullptr || forward == nullptr ||
+      soundSpeed == nullptr) {
+    return;
+  }
+  if (start < 0) start = 0;
+  if (end > sampleCount) end = sampleCount;
+  if (start >= end) return;
+
+  double px = x[start];
+  double py = y[start];
+  float prevX = x[start];  // position of sample i - 1 before this pass
+  float prevY = y[start];
+  for (int i = start + 1; i < end; ++i) {
+    const float oldX = x[i];
+    const float oldY = y[i];
+    // Only below 3 m and at shallow pitch is the flow-noise speed trusted; a
+    // negative speed is the "no value" marker.
+    if (std::fabs(z[i]) > 3.0f && std::fabs(pitch[i]) < 30.0f && soundSpeed[i] >= 0.0f) {
+      const float step = soundSpeed[i] * sampleInterval;  // m along the body axis
+      px += step * forward[i][0];
+      py += step * forward[i][1];
+    } else {
+      px += oldX - prevX;
+      py += oldY - prevY;
+    }
+    x[i] = static_cast<float>(px);
+    y[i] = static_cast<float>(py);
+    prevX = oldX;
+    prevY = oldY;
+  }
+  makeTrackBox(start, end);
+}
+
+void Track::getLateralEnergy(int start, int end, float* out) {
+  if (out != nullptr) {
+    for (int i = 0; i < 2000; ++i) out[i] = 0.0f;
+  }
+  if (yawRate == nullptr || soundSpeed == nullptr) return;
+  // The 32-sample window c - 16 ... c + 15 must lie inside the track.
+  const int first = start > kWindowLead ? start : kWindowLead;
+  const int last = end < sampleCount - (kWindow - kWindowLead) + 1
+                       ? end
+                       : sampleCount - (kWindow - kWindowLead) + 1;
+  if (start < 0 || first >= last) return;
+  CFourier fft(kWindow);
+  float power[kWindow] = {};
+  for (int c = first; c < last; ++c) {
+    fft.ComplexFFT(yawRate + (c - kWindowLead), kWindow, kWindow - 1, power, FFT_POWER);
+    float sum = 0.0f;
+    for (int k = 4; k <= 23; ++k) sum += power[k];
+    soundSpeed[c - start] = sum;
+  }
+}

@@ -1,0 +1,233 @@
+// whalePath start-up: defaults, opening the configuration, loading the data
+// set and making the objects of a run. The configuration words themselves are
+// read in whalePathConfig.cpp.
+#include "whalePath.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "ConfigWords.h"
+#include "Fixes.h"
+#include "Fourier.h"
+#include "GUIstruct.h"
+#include "Histo.h"
+#include "DXF.h"
+#include "Spectrogram.h"
+#include "acouSpeed.h"
+#include "constants.h"
+#include "diveClasses.h"
+#include "hillClimb.h"
+
+FILE* ffp = nullptr;
+FILE* spf = nullptr;
+
+namespace {
+
+// The smallest data set the start-up accepts: the cursor and set-point start
+// at sample 100, the time slider runs from 2 to samples - 100 and the start-up
+// depth histogram covers samples 10 ... samples - 10.
+constexpr int kMinStartupSamples = 120;
+
+// Start score of the speed-model fitter (a mean track error, m, to beat).
+constexpr float kFitterStartScore = 10000.0f;
+
+// Body model file of each animal kind (any other kind: the humpback).
+const char* bodyModelFile(int animal) {
+  switch (animal) {
+    case ANIMAL_MANATEE: return "Manatee.dxf";
+    case ANIMAL_BEAKED: return "BeakedWhale.dxf";
+    case ANIMAL_DOLPHIN: return "Dolphin.dxf";
+    case ANIMAL_BLUE: return "blue_whale.dxf";
+    case ANIMAL_PILOT: return "pilot_whale.dxf";
+    default: return "Humpback-whale.dxf";
+  }
+}
+
+// Start parameters of the speed model: thrust gain, linear drag, quadratic
+// drag. Blue whales take the humpback values and pilot whales the beaked-whale
+// values: both are driven by the fluking model like their neighbours.
+void setSpeedModelParams(int animal, float params[3]) {
+  static const float kManatee[3] = {1.1f, 0.04f, 0.09f};
+  static const float kHumpback[3] = {0.4f, 0.0005f, 0.004f};
+  static const float kBeaked[3] = {1.0f, 0.005f, 0.04f};
+  const float* p = nullptr;
+  switch (animal) {
+    case ANIMAL_MANATEE: p = kManatee; break;
+    case ANIMAL_HUMPBACK:
+    case ANIMAL_BLUE: p = kHumpback; break;
+    case ANIMAL_BEAKED:
+    case ANIMAL_DOLPHIN:
+    case ANIMAL_PILOT: p = kBeaked; break;
+    default: return;
+  }
+  for (int i = 0; i < 3; ++i) params[i] = p[i];
+}
+
+}  // namespace
+
+whalePath::whalePath(GUIstruct* g) : gui(g) {
+  vecFileCount = 0;
+  categoriesLoaded = false;
+  fixes = new Fixes(gui);
+  wtkTimes = new double[kWtkMaxRecords]();
+  fourier = new CFourier(kSpectrumSize);
+  ffp = nullptr;  // no numbered sample file is open
+  // The shared record's start values that belong to the central object.
+  gui->sampleRate = 2.0f;  // Hz, until the configuration or a loader sets it
+  gui->narrowTrack = false;
+  gui->georefShiftPending = true;
+}
+
+whalePath::whalePath(char* configName, GUIstruct* g) : whalePath(g) {
+  FILE* cfg = openConfiguration(configName);
+  ConfigResult config = readConfiguration(cfg, configName);
+  std::fclose(cfg);
+  loadDataSet(config);
+  buildStartupObjects(config);
+}
+
+FILE* whalePath::openConfiguration(char* configName, FILE* in, FILE* err) {
+  // The name shown in "Cannot open": the last name tried, also one that was
+  // too long to try.
+  char tried[256] = {};
+  boundedCopy(tried, static_cast<int>(sizeof tried), configName);
+  FILE* cfg = configName[0] != '\0' ? std::fopen(configName, "r") : nullptr;
+  while (cfg == nullptr) {
+    std::fprintf(err, "Cannot open %s\n", tried);
+    std::fprintf(err, "Try again or Enter q to exit \n");
+    char word[256] = {};
+    bool cut = false;
+    if (!readConfigWord(in, word, static_cast<int>(sizeof word), &cut)) {
+      // Nothing more will be typed: asking again would never end.
+      std::fprintf(err, "NO CONFIGURATION FILE\n");
+      std::exit(1);
+    }
+    if (word[0] == 'q') std::exit(1);
+    if (cut || !fixConfigName(word, false, configName, kConfigNameSize)) {
+      // The name (with ".txt") does not fit the name buffer: it cannot be opened.
+      std::snprintf(tried, sizeof tried, std::strstr(word, "txt") ? "%s" : "%s.txt", word);
+      std::fprintf(err, "NAME TOO LONG (at most %d characters) %s\n", kConfigNameSize - 1, tried);
+      continue;
+    }
+    boundedCopy(tried, static_cast<int>(sizeof tried), configName);
+    cfg = std::fopen(configName, "r");
+  }
+  return cfg;
+}
+
+void whalePath::loadDataSet(const ConfigResult& config) {
+  std::fprintf(stderr, "NAME LOAD %s\n", gui->trackName);
+  if (config.loaderChoice == LOADER_NONE) {
+    std::fprintf(stderr, "NO DATA SET IN CONFIGURATION\n");
+    std::exit(1);
+  }
+
+  switch (config.loaderChoice) {
+    case LOADER_WTK:
+      loadWtkData(dataFileName);
+      // The body axes need samples; an empty data set ends the start-up below.
+      if (nSamples > 0) WFrameFromEuler();
+      break;
+
+    case LOADER_FRAME:
+      track = new Track(gui, 0);
+      loadFrameData(dataFileName, track, nSamples);
+      std::fprintf(stderr, "Frame to be Loaded %d\n", vecFileCount);
+      if (config.hasFixFile) {
+        fixes->Load(config.fixFileName);
+        gui->fixesLoaded = true;
+      }
+      if (vecFileCount >= 2) {
+        track2 = new Track(gui, 1);
+        loadFrameData(dataFileName2, track2, nSamples2);
+        if (nSamples2 <= 0) {
+          // A second tag without samples would be drawn and stepped as if it
+          // had them: run with the first tag alone.
+          std::fprintf(stderr, "NO SAMPLES LOADED FROM %s, ONE TAG ONLY\n", dataFileName2);
+          nSamples2 = 0;
+          vecFileCount = 1;
+          track2 = nullptr;
+        }
+      }
+      break;
+
+    case LOADER_RAW:
+      track = new Track(gui, 0);
+      std::fprintf(stderr, "RAW  name %s\n", dataFileName);
+      track->loadRawTagData(dataFileName, 0, nSamples, config.rawFormat);
+      if (config.hasFixFile) {
+        fixes->Load(config.fixFileName);
+        gui->fixesLoaded = true;
+      }
+      std::fprintf(stderr, "Raw Loaded \n");
+      break;
+
+    case LOADER_ACOU:
+      track = new Track(gui, 0);
+      std::fprintf(stderr, "RAW  name %s\n", dataFileName);
+      track->loadRawTagData(dataFileName, config.fileNumber, nSamples, RAW_ACOUSONDE);
+      std::fprintf(stderr, "Raw Loaded \n");
+      if (config.hasFixFile) {
+        fixes->Load(config.fixFileName);
+        gui->fixesLoaded = true;
+      }
+      std::fprintf(stderr, "Fix Loaded \n");
+      break;
+
+    default:
+      break;
+  }
+
+  if (nSamples <= 0 || track == nullptr) {
+    std::fprintf(stderr, "NO SAMPLES LOADED FROM %s\n", dataFileName);
+    std::exit(1);
+  }
+  if (nSamples < kMinStartupSamples) {
+    std::fprintf(stderr, "TOO FEW SAMPLES %d\n", nSamples);
+    std::exit(1);
+  }
+  // Seconds per track sample follow the rate the loader set (raw records:
+  // the decimation interval; wtk without `smooth`: the start rate).
+  if (gui->sampleRate > 0.0f) gui->secPerSample = 1.0f / gui->sampleRate;
+}
+
+void whalePath::buildStartupObjects(const ConfigResult& config) {
+  // Undo buffers of the georeferencing (the wtk reader makes its own).
+  if (config.loaderChoice != LOADER_WTK) allocTrackMem(nSamples);
+
+  animalModel = new DXF();
+  animalModel->readFrom(bodyModelFile(gui->animal));  // an unreadable model stays empty
+
+  if (gui->speedFromSoundFile) track->loadSpdFromSnd(config.spdFileName);
+
+  // Start-up depth histogram over samples 10 ... nSamples - 10.
+  depthHisto = new Histo(10, nSamples - 10);
+  FILE* hist = std::fopen("DepthHist.csv", "w");
+  if (hist != nullptr) {
+    depthHisto->depthHisto(track->z, 10, nSamples - 10, 5.0f, 500.0f, hist);
+    std::fclose(hist);
+  } else {
+    std::fprintf(stderr, "Cannot create DepthHist.csv\n");
+  }
+
+  // The strip charts and the time slider are overlay widgets: the display
+  // library makes them (makeDisplayObjects) once this constructor has returned.
+
+  dives = new diveClasses(gui, nSamples, track->heading, track->pitch, track->roll, track->z,
+                          track->headingRate);
+  if (gui->dataState == DATA_TRACK) {
+    dives->saveDives("allDives.txt");
+    printAllDives("AllDivesStats.csv");
+  }
+
+  if (gui->hasSound && spectrogram != nullptr && track->acou != nullptr)
+    track->acou->timeStep = spectrogram->timeStep;
+
+  sideRollCount = 0;
+  sideRollPending = false;
+
+  setSpeedModelParams(gui->animal, speedModelParams);
+  climber = new hillClimb(3, speedModelParams, kFitterStartScore);
+
+  openSampleFile(true);
+}
