@@ -196,14 +196,15 @@ void BM_CFourier1000x4096(benchmark::State& state) {
   }
 }
 
-// Remembers the time per iteration of every run, to print the ratios.
+// Remembers the CPU time per iteration of every run, to print the ratios (CPU
+// time is steadier than wall time on a busy machine).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> nsPerIter;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        nsPerIter[r.benchmark_name()] = r.GetAdjustedRealTime() *
+        nsPerIter[r.benchmark_name()] = r.GetAdjustedCPUTime() *
             benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
             benchmark::GetTimeUnitMultiplier(r.time_unit);
     ConsoleReporter::ReportRuns(runs);
@@ -230,13 +231,14 @@ int main(int argc, char** argv) {
     const std::string arg = "/" + std::to_string(n);
     const auto mine = reporter.nsPerIter.find("BM_CFourier" + arg);
     if (mine == reporter.nsPerIter.end()) continue;
-    std::printf("  N = %4d: CFourier %9.1f ns", n, mine->second);
+    std::printf("  N = %4d: CFourier %9.1f ns CPU", n, mine->second);
     const auto plain = reporter.nsPerIter.find("BM_Plain" + arg);
     if (plain != reporter.nsPerIter.end())
       std::printf("   CFourier/Plain %.2f", mine->second / plain->second);
     const auto fftw = reporter.nsPerIter.find("BM_FFTW" + arg);
     if (fftw != reporter.nsPerIter.end())
-      std::printf("   CFourier/FFTW %.2f (goal <= 2)", mine->second / fftw->second);
+      std::printf("   FFTW %9.1f ns CPU   CFourier/FFTW %.2f (goal <= 2)", fftw->second,
+                  mine->second / fftw->second);
     else
       std::printf("   (built without FFTW)");
     std::printf("\n");

@@ -174,12 +174,13 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ref = reporter.nsPerIter.find("BM_ReferenceStream");
   std::printf("\nSamples per second over %d samples (goal for the rebuild: >= 20e6):\n", kSamples);
-  for (const char* name :
-       {"BM_Rebuild", "BM_EulerFromFrame", "BM_MakeTrackAngles", "BM_MakeTrackBox", "BM_ReferenceStream"}) {
+  for (const char* name : {"BM_Rebuild", "BM_EulerFromFrame", "BM_MakeTrackAngles",
+                           "BM_MakeTrackBox", "BM_ReferenceStream"}) {
     const auto it = reporter.nsPerIter.find(name);
     if (it == reporter.nsPerIter.end()) continue;
     std::printf("  %-20s %8.1f M samples/s", name, kSamples / it->second * 1e3);
-    if (ref != reporter.nsPerIter.end()) std::printf("   time / reference %.2f", it->second / ref->second);
+    if (ref != reporter.nsPerIter.end())
+      std::printf("   time / reference %.2f", it->second / ref->second);
     std::printf("\n");
   }
   benchmark::Shutdown();

@@ -1,26 +1,65 @@
-// The time slider of the overlay: a strip with the depth profile of the track
-// and a cursor box, in the 160 x 120 overlay space.
+// A horizontal slider of the overlay (160 x 120 overlay units): a strip 4
+// units high with the profile of a series and an 8-unit cursor box that the
+// user drags. The time slider of a run spans (1, 115) to (159, 119) and its
+// value is a sample index of track 1 between 2 and samples - 100; the scene
+// sets it to the cursor at every frame.
 //
-// This first version keeps its geometry and value; drawing and the pointer
-// handling come with the overlay controls.
+// The input and value arithmetic (update, setValue and the profile points)
+// needs no OpenGL; draw and highlightCursor draw.
 #pragma once
+
+// Input types of Slider::update.
+enum { SLIDER_PRESS = 1, SLIDER_RELEASE = 2, SLIDER_DRAG = 33 };
 
 class Slider {
  public:
-  float x = 0.0f;       // overlay units, left end of the strip
-  float y = 0.0f;       // overlay units, bottom of the strip
-  float width = 0.0f;   // overlay units
-  float value = 0.0f;   // current value (a sample index for the time slider)
-  float minimum = 0.0f;
-  float maximum = 0.0f;
+  float value = 0.0f;            // current value
+  int dragging = 0;              // 1 while the cursor box is grabbed
+  float x = 0.0f;                // overlay units, left end of the strip
+  float y = 0.0f;                // overlay units, bottom of the strip
+  float width = 0.0f;            // overlay units, length of the strip
+  float cursorPos = 0.0f;        // overlay units, left edge of the cursor box from x (0 ... width - 8)
+  float dragStartCursor = 0.0f;  // cursorPos when the grab began
+  float dragStartX = 0.0f;       // overlay units, pointer x when the grab began
+  float minValue = 0.0f;         // value at the left end
+  float maxValue = 0.0f;         // value at the right end (may be below minValue)
+  bool enabled = true;           // nothing clears it
 
+  // The cursor starts at width * (value - min) / (max - min) (the full width,
+  // no range check); the first setValue places it properly. An empty range
+  // (max = min) puts it at 0.
   Slider(float x, float y, float width, float value, float min, float max);
-  virtual ~Slider() = default;
   Slider(const Slider&) = delete;
   Slider& operator=(const Slider&) = delete;
 
-  // Draws the strip with the profile of the first n values of series, scaled by max.
+  // Strip, profile of series[0 ... n - 1] scaled by max (series values
+  // between max and 0 map to the bottom and top edges), cursor box and its
+  // centre mark. Draws nothing when disabled.
   virtual void draw(float* series, float max, int n);
-  // Sets the value within the range and places the cursor box.
+
+  // Pointer input at (px, py), overlay units; type SLIDER_PRESS, _RELEASE or
+  // _DRAG. Returns the value.
+  float update(float px, float py, int type);
+  // Sets the value, corrected into the range with a message on standard
+  // error, and places the cursor box.
   void setValue(float v);
+  float getValue();
+  // Move the value by a step that suits the size of the range.
+  float incrementValue();
+  float decrementValue();
+  // Two white marks on the cursor box.
+  void highlightCursor();
+
+  // Profile of an n-sample series: every sample up to 500 samples, else every
+  // (n / 500)-th, so at most about 1000 points are drawn.
+  static int profileStep(int n);
+  // Point i of the profile of series value v, scaled by max, overlay units.
+  // A max of 0 (a track that never leaves the surface) puts the point on the
+  // top edge.
+  float profileX(int i, int n) const;
+  float profileY(float v, float max) const;
+
+ private:
+  // cursorPos for value v: (v - min) / (max - min) * span; 0 for an empty range.
+  float positionFor(float v, float span) const;
 };

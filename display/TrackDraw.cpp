@@ -18,7 +18,7 @@ namespace {
 const GLfloat kRibbonGrey[3] = {0.7f, 0.7f, 0.7f};   // even samples of every strip
 const GLfloat kSideGrey[3] = {0.8f, 0.8f, 0.8f};     // odd samples of bottom and sides
 
-// Vertex buffer of the long strips, rebuilt from the arrays at every call
+// Vertex buffer of the long strips, filled from the arrays at every call
 // (nothing is kept between frames): per vertex colour RGB, normal, position.
 struct StripVertex {
   GLfloat colour[3];
@@ -26,8 +26,12 @@ struct StripVertex {
   GLfloat pos[3];
 };
 
+// Scratch storage that only grows: the strip vertices and three per-sample
+// outcode series.
 StripVertex* stripBuffer = nullptr;
-int stripCapacity = 0;  // vertices stripBuffer holds
+int stripCapacity = 0;  // vertices
+unsigned char* codeBuffer[3] = {nullptr, nullptr, nullptr};
+int codeCapacity = 0;   // samples per code series
 
 StripVertex* stripVertices(int count) {
   if (count > stripCapacity) {
@@ -38,29 +42,146 @@ StripVertex* stripVertices(int count) {
   return stripBuffer;
 }
 
+unsigned char* codeSeries(int which, int count) {
+  if (count > codeCapacity) {
+    codeCapacity = count + count / 4;
+    for (unsigned char*& b : codeBuffer) {
+      delete[] b;
+      b = new unsigned char[codeCapacity]();
+    }
+  }
+  return codeBuffer[which];
+}
+
 inline void copy3(GLfloat* dst, const float* src) {
   dst[0] = src[0];
   dst[1] = src[1];
   dst[2] = src[2];
 }
 
-// Sends count vertices of buf as one primitive, with colours and normals, the
-// same picture as the vertices sent one by one.
-void drawStrip(GLenum mode, const StripVertex* buf, int count) {
-  if (count <= 0) return;
+// Projection times model-view, column-major as OpenGL keeps it.
+void clipTransform(GLfloat m[16]) {
+  GLfloat p[16], v[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, p);
+  glGetFloatv(GL_MODELVIEW_MATRIX, v);
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += p[k * 4 + r] * v[c * 4 + k];
+      m[c * 4 + r] = sum;
+    }
+}
+
+// Bits of the clip-volume half-spaces that the point lies outside of. The
+// half-spaces are widened (x and y by 5 % of w, z by 0.1 %) so that a wide or
+// smoothed line running just outside the window still counts as inside; they
+// still contain the whole view volume.
+inline unsigned outcode(const GLfloat m[16], const GLfloat* p) {
+  const float cx = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+  const float cy = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+  const float cz = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+  const float cw = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+  const float wxy = 1.05f * cw;
+  const float wz = 1.001f * cw;
+  return (cx + wxy < 0.0f ? 1u : 0u) | (wxy - cx < 0.0f ? 2u : 0u) |
+         (cy + wxy < 0.0f ? 4u : 0u) | (wxy - cy < 0.0f ? 8u : 0u) |
+         (cz + wz < 0.0f ? 16u : 0u) | (wz - cz < 0.0f ? 32u : 0u);
+}
+
+// Outcodes of the points pos(i) for samples first ... end - 1 into out[i - first].
+// A block of samples whose bounding box lies wholly outside one face shares
+// that face's bit (each of its points lies outside that face too).
+template <class Pos>
+void pointCodes(const GLfloat m[16], int first, int end, const Pos& pos, unsigned char* out) {
+  constexpr int kBlock = 64;  // samples
+  for (int b0 = first; b0 < end; b0 += kBlock) {
+    const int b1 = b0 + kBlock < end ? b0 + kBlock : end;
+    GLfloat lo[3], hi[3];
+    pos(b0, lo);
+    copy3(hi, lo);
+    for (int i = b0 + 1; i < b1; ++i) {
+      GLfloat p[3];
+      pos(i, p);
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = p[k] < lo[k] ? p[k] : lo[k];
+        hi[k] = p[k] > hi[k] ? p[k] : hi[k];
+      }
+    }
+    unsigned boxCode = 0x3f;
+    for (int corner = 0; corner < 8 && boxCode != 0; ++corner) {
+      const GLfloat c[3] = {(corner & 1) ? hi[0] : lo[0], (corner & 2) ? hi[1] : lo[1],
+                            (corner & 4) ? hi[2] : lo[2]};
+      boxCode &= outcode(m, c);
+    }
+    for (int i = b0; i < b1; ++i) {
+      unsigned code = boxCode;
+      if (code == 0) {
+        GLfloat p[3];
+        pos(i, p);
+        code = outcode(m, p);
+      }
+      out[i - first] = static_cast<unsigned char>(code);
+    }
+  }
+}
+
+// Draws a strip over samples first ... end - 1 (at least two), sample i giving
+// `unit` vertices (2 for a quad strip, 1 for a line strip) through
+// fill(i, out). unitCode(i) is the outcode common to sample i's vertices.
+// withAttribs: per-vertex colours and normals, else positions only in the
+// current colour.
+//
+// The picture is that of the whole strip sent vertex by vertex: a quad or
+// segment whose vertices all lie outside one face of the view volume gives no
+// pixel, so it is left out, and the rest goes in pieces, each piece repeating
+// the sample it shares with the next. Afterwards the last sample's colour and
+// normal are current, as after the vertex-by-vertex strip.
+template <class UnitCode, class Fill>
+void drawStrip(GLenum mode, int unit, int first, int end, bool withAttribs,
+               const UnitCode& unitCode, const Fill& fill) {
+  if (end - first < 2) return;
+  // Long runs go in chunks that share their end sample, so the vertex buffer
+  // stays small.
+  constexpr int kChunk = 16384;  // samples
+  StripVertex* buf = stripVertices(kChunk * unit);
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glColorPointer(3, GL_FLOAT, sizeof(StripVertex), buf->colour);
-  glNormalPointer(GL_FLOAT, sizeof(StripVertex), buf->normal);
   glVertexPointer(3, GL_FLOAT, sizeof(StripVertex), buf->pos);
-  glDrawArrays(mode, 0, count);
+  if (withAttribs) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glColorPointer(3, GL_FLOAT, sizeof(StripVertex), buf->colour);
+    glNormalPointer(GL_FLOAT, sizeof(StripVertex), buf->normal);
+  }
+  auto sendRun = [&](int s0, int s1) {  // samples s0 ... s1 inclusive
+    for (int a = s0; a < s1; a += kChunk - 1) {
+      const int b = a + kChunk - 1 < s1 ? a + kChunk - 1 : s1;
+      StripVertex* out = buf;
+      for (int i = a; i <= b; ++i, out += unit) fill(i, out);
+      glDrawArrays(mode, 0, (b - a + 1) * unit);
+    }
+  };
+  // Primitive k joins samples k and k + 1.
+  int runStart = -1;
+  unsigned prev = unitCode(first);
+  for (int k = first; k + 1 < end; ++k) {
+    const unsigned next = unitCode(k + 1);
+    const bool visible = (prev & next) == 0;
+    prev = next;
+    if (visible && runStart < 0) runStart = k;
+    if (!visible && runStart >= 0) {
+      sendRun(runStart, k);
+      runStart = -1;
+    }
+  }
+  if (runStart >= 0) sendRun(runStart, end - 1);
   glPopClientAttrib();
-  // The colour array leaves the current colour undefined: keep the last one
-  // current, as a strip sent vertex by vertex does.
-  glColor3fv(buf[count - 1].colour);
-  glNormal3fv(buf[count - 1].normal);
+  if (withAttribs) {
+    // A colour array leaves the current colour undefined.
+    fill(end - 1, buf);
+    glColor3fv(buf[unit - 1].colour);
+    glNormal3fv(buf[unit - 1].normal);
+  }
 }
 
 }  // namespace
@@ -72,37 +193,47 @@ void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode) {
       ventral == nullptr || lateral == nullptr || x == nullptr)
     return;
   const RibbonRanges r = ribbonRanges(n, c, rangeMode, lengthMode);
+  GLfloat m[16];
+  clipTransform(m);
+  const int t0 = r.top.first;
+  const int t1 = r.top.end;
+  auto centre = [this](int i, GLfloat* p) {
+    p[0] = x[i];
+    p[1] = y[i];
+    p[2] = z[i];
+  };
 
   // Top: two halves, each sample's edge point joined to the centre point of
   // the next sample; even samples grey, odd ones the sample colour.
   if (!r.top.empty()) {
-    const int count = 2 * (r.top.end - r.top.first);
-    StripVertex* v = stripVertices(count);
+    const int count = t1 - t0;
+    unsigned char* codeE1 = codeSeries(0, count);
+    unsigned char* codeE2 = codeSeries(1, count);
+    unsigned char* codeC = codeSeries(2, count);  // centre of the next sample
+    pointCodes(m, t0, t1, [this](int i, GLfloat* p) { copy3(p, ribbonTop1[i]); }, codeE1);
+    pointCodes(m, t0, t1, [this](int i, GLfloat* p) { copy3(p, ribbonTop2[i]); }, codeE2);
+    pointCodes(m, t0, t1, [&centre](int i, GLfloat* p) { centre(i + 1, p); }, codeC);
     for (int half = 0; half < 2; ++half) {
       float(*edge)[3] = half == 0 ? ribbonTop1 : ribbonTop2;
-      StripVertex* out = v;
-      for (int i = r.top.first; i < r.top.end; ++i) {
+      const unsigned char* codeE = half == 0 ? codeE1 : codeE2;
+      auto unitCode = [&](int i) { return static_cast<unsigned>(codeE[i - t0] & codeC[i - t0]); };
+      auto fill = [&](int i, StripVertex* out) {
         const float* col = (i & 1) ? sampleColour[i] : kRibbonGrey;
-        StripVertex& a = out[0];
-        StripVertex& b = out[1];
-        copy3(a.colour, col);
-        copy3(b.colour, col);
-        copy3(a.normal, dorsal[i]);
-        copy3(b.normal, dorsal[i]);
-        StripVertex& e = half == 0 ? a : b;   // edge first on the first half
-        StripVertex& m = half == 0 ? b : a;   // centre first on the second
+        for (int k = 0; k < 2; ++k) {
+          copy3(out[k].colour, col);
+          copy3(out[k].normal, dorsal[i]);
+        }
+        StripVertex& e = out[half == 0 ? 0 : 1];  // edge first on the first half
+        StripVertex& mid = out[half == 0 ? 1 : 0];  // centre first on the second
         copy3(e.pos, edge[i]);
-        m.pos[0] = x[i + 1];
-        m.pos[1] = y[i + 1];
-        m.pos[2] = z[i + 1];
-        out += 2;
-      }
-      drawStrip(GL_QUAD_STRIP, v, count);
+        centre(i + 1, mid.pos);
+      };
+      drawStrip(GL_QUAD_STRIP, 2, t0, t1, true, unitCode, fill);
     }
   }
 
-  // Bottom and the two sides over the side range; both sides take the
-  // lateral axis as their normal.
+  // Bottom and the two sides over the side range (at most 7200 samples with
+  // the controls shown); both sides take the lateral axis as their normal.
   if (!r.side.empty()) {
     struct Face {
       float (*a)[3];
@@ -129,15 +260,24 @@ void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode) {
   if (gui != nullptr && gui->showFluking && flukePoint != nullptr && flukeColour != nullptr) {
     glDisable(GL_LIGHTING);
     glShadeModel(GL_SMOOTH);
-    glBegin(GL_QUAD_STRIP);
-    for (int i = r.top.first; i < r.top.end; ++i) {
-      glColor3f(0.2f, 0.2f, 0.2f);
-      glNormal3fv(lateral[i]);
-      glVertex3f(x[i], y[i], z[i]);
-      glColor3fv(flukeColour[i]);
-      glVertex3fv(flukePoint[i]);
+    if (!r.top.empty()) {
+      const int count = t1 - t0;
+      unsigned char* codeC = codeSeries(0, count);
+      unsigned char* codeF = codeSeries(1, count);
+      pointCodes(m, t0, t1, centre, codeC);
+      pointCodes(m, t0, t1, [this](int i, GLfloat* p) { copy3(p, flukePoint[i]); }, codeF);
+      const GLfloat dark[3] = {0.2f, 0.2f, 0.2f};
+      auto unitCode = [&](int i) { return static_cast<unsigned>(codeC[i - t0] & codeF[i - t0]); };
+      auto fill = [&](int i, StripVertex* out) {
+        copy3(out[0].colour, dark);
+        copy3(out[0].normal, lateral[i]);
+        centre(i, out[0].pos);
+        copy3(out[1].colour, flukeColour[i]);
+        copy3(out[1].normal, lateral[i]);
+        copy3(out[1].pos, flukePoint[i]);
+      };
+      drawStrip(GL_QUAD_STRIP, 2, t0, t1, true, unitCode, fill);
     }
-    glEnd();
   }
 }
 
@@ -146,41 +286,48 @@ void Track::drawNarrowTrack(int n) {
   if (dorsal == nullptr || lateral == nullptr || x == nullptr) return;
   const int end = n - 20;  // samples 0 ... n - 21
   if (end <= 0) return;
-  StripVertex* v = stripVertices(2 * end);
-  for (int i = 0; i < end; ++i) {
+  GLfloat m[16];
+  clipTransform(m);
+  // A band 1 m wide across the lateral axis.
+  auto side = [this](int i, float s, GLfloat* p) {
+    p[0] = x[i] + s * lateral[i][0];
+    p[1] = y[i] + s * lateral[i][1];
+    p[2] = z[i] + s * lateral[i][2];
+  };
+  unsigned char* codeA = codeSeries(0, end);
+  unsigned char* codeB = codeSeries(1, end);
+  pointCodes(m, 0, end, [&side](int i, GLfloat* p) { side(i, 0.5f, p); }, codeA);
+  pointCodes(m, 0, end, [&side](int i, GLfloat* p) { side(i, -0.5f, p); }, codeB);
+  auto unitCode = [&](int i) { return static_cast<unsigned>(codeA[i] & codeB[i]); };
+  auto fill = [&](int i, StripVertex* out) {
     const float* col = (i & 1) ? kSideGrey : kRibbonGrey;
-    const float p[3] = {x[i], y[i], z[i]};
-    StripVertex& a = v[2 * i];
-    StripVertex& b = v[2 * i + 1];
-    copy3(a.colour, col);
-    copy3(b.colour, col);
-    copy3(a.normal, dorsal[i]);
-    copy3(b.normal, dorsal[i]);
-    for (int k = 0; k < 3; ++k) {  // a band 1 m wide across the lateral axis
-      a.pos[k] = p[k] + 0.5f * lateral[i][k];
-      b.pos[k] = p[k] - 0.5f * lateral[i][k];
+    for (int k = 0; k < 2; ++k) {
+      copy3(out[k].colour, col);
+      copy3(out[k].normal, dorsal[i]);
     }
-  }
-  drawStrip(GL_QUAD_STRIP, v, 2 * end);
+    side(i, 0.5f, out[0].pos);
+    side(i, -0.5f, out[1].pos);
+  };
+  drawStrip(GL_QUAD_STRIP, 2, 0, end, true, unitCode, fill);
 }
 
 void Track::drawTrackLine(int n) {
   n = usableSamples(n, sampleCount);
   glLineWidth(4.5f);
   const int end = n - 20;  // samples 0 ... n - 21
-  if (x != nullptr && end > 0) {
-    // The colour is the caller's: only positions are sent.
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    StripVertex* v = stripVertices(end);
-    for (int i = 0; i < end; ++i) {
-      v[i].pos[0] = x[i];
-      v[i].pos[1] = y[i];
-      v[i].pos[2] = z[i];
-    }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(StripVertex), v->pos);
-    glDrawArrays(GL_LINE_STRIP, 0, end);
-    glPopClientAttrib();
+  if (x != nullptr && end > 1) {
+    GLfloat m[16];
+    clipTransform(m);
+    auto centre = [this](int i, GLfloat* p) {
+      p[0] = x[i];
+      p[1] = y[i];
+      p[2] = z[i];
+    };
+    unsigned char* code = codeSeries(0, end);
+    pointCodes(m, 0, end, centre, code);
+    auto unitCode = [code](int i) { return static_cast<unsigned>(code[i]); };
+    auto fill = [&centre](int i, StripVertex* out) { centre(i, out->pos); };
+    drawStrip(GL_LINE_STRIP, 1, 0, end, false, unitCode, fill);  // in the caller's colour
   }
   glLineWidth(1.5f);
 }

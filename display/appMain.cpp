@@ -9,6 +9,7 @@
 #include "frameLoop.h"
 #include "frameSeams.h"
 #include "overlayCodes.h"
+#include "panelUI.h"
 #include "whalePath.h"
 
 int winWidth = 720;
@@ -140,11 +141,10 @@ void openMainWindow() {
 }
 
 void enterMainLoop() {
-  // The control panel will take over from here: it builds its window, hands
-  // myGlutIdle to the windowing library and enters the loop. Until it exists
-  // the main window runs on its own.
-  glutIdleFunc(myGlutIdle);
-  glutMainLoop();
+  // The control panel takes over from here: it builds its window beside the
+  // main window, hands myGlutIdle to the windowing library and enters the loop.
+  panel = new panelUI;
+  panel->setupUI(mainWindow->windowId, guiStruct, gWhalePath);
 }
 
 // ---- projection ----

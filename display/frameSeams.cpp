@@ -1,18 +1,32 @@
 #include "frameSeams.h"
 
-int seamAdvance(whalePath*, int) {
-  return -1;
+#include "saveTiff.h"
+#include "screenGUI.h"
+#include "whalePath.h"
+
+int seamAdvance(whalePath* wp, int k) {
+  return wp->advance(k);
 }
-void seamChangePlayRate(whalePath*, float) {}
-void seamUpdate(whalePath*) {}
-void seamPrintWTK(whalePath*) {}
+void seamChangePlayRate(whalePath* wp, float factor) {
+  wp->changePlayRate(factor);
+}
+void seamUpdate(whalePath* wp) {
+  wp->Update();
+}
+void seamPrintWTK(whalePath* wp) {
+  wp->PrintWTK(1, "out.wtk");
+}
 
 void seamDrawScreenInfo(whalePath*) {}
-screenGUI* seamMakeScreenGUI(GUIstruct*, float, float) {
-  return nullptr;
+screenGUI* seamMakeScreenGUI(GUIstruct* gui, float width, float height) {
+  return new screenGUI(gui, width, height);
 }
-void seamDrawScreenGUI(screenGUI*) {}
-void seamSaveFrame(saveTiff*, int) {}
+void seamDrawScreenGUI(screenGUI* buttons) {
+  if (buttons != nullptr) buttons->Draw();
+}
+void seamSaveFrame(saveTiff* pic, int frame) {
+  if (pic != nullptr) pic->saveFrame(frame);
+}
 
 void seamRegisterInputCallbacks() {}
 

@@ -15,25 +15,23 @@ struct GUIstruct;
 
 // ---- cursor, playback and requests ----
 
-// Will be wp->advance(k): moves the cursor by k samples and returns the new
-// cursor, or -1 when the end of the track was passed. Returns -1 until then
-// (there is no cursor to move), so a batch procedure stops at once.
+// wp->advance(k): moves the cursor by k samples and returns the new cursor,
+// or -1 when the end of the track was passed.
 int seamAdvance(whalePath* wp, int k);
-// Will be wp->changePlayRate(factor).
+// wp->changePlayRate(factor).
 void seamChangePlayRate(whalePath* wp, float factor);
-// Will be wp->Update(): carries out the requests raised in the shared record.
+// wp->Update(): carries out the requests raised in the shared record.
 void seamUpdate(whalePath* wp);
-// Will be wp->PrintWTK(1, "out.wtk") (which itself does nothing).
+// wp->PrintWTK(1, "out.wtk") (which itself does nothing).
 void seamPrintWTK(whalePath* wp);
 
 // ---- scene, overlay and pictures ----
 
 // Will be wp->drawScreenInfo(): the overlay information and strip charts.
 void seamDrawScreenInfo(whalePath* wp);
-// Will be new screenGUI(gui, width, height) (overlay space width x height).
-// Returns null until then.
+// new screenGUI(gui, width, height) (overlay space width x height).
 screenGUI* seamMakeScreenGUI(GUIstruct* gui, float width, float height);
-// Will be buttons->Draw(): the overlay controls.
+// buttons->Draw(): the overlay controls (nothing for null).
 void seamDrawScreenGUI(screenGUI* buttons);
 // Will be pic->saveFrame(frame): one movie frame from the read buffer.
 void seamSaveFrame(saveTiff* pic, int frame);

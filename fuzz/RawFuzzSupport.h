@@ -5,6 +5,7 @@
 
 #include "GUIstruct.h"
 #include "Track.h"
+#include "acouSpeed.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,10 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-
-// A Track and its arrays are never freed by design (they live until the
-// process ends), so leak reports would only repeat that.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace rawfuzz {
 
@@ -48,9 +45,26 @@ inline void writeFile(const char* name, const uint8_t* data, size_t size) {
   std::fclose(f);
 }
 
+// Frees everything a raw load allocates on a track (the program itself never
+// frees a Track; a fuzzer must, or its memory grows with every input).
+inline void releaseTrack(Track* t) {
+  float** series[] = {&t->x, &t->y, &t->z, &t->vertSpeed, &t->heading, &t->pitch, &t->roll,
+                      &t->headingRate, &t->pitchRate, &t->yawRate, &t->dynAccel, &t->northAccel,
+                      &t->modelSpeed, &t->soundSpeed, &t->flukeSignal, &t->rawAccX, &t->rawAccY,
+                      &t->rawAccZ, &t->rawMagX, &t->rawMagY, &t->rawMagZ, &t->rawDepth, &t->rawTemp};
+  for (float** s : series) delete[] *s;
+  float(**vectors[])[3] = {&t->ribbonTop1, &t->ribbonTop2, &t->ribbonBottom1, &t->ribbonBottom2,
+                           &t->sampleColour, &t->forward, &t->dorsal, &t->lateral, &t->ventral,
+                           &t->flukePoint, &t->flukeColour, &t->accelUnit, &t->magUnit,
+                           &t->eastRef, &t->northRef};
+  for (auto v : vectors) delete[] *v;
+  delete t->acou;
+  delete t;
+}
+
 // Runs the whole raw load of one layout with decimation factor k (1 ... 8).
 inline void loadLayout(const char* name, int fileNumber, int layout, int k) {
-  static GUIstruct gui;
+  GUIstruct gui;
   gui.rawSmooth = k;
   gui.rawSampleRate = 10.0f;
   Track* t = new Track(&gui, 0);
@@ -60,6 +74,7 @@ inline void loadLayout(const char* name, int fileNumber, int layout, int k) {
   volatile float sink = 0.0f;
   for (int i = 0; i < count; ++i) sink = sink + t->z[i] + t->dynAccel[i] + t->eastRef[i][0] + t->northRef[i][2];
   (void)sink;
+  releaseTrack(t);
 }
 
 }  // namespace rawfuzz

@@ -42,9 +42,38 @@ class ScratchDir {
   char home_[4096] = {};
 };
 
+// One central object for the whole run: making a new one per input would
+// zero a fresh 4 MB wtk time buffer each time, which dominates the run time.
+// Everything the reader writes is put back to its start value per input.
+whalePath* freshObject(GUIstruct* gui) {
+  static whalePath* wp = nullptr;
+  *gui = GUIstruct();
+  if (wp == nullptr) {
+    wp = new whalePath(gui);
+    return wp;
+  }
+  gui->sampleRate = 2.0f;  // the start values the constructor gives the record
+  gui->narrowTrack = false;
+  gui->georefShiftPending = true;
+  delete wp->spectrogram;
+  delete wp->averager;
+  wp->spectrogram = nullptr;
+  wp->averager = nullptr;
+  wp->tagOnH = wp->tagOnM = wp->tagOnS = 0;
+  wp->tag2Offset = 0;
+  wp->vecFileCount = 0;
+  wp->dataFileName[0] = wp->dataFileName2[0] = '\0';
+  wp->hasShipTrack = false;
+  wp->smoothFactor = 1;
+  wp->categoriesLoaded = false;
+  wp->fixes->originNorth = wp->fixes->originEast = wp->fixes->originTime = 0.0;
+  return wp;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static GUIstruct gui;
   ScratchDir scratch;
   FILE* cfg = std::tmpfile();
   FILE* err = std::fopen("/dev/null", "w");
@@ -52,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0) std::fwrite(data, 1, size, cfg);
   std::rewind(cfg);
 
-  GUIstruct gui;
-  whalePath* wp = new whalePath(&gui);
+  whalePath* wp = freshObject(&gui);
   wp->readConfiguration(cfg, "fuzz_config.txt", err);
 
   // What the reader fills must stay within its fields.
@@ -65,11 +93,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::fclose(err);
   std::fclose(cfg);
-  delete wp->spectrogram;
-  delete wp->averager;
-  delete wp->fourier;
-  delete wp->fixes;
-  delete[] wp->wtkTimes;
-  delete wp;
   return 0;
 }

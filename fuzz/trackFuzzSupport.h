@@ -20,7 +20,9 @@
 inline const char* writeFuzzInput(const char* tag, const uint8_t* data, size_t size) {
   static std::string path;
   if (path.empty()) {
-    path = std::string("/tmp/tavrix-fuzz-") + tag + "-" + std::to_string(getpid());
+    // Memory-backed scratch space when there is one: thousands of small files a second.
+    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    path = std::string(dir) + "/tavrix-fuzz-" + tag + "-" + std::to_string(getpid());
   }
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) std::abort();

@@ -52,6 +52,12 @@ CFourier::~CFourier() {
   delete[] twiddle;
 }
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define TAVRIX_FFT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TAVRIX_FFT_CLONES
+#endif
+
 namespace {
 
 // s radix-4 butterflies on four runs of inputs (x0 ... x3) into four runs of
@@ -83,9 +89,11 @@ inline void radix4Run(int s, const float w[6], const float* __restrict x0r,
   }
 }
 
+// The passes are also built for AVX2 on x86-64 with GCC and picked at run time.
 // One radix-4 Stockham pass: s interleaved sub-transforms of length len
 // (element q + s t of x is sample t of sub-transform q) become 4 s of length
 // len / 4. tw holds the pass's six twiddle runs.
+TAVRIX_FFT_CLONES
 void radix4Pass(int len, int s, const float* tw, const float* __restrict xr,
                 const float* __restrict xi, float* __restrict yr, float* __restrict yi) {
   const int m = len / 4;
@@ -128,6 +136,7 @@ void radix4Pass(int len, int s, const float* tw, const float* __restrict xr,
 }
 
 // The last pass when log2 h is odd: s pairs, no twiddles.
+TAVRIX_FFT_CLONES
 void radix2LastPass(int s, const float* __restrict xr, const float* __restrict xi,
                     float* __restrict yr, float* __restrict yi) {
   for (int q = 0; q < s; q++) {
@@ -137,6 +146,25 @@ void radix2LastPass(int s, const float* __restrict xr, const float* __restrict x
     yr[q + s] = ar - br;
     yi[q + s] = ai - bi;
   }
+}
+
+// The h-point transform of (xr, xi) by Stockham passes that alternate between
+// the two buffers; returns true when the result ends in (yr, yi).
+bool stockhamTransform(int h, const float* tw, float* xr, float* xi, float* yr, float* yi) {
+  bool inY = false;
+  int len = h, s = 1;
+  for (; len >= 4; len /= 4, s *= 4) {
+    radix4Pass(len, s, tw, xr, xi, yr, yi);
+    tw += 6 * (len / 4);
+    float* t = xr; xr = yr; yr = t;
+    t = xi; xi = yi; yi = t;
+    inY = !inY;
+  }
+  if (len == 2) {
+    radix2LastPass(s, xr, xi, yr, yi);
+    inY = !inY;
+  }
+  return inY;
 }
 
 }  // namespace
@@ -159,16 +187,7 @@ float CFourier::ComplexFFT(const float* input, int /*length: always fftSize samp
   }
 
   // h-point transform.
-  const float* tw = twiddle + n;
-  int len = h, s = 1;
-  for (; len >= 4; len /= 4, s *= 4) {
-    radix4Pass(len, s, tw, xr, xi, yr, yi);
-    tw += 6 * (len / 4);
-    float* t = xr; xr = yr; yr = t;
-    t = xi; xi = yi; yi = t;
-  }
-  if (len == 2) {
-    radix2LastPass(s, xr, xi, yr, yi);
+  if (stockhamTransform(h, twiddle + n, xr, xi, yr, yi)) {
     xr = yr;
     xi = yi;
   }

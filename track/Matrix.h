@@ -60,14 +60,15 @@ class TwMatrix {
   //
   // Hamming-window decimation by k (2k taps, hop k) of count samples into
   // count / k - 1 samples; frees the old array and puts the new one in its
-  // place; returns the new length. Fewer than 2k samples give 0 samples and an
-  // empty (null) array.
+  // place; returns the new length. Fewer than 2k samples (or k < 1) give 0
+  // samples and an empty (null) array.
   static int reduceVec(int k, float*& data, int count);
   // As reduceVec, into the caller's destination (at least count / k - 1
   // floats), with the spike rule: when the window's last sample differs from
-  // the window mean by more than 10, that sample is used. source is untouched.
+  // the window mean by more than 10, that sample is used. source is untouched;
+  // nothing is written when no full window fits.
   static int reduceVec2(int count, int k, const float* source, float* destination);
   // Replaces the array by the means of consecutive blocks of k samples;
-  // returns count / k.
+  // returns count / k (fewer than k samples: 0 and an empty (null) array).
   static int smoothVec(int k, float*& data, int count);
 };

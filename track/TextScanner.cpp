@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Longest word kept for number parsing; longer words are cut (a number never
@@ -50,13 +52,24 @@ bool parseNumber(const char* text, int len, T& value) {
 
 }  // namespace
 
-TextScanner::TextScanner(FILE* f) : file_(f), block_(new char[kBlockSize]) {}
+TextScanner::TextScanner(FILE* f) : file_(f) {
+  // A small file needs no more than its own size of buffer.
+  long block = kBlockSize;
+  struct stat st {};
+  if (f != nullptr && fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
+      st.st_size + 1 < block) {
+    block = st.st_size + 1;
+    if (block < kMinBlockSize) block = kMinBlockSize;
+  }
+  blockSize_ = block;
+  block_ = new char[block];
+}
 
 TextScanner::~TextScanner() { delete[] block_; }
 
 int TextScanner::refill() {
   if (file_ == nullptr) return EOF;
-  len_ = static_cast<long>(std::fread(block_, 1, kBlockSize, file_));
+  len_ = static_cast<long>(std::fread(block_, 1, static_cast<std::size_t>(blockSize_), file_));
   pos_ = 0;
   if (len_ <= 0) {
     len_ = 0;
@@ -71,11 +84,11 @@ int TextScanner::skipSpace() {
   return c;
 }
 
-bool TextScanner::word(char* buf, int size) {
+int TextScanner::wordLength(char* buf, int size) {
   int c = skipSpace();
   if (c == EOF) {
     if (size > 0) buf[0] = '\0';
-    return false;
+    return -1;
   }
   int n = 0;
   while (c != EOF && !isSpace(c)) {
@@ -83,8 +96,10 @@ bool TextScanner::word(char* buf, int size) {
     c = get();
   }
   if (size > 0) buf[n] = '\0';
-  return true;
+  return n;
 }
+
+bool TextScanner::word(char* buf, int size) { return wordLength(buf, size) >= 0; }
 
 bool TextScanner::skipWord() {
   int c = skipSpace();
@@ -95,14 +110,16 @@ bool TextScanner::skipWord() {
 
 bool TextScanner::readFloat(float& value) {
   char buf[kNumberWordSize];
-  if (!word(buf, sizeof buf)) return false;
-  return parseNumber(buf, static_cast<int>(std::strlen(buf)), value);
+  const int len = wordLength(buf, sizeof buf);
+  if (len < 0) return false;
+  return parseNumber(buf, len, value);
 }
 
 bool TextScanner::readDouble(double& value) {
   char buf[kNumberWordSize];
-  if (!word(buf, sizeof buf)) return false;
-  return parseNumber(buf, static_cast<int>(std::strlen(buf)), value);
+  const int len = wordLength(buf, sizeof buf);
+  if (len < 0) return false;
+  return parseNumber(buf, len, value);
 }
 
 bool TextScanner::readInt(int& value) {

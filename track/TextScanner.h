@@ -13,6 +13,7 @@
 class TextScanner {
  public:
   static constexpr int kBlockSize = 1 << 20;  // bytes read from the file at a time
+  static constexpr int kMinBlockSize = 4096;  // smallest block, for small files
 
   // Reads from f (open for reading, not owned, not closed).
   explicit TextScanner(FILE* f);
@@ -40,11 +41,14 @@ class TextScanner {
 
  private:
   int refill();
+  // word() that returns the length copied, or -1 at the end of the file.
+  int wordLength(char* buf, int size);
   // Skips white space; returns the first other character (consumed) or EOF.
   int skipSpace();
 
   FILE* file_ = nullptr;
   char* block_ = nullptr;
+  long blockSize_ = 0;
   long pos_ = 0;
   long len_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "TokenReader.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -59,7 +61,15 @@ bool fastDecimal(const char* b, const char* e, float& value, const char*& stop) 
 
 }  // namespace
 
-TokenReader::TokenReader(FILE* file) : file_(file), buffer_(new char[kBufferSize]) {}
+TokenReader::TokenReader(FILE* file) : file_(file) {
+  // A block of at most kBufferSize bytes, less for a small file.
+  struct stat st;
+  if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size + kFastWindow < capacity_) {
+    capacity_ = static_cast<int>(st.st_size) + kFastWindow;
+    if (capacity_ < kMinBufferSize) capacity_ = kMinBufferSize;
+  }
+  buffer_ = new char[capacity_];
+}
 
 TokenReader::~TokenReader() { delete[] buffer_; }
 
@@ -70,8 +80,8 @@ bool TokenReader::refill() {
     len_ -= pos_;
     pos_ = 0;
   }
-  if (eof_ || len_ >= kBufferSize) return false;
-  const size_t got = std::fread(buffer_ + len_, 1, static_cast<size_t>(kBufferSize - len_), file_);
+  if (eof_ || len_ >= capacity_) return false;
+  const size_t got = std::fread(buffer_ + len_, 1, static_cast<size_t>(capacity_ - len_), file_);
   if (got == 0) {
     eof_ = true;
     return false;

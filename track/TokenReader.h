@@ -36,8 +36,10 @@ class TokenReader {
 
   static constexpr int kBufferSize = 1 << 20;  // bytes per block read
   static constexpr int kFastWindow = 64;       // bytes a number is parsed from in place
+  static constexpr int kMinBufferSize = 4096;
   FILE* file_ = nullptr;
   char* buffer_ = nullptr;
+  int capacity_ = kBufferSize;  // bytes the buffer holds
   int pos_ = 0;       // next unread byte
   int len_ = 0;       // bytes held
   bool eof_ = false;  // the file has no more bytes

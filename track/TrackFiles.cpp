@@ -94,7 +94,11 @@ void Track::writeFrameTrack(int count, const char* fileName) {
   std::fprintf(f, "NRecords %d\n", count);
   std::fprintf(f, "X \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n");
 
-  char* block = new char[kWriteBlockSize];
+  // Rows are formatted into a block and written a block at a time.
+  const long blockSize = count < kWriteBlockSize / kMaxRowBytes
+                             ? static_cast<long>(count + 2) * kMaxRowBytes
+                             : kWriteBlockSize;
+  char* block = new char[blockSize];
   char* out = block;
   for (int i = 0; i < count; ++i) {
     // "%8.3f \t%8.3f \t%8.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f \t0.0\n"
@@ -115,7 +119,7 @@ void Track::writeFrameTrack(int count, const char* fileName) {
     // Stored divided by 25 so that the reader's factor 25 gives it back.
     out = putFixed3(out, dynAccel[i] / kDynAccelFileScale, 2);
     out = putText(out, " \t0.0\n");
-    if (out - block > kWriteBlockSize - kMaxRowBytes) {
+    if (out - block > blockSize - kMaxRowBytes) {
       std::fwrite(block, 1, static_cast<std::size_t>(out - block), f);
       out = block;
     }

@@ -9,13 +9,12 @@
 //
 // Angles in degrees (heading 0 north, 90 east; pitch positive nose-down; roll
 // positive when the starboard side goes down), rates in degrees per second.
-#include "Track.h"
-
 #include <cmath>
 #include <cstdio>
 
 #include "GUIstruct.h"
 #include "Matrix.h"
+#include "Track.h"
 #include "constants.h"
 
 namespace {
@@ -26,25 +25,10 @@ constexpr float kDegPerRadF = static_cast<float>(kDegPerRad);
 // TwMatrix::Normalize3, kept inline because it runs three times per sample).
 inline void normalise3(float v[3]) {
   const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  const float inv = 1.0f / (len > 0.0f ? len : 1.0f);
-  v[0] *= inv;
-  v[1] *= inv;
-  v[2] *= inv;
-}
-
-// v' = (east . v, north . v, up . v): a tag-coordinate vector expressed in the
-// sample's (east, north, up) reference frame; dot products summed in double.
-inline void toReferenceFrame(const float east[3], const float north[3], const float up[3],
-                             const float v[3], float out[3]) {
-  out[0] = static_cast<float>(static_cast<double>(east[0]) * v[0] +
-                              static_cast<double>(east[1]) * v[1] +
-                              static_cast<double>(east[2]) * v[2]);
-  out[1] = static_cast<float>(static_cast<double>(north[0]) * v[0] +
-                              static_cast<double>(north[1]) * v[1] +
-                              static_cast<double>(north[2]) * v[2]);
-  out[2] = static_cast<float>(static_cast<double>(up[0]) * v[0] +
-                              static_cast<double>(up[1]) * v[1] +
-                              static_cast<double>(up[2]) * v[2]);
+  const float l = len > 0.0f ? len : 1.0f;
+  v[0] /= l;
+  v[1] /= l;
+  v[2] /= l;
 }
 
 inline double dot3(const float a[3], const float b[3]) {
@@ -63,11 +47,14 @@ inline float atan2Single(float y, float x) {
   const float mx = swap ? ay : ax, mn = swap ? ax : ay;
   const float t = mn / (mx > 1e-30f ? mx : 1e-30f);  // tan of the reduced angle, 0 ... 1
   const float w = (t - 1.0f) / (t + 1.0f);
-  const bool big = t > 0.41421356f;                  // beyond tan(pi/8)
+  const bool big = t > 0.41421356f;  // beyond tan(pi/8)
   const float u = big ? w : t;
   const float z = u * u;
-  float r = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z -
-             3.33329491539e-1f) * z * u + u;
+  float q = 8.05374449538e-2f;
+  q = q * z - 1.38776856032e-1f;
+  q = q * z + 1.99777106478e-1f;
+  q = q * z - 3.33329491539e-1f;
+  float r = q * z * u + u;  // arc tangent of u
   r += big ? static_cast<float>(kPi / 4) : 0.0f;
   const float rs = static_cast<float>(kPi / 2) - r;
   r = swap ? rs : r;
@@ -76,7 +63,9 @@ inline float atan2Single(float y, float x) {
   return std::copysign(r, y);
 }
 
-inline int clampIndex(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+inline int clampIndex(int v, int hi) {
+  return v < 0 ? 0 : (v > hi ? hi : v);
+}
 
 }  // namespace
 
@@ -231,7 +220,8 @@ void Track::defineTrack(int start, int end) {
 
 void Track::EulerFromFrame(int count) {
   count = clampIndex(count, sampleCount);
-  for (int i = 0; i < count; ++i) eulerOf(forward[i], lateral[i], dorsal[i], heading[i], pitch[i], roll[i]);
+  for (int i = 0; i < count; ++i)
+    eulerOf(forward[i], lateral[i], dorsal[i], heading[i], pitch[i], roll[i]);
 }
 
 void Track::makeTrackAngles(int count) {
@@ -286,9 +276,9 @@ void Track::differentiate(int count, const float* series, float*& result) {
 void Track::makeTrackBox(int start, int end) {
   start = clampIndex(start, sampleCount);
   end = clampIndex(end, sampleCount);
-  const float w = ribbonHalfWidth;                 // m
-  const float h = ribbonDepth;                     // m
-  const float gain = gui->flukingGain * 0.2f;      // m per unit of fluking signal
+  const float w = ribbonHalfWidth;             // m
+  const float h = ribbonDepth;                 // m
+  const float gain = gui->flukingGain * 0.2f;  // m per unit of fluking signal
   for (int i = start; i < end; ++i) {
     const float P[3] = {x[i], y[i], z[i]};
     const float* L = lateral[i];

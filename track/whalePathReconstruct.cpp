@@ -2,13 +2,12 @@
 // and body axes from heading, pitch and roll.
 //
 // Frames: world x east, y north, z up (m, z = -depth); angles in degrees.
-#include "whalePath.h"
-
 #include <cstdio>
 
 #include "GUIstruct.h"
 #include "Matrix.h"
 #include "Track.h"
+#include "whalePath.h"
 
 namespace {
 

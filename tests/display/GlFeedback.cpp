@@ -20,8 +20,20 @@ GlFeedback::GlFeedback(const WorldBox& box, int capacity) : box_(box), buffer_(c
   glRenderMode(GL_FEEDBACK);
 }
 
+GlFeedback::GlFeedback(int capacity) : windowCoords_(true), buffer_(capacity) {
+  glFeedbackBuffer(capacity, GL_3D_COLOR, buffer_.data());
+  glRenderMode(GL_FEEDBACK);
+}
+
 FbVertex GlFeedback::toWorld(const float* f) const {
   FbVertex v;
+  if (windowCoords_) {
+    v.x = f[0];
+    v.y = f[1];
+    v.z = f[2];
+    for (int k = 0; k < 4; ++k) v.rgba[k] = f[3 + k];
+    return v;
+  }
   v.x = box_.x0 + f[0] / kWindowW * (box_.x1 - box_.x0);
   v.y = box_.y0 + f[1] / kWindowH * (box_.y1 - box_.y0);
   // Window depth 0 is the near plane (z = z1) and 1 the far plane (z = z0).

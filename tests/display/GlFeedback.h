@@ -29,6 +29,9 @@ class GlFeedback {
   // mode (GL_3D_COLOR) with room for capacity floats; the model-view matrix is
   // the identity when this returns.
   explicit GlFeedback(const WorldBox& box, int capacity = 1 << 22);
+  // Keeps the caller's matrices and viewport; vertices stay in window
+  // coordinates (x, y pixels, z depth 0 ... 1).
+  explicit GlFeedback(int capacity);
   // Leaves feedback mode and parses the buffer. Returns false on overflow.
   bool finish();
 
@@ -41,5 +44,6 @@ class GlFeedback {
  private:
   FbVertex toWorld(const float* f) const;
   WorldBox box_;
+  bool windowCoords_ = false;
   std::vector<float> buffer_;
 };

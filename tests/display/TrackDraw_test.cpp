@@ -291,3 +291,162 @@ TEST_F(TrackDrawTest, TagAxesAreDrawnInTheTurnedFrame) {
   delete[] track->northRef;
   track->accelUnit = track->magUnit = track->eastRef = track->northRef = nullptr;
 }
+
+namespace {
+
+// A descending helix of n samples (0.01 rad and 0.5 m north per sample on a
+// radius of 80 m) with a ribbon 1 m wide and a colour that changes per sample.
+void makeHelix(Track& t, int n) {
+  t.allocTrackMem(n);
+  for (int i = 0; i < n; ++i) {
+    const float a = 0.01f * i;  // rad
+    const float c = std::cos(a), s = std::sin(a);
+    t.x[i] = 80.0f * c;
+    t.y[i] = 80.0f * s + 0.5f * i;
+    t.z[i] = -10.0f - 5.0f * std::sin(0.003f * i);
+    set3(t.lateral[i], c, s, 0.0f);
+    set3(t.dorsal[i], 0.0f, 0.0f, 1.0f);
+    set3(t.ventral[i], 0.0f, 0.0f, -1.0f);
+    for (int k = 0; k < 3; ++k) {
+      const float p[3] = {t.x[i], t.y[i], t.z[i]};
+      t.ribbonTop1[i][k] = p[k] + 0.5f * t.lateral[i][k];
+      t.ribbonTop2[i][k] = p[k] - 0.5f * t.lateral[i][k];
+      t.flukePoint[i][k] = p[k] + 1.5f * t.dorsal[i][k];
+    }
+    set3(t.ribbonBottom1[i], t.ribbonTop1[i][0], t.ribbonTop1[i][1], t.ribbonTop1[i][2] - 0.3f);
+    set3(t.ribbonBottom2[i], t.ribbonTop2[i][0], t.ribbonTop2[i][1], t.ribbonTop2[i][2] - 0.3f);
+    set3(t.sampleColour[i], (i % 7) / 7.0f, (i % 11) / 11.0f, (i % 13) / 13.0f);
+    set3(t.flukeColour[i], (i % 2) ? 1.0f : 0.0f, 0.5f, 0.0f);
+  }
+}
+
+// The ribbon strips as the box ribbon defines them, vertex by vertex.
+void referenceBox(Track& t, int first, int end, int s0, int s1, bool fin) {
+  const float grey[3] = {0.7f, 0.7f, 0.7f}, light[3] = {0.8f, 0.8f, 0.8f};
+  for (int half = 0; half < 2; ++half) {
+    glBegin(GL_QUAD_STRIP);
+    for (int i = first; i < end; ++i) {
+      glColor3fv((i & 1) ? t.sampleColour[i] : grey);
+      glNormal3fv(t.dorsal[i]);
+      if (half == 0) glVertex3fv(t.ribbonTop1[i]);
+      glVertex3f(t.x[i + 1], t.y[i + 1], t.z[i + 1]);
+      if (half == 1) glVertex3fv(t.ribbonTop2[i]);
+    }
+    glEnd();
+  }
+  float(*sides[3][3])[3] = {{t.ribbonBottom1, t.ribbonBottom2, t.ventral},
+                            {t.ribbonTop1, t.ribbonBottom1, t.lateral},
+                            {t.ribbonTop2, t.ribbonBottom2, t.lateral}};
+  for (auto& f : sides) {
+    glBegin(GL_QUAD_STRIP);
+    for (int i = s0; i < s1; ++i) {
+      glColor3fv((i & 1) ? light : grey);
+      glNormal3fv(f[2][i]);
+      glVertex3fv(f[0][i]);
+      glVertex3fv(f[1][i]);
+    }
+    glEnd();
+  }
+  if (!fin) return;
+  glBegin(GL_QUAD_STRIP);
+  for (int i = first; i < end; ++i) {
+    glColor3f(0.2f, 0.2f, 0.2f);
+    glNormal3fv(t.lateral[i]);
+    glVertex3f(t.x[i], t.y[i], t.z[i]);
+    glColor3fv(t.flukeColour[i]);
+    glVertex3fv(t.flukePoint[i]);
+  }
+  glEnd();
+}
+
+void referenceNarrow(Track& t, int n) {
+  glBegin(GL_QUAD_STRIP);
+  for (int i = 0; i <= n - 21; ++i) {
+    glColor3f((i & 1) ? 0.8f : 0.7f, (i & 1) ? 0.8f : 0.7f, (i & 1) ? 0.8f : 0.7f);
+    glNormal3fv(t.dorsal[i]);
+    glVertex3f(t.x[i] + 0.5f * t.lateral[i][0], t.y[i] + 0.5f * t.lateral[i][1],
+               t.z[i] + 0.5f * t.lateral[i][2]);
+    glVertex3f(t.x[i] - 0.5f * t.lateral[i][0], t.y[i] - 0.5f * t.lateral[i][1],
+               t.z[i] - 0.5f * t.lateral[i][2]);
+  }
+  glEnd();
+}
+
+void referenceLine(Track& t, int n) {
+  glBegin(GL_LINE_STRIP);
+  for (int i = 0; i <= n - 21; ++i) glVertex3f(t.x[i], t.y[i], t.z[i]);
+  glEnd();
+}
+
+// Primitives of a feedback capture as sorted, rounded records, for comparing
+// two drawings of the same geometry whatever the order they were sent in.
+std::vector<std::vector<long>> primitiveSet(const GlFeedback& fb) {
+  std::vector<std::vector<long>> out;
+  for (const FbPrim& p : fb.prims) {
+    std::vector<long> rec{static_cast<long>(p.kind)};
+    for (const FbVertex& v : p.v) {
+      for (double c : {v.x, v.y, v.z * 1e3}) rec.push_back(std::lround(c * 100.0));
+      for (float c : v.rgba) rec.push_back(std::lround(c * 1000.0f));
+    }
+    out.push_back(rec);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+// The strips are sent in pieces, without the parts that lie outside the view:
+// the primitives that reach the window are exactly those of the whole strips.
+TEST_F(TrackDrawTest, PiecewiseStripsGiveTheWholeStripsPicture) {
+  const int n = 20000;  // longer than one piece of the vertex buffer
+  makeHelix(*track, n);
+  const int c = 10000;
+  gui.showFluking = true;
+  struct Case {
+    const char* what;
+    int kind;        // 0 box with fin, 1 narrow, 2 line
+    size_t whole;    // triangles or segments of the whole strips
+    float zoom;      // view zoom
+    bool mostInView;
+  };
+  const Case cases[] = {
+      {"box ribbon with fin", 0, 6u * (n - 22) + 6u * 7199, 1.0f, false},
+      {"narrow ribbon", 1, 2u * (n - 21), 1.0f, false},
+      {"line", 2, n - 21u, 1.0f, false},
+      // Zoomed far out: runs longer than one piece of the buffer.
+      {"box ribbon, all in view", 0, 6u * (n - 22) + 6u * 7199, 0.004f, true},
+      {"line, all in view", 2, n - 21u, 0.004f, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<std::vector<long>> sets[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      glTestResetState();
+      glTestProjection();
+      glMatrixMode(GL_PROJECTION);
+      glScalef(k.zoom, k.zoom, k.zoom);
+      glMatrixMode(GL_MODELVIEW);
+      glRotatef(-75.0f, 1.0f, 0.0f, 0.0f);
+      glTranslatef(-track->x[c], -track->y[c], -track->z[c]);
+      GlFeedback fb(1 << 24);
+      if (pass == 0) {
+        if (k.kind == 0) track->drawTrackBox(n, c, CONTROLS_SHOWN, TRACK_FULL);
+        if (k.kind == 1) track->drawNarrowTrack(n);
+        if (k.kind == 2) track->drawTrackLine(n);
+      } else {
+        if (k.kind == 0) referenceBox(*track, 1, n - 20, c - 3600, c + 3600, true);
+        if (k.kind == 1) referenceNarrow(*track, n);
+        if (k.kind == 2) referenceLine(*track, n);
+      }
+      ASSERT_TRUE(fb.finish());
+      sets[pass] = primitiveSet(fb);
+    }
+    if (k.mostInView) {
+      EXPECT_GT(sets[1].size(), k.whole / 2);
+    } else {
+      EXPECT_GT(sets[1].size(), k.whole / 20);  // a good part of the helix is in view
+      EXPECT_LT(sets[1].size(), k.whole / 2);   // and most of it is not
+    }
+    EXPECT_TRUE(sets[0] == sets[1]) << sets[0].size() << " vs " << sets[1].size();
+  }
+}

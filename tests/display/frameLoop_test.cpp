@@ -33,35 +33,7 @@ std::string streamText(FILE* f) {
 
 }  // namespace
 
-TEST(ConfigNameTest, TxtOrBinKeptOtherwiseTxtAppendedWhenItFits) {
-  struct Case {
-    const char* word;
-    bool fits;
-    const char* name;
-  };
-  const Case cases[] = {
-      {"abc", true, "abc.txt"},
-      {"x.bin", true, "x.bin"},  // "bin" anywhere: kept as typed
-      {"cfg.txt", true, "cfg.txt"},
-      {"cabinet", true, "cabinet"},                          // contains "bin"
-      {"123456789012345", true, "123456789012345.txt"},      // 15 + 4 = 19 characters
-      {"1234567890123456", false, ""},                       // 16 + 4 would need 21 bytes
-      {"123456789012345.txt", true, "123456789012345.txt"},  // 19, kept
-      {"1234567890123456.txt", false, ""},                   // 20 characters cannot be held
-  };
-  for (const Case& c : cases) {
-    char name[kConfigNameSize + 8];
-    std::memset(name, '#', sizeof name);
-    name[0] = '\0';
-    // The first prompt accepts "bin" as well as "txt".
-    EXPECT_EQ(fixConfigName(c.word, true, name, kConfigNameSize), c.fits) << c.word;
-    EXPECT_STREQ(name, c.name) << c.word;
-    // Nothing past the name buffer was touched.
-    for (size_t i = kConfigNameSize; i < sizeof name; ++i) ASSERT_EQ(name[i], '#') << c.word;
-  }
-}
-
-TEST(ConfigNameTest, PromptReadsOneBoundedWordAndLeavesTheNextWordWhole) {
+TEST(ConfigPromptTest, ReadsOneBoundedWordFixesItAndLeavesTheNextWordWhole) {
   struct Case {
     const char* input;
     const char* name;    // configName after the prompt

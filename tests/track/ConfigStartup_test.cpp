@@ -176,10 +176,23 @@ std::string frameTrack(int n) {
   return text + "End\n";
 }
 
+// A wtk track scene file of n records, 1 s apart, heading 45, pitch 5.
+std::string wtkScene(int n) {
+  std::string text = "<scene header>\n<origin \"1000.7 2000.2 0\">\n<skip>\n<skip>\n";
+  char row[160];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(row, sizeof row, "<rec \"%.2f %.2f %.2f\" \"%d\" \"0 5 45\">\n", 1000.7 + i,
+                  2000.2 + i, -10.0, 1500000000 + i);
+    text += row;
+  }
+  return text + "Z\n";
+}
+
 class StartupDeathTest : public TempDirTest {};
 
 TEST_F(StartupDeathTest, NoDataSetOrTooFewSamplesEndTheRun) {
   writeFile("short.vec", frameTrack(119));
+  writeFile("short.wtk", wtkScene(120));  // 119 samples
   const struct {
     const char* config;
     const char* message;
@@ -189,6 +202,7 @@ TEST_F(StartupDeathTest, NoDataSetOrTooFewSamplesEndTheRun) {
       {"vec_file missing.vec\nend\n", "NO SAMPLES LOADED FROM missing\\.vec\n"},
       {"wtk_file missing.wtk\nend\n", "NO SAMPLES LOADED FROM missing\\.wtk\n"},
       {"vec_file short.vec\nend\n", "TOO FEW SAMPLES 119\n"},
+      {"wtk_file short.wtk\nend\n", "TOO FEW SAMPLES 119\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config);
@@ -329,6 +343,33 @@ TEST_F(Startup, RawRecordTimeBaseFollowsTheLoader) {
   EXPECT_EQ(wp->smoothFactor, 5);
   EXPECT_FLOAT_EQ(gui.sampleRate, 5.0f);
   EXPECT_FLOAT_EQ(gui.secPerSample, 0.2f);
+}
+
+// A wtk data set: a complete track; seconds per sample follow the rate
+// (the start rate without `smooth`, 5 / k with it).
+TEST_F(Startup, WtkSceneTimeBase) {
+  writeFile("scene.wtk", wtkScene(300));
+  const struct {
+    const char* config;
+    int samples;
+    float rate;
+  } cases[] = {
+      {"wtk_file scene.wtk end", 299, 2.0f},
+      {"smooth 2 wtk_file scene.wtk end", 149, 2.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    GUIstruct gui;
+    StreamCapture cap(2);
+    whalePath* wp = startWithConfig(&gui, c.config);
+    cap.finish();
+    EXPECT_EQ(wp->nSamples, c.samples);
+    EXPECT_EQ(gui.dataState, DATA_TRACK);
+    EXPECT_FLOAT_EQ(gui.sampleRate, c.rate);
+    EXPECT_FLOAT_EQ(gui.secPerSample, 1.0f / c.rate);
+    ASSERT_NE(wp->track, nullptr);
+    EXPECT_NE(wp->undoX, nullptr);  // made by the wtk reader
+  }
 }
 
 }  // namespace

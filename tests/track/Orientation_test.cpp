@@ -3,15 +3,15 @@
 //
 // World: x east, y north, z up (m). Body axes stored by dead reckoning:
 // forward, dorsal and lateral = port. Angles in degrees.
-#include "GUIstruct.h"
-#include "Matrix.h"
-#include "Track.h"
-#include "constants.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+
+#include "GUIstruct.h"
+#include "Matrix.h"
+#include "Track.h"
+#include "constants.h"
 
 namespace {
 
@@ -115,16 +115,16 @@ class OrientationTest : public ::testing::Test {
 
 TEST_F(OrientationTest, DefineTrackStepsAlongTheUnitForwardAxis) {
   struct Case {
-    float declination;   // degrees
-    float model;         // m/s of modelSpeed, < 0: no speed model
-    float fwd[3];        // expected forward axis
-    float port[3];       // expected lateral axis (port side)
-    float step[2];       // expected step per sample, m
+    float declination;  // degrees
+    float model;        // m/s of modelSpeed, < 0: no speed model
+    float fwd[3];       // expected forward axis
+    float port[3];      // expected lateral axis (port side)
+    float step[2];      // expected step per sample, m
   };
   const Case cases[] = {
-      {0.0f, -1.0f, {0, 1, 0}, {-1, 0, 0}, {0.0f, 0.1f}},   // 0.5 m/s for 0.2 s north
-      {90.0f, -1.0f, {1, 0, 0}, {0, 1, 0}, {0.1f, 0.0f}},   // the same heading turned east
-      {0.0f, 2.0f, {0, 1, 0}, {-1, 0, 0}, {0.0f, 0.4f}},    // the model's speed
+      {0.0f, -1.0f, {0, 1, 0}, {-1, 0, 0}, {0.0f, 0.1f}},  // 0.5 m/s for 0.2 s north
+      {90.0f, -1.0f, {1, 0, 0}, {0, 1, 0}, {0.1f, 0.0f}},  // the same heading turned east
+      {0.0f, 2.0f, {0, 1, 0}, {-1, 0, 0}, {0.0f, 0.4f}},   // the model's speed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "declination " << c.declination << " model " << c.model);
@@ -158,12 +158,12 @@ TEST_F(OrientationTest, DefineTrackStepsAlongTheUnitForwardAxis) {
 
 TEST_F(OrientationTest, DefineTrackStartsAtTheOriginOnlyBeforeTheGeoreferencingShift) {
   struct Case {
-    bool pending;   // georefShiftPending
+    bool pending;  // georefShiftPending
     int start;
-    float x0, y0;   // expected position at start, m
+    float x0, y0;  // expected position at start, m
   };
   const Case cases[] = {
-      {true, 0, 0.0f, 0.0f},   {true, 20, 0.0f, 0.0f}, {true, 21, 121.0f, 221.0f},
+      {true, 0, 0.0f, 0.0f},      {true, 20, 0.0f, 0.0f},     {true, 21, 121.0f, 221.0f},
       {false, 0, 100.0f, 200.0f}, {false, 5, 105.0f, 205.0f},
   };
   for (const Case& c : cases) {
@@ -263,18 +263,25 @@ TEST_F(OrientationTest, YawRateIsNotLimited) {
 
 TEST_F(OrientationTest, DifferentiateClipsLargeRatesIntoTheExistingArray) {
   struct Case {
-    float sampleRate;  // Hz
-    float atJump;      // expected value next to the jump
+    float sampleRate;     // Hz
+    float before, after;  // the series steps from before to after
+    float atJump;         // expected value next to the step
   };
-  const Case cases[] = {{2.0f, 0.0f}, {0.2f, -35.8f}};
-  const float heading[6] = {179, 179, 179, -179, -179, -179};
+  const Case cases[] = {
+      {2.0f, 179.0f, -179.0f, 0.0f},    // -358 per s: dropped
+      {0.2f, 179.0f, -179.0f, -35.8f},  // -35.8 per s: kept
+      {1.0f, 0.0f, 80.0f, 40.0f},       // exactly 40 per s: kept
+      {1.0f, 0.0f, 80.01f, 0.0f},       // just above: dropped
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "sampleRate " << c.sampleRate);
+    SCOPED_TRACE(testing::Message()
+                 << "sampleRate " << c.sampleRate << " step " << c.before << " -> " << c.after);
     make(6, false);
     gui.sampleRate = c.sampleRate;
+    const float series[6] = {c.before, c.before, c.before, c.after, c.after, c.after};
     float* result = track->headingRate;
     for (int i = 0; i < 6; ++i) result[i] = 99.0f;
-    track->differentiate(6, heading, track->headingRate);
+    track->differentiate(6, series, track->headingRate);
     ASSERT_EQ(track->headingRate, result) << "written in place";
     const float want[6] = {0.0f, 0.0f, c.atJump, c.atJump, 0.0f, 0.0f};
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(result[i], want[i], 1e-4) << "sample " << i;
@@ -365,7 +372,9 @@ TEST_F(OrientationTest, AnteriorRotTurnsTheFrameAboutTheUpAxis) {
   const struct {
     float azimuth;
     float fwd[3], lat[3];
-  } cases[] = {{0.0f, {0, 1, 0}, {1, 0, 0}}, {90.0f, {1, 0, 0}, {0, -1, 0}}, {-90.0f, {-1, 0, 0}, {0, 1, 0}}};
+  } cases[] = {{0.0f, {0, 1, 0}, {1, 0, 0}},
+               {90.0f, {1, 0, 0}, {0, -1, 0}},
+               {-90.0f, {-1, 0, 0}, {0, 1, 0}}};
   for (const auto& c : cases) {
     track->tagAzimuth = c.azimuth;
     track->anteriorRot();
@@ -384,7 +393,8 @@ TEST_F(OrientationTest, SetGravCalibratesOnTheStretchAndRebuilds) {
     int rebuildFrom;  // expected first rebuilt sample
     float y0;         // expected y there, m
   };
-  const Case cases[] = {{false, true, 0, 0.0f}, {false, false, 0, 200.0f}, {true, true, 30, 230.0f}};
+  const Case cases[] = {
+      {false, true, 0, 0.0f}, {false, false, 0, 200.0f}, {true, true, 30, 230.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "fromCursor " << c.fromCursor << " pending " << c.pending);
     make(40);
@@ -440,8 +450,9 @@ TEST_F(OrientationTest, SetGravRefusesAStretchWithoutDirection) {
     make(40, c.raw);
     if (c.raw) {
       for (int i = 0; i < 40; ++i) sensorSample(i, 30.0, 0.0, 0.0);
-      if (c.opposite) set3(track->accelUnit[11], -track->accelUnit[10][0],
-                           -track->accelUnit[10][1], -track->accelUnit[10][2]);
+      if (c.opposite)
+        set3(track->accelUnit[11], -track->accelUnit[10][0], -track->accelUnit[10][1],
+             -track->accelUnit[10][2]);
     }
     set3(track->gravityDir, 0, 0, 1);
     for (int i = 0; i < 40; ++i) track->x[i] = 7.0f;
@@ -484,10 +495,10 @@ TEST_F(OrientationTest, DegenerateReferencesGiveZeroAxesNotNaN) {
     track->SetGrav(s.start, s.end);
     testing::internal::GetCapturedStderr();
     for (int i = 0; i < 40; ++i) {
-      const float values[] = {track->x[i], track->y[i], track->heading[i], track->pitch[i],
-                              track->roll[i], track->pitchRate[i], track->yawRate[i],
-                              track->headingRate[i], track->flukeSignal[i],
-                              track->forward[i][0], track->lateral[i][2], track->ribbonTop1[i][0]};
+      const float values[] = {track->x[i],          track->y[i],           track->heading[i],
+                              track->pitch[i],      track->roll[i],        track->pitchRate[i],
+                              track->yawRate[i],    track->headingRate[i], track->flukeSignal[i],
+                              track->forward[i][0], track->lateral[i][2],  track->ribbonTop1[i][0]};
       for (float v : values) ASSERT_TRUE(std::isfinite(v)) << "sample " << i;
     }
     EXPECT_EQ(track->forward[5][0], 0.0f) << "no horizontal reference: zero axis";

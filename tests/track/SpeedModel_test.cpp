@@ -267,6 +267,24 @@ TEST(FlowNoiseSpeed, ReintegrationStepsOnlyWhereTheSpeedIsTrusted) {
   }
 }
 
+// ---- lateral energy (no caller yet) -----------------------------------------------
+
+TEST(LateralEnergy, WindowsStayInsideTheTrack) {
+  GUIstruct gui;
+  const int n = 100;
+  Track t(&gui, 1);
+  t.allocTrackMem(n);
+  for (int i = 0; i < n; ++i) t.yawRate[i] = 20.0f * std::sin(2.0 * kPi * i / 4.0);
+  std::vector<float> out(2000, 7.0f);
+  t.getLateralEnergy(0, n, out.data());
+  EXPECT_EQ(out, std::vector<float>(2000, 0.0f));
+  // Samples whose 32-sample window would leave the track get nothing.
+  EXPECT_EQ(t.soundSpeed[15], kNoSoundSpeed);
+  EXPECT_GT(t.soundSpeed[16], 0.0f);
+  EXPECT_GT(t.soundSpeed[84], 0.0f);
+  EXPECT_EQ(t.soundSpeed[85], kNoSoundSpeed);
+}
+
 // ---- fit to the fixes ------------------------------------------------------------
 
 namespace {

@@ -160,3 +160,35 @@ TEST_F(TagSimulatorTruth, RecordReconstructsToItsTruth) {
     start += seg.duration;
   }
 }
+
+// The command-line tool writes every layout with a configuration that names
+// existing files, and the "tag_id" record whose header is a configuration
+// loads as a binary DTAG record of tag 7.
+TEST_F(TagSimulatorTruth, CommandLineWritesLoadableData) {
+  ASSERT_EQ(runTool("tagsim", "--out . --name t --format bin,mt,amd,dma,3f,tagid --duration 30 --rate 10 "
+                              "--smooth 2 --fixes 5 2>/dev/null"),
+            0);
+  const char* expectedFiles[] = {"t.bin",      "DTAG7.txt",  "t_bin.txt",  "tI00001.MT", "tP00001.MT",
+                                 "t_mt.txt",   "t.amd",      "t_amd.txt",  "t.dma",      "t_dma.txt",
+                                 "t_acc.txt",  "t_mag.txt",  "t_pres.txt", "t_3f.txt",   "t_id.bin",
+                                 "t_truth.txt", "t_fix.txt"};
+  for (const char* f : expectedFiles) EXPECT_TRUE(fileExists(f)) << f;
+  EXPECT_NE(readFile("t_mt.txt").find("tag ACOU\n"), std::string::npos);
+  EXPECT_NE(readFile("t_mt.txt").find("acou_raw t 1\n"), std::string::npos);
+  EXPECT_NE(readFile("t_bin.txt").find("raw_sample 10\nraw_smooth 2\n"), std::string::npos);
+  EXPECT_EQ(readFile("t_fix.txt").rfind("HMS ", 0), 0u);
+  const std::string id = readFile("t_id.bin");
+  EXPECT_EQ(id.rfind("DTAG 7 ", 0), 0u);
+  EXPECT_NE(id.find(std::string(" tag_id") + '\0'), std::string::npos);
+
+  GUIstruct gui;
+  gui.rawSampleRate = 10.0f;
+  gui.rawSmooth = 2;
+  Track track(&gui, 0);
+  int n = 0;
+  StreamCapture quiet(2);
+  track.loadRawTagData("t_id.bin", 0, n, RAW_BINARY_DTAG);
+  quiet.finish();
+  EXPECT_EQ(n, 300 / 2 - 1);
+  EXPECT_EQ(track.tagNumber, 7);
+}

@@ -1,0 +1,149 @@
+#include "PanelMaster.h"
+
+#include <GL/freeglut.h>
+#include <backends/imgui_impl_glut.h>
+#include <backends/imgui_impl_opengl2.h>
+#include <imgui.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+PanelWindow* panelWindow = nullptr;
+void (*idleFunc)() = nullptr;
+
+// Start size of the panel window (pixels) until the controls have been laid
+// out once; the window then takes the size of its controls.
+constexpr int kStartWidth = 300;
+constexpr int kStartHeight = 600;
+
+void idle() {
+  if (idleFunc != nullptr) idleFunc();
+  if (panelWindow != nullptr && panelWindow->glutWindowId != 0) {
+    glutPostWindowRedisplay(panelWindow->glutWindowId);
+  }
+}
+
+void reshape(int w, int h) {
+  if (panelWindow == nullptr) return;
+  ImGui::SetCurrentContext(panelWindow->context);
+  ImGui_ImplGLUT_ReshapeFunc(w, h);
+}
+
+// Pixel size of the laid-out controls, rounded up.
+int pixels(float size) {
+  return static_cast<int>(std::ceil(size));
+}
+
+}  // namespace
+
+PanelWindow* PanelMaster::createWindow(const char* title, int x, int y) {
+  if (panelWindow != nullptr) {
+    fprintf(stderr, "ONLY ONE CONTROL PANEL: %s NOT MADE\n", title);
+    return nullptr;
+  }
+  const int previous = glutGetWindow();
+  PanelWindow* win = new PanelWindow(title, x, y);
+  win->glutWindowId = glutCreateWindow(title);  // becomes current
+  glutPositionWindow(x, y);
+  glutReshapeWindow(kStartWidth, kStartHeight);
+  panelWindow = win;
+
+  ImGui::SetCurrentContext(win->context);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(static_cast<float>(kStartWidth), static_cast<float>(kStartHeight));
+  // The back end registers its input callbacks on the current window, which
+  // is the panel's here (never the main window's).
+  ImGui_ImplGLUT_Init();
+  ImGui_ImplGLUT_InstallFuncs();
+  ImGui_ImplOpenGL2_Init();
+  // Pointer input goes through the window's queue, so that a quick click
+  // still counts; keys and the wheel go straight to ImGui.
+  glutMouseFunc(mouse);
+  glutMotionFunc(motion);
+  glutPassiveMotionFunc(motion);
+  glutReshapeFunc(reshape);
+  glutDisplayFunc(display);
+
+  if (previous != 0) glutSetWindow(previous);
+  return win;
+}
+
+void PanelMaster::closeWindow() {
+  if (panelWindow == nullptr) return;
+  ImGui::SetCurrentContext(panelWindow->context);
+  const int previous = glutGetWindow();
+  glutSetWindow(panelWindow->glutWindowId);
+  ImGui_ImplOpenGL2_Shutdown();
+  ImGui_ImplGLUT_Shutdown();
+  glutDestroyWindow(panelWindow->glutWindowId);
+  if (previous != 0 && previous != panelWindow->glutWindowId) glutSetWindow(previous);
+  delete panelWindow;  // also its ImGui context
+  panelWindow = nullptr;
+}
+
+void PanelMaster::syncLiveAll() {
+  if (panelWindow != nullptr) panelWindow->syncLive();
+}
+
+void PanelMaster::setIdleFunc(void (*fn)()) {
+  idleFunc = fn;
+  glutIdleFunc(idle);
+}
+
+PanelWindow* PanelMaster::window() {
+  return panelWindow;
+}
+
+void PanelMaster::display() {
+  PanelWindow* win = panelWindow;
+  if (win == nullptr) return;
+  glutSetWindow(win->glutWindowId);
+  ImGui::SetCurrentContext(win->context);
+  win->applyInput();
+  ImGui_ImplOpenGL2_NewFrame();
+  ImGui_ImplGLUT_NewFrame();  // also starts the ImGui frame
+  win->drawWidgets();
+  ImGui::Render();
+  const ImGuiIO& io = ImGui::GetIO();
+  glViewport(0, 0, static_cast<int>(io.DisplaySize.x), static_cast<int>(io.DisplaySize.y));
+  glClearColor(0.45f, 0.45f, 0.45f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+  glutSwapBuffers();
+
+  // The controls' callbacks run outside the ImGui frame, with the main
+  // graphics window current (a picture reads its back buffer), which is
+  // redisplayed afterwards.
+  PanelEvent event;
+  while (win->takeEvent(&event)) {
+    if (win->mainWindowId != 0) glutSetWindow(win->mainWindowId);
+    win->fire(event);
+    if (win->mainWindowId != 0) glutPostWindowRedisplay(win->mainWindowId);
+    glutSetWindow(win->glutWindowId);
+  }
+
+  // The window takes the size of its controls (they are measured from the
+  // second frame on), also when a rollout opens or closes.
+  const int w = pixels(win->contentW), h = pixels(win->contentH);
+  if (ImGui::GetFrameCount() > 2 && w > 0 && h > 0 &&
+      (w != glutGet(GLUT_WINDOW_WIDTH) || h != glutGet(GLUT_WINDOW_HEIGHT))) {
+    glutReshapeWindow(w, h);
+  }
+}
+
+void PanelMaster::mouse(int glutButton, int state, int x, int y) {
+  if (panelWindow == nullptr) return;
+  int b = -1;
+  if (glutButton == GLUT_LEFT_BUTTON) b = 0;
+  if (glutButton == GLUT_RIGHT_BUTTON) b = 1;
+  if (glutButton == GLUT_MIDDLE_BUTTON) b = 2;
+  if (b < 0) return;
+  panelWindow->mouse.button(b, state == GLUT_DOWN, static_cast<float>(x), static_cast<float>(y));
+}
+
+void PanelMaster::motion(int x, int y) {
+  if (panelWindow == nullptr) return;
+  panelWindow->mouse.move(static_cast<float>(x), static_cast<float>(y));
+}

@@ -1,0 +1,35 @@
+// Puts a control-panel window on the screen as a GLUT window of its own and
+// drives it from the event loop.
+//
+// The window gets its own GL context and ImGui's GLUT and OpenGL 2 back ends;
+// its display callback lays out and draws the controls, swaps, and only then
+// runs the callbacks of the controls that changed, each with the main
+// graphics window current, and posts a redisplay of that window. The idle
+// callback given to setIdleFunc runs on every pass of the event loop and the
+// panel is redrawn after it. One panel window at a time.
+#pragma once
+
+#include "PanelWindow.h"
+
+class PanelMaster {
+ public:
+  // Makes the panel window titled title at screen position (x, y), pixels;
+  // the current GLUT window is kept current afterwards. Returns null (after a
+  // message) when a panel window already exists.
+  static PanelWindow* createWindow(const char* title, int x, int y);
+  // Removes the panel window (its GLUT window and ImGui back ends).
+  static void closeWindow();
+  // syncLive of every panel window.
+  static void syncLiveAll();
+  // Registers fn as the event loop's idle callback; every pass also posts a
+  // redisplay of the panel window.
+  static void setIdleFunc(void (*fn)());
+  // The panel window, or null.
+  static PanelWindow* window();
+  // One panel frame with the panel window current, as its display callback
+  // runs it.
+  static void display();
+  // Mouse input of the panel window (GLUT button codes and states, pixels).
+  static void mouse(int glutButton, int state, int x, int y);
+  static void motion(int x, int y);
+};

@@ -1,0 +1,68 @@
+// What one control-panel event does to the shared record, without a window:
+// the messages, the fields it writes and the requests it raises. Operations on
+// the central object, the still and the end of the process are returned as an
+// action for the caller to carry out.
+#pragma once
+
+#include <cstdio>
+
+struct GUIstruct;
+
+// Control ids of the panel.
+enum {
+  ID_SHOW_ANIMAL = 0,
+  ID_SHOW_FLUKING = 1,
+  ID_NARROW_TRACK = 2,
+  ID_SHOW_GRID = 4,
+  ID_SHOW_MARKERS = 5,
+  ID_TRACK_SET = 8,
+  ID_SAVE_TRACK = 9,
+  ID_HIDE_CONTROLS = 10,
+  ID_SAVE_FILE = 11,
+  ID_OUTPUT_FILE = 12,
+  ID_SAVE_IMAGE = 13,
+  ID_SHORT_TRACK = 14,
+  ID_TOGGLE_GEOREF = 27,
+  ID_FIT_FIXES = 30,
+  ID_DRIFT_TO_FIXES = 31,
+  ID_STATISTICS = 40,
+  ID_PLOT_OPTIONS = 50,
+  ID_PATTERN_PART = 60,  // no control carries 60 ... 64
+  ID_USE_DEPTH = 61,
+  ID_USE_PITCH = 62,
+  ID_USE_ROLL = 63,
+  ID_USE_DAZIM = 64,
+  ID_SOUND_RATIO = 70,
+  ID_CATEGORY_BASE = 80,  // category i has 80 + i
+  ID_QUIT = 99
+};
+
+// Category buttons made at most: ids 80 ... 98, never the id of "Quit".
+constexpr int kMaxCategoryButtons = ID_QUIT - ID_CATEGORY_BASE;
+
+// Position of an optional "Plot Options" entry that is not in the group.
+constexpr int kPlotAbsent = -1;
+
+// Positions of the optional "Plot Options" entries (kPlotAbsent when absent).
+struct PlotPositions {
+  int freqLat = kPlotAbsent;   // "Plot Lat Freq"
+  int frqAccel = kPlotAbsent;  // "Plot Frq Accel"
+  int vAccel = kPlotAbsent;    // "Plot V Accel"
+  int spect = kPlotAbsent;     // "Sound Spectrogram"
+  int spectSpd = kPlotAbsent;  // "Spect + Speed"
+};
+
+enum PanelAction {
+  PANEL_NONE = 0,
+  PANEL_TOGGLE_GEOREF,  // whalePath::toggleGeoref
+  PANEL_OPTIMIZE,       // whalePath::Optimize
+  PANEL_DRIFT,          // whalePath::driftToFixes
+  PANEL_SAVE_IMAGE,     // the still of "Save Image"
+  PANEL_QUIT            // end the process with status 0
+};
+
+// Handles the event of control id with the shared live value v and the text
+// of the "Output File:" field; messages go to err. Returns what is left for
+// the caller to do.
+PanelAction applyPanelEvent(GUIstruct* gui, const PlotPositions& positions, int id, int v,
+                            const char* outputText, FILE* err);

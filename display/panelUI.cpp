@@ -1,0 +1,172 @@
+#include "panelUI.h"
+
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "GUIstruct.h"
+#include "PanelMaster.h"
+#include "PanelWindow.h"
+#include "appMain.h"
+#include "panelEvents.h"
+#include "stillCapture.h"
+#include "whalePath.h"
+
+GUIstruct* parms = nullptr;
+whalePath* TrackGUI = nullptr;
+PanelWindow* ui = nullptr;
+int opt = 0;
+char OutputFile[kOutputFileSize] = {};
+int p_freq_lat = kPlotAbsent;
+int p_frq_accel = kPlotAbsent;
+int p_v_accel = kPlotAbsent;
+int p_spect = kPlotAbsent;
+int p_spect_spd = kPlotAbsent;
+
+namespace {
+
+constexpr int kPanelX = 1000;           // pixels, screen position of the panel
+constexpr int kPanelY = 0;
+constexpr int kOutputFieldWidth = 200;  // pixels
+
+// Adds the next "Plot Options" entry and returns its position.
+int addPlotEntry(PanelWindow* win, int group, const char* label) {
+  const int control = win->addRadioButton(group, label);
+  return control >= 0 ? win->control(control).position : kPlotAbsent;
+}
+
+}  // namespace
+
+void handleGLUIEvent(int id) {
+  if (parms == nullptr) return;
+  PlotPositions positions;
+  positions.freqLat = p_freq_lat;
+  positions.frqAccel = p_frq_accel;
+  positions.vAccel = p_v_accel;
+  positions.spect = p_spect;
+  positions.spectSpd = p_spect_spd;
+  switch (applyPanelEvent(parms, positions, id, opt, OutputFile, stderr)) {
+    case PANEL_TOGGLE_GEOREF:
+      if (TrackGUI != nullptr) TrackGUI->toggleGeoref();
+      break;
+    case PANEL_OPTIMIZE:
+      if (TrackGUI != nullptr) TrackGUI->Optimize();
+      break;
+    case PANEL_DRIFT:
+      if (TrackGUI != nullptr) TrackGUI->driftToFixes();
+      break;
+    case PANEL_SAVE_IMAGE:
+      saveImage();
+      break;
+    case PANEL_QUIT:
+      exit(0);
+    case PANEL_NONE:
+      break;
+  }
+}
+
+void panelUI::addControls(PanelWindow* win, GUIstruct* gui) {
+  parms = gui;
+  p_freq_lat = p_frq_accel = p_v_accel = p_spect = p_spect_spd = kPlotAbsent;
+  const int top = kPanelTopLevel;
+
+  const int view = win->addPanel(top, "Viewing Options", true);
+  win->addCheckbox(view, "Show Animal", &opt, ID_SHOW_ANIMAL, handleGLUIEvent);
+  win->addCheckbox(view, "Show Fluking", &opt, ID_SHOW_FLUKING, handleGLUIEvent);
+  win->addCheckbox(view, "Narrow Track", &opt, ID_NARROW_TRACK, handleGLUIEvent);
+  win->addCheckbox(view, "Show Grid", &opt, ID_SHOW_GRID, handleGLUIEvent);
+  win->addCheckbox(view, "Hide Controls", &opt, ID_HIDE_CONTROLS, handleGLUIEvent);
+  win->addCheckbox(view, "Short Track", &opt, ID_SHORT_TRACK, handleGLUIEvent);
+  if (gui->hasMarkers) win->addCheckbox(view, "Show Markers", &opt, ID_SHOW_MARKERS, handleGLUIEvent);
+  win->addSeparator(top);
+
+  const int field = win->addEditText(top, "Output File:", OutputFile, kOutputFileSize,
+                                     ID_OUTPUT_FILE, handleGLUIEvent);
+  win->setWidth(field, kOutputFieldWidth);
+  win->addButton(top, "Save Image", ID_SAVE_IMAGE, handleGLUIEvent);
+  win->addButton(top, "Save File", ID_SAVE_FILE, handleGLUIEvent);
+  win->addSeparator(top);
+
+  const int statistics = win->addRollout(top, "Statistics", false);
+  const int data = win->addPanel(statistics, "Data", true);
+  const int statsGroup = win->addRadioGroup(data, &opt, ID_STATISTICS, handleGLUIEvent);
+  win->addRadioButton(statsGroup, "Save Points ");
+  win->addRadioButton(statsGroup, "Save Sections");
+  win->addRadioButton(statsGroup, "Section Histos");
+
+  const int plots = win->addPanel(top, "Plot Options", true);
+  const int plotGroup = win->addRadioGroup(plots, &opt, ID_PLOT_OPTIONS, handleGLUIEvent);
+  win->addRadioButton(plotGroup, "None");
+  win->addRadioButton(plotGroup, "Plot Vert Vel");
+  win->addRadioButton(plotGroup, "Plot Frq Ptch");
+  if (gui->hasFrameData == 1) {
+    p_freq_lat = addPlotEntry(win, plotGroup, "Plot Lat Freq");
+    p_frq_accel = addPlotEntry(win, plotGroup, "Plot Frq Accel");
+    p_v_accel = addPlotEntry(win, plotGroup, "Plot V Accel");
+  }
+  if (gui->hasSound) p_spect = addPlotEntry(win, plotGroup, "Sound Spectrogram");
+  if (gui->hasFrameData == 1 && gui->hasSound) {
+    p_spect_spd = addPlotEntry(win, plotGroup, "Spect + Speed");
+  }
+
+  if (gui->hasSound) {
+    const int sound = win->addRollout(top, "Sound", false);
+    const int ratio = win->addRadioGroup(sound, &opt, ID_SOUND_RATIO, handleGLUIEvent);
+    win->addRadioButton(ratio, "1:1");
+    win->addRadioButton(ratio, "1:2");
+  }
+
+  if (gui->hasCategories) {
+    const int recorder = win->addRollout(top, "Pattern Recorder", false);
+    int count = gui->categoryCount;
+    if (count > kMaxCategories) count = kMaxCategories;
+    for (int i = 0; i < count; ++i) {
+      // The names are bounded by their buffers; read no further.
+      char name[kCategoryNameSize + 1] = {};
+      memcpy(name, gui->categoryNames[i], kCategoryNameSize);
+      if (i >= kMaxCategoryButtons) {
+        // Its id would be the id of "Quit".
+        fprintf(stderr, "CATEGORY %s HAS NO BUTTON (at most %d)\n", name, kMaxCategoryButtons);
+        continue;
+      }
+      fprintf(stderr, "CAT NAME %s\n", name);
+      win->addButton(recorder, name, ID_CATEGORY_BASE + i, handleGLUIEvent);
+    }
+  }
+
+  if (gui->dataState == DATA_RAW) {
+    const int newTrack = win->addRollout(top, "Create New Track", false);
+    win->addSeparator(top);
+    win->addButton(newTrack, "Toggle Georef", ID_TOGGLE_GEOREF, handleGLUIEvent);
+    win->addButton(newTrack, "Fit Fixes", ID_FIT_FIXES, handleGLUIEvent);
+    win->addButton(newTrack, "Drift to Fixes", ID_DRIFT_TO_FIXES, handleGLUIEvent);
+    win->addCheckbox(newTrack, "Track Set", &opt, ID_TRACK_SET, handleGLUIEvent);
+    win->addCheckbox(newTrack, "Save Track", &opt, ID_SAVE_TRACK, handleGLUIEvent);
+  }
+
+  win->addSeparator(top);
+  win->addButton(top, "Quit", ID_QUIT, handleGLUIEvent);
+}
+
+void panelUI::buildPanel(int windowId, GUIstruct* gui, whalePath* track) {
+  TrackGUI = track;
+  parms = gui;
+  ui = PanelMaster::createWindow("Control Panel", kPanelX, kPanelY);
+  if (ui == nullptr) return;
+  addControls(ui, gui);
+  ui->setMainGfxWindow(windowId);
+  ui->syncLive();
+  PanelMaster::syncLiveAll();
+}
+
+void panelUI::runLoop() {
+  PanelMaster::setIdleFunc(myGlutIdle);
+  glutMainLoop();
+}
+
+void panelUI::setupUI(int windowId, GUIstruct* gui, whalePath* track) {
+  buildPanel(windowId, gui, track);
+  runLoop();
+}

@@ -1,0 +1,132 @@
+#include "saveTiff.h"
+
+#include <GL/gl.h>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kBytesPerPixel = 4;  // red, green, blue, alpha
+
+// A w x h RGBA buffer, or null for an empty size.
+std::unique_ptr<unsigned char[]> pixelBuffer(int w, int h) {
+  if (w <= 0 || h <= 0) return nullptr;
+  return std::unique_ptr<unsigned char[]>(
+      new unsigned char[static_cast<size_t>(w) * static_cast<size_t>(h) * kBytesPerPixel]());
+}
+
+// Reads w x h pixels of the back buffer from the lower-left corner.
+void readBack(int w, int h, unsigned char* rgba) {
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);  // rows of 4 * w bytes, no padding
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+}  // namespace
+
+saveTiff::saveTiff(int w, int h) : width(w), height(h), imagesSaved(0) {}
+
+bool saveTiff::saveImage(const char* name, const unsigned char* rgba, int w, int h) {
+  if (w <= 0 || h <= 0 || rgba == nullptr) {
+    fprintf(stderr, "EMPTY PICTURE NOT WRITTEN %s\n", name);
+    return false;
+  }
+  TIFF* tif = TIFFOpen(name, "w");
+  if (tif == nullptr) {
+    // libtiff has said why; the picture is skipped and the run goes on.
+    fprintf(stderr, "CANNOT WRITE %s\n", name);
+    return false;
+  }
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(h));
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
+
+  const size_t rowBytes = static_cast<size_t>(w) * kBytesPerPixel;
+  bool ok = true;
+  // File scanline 0 is the top of the picture: the buffer's last row.
+  for (int r = 0; r < h && ok; ++r) {
+    const unsigned char* row = rgba + static_cast<size_t>(h - 1 - r) * rowBytes;
+    ok = TIFFWriteScanline(tif, const_cast<unsigned char*>(row), static_cast<uint32_t>(r), 0) >= 0;
+  }
+  TIFFClose(tif);
+  if (!ok) {
+    fprintf(stderr, "CANNOT WRITE %s\n", name);
+    return false;
+  }
+  imagesSaved += 1;
+  return true;
+}
+
+void saveTiff::saveFrame(int n) {
+  auto buffer = pixelBuffer(width, height);
+  if (buffer) readBack(width, height, buffer.get());
+  writeMovieFrame(n, buffer.get());
+}
+
+void saveTiff::saveFrame(int n, const char* name, int t) {
+  auto buffer = pixelBuffer(width, height);
+  if (buffer) readBack(width, height, buffer.get());
+  writeStill(n, name, t, buffer.get());
+}
+
+void saveTiff::writeMovieFrame(int n, const unsigned char* rgba) {
+  fprintf(stderr, "SAVE  %d %d %d\n", n, width, height);
+  char name[kPictureNameSize];
+  movieFrameName(name, n);
+  fprintf(stderr, "%s\n", name);
+  saveImage(name, rgba, width, height);
+}
+
+void saveTiff::writeStill(int n, const char* name, int t, const unsigned char* rgba) {
+  fprintf(stderr, "SAVE  %d\n", n);
+  char fileName[kPictureNameSize];
+  stillName(fileName, name, t);
+  fprintf(stderr, "%s\n", fileName);
+  saveImage(fileName, rgba, width, height);
+
+  const int halfW = width / 2, halfH = height / 2;
+  const int quarterW = halfW / 2, quarterH = halfH / 2;
+  auto half = pixelBuffer(halfW, halfH);
+  auto quarter = pixelBuffer(quarterW, quarterH);
+  if (rgba != nullptr && half) antiAlias2(width, height, rgba, half.get());
+  if (half && quarter) antiAlias2(halfW, halfH, half.get(), quarter.get());
+  quarterStillName(fileName, name, t);
+  fprintf(stderr, "%s\n", fileName);
+  // A window under 4 pixels wide or high has no quarter picture.
+  if (quarter) saveImage(fileName, quarter.get(), quarterW, quarterH);
+}
+
+void saveTiff::antiAlias2(int w, int h, const unsigned char* source, unsigned char* target) {
+  const int tw = w / 2, th = h / 2;
+  const size_t sourceRow = static_cast<size_t>(w) * kBytesPerPixel;
+  for (int i = 0; i < th; ++i) {
+    for (int j = 0; j < tw; ++j) {
+      const unsigned char* a = source + static_cast<size_t>(2 * i) * sourceRow + 2 * j * kBytesPerPixel;
+      const unsigned char* b = a + kBytesPerPixel;  // right neighbour
+      const unsigned char* c = a + sourceRow;       // row above
+      const unsigned char* d = c + kBytesPerPixel;
+      unsigned char* out = target + (static_cast<size_t>(i) * tw + j) * kBytesPerPixel;
+      for (int k = 0; k < 3; ++k) out[k] = static_cast<unsigned char>((a[k] + b[k] + c[k] + d[k]) >> 2);
+      out[3] = 255;
+    }
+  }
+}
+
+void saveTiff::movieFrameName(char* out, int n) {
+  snprintf(out, kPictureNameSize, "%s%05i.tiff", "Frames/Slide", n);
+}
+
+void saveTiff::stillName(char* out, const char* name, int t) {
+  snprintf(out, kPictureNameSize, "%s_%d.tiff", name, t);
+}
+
+void saveTiff::quarterStillName(char* out, const char* name, int t) {
+  snprintf(out, kPictureNameSize, "%s_s_%d.tiff", name, t);
+}

@@ -1,0 +1,64 @@
+// The overlay controls of the main window, in the overlay space (x 0 ... 160
+// from the left edge, y 0 ... 120 from the bottom edge, whatever the window
+// size): the buttons "Set", "Rec", "Play"/"Stop", "SetAz" and "Rfrsh", the
+// speed bar, the zoom control, the spectrogram brightness and frequency-zoom
+// glyphs, the tag-rotation arrows and, in the dive-class mode, the bars of the
+// dive list.
+//
+// One object per run, made by the entry point after the main window exists;
+// never freed. The hit test (mouseAction) and visibleControls use no OpenGL.
+#pragma once
+
+class Toggle;
+struct GUIstruct;
+
+// Which parts of the overlay controls screenGUI::Draw draws for a state of
+// the shared record.
+struct OverlayControls {
+  bool diveBars = false;    // bars of the dive list (dive-class mode)
+  bool play = false;        // "Play"/"Stop" (a complete track, controls shown)
+  bool set = false;         // "Set"
+  bool rec = false;         // "Rec"
+  bool setAz = false;       // "SetAz" (calibrated tag, also with the controls hidden)
+  bool refresh = false;     // "Rfrsh" (spectrogram shown)
+  bool brightness = false;  // spectrogram brightness glyph
+  bool frequency = false;   // spectrogram frequency-zoom glyph
+  bool speedBar = false;
+  bool rotate = false;      // tag-rotation arrows (calibrated tag)
+  bool zoom = false;
+};
+OverlayControls visibleControls(const GUIstruct& gui);
+
+class screenGUI {
+ public:
+  Toggle* recButton = nullptr;      // "Rec": lit between "Set" and "Rec"
+  Toggle* setButton = nullptr;      // "Set"
+  Toggle* playButton = nullptr;     // "Stop" lit / "Play" unlit, lit while playing
+  Toggle* setAzButton = nullptr;    // "SetAz"
+  Toggle* refreshButton = nullptr;  // "Rfrsh"
+  GUIstruct* gui = nullptr;         // the shared record, not owned
+  float overlayWidth = 0.0f;        // overlay units across the window (160)
+  float overlayHeight = 0.0f;       // overlay units up the window (120)
+
+  screenGUI(GUIstruct* gui, float width, float height);
+  screenGUI(const screenGUI&) = delete;
+  screenGUI& operator=(const screenGUI&) = delete;
+
+  // Draws the controls for the current state (overlay projection set by the
+  // caller); the depth test is off while drawing and on afterwards.
+  void Draw();
+
+  // Hit test of a pointer at (fx, fy), fractions of the window from its left
+  // and bottom edges. Writes an OVERLAY_* code into code and returns the
+  // control's value; the buttons and the spectrogram glyphs act here, the
+  // caller acts on the codes of the speed bar, zoom, rotation, SetAz and Rfrsh.
+  float mouseAction(float fx, float fy, int& code);
+
+  // Parts of Draw; (ox, oy) is the glyph's origin in overlay units.
+  void drawDiveClasses();
+  void drawSpeedControls(float ox, float oy);
+  void drawRotateControls(float ox, float oy);
+  void drawScaleControl(float ox, float oy);
+  void drawSpectContrast(float ox, float oy);
+  void drawSpectScale(float ox, float oy);
+};

@@ -1,0 +1,91 @@
+#include "stillCapture.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "GUIstruct.h"
+#include "appMain.h"
+#include "saveTiff.h"
+#include "whalePath.h"
+
+namespace {
+
+constexpr int kBytesPerPixel = 4;  // RGBA
+
+std::unique_ptr<unsigned char[]> zeroedPixels(int w, int h) {
+  return std::unique_ptr<unsigned char[]>(
+      new unsigned char[static_cast<size_t>(w) * static_cast<size_t>(h) * kBytesPerPixel]());
+}
+
+void loadTileProjection(const ViewProjection& p) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glFrustum(p.left, p.right, p.bottom, p.top, p.nearPlane, p.farPlane);
+  glScalef(p.preScale, p.preScale, p.preScale);
+  glTranslatef(0.0f, 0.0f, p.translateZ);
+  glScalef(p.zoom, p.zoom, p.zoom);
+}
+
+}  // namespace
+
+void saveImage() {
+  delete pic;  // the writer of the last still or of the recording
+  pic = new saveTiff(winWidth, winHeight);
+  const int t = static_cast<int>(gWhalePath->getTimeInSec());  // s since tag-on, truncated
+  pic->saveFrame(frameCount, guiStruct->outputName, t);
+  frameCount += 1;
+}
+
+ViewProjection hiResTileProjection(int i, float aspect, float zoom) {
+  ViewProjection p = frustumFor(aspect, zoom);
+  // Left or right half of the +-100 frustum window, lower or upper half of
+  // its +-100 * aspect height.
+  const double halfW = p.right;
+  const double halfH = p.top;
+  p.left = (i % 2 == 0) ? -halfW : 0.0;
+  p.right = (i % 2 == 0) ? 0.0 : halfW;
+  p.bottom = (i / 2 == 0) ? -halfH : 0.0;
+  p.top = (i / 2 == 0) ? 0.0 : halfH;
+  return p;
+}
+
+void placeTile(int i, int w, int h, const unsigned char* tile, unsigned char* still) {
+  const int tw = w / 2, th = h / 2;
+  const int rowOffset = (i / 2) * th;
+  const int colOffset = (i % 2) * tw;
+  const size_t tileRow = static_cast<size_t>(tw) * kBytesPerPixel;
+  for (int r = 0; r < th; ++r) {
+    unsigned char* dst = still + (static_cast<size_t>(r + rowOffset) * w + colOffset) * kBytesPerPixel;
+    memcpy(dst, tile + static_cast<size_t>(r) * tileRow, tileRow);
+  }
+}
+
+void saveHiResFrame() {
+  const int w = winWidth, h = winHeight;
+  const float a = winAspect;
+  if (w <= 0 || h <= 0) return;
+  auto still = zeroedPixels(w, h);
+  auto readBuffer = zeroedPixels(w, h);
+  auto tile = zeroedPixels(w / 2 > 0 ? w / 2 : 1, h / 2 > 0 ? h / 2 : 1);
+
+  delete pic;  // the writer of the last still or of the recording
+  pic = new saveTiff(w, h);
+
+  for (int i = 0; i < 4; ++i) {
+    loadTileProjection(hiResTileProjection(i, a, scale));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    draw(i == 1 ? DRAW_QUARTER_INFO : DRAW_NO_INFO);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer.get());
+    saveTiff::antiAlias2(w, h, readBuffer.get(), tile.get());
+    placeTile(i, w, h, tile.get(), still.get());
+    fprintf(stderr, "Draw %d\n", i);
+  }
+  changeScale(1.0f);  // the normal view projection, zoom unchanged
+  pic->saveImage("test.tif", still.get(), w, h);
+}

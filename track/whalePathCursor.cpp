@@ -1,0 +1,202 @@
+// The cursor of whalePath (the current sample of track 1), playback rate,
+// section start, marker and dive tabbing, and the request dispatcher Update,
+// which carries out what the control panel and the overlay buttons asked for
+// through the shared record.
+//
+// Sample indices index track 1; times are seconds since tag-on. The slider
+// input (handleSlider) lives with the slider in the display library.
+#include <cstdio>
+
+#include "GUIstruct.h"
+#include "RequestOps.h"
+#include "Track.h"
+#include "whalePath.h"
+
+namespace {
+
+// Stepping never reaches the first or the last 20 samples.
+constexpr int kCursorMargin = 20;
+// clipEnd puts the cursor this many samples before the new end.
+constexpr int kClipBack = 100;
+// Bounds of the playback rate, samples per drawn frame.
+constexpr float kMinPlayRate = 0.1f;
+constexpr float kMaxPlayRate = 10.0f;
+// With the sound view shown, a marker jump starts the view this many samples
+// before the marker.
+constexpr int kSpectrogramLead = 13;
+
+}  // namespace
+
+int whalePath::advance(int k) {
+  std::fprintf(stderr, "Track Center %d\n", cursor);
+  cursor += k;
+  if (cursor > nSamples - kCursorMargin) {
+    // Past the end: wrap to the start and tell the batch procedures. The time
+    // of the cursor keeps its old value.
+    cursor = kCursorMargin;
+    return -1;
+  }
+  if (cursor < kCursorMargin) cursor = kCursorMargin;
+  cursorTime = static_cast<float>(cursor) / gui->sampleRate;
+
+  if (track != nullptr && track->x != nullptr && cursor < track->sampleCount) {
+    std::fprintf(stderr, "X Y %g %g\n", static_cast<double>(track->x[cursor]),
+                 static_cast<double>(track->y[cursor]));
+  }
+  if (vecFileCount == 2 && track2 != nullptr && track2->x != nullptr &&
+      cursor < track2->sampleCount) {
+    std::fprintf(stderr, "X Y %g %g\n", static_cast<double>(track2->x[cursor]),
+                 static_cast<double>(track2->y[cursor]));
+  }
+  return cursor;
+}
+
+void whalePath::clipEnd() {
+  // The cursor goes 100 samples back from the new end; it must stay at or
+  // beyond the first sample stepping can reach.
+  if (cursor - kClipBack < kCursorMargin) {
+    std::fprintf(stderr, "CLIP END REFUSED AT %d: the cursor must be at sample %d or later\n",
+                 cursor, kCursorMargin + kClipBack);
+    return;
+  }
+  nSamples = cursor;
+  cursor = nSamples - kClipBack;
+}
+
+void whalePath::changePlayRate(float factor) {
+  playRate *= factor;
+  if (playRate > kMaxPlayRate) playRate = kMaxPlayRate;
+  if (playRate < kMinPlayRate) playRate = kMinPlayRate;
+}
+
+void whalePath::setTime() {
+  setPoint = cursor;
+  std::fprintf(stderr, "setPoint \n");
+  if (gui->interactionMode == MODE_DIVE_CLASSES) {
+    std::fprintf(stderr, "Set Dive Example \n");
+    requestOps.setDiveExample(*this, gui->examplePart, cursor);
+  }
+  sideRollPending = true;
+  if (gui->interactionMode != MODE_KEY_POINTS) sectionShown = true;
+}
+
+void whalePath::tabset(bool flag) {
+  // selectedClass is a position of the dive list, or a category index after
+  // a category button; either way it must name an entry of the flag array.
+  if (gui->selectedClass >= 0 && gui->selectedClass < kMaxDives)
+    gui->classSelected[gui->selectedClass] = flag;
+  cursor = requestOps.nextSortedDive(*this, 1);
+}
+
+void whalePath::tabbing(int k) {
+  if (gui->interactionMode == MODE_DIVE_CLASSES) cursor = requestOps.nextSortedDive(*this, k);
+
+  // Markers take precedence over the dive list.
+  if (gui->hasMarkers && markerCount > 0 && markerIndex != nullptr) {
+    currentMarker += k;
+    if (currentMarker < 0) currentMarker = 0;
+    currentMarker %= markerCount;
+    int c = markerIndex[currentMarker];
+    if (c > nSamples - kCursorMargin) c = nSamples - kCursorMargin;
+    if (c < kCursorMargin) c = kCursorMargin;
+    cursor = c;
+    if (gui->showSpectrogram) {
+      // The sound view shows 24 s from a little before the marker, and the
+      // flow-noise speed is worked out again for it.
+      cursor -= kSpectrogramLead;
+      cursorTime = static_cast<float>(cursor) * gui->secPerSample;
+      requestOps.spectrogramUpdateAll(*this, cursorTime);
+      requestOps.spectrogramCalcSpeed(*this);
+    }
+  }
+}
+
+void whalePath::volume(float step) {
+  if (spectrogram != nullptr) requestOps.changeVolume(*this, step);
+  std::fprintf(stderr, "CHNG %g\n", static_cast<double>(step));
+}
+
+float whalePath::getTimeInSec() {
+  return cursorTime;
+}
+
+// The scene-file export bound to the menu entry "Print WTK" and to keys has
+// no effect.
+void whalePath::PrintWTK(int, const char*) {}
+void whalePath::PrintWTKsection(float) {}
+
+void whalePath::Update() {
+  gui->updateRequested = false;
+
+  // A category button of the pattern recorder was the last control event:
+  // every Update in the key-point mode appends a key point until another
+  // control is used.
+  if (gui->interactionMode == MODE_KEY_POINTS && gui->lastControlId >= 80)
+    requestOps.saveKeyPoints(*this);
+
+  // While "Save Track" is on, every Update writes the track files; a "Save
+  // File" request is dropped in this mode.
+  if (gui->interactionMode == MODE_SAVE_TRACK) {
+    requestOps.writeFrameTrack(*this);
+    gui->saveFileRequest = false;
+  }
+
+  // A new sample file ends this Update; a pending Set or Rec waits for the next.
+  if (gui->saveFileRequest) {
+    std::fprintf(stderr, "saveFile close only\n");
+    requestOps.closeSampleFile(*this);
+    requestOps.openSampleFile(*this, false);
+    gui->saveFileRequest = false;
+    return;
+  }
+  if (gui->newFileRequest) {
+    requestOps.closeSampleFile(*this);
+    std::fprintf(stderr, "OPEN main gui new file\n");
+    requestOps.openSampleFile(*this, true);
+    gui->newFileRequest = false;
+    return;
+  }
+
+  if (gui->statsModeRequest) {
+    requestOps.closeSampleFile(*this);
+    std::fprintf(stderr, "OPEN main chang stats mode\n");
+    requestOps.openSampleFile(*this, false);
+    gui->statsModeRequest = false;
+  }
+
+  if (gui->pendingAction == ACTION_SET_TIME) {
+    setTime();
+    gui->pendingAction = ACTION_NONE;
+    std::fprintf(stderr, "Track Location %d\n", cursor);
+  }
+
+  if (gui->pendingAction == ACTION_END_SECTION) {
+    std::fprintf(stderr, "END SECTION debug\n\n");
+    switch (gui->interactionMode) {
+      case MODE_TRACK_SECTION:
+        requestOps.saveTrackSection(*this);
+        break;
+      case MODE_SECTION_HISTOGRAMS:
+        std::fprintf(stderr, "MAKE HISTOGRAM \n");
+        requestOps.makeSectionHist(*this);
+        sectionShown = false;
+        break;
+      case MODE_KEY_POINTS:
+        requestOps.setMaxDepth(*this);
+        requestOps.saveKeyPoints(*this);
+        std::fprintf(stderr, "saving points << \n");
+        break;
+      case MODE_DIVE_CLASSES:
+        requestOps.saveDiveClasses(*this);
+        break;
+      case MODE_TAG_GRAVITY:
+        requestOps.setTagGrav(*this);
+        break;
+      default:  // MODE_SAVE_TRACK: the files were written above
+        break;
+    }
+    gui->pendingAction = ACTION_NONE;
+  }
+
+  gui->updateRequested = false;
+}
