@@ -114,9 +114,9 @@ void BM_VecWriteReadStdio(benchmark::State& state) {
   state.counters["rows"] = count;
 }
 
-// A 500,000-record wtk scene, written once.
-const std::string& wtkFile() {
-  static const std::string name = [] {
+// Writes a 500,000-record wtk scene and returns its name.
+std::string writeWtkFile() {
+  const std::string name = [] {
     const std::string n = scratchName("wtk");
     FILE* f = std::fopen(n.c_str(), "w");
     std::fprintf(f, "<scene>\n<origin v=\"500123.7 4100456.2 0.0\"/>\n<a/>\n<b/>\n");
@@ -134,7 +134,7 @@ const std::string& wtkFile() {
 }
 
 void BM_WtkRead(benchmark::State& state) {
-  const std::string& name = wtkFile();
+  const std::string name = writeWtkFile();  // not timed
   QuietStderr quiet;
   GUIstruct gui;
   whalePath wp(&gui);
@@ -149,6 +149,7 @@ void BM_WtkRead(benchmark::State& state) {
     wp.track = nullptr;
     state.ResumeTiming();
   }
+  std::remove(name.c_str());
   state.counters["records"] = wp.wtkRecordCount;
 }
 

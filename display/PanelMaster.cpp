@@ -18,13 +18,6 @@ void (*idleFunc)() = nullptr;
 constexpr int kStartWidth = 300;
 constexpr int kStartHeight = 600;
 
-void idle() {
-  if (idleFunc != nullptr) idleFunc();
-  if (panelWindow != nullptr && panelWindow->glutWindowId != 0) {
-    glutPostWindowRedisplay(panelWindow->glutWindowId);
-  }
-}
-
 void reshape(int w, int h) {
   if (panelWindow == nullptr) return;
   ImGui::SetCurrentContext(panelWindow->context);
@@ -87,9 +80,16 @@ void PanelMaster::syncLiveAll() {
   if (panelWindow != nullptr) panelWindow->syncLive();
 }
 
+void PanelMaster::idle() {
+  if (idleFunc != nullptr) idleFunc();
+  if (panelWindow != nullptr && panelWindow->glutWindowId != 0) {
+    glutPostWindowRedisplay(panelWindow->glutWindowId);
+  }
+}
+
 void PanelMaster::setIdleFunc(void (*fn)()) {
   idleFunc = fn;
-  glutIdleFunc(idle);
+  glutIdleFunc(PanelMaster::idle);
 }
 
 PanelWindow* PanelMaster::window() {

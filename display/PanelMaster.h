@@ -26,6 +26,10 @@ class PanelMaster {
   static void setIdleFunc(void (*fn)());
   // The panel window, or null.
   static PanelWindow* window();
+  // One idle pass as the event loop runs it: the registered idle function,
+  // then a redisplay of the panel is posted. (glutMainLoopEvent does not call
+  // the idle callback: a loop pumped by hand calls this.)
+  static void idle();
   // One panel frame with the panel window current, as its display callback
   // runs it.
   static void display();

@@ -40,9 +40,10 @@ void usage() {
                "              [--no-truth]\n");
 }
 
+// "all" stands for every layout but the tag_id record.
 bool wants(const std::string& formats, const char* f) {
-  if (formats == "all") return std::strcmp(f, "tagid") != 0;
-  std::string list = "," + formats + ",";
+  const std::string list = "," + formats + ",";
+  if (list.find(",all,") != std::string::npos && std::strcmp(f, "tagid") != 0) return true;
   return list.find(std::string(",") + f + ",") != std::string::npos;
 }
 

@@ -31,7 +31,8 @@ class Fixes {
   Fixes& operator=(const Fixes&) = delete;
 
   // Reads the fix file: the first fix becomes the origin; each fix's sample is
-  // trunc((t * 3600 - tagOnSec) * sampleRate) with the shared record's time base.
+  // trunc((t * 3600 - tagOnSec) * sampleRate) with the shared record's time base
+  // (held within the int range). fixCount is the number of rows actually read.
   void Load(const char* fileName);
 
   // ---- drawing ----

@@ -1,4 +1,4 @@
-// Hamming-windowed radix-2 FFT with power or log-power output.
+// Hamming-windowed FFT of a power-of-two size with power or log-power output.
 //
 // The n windowed real samples are packed as h = n / 2 complex values (even
 // samples real, odd samples imaginary), transformed by an h-point Stockham FFT

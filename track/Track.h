@@ -150,9 +150,14 @@ class Track {
   int loadBinaryPRHfile(const char* fileName);
 
   // ---- track files ----
-  // Writes samples 0 ... count - 1 as a frame-track (.vec) file.
+  // Writes samples 0 ... count - 1 (at most sampleCount) as a frame-track
+  // (.vec) file: line 1 holds sampleInterval (rawSmooth / rawSampleRate when
+  // the track has none), Dacc holds dynAccel / 25.
   void writeFrameTrack(int count, const char* fileName);
-  // Reads a frame-track file into this track; count receives the sample count.
+  // Reads a frame-track file into this track (dynAccel = Dacc * 25); count
+  // receives the sample count, 0 when the file cannot be opened or its
+  // interval or record count is unusable (not positive, or more records than
+  // the file can hold).
   void loadFrameData(const char* fileName, int& count);
   // Reads soundSpeed from a speed-from-sound file (missing values stay none).
   void loadSpdFromSnd(const char* fileName);
@@ -172,7 +177,8 @@ class Track {
   void defineTrack(int start, int end);
   // heading, pitch, roll of samples 0 ... count - 1 from the body axes.
   void EulerFromFrame(int count);
-  // Rates, fluking signal and roll colouring of samples 0 ... count - 1.
+  // Rates, fluking signal and roll colouring of samples 0 ... count - 1
+  // (fewer than three samples: nothing is written).
   void makeTrackAngles(int count);
   // Clipped central difference per second of series (count samples) into
   // result; result must already hold count floats and is written in place

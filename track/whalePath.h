@@ -222,7 +222,8 @@ class whalePath {
   // Writes track 1 as "<trackName>.vec" and the reload configuration
   // "w<trackName>.txt". (Track::writeFrameTrack writes the .vec only.)
   void writeFrameTrack();
-  // Reads a wtk track scene file into a new track of tag 1.
+  // Reads a wtk track scene file into a new track of tag 1, decimated by
+  // smoothFactor; the track's sampleInterval and secPerSample := 1 / sampleRate.
   void loadWtkData(const char* fileName);
 
   // ---- tag frame and orientation ----

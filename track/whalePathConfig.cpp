@@ -100,13 +100,12 @@ bool is(const char* word, const char* key) { return std::strcmp(word, key) == 0;
 
 // A new sound view for the key `spectrogram`. A later `spectrogram` key makes
 // another one and leaves this one alive (nothing of a run is freed).
-__attribute__((noinline)) Spectrogram* newSpectrogram(const char* prefix, GUIstruct* gui,
-                                                      int fileNumber) {
+Spectrogram* newSpectrogram(const char* prefix, GUIstruct* gui, int fileNumber) {
   return new Spectrogram(prefix, kSpectrogramSpan, kSpectrogramDivisor, gui, fileNumber);
 }
 
 // The averaging intervals of the key `avg_file` (a later key leaves this one alive).
-__attribute__((noinline)) combineSamples* newAverager(const char* fileName, int smoothFactor) {
+combineSamples* newAverager(const char* fileName, int smoothFactor) {
   return new combineSamples(fileName, static_cast<float>(smoothFactor));
 }
 

@@ -179,6 +179,18 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   wp->deepestIndex = -7;
   gui.interactionMode = MODE_TRACK_SECTION;
   wp->sectionShown = true;
+  // A second tag whose sample at the cursor lies past its track.
+  wp->track2 = new Track(&gui, 1);
+  makeStraightTrack(*wp->track2, 100);
+  wp->nSamples2 = 100;
+  wp->vecFileCount = 2;
+  wp->tag2Offset = 1000;  // s: 2000 samples ahead
+  gui.showAnimal = true;
+  static int index2[2] = {-3, 100};
+  static int colour2[2] = {1, 1};
+  wp->markerIndex2 = index2;
+  wp->markerColour2 = colour2;
+  wp->markerCount2 = 2;
 
   WorldBox box;
   box.x0 = box.y0 = box.z0 = -1000.0;
@@ -187,6 +199,8 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   wp->draw();
   ASSERT_TRUE(fb.finish());
   EXPECT_EQ(fb.count(FbPrim::POINT), 1);  // only the marker inside the track
+  delete wp->track2;
+  wp->track2 = nullptr;
 }
 
 TEST_F(SceneTest, PictureOfAStraightTrack) {

@@ -145,7 +145,9 @@ TEST_F(ConfigRetry, VeryLongTypedNameDoesNotOverflow) {
 using ConfigRetryDeathTest = ConfigRetry;
 
 TEST_F(ConfigRetryDeathTest, QuitAndEndOfInputExitWithStatusOne) {
-  const char* inputs[] = {"q\n", "quit\n", "nofile2\nq\n", ""};
+  // A name that would open follows each q: only the q may end the prompt.
+  writeFile("present.txt", "end\n");
+  const char* inputs[] = {"q\npresent\n", "quit present\n", "nofile2\nq\npresent\n", ""};
   for (const char* typed : inputs) {
     SCOPED_TRACE(typed);
     EXPECT_EXIT(
