@@ -47,7 +47,7 @@ float Slider::update(float px, float py, int type) {
     return value;
   }
   // The grab area is the cursor box moved one unit to the left.
-  const float b = x + cursorPos;
+  const float b = x + cursorPos - 1.0f;
   if (px > b && px < b + kBoxWidth && py > y && py < y + kStripHeight) {
     std::fprintf(stderr, "IN SL CURSOR \n");
     if (type == SLIDER_PRESS) {

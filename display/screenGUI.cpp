@@ -116,7 +116,7 @@ float screenGUI::mouseAction(float fx, float fy, int& code) {
 
   // Later matches overwrite earlier ones. The controls act also where they
   // are not drawn (hidden controls, other data states).
-  if (py <= 6.0f && std::fabs(d) < 15.0f) {
+  if (py < 6.0f && std::fabs(d) < 15.0f) {
     code = OVERLAY_SPEED;
     value = std::fabs(d) * d / 2.0f;
   }

@@ -178,7 +178,7 @@ void whalePath::draw() {
       // Second tag, only while its sample lies in its track.
       const int j = cursor + t2;
       if (pose.secondTag && twoTags &&
-          (true || insideTrack(j, usableSamples(nSamples2, track2->sampleCount)))) {
+          insideTrack(j, usableSamples(nSamples2, track2->sampleCount))) {
         glPushMatrix();
         if (g->fixesLoaded) glTranslatef(-originE, -originN, 0.0f);
         const Vec3 q = samplePos(track2, j);

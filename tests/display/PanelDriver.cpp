@@ -1,6 +1,14 @@
 #include "PanelDriver.h"
 
+#include <GL/freeglut.h>
+#include <GL/glx.h>
 #include <imgui.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "PanelMaster.h"
 
 namespace {
 
@@ -61,4 +69,23 @@ void pressEnter(PanelWindow& win) {
   ImGui::GetIO().KeysDown[kEnterKey] = false;
   ImGui::SetCurrentContext(previous);
   win.frame(PanelInputState());
+}
+
+bool xClick(int glutWindowId, int x, int y) {
+  const int previous = glutGetWindow();
+  glutSetWindow(glutWindowId);
+  // The X window of an on-screen GLUT window is its GLX drawable.
+  const unsigned long xid = static_cast<unsigned long>(glXGetCurrentDrawable());
+  if (previous != 0) glutSetWindow(previous);
+  char cmd[200];
+  snprintf(cmd, sizeof cmd, "xdotool mousemove --window %lu %d %d click --window %lu 1", xid, x, y, xid);
+  return std::system(cmd) == 0;
+}
+
+void pumpPanelLoop(int n) {
+  for (int i = 0; i < n; ++i) {
+    PanelMaster::idle();
+    glutMainLoopEvent();
+    usleep(2000);
+  }
 }
