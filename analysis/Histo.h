@@ -9,8 +9,8 @@
 
 class Histo {
  public:
-  int rangeStart = 0;   // first sample of the 1-D range
-  int rangeEnd = 0;     // end sample of the 1-D range
+  int rangeStart = 0;  // first sample of the 1-D range
+  int rangeEnd = 0;    // end sample of the 1-D range
 
   // 1-D form over samples start ... end.
   Histo(int start, int end);

@@ -6,8 +6,8 @@
 
 class combineSamples {
  public:
-  float factor = 0.0f;     // the smoothing factor given (the configuration's smooth)
-  int intervalCount = 0;   // intervals read
+  float factor = 0.0f;    // the smoothing factor given (the configuration's smooth)
+  int intervalCount = 0;  // intervals read
 
   // Reads the intervals of fileName (times converted with factor) and reports
   // their mean duration.

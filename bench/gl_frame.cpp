@@ -6,9 +6,11 @@
 //
 // Tracks are simulated humpback records (tag simulator truth at 5 Hz: 100,000
 // samples = 5.6 h, 500,000 samples = 28 h) with the ribbon built by the
-// reconstruction's own ribbon step. One frame is the program's 3-D pass
-// (clear, view rotation, whalePath::draw with playback running) finished with
-// glFinish; the empty frame (clear and finish) is the reference. The fps
+// reconstruction's own ribbon step. One frame is the program's own view
+// (draw(DRAW_FULL): clear, the 3-D pass at the start-up view with playback
+// running, and the overlay as far as it is built) finished with glFinish; the
+// empty frame (clear and finish) is the reference; BM_TrackBox is the box
+// ribbon alone. The fps
 // counter is frames per wall-clock second. Goals: >= 30 fps at 100k samples,
 // >= 15 fps at 500k samples.
 #include <benchmark/benchmark.h>
@@ -23,6 +25,8 @@
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "Track.h"
+#include "appMain.h"
+#include "screenGUI.h"
 #include "whalePath.h"
 
 namespace {
@@ -63,6 +67,7 @@ bool windowReady() {
 struct Scene {
   GUIstruct gui;
   std::unique_ptr<whalePath> wp;
+  screenGUI* buttons = nullptr;  // overlay controls, kept for the process
 };
 
 Scene* sceneFor(int n) {
@@ -114,15 +119,15 @@ Scene* sceneFor(int n) {
   return out;
 }
 
-// The program's 3-D pass at its start-up view (elevation -75, azimuth 0).
-void drawFrame(whalePath* wp) {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glLoadIdentity();
-  glPushMatrix();
-  glRotatef(-75.0f, 1.0f, 0.0f, 0.0f);
-  glRotatef(0.0f, 0.0f, 0.0f, 1.0f);
-  wp->draw();
-  glPopMatrix();
+// One frame of the program at its start-up view (elevation -75, azimuth 0).
+void drawFrame(Scene* scene) {
+  gWhalePath = scene->wp.get();
+  guiStruct = &scene->gui;
+  if (scene->buttons == nullptr) scene->buttons = new screenGUI(&scene->gui, 160.0f, 120.0f);
+  screenButtons = scene->buttons;
+  elev = -75.0f;
+  azim = 0.0f;
+  draw(DRAW_FULL);
   glFinish();
 }
 
@@ -149,8 +154,8 @@ void BM_Frame(benchmark::State& state) {
     return;
   }
   Scene* scene = sceneFor(static_cast<int>(state.range(0)));
-  drawFrame(scene->wp.get());  // warm-up: buffers grown, shaders compiled
-  for (auto _ : state) drawFrame(scene->wp.get());
+  drawFrame(scene);  // warm-up: buffers grown, shaders compiled
+  for (auto _ : state) drawFrame(scene);
   setCounters(state);
 }
 

@@ -17,12 +17,12 @@ void (*idleFunc)() = nullptr;
 // out once; the window then takes the size of its controls.
 constexpr int kStartWidth = 300;
 constexpr int kStartHeight = 600;
+// Pixels of the space the controls are laid out in (see display()).
+constexpr float kLayoutSpace = 4096.0f;
 
-void reshape(int w, int h) {
-  if (panelWindow == nullptr) return;
-  ImGui::SetCurrentContext(panelWindow->context);
-  ImGui_ImplGLUT_ReshapeFunc(w, h);
-}
+// The window's size is read at each frame; the back end's reshape handler
+// would only set ImGui's display size, which the frame sets itself.
+void reshape(int, int) {}
 
 // Pixel size of the laid-out controls, rounded up.
 int pixels(float size) {
@@ -44,8 +44,6 @@ PanelWindow* PanelMaster::createWindow(const char* title, int x, int y) {
   panelWindow = win;
 
   ImGui::SetCurrentContext(win->context);
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(static_cast<float>(kStartWidth), static_cast<float>(kStartHeight));
   // The back end registers its input callbacks on the current window, which
   // is the panel's here (never the main window's).
   ImGui_ImplGLUT_Init();
@@ -103,14 +101,22 @@ void PanelMaster::display() {
   ImGui::SetCurrentContext(win->context);
   win->applyInput();
   ImGui_ImplOpenGL2_NewFrame();
+  // The controls are laid out in a space larger than the window: ImGui would
+  // otherwise clamp their fitted size to the window's, and the window could
+  // never grow to fit them (a rollout opening).
+  ImGui::GetIO().DisplaySize = ImVec2(kLayoutSpace, kLayoutSpace);
   ImGui_ImplGLUT_NewFrame();  // also starts the ImGui frame
   win->drawWidgets();
   ImGui::Render();
-  const ImGuiIO& io = ImGui::GetIO();
-  glViewport(0, 0, static_cast<int>(io.DisplaySize.x), static_cast<int>(io.DisplaySize.y));
+  // Drawn into the window as it is: pixel (0, 0) at its top-left corner.
+  const int windowW = glutGet(GLUT_WINDOW_WIDTH), windowH = glutGet(GLUT_WINDOW_HEIGHT);
+  ImDrawData* drawData = ImGui::GetDrawData();
+  drawData->DisplayPos = ImVec2(0.0f, 0.0f);
+  drawData->DisplaySize = ImVec2(static_cast<float>(windowW), static_cast<float>(windowH));
+  glViewport(0, 0, windowW, windowH);
   glClearColor(0.45f, 0.45f, 0.45f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+  ImGui_ImplOpenGL2_RenderDrawData(drawData);
   glutSwapBuffers();
 
   // The controls' callbacks run outside the ImGui frame, with the main

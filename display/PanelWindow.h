@@ -23,7 +23,7 @@ struct ImGuiContext;
 struct PanelInputState {
   float mouseX = -1.0f, mouseY = -1.0f;  // pixels from the top-left corner
   bool leftDown = false;
-  float displayW = 400.0f, displayH = 900.0f;  // pixels of the window
+  float displayW = 1000.0f, displayH = 2000.0f;  // pixels of the layout space
 };
 
 // A value change reported by a control during a frame, handled after it.

@@ -9,6 +9,9 @@ void appInit(int* argc, char** argv, char* configName) {
   // Model first: the name, then the whole configuration and data set.
   promptConfigName(stdin, stderr, configName);
   gWhalePath = new whalePath(configName, guiStruct);
+  // The overlay widgets (time slider, strip charts, vessel track) belong to the
+  // display library, so they are made here, right after the model's start-up.
+  gWhalePath->makeDisplayObjects();
   // Windows second.
   initWindowSystem(argc, argv);
   openMainWindow();

@@ -8,6 +8,7 @@
 #include "GUIstruct.h"
 #include "frameLoop.h"
 #include "frameSeams.h"
+#include "inputCallbacks.h"
 #include "overlayCodes.h"
 #include "panelUI.h"
 #include "whalePath.h"
@@ -134,7 +135,9 @@ void openMainWindow() {
 
   glutSpecialFunc(getArrowKeys);
   mainWindow->glutDisplayFunc(redraw);
-  seamRegisterInputCallbacks();
+  mainWindow->glutMotionFunc(motion);
+  mainWindow->glutMouseFunc(mousebutton);
+  mainWindow->glutKeyboardFunc(handleKey);
   mainWindow->glutReshapeFunc(aspect);
 
   gWhalePath->setLighting();  // lights are placed under the identity model-view
@@ -161,6 +164,7 @@ void aspect(int w, int h) {
   winAspect = static_cast<float>(h) / static_cast<float>(w);
   glViewport(0, 0, w, h);
   changeScale(1.0f);
+  followWindowSize(w, h);  // the movie writer and the size after recording
 }
 
 void reshape(int w, int h) {

@@ -28,8 +28,6 @@ void seamSaveFrame(saveTiff* pic, int frame) {
   if (pic != nullptr) pic->saveFrame(frame);
 }
 
-void seamRegisterInputCallbacks() {}
-
 int seamCalcSpeedSound(whalePath*) {
   return 0;
 }
@@ -41,3 +39,6 @@ int seamGetLunge(whalePath*) {
   return 0;
 }
 void seamCloseCalibFile(whalePath*) {}
+void seamOpenCalibFile(whalePath*, const char*) {}
+void seamApplySpeedFromSound(whalePath*) {}
+void seamUpdateSpect(whalePath*) {}

@@ -1,6 +1,6 @@
 // Calls of the entry point and the frame loop into code that is not written
 // yet: the overlay controls and information, picture capture, the cursor and
-// request handling, the keyboard and mouse callbacks and the sound procedures.
+// request handling and the sound procedures.
 //
 // Each function stands where the real call goes and says what it will do.
 // Until then it does nothing; where a result is needed it returns the value
@@ -36,12 +36,6 @@ void seamDrawScreenGUI(screenGUI* buttons);
 // Will be pic->saveFrame(frame): one movie frame from the read buffer.
 void seamSaveFrame(saveTiff* pic, int frame);
 
-// ---- keyboard and mouse ----
-
-// Will register handleKey, mousebutton and motion on the main window (the
-// current window when called).
-void seamRegisterInputCallbacks();
-
 // ---- sound procedures ----
 
 // Will be wp->calcSpeedSound(); returns 0 (nothing logged) until then.
@@ -54,3 +48,9 @@ void seamSaveSpdFromSound(whalePath* wp);
 int seamGetLunge(whalePath* wp);
 // Will be wp->closeCalibFile().
 void seamCloseCalibFile(whalePath* wp);
+// Will be wp->openCalibFile(name): opens the speed-calibration or lunge log.
+void seamOpenCalibFile(whalePath* wp, const char* name);
+// Will be wp->applySpeedFromSound(): the flow-noise speed becomes the track's.
+void seamApplySpeedFromSound(whalePath* wp);
+// Will be wp->updateSpect(): refreshes the spectrogram at the cursor.
+void seamUpdateSpect(whalePath* wp);

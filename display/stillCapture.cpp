@@ -64,6 +64,10 @@ void placeTile(int i, int w, int h, const unsigned char* tile, unsigned char* st
 }
 
 void saveHiResFrame() {
+  saveHiResFrameWith(draw);
+}
+
+void saveHiResFrameWith(void (*drawView)(int mode)) {
   const int w = winWidth, h = winHeight;
   const float a = winAspect;
   if (w <= 0 || h <= 0) return;
@@ -78,7 +82,7 @@ void saveHiResFrame() {
     loadTileProjection(hiResTileProjection(i, a, scale));
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    draw(i == 1 ? DRAW_QUARTER_INFO : DRAW_NO_INFO);
+    drawView(i == 1 ? DRAW_QUARTER_INFO : DRAW_NO_INFO);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer.get());

@@ -17,6 +17,9 @@ void saveImage();
 // Pixels that no tile covers (the last column or top row of an odd-sized
 // window) stay zero.
 void saveHiResFrame();
+// saveHiResFrame with the view drawn by drawView(mode) (mode DRAW_NO_INFO or
+// DRAW_QUARTER_INFO) under each tile's projection.
+void saveHiResFrameWith(void (*drawView)(int mode));
 
 // Projection of tile i (0 lower left, 1 lower right, 2 upper left, 3 upper
 // right) of the supersampled still: the normal view chain for a window of the

@@ -12,7 +12,7 @@ struct GUIstruct;
 
 class Spectrogram {
  public:
-  float timeStep = 0.0f;   // s per flow-noise speed value (0 until the sound files are read)
+  float timeStep = 0.0f;     // s per flow-noise speed value (0 until the sound files are read)
   GUIstruct* gui = nullptr;  // the shared record, not owned
 
   // prefix: name prefix of the numbered sound files; span: s of sound shown

@@ -9,13 +9,13 @@
 // record) come with the sound procedures; this file holds the record itself.
 #pragma once
 
-constexpr int kAcouSpeedCount = 1200;   // speed values per sound window
+constexpr int kAcouSpeedCount = 1200;  // speed values per sound window
 
 class acouSpeed {
  public:
   float speed[kAcouSpeedCount] = {};  // m/s, value i at timeStep * i s after the refresh start
   float timeStep = 0.0f;              // s per value; 0 until the start-up copies the spectrogram's
-  float coefA = 0.0f;                 // speed law coefficients (from the shared record's speedParms)
+  float coefA = 0.0f;  // speed law coefficients (from the shared record's speedParms)
   float coefB = 0.0f;
   float coefC = 0.0f;
 

@@ -28,7 +28,8 @@ bool readConfigWord(FILE* in, char* buf, int size, bool* truncated) {
 
 bool fixConfigName(const char* word, bool acceptBin, char* name, int nameSize) {
   if (nameSize <= 0) return false;
-  bool keep = std::strstr(word, "txt") != nullptr || (acceptBin && std::strstr(word, "bin") != nullptr);
+  bool keep =
+      std::strstr(word, "txt") != nullptr || (acceptBin && std::strstr(word, "bin") != nullptr);
   size_t need = std::strlen(word) + (keep ? 0 : 4);
   if (need >= static_cast<size_t>(nameSize)) return false;
   std::snprintf(name, static_cast<size_t>(nameSize), keep ? "%s" : "%s.txt", word);

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "ConfigWords.h"
+#include "DXF.h"
 #include "Fixes.h"
 #include "Fourier.h"
 #include "GUIstruct.h"
 #include "Histo.h"
-#include "DXF.h"
 #include "Spectrogram.h"
 #include "acouSpeed.h"
 #include "constants.h"
@@ -34,12 +34,18 @@ constexpr float kFitterStartScore = 10000.0f;
 // Body model file of each animal kind (any other kind: the humpback).
 const char* bodyModelFile(int animal) {
   switch (animal) {
-    case ANIMAL_MANATEE: return "Manatee.dxf";
-    case ANIMAL_BEAKED: return "BeakedWhale.dxf";
-    case ANIMAL_DOLPHIN: return "Dolphin.dxf";
-    case ANIMAL_BLUE: return "blue_whale.dxf";
-    case ANIMAL_PILOT: return "pilot_whale.dxf";
-    default: return "Humpback-whale.dxf";
+    case ANIMAL_MANATEE:
+      return "Manatee.dxf";
+    case ANIMAL_BEAKED:
+      return "BeakedWhale.dxf";
+    case ANIMAL_DOLPHIN:
+      return "Dolphin.dxf";
+    case ANIMAL_BLUE:
+      return "blue_whale.dxf";
+    case ANIMAL_PILOT:
+      return "pilot_whale.dxf";
+    default:
+      return "Humpback-whale.dxf";
   }
 }
 
@@ -52,13 +58,20 @@ void setSpeedModelParams(int animal, float params[3]) {
   static const float kBeaked[3] = {1.0f, 0.005f, 0.04f};
   const float* p = nullptr;
   switch (animal) {
-    case ANIMAL_MANATEE: p = kManatee; break;
+    case ANIMAL_MANATEE:
+      p = kManatee;
+      break;
     case ANIMAL_HUMPBACK:
-    case ANIMAL_BLUE: p = kHumpback; break;
+    case ANIMAL_BLUE:
+      p = kHumpback;
+      break;
     case ANIMAL_BEAKED:
     case ANIMAL_DOLPHIN:
-    case ANIMAL_PILOT: p = kBeaked; break;
-    default: return;
+    case ANIMAL_PILOT:
+      p = kBeaked;
+      break;
+    default:
+      return;
   }
   for (int i = 0; i < 3; ++i) params[i] = p[i];
 }

@@ -96,7 +96,9 @@ class ConfigReader {
   FILE* err_;
 };
 
-bool is(const char* word, const char* key) { return std::strcmp(word, key) == 0; }
+bool is(const char* word, const char* key) {
+  return std::strcmp(word, key) == 0;
+}
 
 // A new sound view for the key `spectrogram`. A later `spectrogram` key makes
 // another one and leaves this one alive (nothing of a run is freed).
@@ -137,7 +139,8 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
     if (is(word, "tagon_hms_2")) {
       int h = 0, m = 0, s = 0;
       if (in.ints("tagon_hms_2", &h, &m, &s)) {
-        double offset = std::trunc(static_cast<double>(gui->tagOnSec) - (3600.0 * h + 60.0 * m + s));
+        double offset =
+            std::trunc(static_cast<double>(gui->tagOnSec) - (3600.0 * h + 60.0 * m + s));
         if (offset >= -2147483647.0 && offset <= 2147483647.0) {
           tag2Offset = static_cast<int>(offset);
           std::fprintf(err, "TIME OFFSET Tag 2 %d\n", tag2Offset);

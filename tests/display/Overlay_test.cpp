@@ -2,8 +2,8 @@
 // slider's input and value arithmetic and its profile, which controls are
 // drawn for a state, the time-slider input of the central object (no display
 // needed for these), the drawn controls on the test window, and the program
-// on a frame-track data set playing, stepping and answering the overlay
-// buttons with the callbacks called in-process.
+// on the demo data set playing, stepping and answering the overlay buttons
+// with the callbacks called in-process.
 //
 // Overlay space: x 0 ... 160 from the left, y 0 ... 120 from the bottom.
 #include <GL/freeglut.h>
@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <string>
 
-#include "ConfigRun.h"
 #include "GUIstruct.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
@@ -22,6 +21,7 @@
 #include "TempDirTest.h"
 #include "ToggleButton.h"
 #include "Track.h"
+#include "constants.h"
 #include "appMain.h"
 #include "overlayCodes.h"
 #include "radioButtons.h"
@@ -576,21 +576,24 @@ TEST_F(OverlayDrawTest, SliderStripProfileAndCursorBox) {
   EXPECT_NEAR(markLeft, 76.0 + 3.68, 1e-3);
 }
 
-// ---- the program on a data set, driven in-process ----
+// ---- the program on the demo data set, driven in-process ----
 
-// A frame-track file of n samples, 0.5 s apart: swimming north at 1 m/s
-// through repeated 30 m dives.
-std::string demoVec(int n) {
-  std::string text = "Vers2 0.500000\nNRecords " + std::to_string(n) +
-                     "\nX \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n";
-  char row[160];
-  for (int i = 0; i < n; ++i) {
-    const double z = -5.0 - 25.0 * std::pow(std::sin(i * 3.141592653589793 / 400.0), 2.0);
-    std::snprintf(row, sizeof row, "%8.3f \t%8.3f \t%8.3f \t0.000 \t1.000 \t0.000 \t0.000 \t0.000 \t1.000 \t0.000 \t0.0\n",
-                  0.0, 0.5 * i, z);
-    text += row;
+// Copies a file of the source tree's demo data set into the working directory.
+bool copyDemoFile(const std::string& name) {
+  const std::string from = std::string(TAVRIX_SOURCE_DIR) + "/examples/demo/" + name;
+  FILE* in = std::fopen(from.c_str(), "rb");
+  if (in == nullptr) return false;
+  FILE* out = std::fopen(name.c_str(), "wb");
+  if (out == nullptr) {
+    std::fclose(in);
+    return false;
   }
-  return text;
+  char buf[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, got, out);
+  std::fclose(in);
+  std::fclose(out);
+  return true;
 }
 
 class ProgramOverlayTest : public TempDirTest {
@@ -598,9 +601,12 @@ class ProgramOverlayTest : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     if (!glTestWindow()) GTEST_SKIP() << "no display";
-    writeFile("demo.vec", demoVec(kSamples));
+    for (const char* f : {"demo.txt", "demo.bin", "DTAG7.txt", "demo_fix.txt"})
+      ASSERT_TRUE(copyDemoFile(f)) << f;
+    // The program's start-up, as the entry point runs it after the prompt.
     resetAppGlobals();
-    gWhalePath = startWithConfig(guiStruct, "vec_file demo.vec\nname demo\nend\n");
+    char configName[kConfigNameSize] = "demo.txt";
+    gWhalePath = new whalePath(configName, guiStruct);
     gWhalePath->makeDisplayObjects();
     openMainWindow();
     glutSetWindow(mainWindow->windowId);
@@ -620,7 +626,9 @@ class ProgramOverlayTest : public TempDirTest {
   // hands it on: the hit test, and the held control it leaves for the frames.
   void press(float px, float py) {
     OP = OVERLAY_NONE;
-    Dt = screenButtons->mouseAction(fx(px), fy(py), OP);
+    const float value = screenButtons->mouseAction(fx(px), fy(py), OP);
+    if (OP == OVERLAY_SPEED) Dt = value;
+    if (OP == OVERLAY_ROTATE) Rot = value;
     moving = true;
   }
   void release() {
@@ -634,17 +642,17 @@ class ProgramOverlayTest : public TempDirTest {
       redraw();
     }
   }
-
-  static constexpr int kSamples = 2000;
 };
 
 TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   whalePath& wp = *gWhalePath;
-  ASSERT_EQ(guiStruct->dataState, DATA_TRACK);
+  ASSERT_EQ(guiStruct->dataState, DATA_RAW);
+  ASSERT_EQ(guiStruct->interactionMode, MODE_TAG_GRAVITY);
   ASSERT_NE(screenButtons, nullptr);
-  ASSERT_EQ(wp.nSamples, kSamples);
+  ASSERT_GT(wp.nSamples, 10000);
 
-  // Play: the cursor moves by the play rate (0.5 samples a frame).
+  // Play (it acts for raw data too, where no button is drawn): the cursor
+  // moves by the play rate, 0.5 samples a frame.
   const int start = wp.cursor;
   press(154, 4);
   release();
@@ -676,27 +684,46 @@ TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   EXPECT_TRUE(guiStruct->updateRequested);
   frames(1);
   EXPECT_FALSE(guiStruct->updateRequested);
-  EXPECT_EQ(wp.setPoint, stopped + 60);
+  const int section = wp.cursor;
+  EXPECT_EQ(wp.setPoint, section);
   EXPECT_EQ(guiStruct->pendingAction, ACTION_NONE);
   draw(DRAW_FULL);
   expectRgb(pixelAt(141.8f, 2.75f), 255, 51, 51, "lit Rec over the scene");
 
-  // "Rec" ends the section at the next idle pass.
+  // Two minutes of the level stretch at the surface, then "Rec": the tag
+  // frame is calibrated on the section at the next idle pass.
+  for (int i = 0; i < 10; ++i) wp.advance(60);
   press(145, 4);
   release();
   EXPECT_EQ(guiStruct->pendingAction, ACTION_END_SECTION);
   frames(1);
   EXPECT_EQ(guiStruct->pendingAction, ACTION_NONE);
   EXPECT_FALSE(screenButtons->recButton->state);
+  ASSERT_EQ(guiStruct->dataState, DATA_CALIBRATED);
+
+  // Calibrated: "SetAz" takes the place of "Play", and the rotate arrows
+  // turn the tag while held.
+  int code = OVERLAY_NONE;
+  screenButtons->mouseAction(fx(154), fy(4), code);
+  EXPECT_EQ(code, OVERLAY_SET_AZIMUTH);
+  EXPECT_FALSE(guiStruct->playing);
+  const float azimuth = wp.track->tagAzimuth;
+  press(112, 8);
+  EXPECT_EQ(OP, OVERLAY_ROTATE);
+  frames(2);
+  release();
+  EXPECT_NEAR(wp.track->tagAzimuth, azimuth - 3.0f, 1e-3);
 
   // The time slider, dragged 10 units to the right.
   ASSERT_NE(wp.timeSlider, nullptr);
+  frames(1);
   const int before = wp.cursor;
   const float boxX = wp.timeSlider->x + wp.timeSlider->cursorPos;
   wp.handleSlider(fx(boxX + 2), fy(117), 0);
   wp.handleSlider(fx(boxX + 12), fy(117), 33);
   wp.handleSlider(fx(boxX + 12), fy(117), 1);
-  EXPECT_NEAR(wp.cursor - before, 10.0 / 150.0 * (kSamples - 102), 2.0);
+  const float range = wp.timeSlider->maxValue - wp.timeSlider->minValue;
+  EXPECT_NEAR(wp.cursor - before, 10.0f / 150.0f * range, 2.0f);
   frames(1);
   EXPECT_EQ(wp.cursor, static_cast<int>(wp.timeSlider->value));
 }

@@ -33,9 +33,9 @@ TEST(ConfigName, FixUpTable) {
       {"x.bin", true, true, "x.bin"},       // the first name also accepts "bin"
       {"cfg.txt", false, true, "cfg.txt"},
       {"cfg.txt", true, true, "cfg.txt"},
-      {"mytxtfile", false, true, "mytxtfile"},  // "txt" anywhere counts
-      {"abcdefghijklmno", false, true, "abcdefghijklmno.txt"},  // 15 + 4 = 19 fits
-      {"abcdefghijklmnop", false, false, ""},                    // 16 + 4 does not
+      {"mytxtfile", false, true, "mytxtfile"},                      // "txt" anywhere counts
+      {"abcdefghijklmno", false, true, "abcdefghijklmno.txt"},      // 15 + 4 = 19 fits
+      {"abcdefghijklmnop", false, false, ""},                       // 16 + 4 does not
       {"abcdefghijklmno.txt", false, true, "abcdefghijklmno.txt"},  // 19 fits
       {"abcdefghijklmnop.txt", true, false, ""},                    // 20 does not
       {"abcdefghijklmnopqrstuvwxyz.bin", true, false, ""},
@@ -124,7 +124,8 @@ TEST_F(ConfigRetry, NamesAndPrompts) {
       {"nofile.txt", "abcdefghijklmnop abc", "abc.txt",
        "Cannot open nofile.txt\n" + prompt +
            "NAME TOO LONG (at most 19 characters) abcdefghijklmnop.txt\n"
-           "Cannot open abcdefghijklmnop.txt\n" + prompt},
+           "Cannot open abcdefghijklmnop.txt\n" +
+           prompt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " / " + c.typed);
@@ -200,7 +201,8 @@ TEST_F(StartupDeathTest, NoDataSetOrTooFewSamplesEndTheRun) {
     const char* message;
   } cases[] = {
       {"smooth 2\nname x\nend\n", "NO DATA SET IN CONFIGURATION\n"},
-      {"bin_file missing.bin\nend\n", "Failed to open missing.bin.*NO SAMPLES LOADED FROM missing\\.bin\n"},
+      {"bin_file missing.bin\nend\n",
+       "Failed to open missing.bin.*NO SAMPLES LOADED FROM missing\\.bin\n"},
       {"vec_file missing.vec\nend\n", "NO SAMPLES LOADED FROM missing\\.vec\n"},
       {"wtk_file missing.wtk\nend\n", "NO SAMPLES LOADED FROM missing\\.wtk\n"},
       {"vec_file short.vec\nend\n", "TOO FEW SAMPLES 119\n"},
@@ -269,16 +271,16 @@ TEST_F(Startup, SpeedModelParametersByAnimal) {
     const char* animal;
     float p[3];
   } cases[] = {
-      {"MANATEE", {1.1f, 0.04f, 0.09f}},  {"HUMPBACK", {0.4f, 0.0005f, 0.004f}},
-      {"BEAKED", {1.0f, 0.005f, 0.04f}},  {"DOLPHIN", {1.0f, 0.005f, 0.04f}},
-      {"BLUE", {0.4f, 0.0005f, 0.004f}},  {"PILOT", {1.0f, 0.005f, 0.04f}},
+      {"MANATEE", {1.1f, 0.04f, 0.09f}}, {"HUMPBACK", {0.4f, 0.0005f, 0.004f}},
+      {"BEAKED", {1.0f, 0.005f, 0.04f}}, {"DOLPHIN", {1.0f, 0.005f, 0.04f}},
+      {"BLUE", {0.4f, 0.0005f, 0.004f}}, {"PILOT", {1.0f, 0.005f, 0.04f}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.animal);
     GUIstruct gui;
     StreamCapture cap(2);
-    whalePath* wp = startWithConfig(
-        &gui, std::string("raw_sample 50 raw_smooth 10 animal ") + c.animal + " bin_file sim.bin end");
+    whalePath* wp = startWithConfig(&gui, std::string("raw_sample 50 raw_smooth 10 animal ") +
+                                              c.animal + " bin_file sim.bin end");
     cap.finish();
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(wp->speedModelParams[i], c.p[i]) << i;
   }

@@ -191,7 +191,8 @@ TEST_F(ConfigKeys, KeyTable) {
        [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_BEAKED); }},
       {"animal DOLPHIN", "animal DOLPHIN end",
        [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_DOLPHIN); }},
-      {"animal BLUE", "animal BLUE end", [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_BLUE); }},
+      {"animal BLUE", "animal BLUE end",
+       [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_BLUE); }},
       {"animal PILOT", "animal PILOT end",
        [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_PILOT); }},
       {"animal HUMPBACK after another", "animal PILOT animal HUMPBACK end",
@@ -255,7 +256,9 @@ TEST_F(ConfigKeys, KeyTable) {
       {"fluking_gain", "fluking_gain 2.5 end",
        [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.flukingGain, 2.5f); }},
       {"bubble_file", "bubble_file bub.txt end",
-       [](const Parsed& r) { EXPECT_NE(r.err.find("bub.txt    Bubbles loaded\n"), std::string::npos); }},
+       [](const Parsed& r) {
+         EXPECT_NE(r.err.find("bub.txt    Bubbles loaded\n"), std::string::npos);
+       }},
       {"avg_file takes the smooth factor read so far", "smooth 4 avg_file avg.txt end",
        [](const Parsed& r) {
          ASSERT_NE(r.wp.averager, nullptr);
@@ -361,10 +364,10 @@ TEST_F(ConfigKeys, WordsAreCutToTheirBuffers) {
   const std::string f50 = std::string(46, 'f') + ".vec";
   Parsed r;
   r.err = readConfigText(r.wp,
-                         w40 + " smooth 2\n"                      // loop word over 24
-                             + "vec_file " + f50 + "\n"           // data file over 39
-                             + "fix_file " + f50 + "\n"           // file name over 29
-                             + "tag ACOUSONDE_LONG_WORD\n"        // tag word over 9
+                         w40 + " smooth 2\n"                          // loop word over 24
+                             + "vec_file " + f50 + "\n"               // data file over 39
+                             + "fix_file " + f50 + "\n"               // file name over 29
+                             + "tag ACOUSONDE_LONG_WORD\n"            // tag word over 9
                              + "name " + std::string(35, 'n') + "\n"  // over 19 and 29
                              + "end\n",
                          &r.result);

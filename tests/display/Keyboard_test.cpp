@@ -1,0 +1,564 @@
+// Keyboard and mouse of the main window.
+//
+// Most tests need no display: the callbacks run against recording stand-ins
+// of the operations they call (each stand-in writes "[name args]" to standard
+// error, so the captured stream shows the calls and the callbacks' own
+// messages in their order). The last tests run the real main window under Xvfb.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "GLUTWindow.h"
+#include "GUIstruct.h"
+#include "GlTestEnv.h"
+#include "InputOps.h"
+#include "TempDirTest.h"
+#include "appMain.h"
+#include "inputCallbacks.h"
+#include "inputRules.h"
+#include "overlayCodes.h"
+#include "saveTiff.h"
+#include "screenGUI.h"
+#include "whalePath.h"
+
+namespace {
+
+// ---- recording stand-ins ----
+
+int spyWidth = 720;  // what the stand-in window reports, pixels
+int spyHeight = 480;
+
+InputOps recordingOps() {
+  InputOps ops;
+  ops.tabbing = [](int k) { std::fprintf(stderr, "[tabbing %d]\n", k); };
+  ops.tabset = [](bool f) { std::fprintf(stderr, "[tabset %d]\n", f ? 1 : 0); };
+  ops.advance = [](int k) {
+    std::fprintf(stderr, "[advance %d]\n", k);
+    return 100;
+  };
+  ops.clipEnd = [] { std::fprintf(stderr, "[clipEnd]\n"); };
+  ops.volume = [](float s) { std::fprintf(stderr, "[volume %g]\n", static_cast<double>(s)); };
+  ops.printWTK = [](int s, const char* n) { std::fprintf(stderr, "[PrintWTK %d %s]\n", s, n); };
+  ops.printWTKsection = [](float t) {
+    std::fprintf(stderr, "[PrintWTKsection %g]\n", static_cast<double>(t));
+  };
+  ops.handleSlider = [](float fx, float fy, int type) {
+    std::fprintf(stderr, "[handleSlider %g %g %d]\n", static_cast<double>(fx),
+                 static_cast<double>(fy), type);
+  };
+  ops.setTagAzim = [] { std::fprintf(stderr, "[setTagAzim]\n"); };
+  ops.adjustForward = [] { std::fprintf(stderr, "[adjustForward]\n"); };
+  ops.undoLastAdjustment = [] { std::fprintf(stderr, "[undoLastAdjustment]\n"); };
+  ops.fitToFixes = [] { std::fprintf(stderr, "[fit_197a]\n"); };
+  ops.writeGeorefPoint = [] { std::fprintf(stderr, "[writeGeorefPoint]\n"); };
+  ops.writeGeorefPoints = [] { std::fprintf(stderr, "[writeGeorefPoints]\n"); };
+  ops.printGeoLatLon = [](float s) {
+    std::fprintf(stderr, "[printGeoLatLon %g]\n", static_cast<double>(s));
+  };
+  ops.applySpeedFromSound = [] { std::fprintf(stderr, "[applySpeedFromSound]\n"); };
+  ops.openCalibFile = [](const char* n) { std::fprintf(stderr, "[openCalibFile %s]\n", n); };
+  ops.closeCalibFile = [] { std::fprintf(stderr, "[closeCalibFile]\n"); };
+  ops.updateSpect = [] { std::fprintf(stderr, "[updateSpect]\n"); };
+  ops.saveTrackSection = [] { std::fprintf(stderr, "[saveTrackSection]\n"); };
+  ops.setMaxDepth = [] { std::fprintf(stderr, "[setMaxDepth]\n"); };
+  ops.saveKeyPoints = [] { std::fprintf(stderr, "[saveKeyPoints]\n"); };
+  ops.changeScale = [](float f) {
+    std::fprintf(stderr, "[changeScale %g]\n", static_cast<double>(f));
+  };
+  ops.saveHiResFrame = [] { std::fprintf(stderr, "[saveHiResFrame]\n"); };
+  ops.fullScreen = [] { std::fprintf(stderr, "[fullScreen]\n"); };
+  ops.windowWidth = [] { return spyWidth; };
+  ops.windowHeight = [] { return spyHeight; };
+  ops.reshapeWindow = [](int w, int h) { std::fprintf(stderr, "[reshapeWindow %d %d]\n", w, h); };
+  return ops;
+}
+
+// The entry point's globals as the callbacks find them in a 720 x 480 window,
+// with the overlay controls made and the operations recorded.
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    guiStruct = new GUIstruct;
+    screenButtons = new screenGUI(guiStruct, 160.0f, 120.0f);
+    winWidth = 720;
+    winHeight = 480;
+    azim = 0.0f;
+    elev = -75.0f;
+    startAzim = startElev = 0.0f;
+    bstartX = bstartY = 0;
+    moving = false;
+    OP = OVERLAY_NONE;
+    Dt = sumDt = Sc = Rot = 0.0f;
+    calibSound = findingLunges = speedFromSound = recording = false;
+    pic = nullptr;
+    spyWidth = 720;
+    spyHeight = 480;
+    inputOps = recordingOps();
+  }
+  void TearDown() override {
+    recording = false;
+    followWindowSize(kAfterRecordingWidth, kAfterRecordingHeight);  // no resize left pending
+    delete pic;
+    pic = nullptr;
+    inputOps = defaultInputOps();
+    screenButtons = nullptr;  // made once per run by the program, never freed
+    delete guiStruct;
+    guiStruct = nullptr;
+  }
+
+  // What one key writes to standard error (its echo, the recorded calls and
+  // its own messages).
+  static std::string keyOutput(unsigned char key) {
+    StreamCapture err(2);
+    handleKey(key, 17, 23);
+    return err.finish();
+  }
+  static std::string pressOutput(int button, int state, int x, int y) {
+    StreamCapture err(2);
+    mousebutton(button, state, x, y);
+    return err.finish();
+  }
+  static std::string motionOutput(int x, int y) {
+    StreamCapture err(2);
+    motion(x, y);
+    return err.finish();
+  }
+};
+
+std::string echo(unsigned char key) {
+  return std::string("KeyBoard ") + static_cast<char>(key) + "\n";
+}
+
+// Pixel of an overlay point (ox across 0 ... 160, oy up 0 ... 120) in a
+// 720 x 480 window: 4.5 pixels per unit across, 4 up.
+int pixelX(float ox) {
+  return static_cast<int>(ox * 4.5f);
+}
+int pixelY(float oy) {
+  return 480 - static_cast<int>(oy * 4.0f);
+}
+
+}  // namespace
+
+// ---- keys ----
+
+struct KeyCase {
+  unsigned char key;
+  int mode;
+  const char* after;  // standard error after the echo
+};
+
+TEST_F(InputTest, EveryKeyEchoesThenRunsItsCommand) {
+  const KeyCase cases[] = {
+      {9, MODE_KEY_POINTS, "[tabbing 1]\n"},
+      {'b', MODE_KEY_POINTS, "[tabbing -1]\n"},
+      {'y', MODE_KEY_POINTS, "[tabset 1]\nTAB Y\n"},
+      {'n', MODE_KEY_POINTS, "[tabset 0]\nTAB N\n"},
+      {'[', MODE_KEY_POINTS, "[advance -20]\n"},
+      {']', MODE_KEY_POINTS, "[advance 20]\n"},
+      {'{', MODE_KEY_POINTS, "[advance -1]\n"},
+      {'}', MODE_KEY_POINTS, "[advance 1]\n"},
+      {27, MODE_KEY_POINTS, "[advance -200]\n"},
+      {29, MODE_KEY_POINTS, "[advance 200]\n"},
+      {',', MODE_KEY_POINTS, "[changeScale 0.83]\n"},
+      {'.', MODE_KEY_POINTS, "[changeScale 1.2]\n"},
+      {'+', MODE_KEY_POINTS, "[volume 1]\n"},
+      {'-', MODE_KEY_POINTS, "[volume -1]\n"},
+      {'a', MODE_KEY_POINTS, "[adjustForward]\n"},
+      {'u', MODE_KEY_POINTS, "[undoLastAdjustment]\n"},
+      {'f', MODE_KEY_POINTS, "[fit_197a]\n"},
+      {'o', MODE_KEY_POINTS, "[writeGeorefPoint]\n"},
+      {'p', MODE_KEY_POINTS,
+       "[writeGeorefPoints]\n[PrintWTK 1 out.wtk]\n[PrintWTK 50 out_s.wtk]\n"},
+      {'g', MODE_KEY_POINTS, "[printGeoLatLon 5]\n"},
+      {'e', MODE_KEY_POINTS, "[clipEnd]\n"},
+      {'d', MODE_KEY_POINTS, "[applySpeedFromSound]\n"},
+      {'s', MODE_KEY_POINTS, "[saveHiResFrame]\n"},
+      {'k', MODE_KEY_POINTS, "[PrintWTKsection 10]\n"},
+      {'m', MODE_KEY_POINTS, "[PrintWTKsection 0]\n"},
+      // Key r by the interaction mode.
+      {'r', MODE_TRACK_SECTION, "[saveTrackSection]\n"},
+      {'r', MODE_KEY_POINTS, "[setMaxDepth]\n[saveKeyPoints]\nSaving point << \n"},
+      {'r', MODE_SECTION_HISTOGRAMS, ""},
+      {'r', MODE_TAG_GRAVITY, ""},
+      {'r', MODE_DIVE_CLASSES, ""},
+      {'r', MODE_SAVE_TRACK, ""},
+      // Unbound keys and upper case only echo.
+      {'q', MODE_KEY_POINTS, ""},
+      {'h', MODE_KEY_POINTS, ""},
+      {'w', MODE_KEY_POINTS, ""},
+      {'x', MODE_KEY_POINTS, ""},
+      {'A', MODE_KEY_POINTS, ""},
+      {'V', MODE_KEY_POINTS, ""},
+      {'R', MODE_TRACK_SECTION, ""},
+      {'S', MODE_KEY_POINTS, ""},
+  };
+  for (const KeyCase& c : cases) {
+    guiStruct->interactionMode = c.mode;
+    EXPECT_EQ(keyOutput(c.key), echo(c.key) + c.after) << "key " << int(c.key) << " mode " << c.mode;
+  }
+}
+
+TEST_F(InputTest, KeysOutsideTheMapOnlyEcho) {
+  // Every code that no row of the map names, in every mode.
+  const std::string bound = "\t\x1b\x1d" "by[]{},.+-aufopgedzclrsvkmn";
+  const int modes[] = {MODE_KEY_POINTS, MODE_TRACK_SECTION, MODE_DIVE_CLASSES,
+                       MODE_TAG_GRAVITY, MODE_SAVE_TRACK, MODE_SECTION_HISTOGRAMS};
+  for (int k = 0; k < 256; ++k) {
+    const unsigned char key = static_cast<unsigned char>(k);
+    if (bound.find(static_cast<char>(key)) != std::string::npos) continue;
+    for (int mode : modes) {
+      ASSERT_EQ(keyCommand(key, mode).kind, KEY_NONE) << k;
+    }
+    guiStruct->interactionMode = MODE_KEY_POINTS;
+    ASSERT_EQ(keyOutput(key), echo(key)) << k;
+  }
+  EXPECT_FALSE(recording || calibSound || findingLunges || speedFromSound);
+}
+
+TEST_F(InputTest, SoundProcedureKeysSwitchTheirFlagsAndLogs) {
+  EXPECT_EQ(keyOutput('z'), echo('z'));
+  EXPECT_TRUE(speedFromSound);
+
+  EXPECT_EQ(keyOutput('c'), echo('c') + "[openCalibFile speedCal.txt]\n");
+  EXPECT_TRUE(calibSound);
+  EXPECT_EQ(keyOutput('c'), echo('c') + "[closeCalibFile]\n");
+  EXPECT_FALSE(calibSound);
+
+  // "Lunge mode" in both directions, before the log is opened or closed.
+  EXPECT_EQ(keyOutput('l'), echo('l') + "Lunge mode\n[openCalibFile Lunges.txt]\n");
+  EXPECT_TRUE(findingLunges);
+  EXPECT_EQ(keyOutput('l'), echo('l') + "Lunge mode\n[closeCalibFile]\n");
+  EXPECT_FALSE(findingLunges);
+}
+
+TEST_F(InputTest, KeyVRecordsAtTheReportedSizeThenAsksFor900By500) {
+  // A still's writer is current before recording starts; it is replaced.
+  pic = new saveTiff(100, 50);
+
+  // The library still reports the old size right after the full-screen request.
+  EXPECT_EQ(keyOutput('v'), echo('v') + "RECORDING \n[fullScreen]\n720 480\n");
+  EXPECT_TRUE(recording);
+  EXPECT_EQ(winWidth, 720);
+  EXPECT_EQ(winHeight, 480);
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(pic->width, 720);
+  EXPECT_EQ(pic->height, 480);
+
+  // The full-screen size arrives through the reshape callback: the writer
+  // follows it, so frames are whole windows, not corners of them.
+  StreamCapture quiet(2);
+  followWindowSize(1600, 1000);
+  EXPECT_EQ(quiet.finish(), "");
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(pic->width, 1600);
+  EXPECT_EQ(pic->height, 1000);
+
+  EXPECT_EQ(keyOutput('v'), echo('v') + "[reshapeWindow 900 500]\n");
+  EXPECT_FALSE(recording);
+  EXPECT_EQ(pic, nullptr);
+
+  // Leaving full screen restores the old size first: the request is repeated
+  // until the window is 900 x 500, and then no more.
+  StreamCapture err(2);
+  followWindowSize(720, 480);
+  followWindowSize(900, 500);
+  followWindowSize(640, 400);  // a later resize by the user stays
+  EXPECT_EQ(err.finish(), "[reshapeWindow 900 500]\n");
+}
+
+TEST_F(InputTest, The900By500RequestIsRepeatedOnlyAFewTimes) {
+  keyOutput('v');
+  keyOutput('v');
+  StreamCapture err(2);
+  for (int i = 0; i < 10; ++i) followWindowSize(720, 480);  // a size the window keeps
+  EXPECT_EQ(err.finish(), "[reshapeWindow 900 500]\n[reshapeWindow 900 500]\n"
+                          "[reshapeWindow 900 500]\n");
+}
+
+// ---- pointer ----
+
+TEST(PointerRules, NormalisesPixelsToWindowFractions) {
+  struct Case {
+    int x, y, w, h;
+    float fx, fy;
+  } cases[] = {
+      {360, 24, 720, 480, 0.5f, 0.95f},  // slider band
+      {0, 0, 720, 480, 0.0f, 1.0f},      // top-left corner
+      {720, 480, 720, 480, 1.0f, 0.0f},  // bottom-right corner
+      {450, 468, 720, 480, 0.625f, 0.025f},
+      {225, 150, 900, 500, 0.25f, 0.7f},
+  };
+  for (const Case& c : cases) {
+    const PointerFraction p = normalisePointer(c.x, c.y, c.w, c.h);
+    EXPECT_FLOAT_EQ(p.fx, c.fx) << c.x << "," << c.y;
+    EXPECT_FLOAT_EQ(p.fy, c.fy) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(routePress(0.95f), PRESS_SLIDER);
+  EXPECT_EQ(routePress(0.9f), PRESS_SLIDER);
+  EXPECT_EQ(routePress(normalisePointer(0, 48, 720, 480).fy), PRESS_SLIDER);  // exactly 0.9
+  EXPECT_EQ(routePress(normalisePointer(0, 49, 720, 480).fy), PRESS_SCENE);
+  EXPECT_EQ(routePress(0.0f), PRESS_SCENE);
+}
+
+TEST(PointerRules, DragTurnsTheViewOneDegreePerPixelWithinTheElevationRange) {
+  struct Case {
+    float startAzim, startElev;
+    int dx, dy;
+    float azim, elev;
+  } cases[] = {
+      {0, -75, 30, 20, 30, -55},     // right and down
+      {10, -30, -45, -15, -35, -45}, // left and up
+      {0, -10, 30, 20, 30, 0},       // stops at 0
+      {0, -75, 0, -100, 0, -90},     // 100 pixels up stops at -90
+      {350, 0, 20, 0, 370, 0},       // azimuth is not wrapped
+  };
+  for (const Case& c : cases) {
+    const ViewAngles v = applyViewDrag(c.startAzim, c.startElev, 200, 300, 200 + c.dx, 300 + c.dy);
+    EXPECT_FLOAT_EQ(v.azim, c.azim);
+    EXPECT_FLOAT_EQ(v.elev, c.elev);
+  }
+}
+
+// ---- mouse callbacks ----
+
+TEST_F(InputTest, PressInTheSliderBandGoesToTheSliderOnly) {
+  bstartX = 7;
+  startAzim = 3.0f;
+  azim = 12.0f;
+  // (360, 24): fx 0.5, fy 0.95; the overlay point (80, 114) hits no control.
+  EXPECT_EQ(pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, 360, 24), "[handleSlider 0.5 0.95 0]\n");
+  EXPECT_FALSE(moving);
+  EXPECT_EQ(OP, OVERLAY_NONE);
+  EXPECT_EQ(bstartX, 7);  // no drag anchored
+  EXPECT_FLOAT_EQ(startAzim, 3.0f);
+
+  EXPECT_EQ(pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, 360, 24), "[handleSlider 0.5 0.95 1]\n");
+  EXPECT_FALSE(moving);
+}
+
+TEST_F(InputTest, OtherButtonsAreIgnored) {
+  EXPECT_EQ(pressOutput(GLUT_RIGHT_BUTTON, GLUT_DOWN, 300, 200), "");
+  EXPECT_EQ(pressOutput(GLUT_MIDDLE_BUTTON, GLUT_UP, 360, 24), "");
+  EXPECT_FALSE(moving);
+  EXPECT_EQ(bstartX, 0);
+}
+
+TEST_F(InputTest, SceneDragTurnsTheView) {
+  pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, 300, 200);
+  EXPECT_TRUE(moving);
+  EXPECT_EQ(motionOutput(330, 220), "[handleSlider 0.458333 0.541667 33]\n");
+  EXPECT_FLOAT_EQ(azim, 30.0f);
+  EXPECT_FLOAT_EQ(elev, -55.0f);
+  motionOutput(330, 100);  // 100 pixels up from the anchor
+  EXPECT_FLOAT_EQ(elev, -90.0f);
+  motionOutput(300, 300);  // 100 pixels down: -75 + 100 stops at 0
+  EXPECT_FLOAT_EQ(elev, 0.0f);
+
+  // The release anchors at its own place and ends the drag; later motion
+  // (another button held) does not turn the view.
+  pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, 300, 300);
+  EXPECT_FALSE(moving);
+  EXPECT_EQ(bstartY, 300);
+  motionOutput(400, 250);
+  EXPECT_FLOAT_EQ(azim, 0.0f);
+  EXPECT_FLOAT_EQ(elev, 0.0f);
+}
+
+TEST_F(InputTest, SpeedBarFollowsThePointerAndTheReleaseClearsIt) {
+  // Overlay (100, 3): d = -9, value -9 * 9 / 2.
+  pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(100), pixelY(3));
+  EXPECT_EQ(OP, OVERLAY_SPEED);
+  EXPECT_FLOAT_EQ(Dt, -40.5f);
+  EXPECT_TRUE(moving);
+
+  // Sliding to (120, 3): the value follows, the view does not turn.
+  motionOutput(pixelX(120), pixelY(3));
+  EXPECT_EQ(OP, OVERLAY_SPEED);
+  EXPECT_FLOAT_EQ(Dt, 60.5f);
+  EXPECT_FLOAT_EQ(azim, 0.0f);
+  EXPECT_FLOAT_EQ(elev, -75.0f);
+
+  sumDt = 0.7f;
+  pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(120), pixelY(3));
+  EXPECT_FLOAT_EQ(Dt, 0.0f);
+  EXPECT_FLOAT_EQ(sumDt, 0.0f);
+  EXPECT_FALSE(moving);
+  EXPECT_EQ(OP, OVERLAY_SPEED);  // kept; moving is what stops the stepping
+}
+
+TEST_F(InputTest, PressesOnTheOverlayControlsKeepTheirValues) {
+  struct Case {
+    float ox, oy;  // overlay units
+    int dataState;
+    bool spectrogram;
+    int op;
+    const char* out;  // standard error of the press
+  } cases[] = {
+      {128, 5, DATA_RAW, false, OVERLAY_ZOOM, ""},
+      {128, 4, DATA_RAW, false, OVERLAY_ZOOM, ""},
+      {104, 9, DATA_CALIBRATED, false, OVERLAY_ROTATE, "ROTATE 2.5\n"},
+      {154, 4, DATA_CALIBRATED, false, OVERLAY_SET_AZIMUTH, "[setTagAzim]\n"},
+      {14, 4, DATA_TRACK, true, OVERLAY_REFRESH_SPECT, "[updateSpect]\n"},
+      {136, 4, DATA_TRACK, false, OVERLAY_TOGGLE, ""},  // "Set"
+  };
+  for (const Case& c : cases) {
+    guiStruct->dataState = c.dataState;
+    guiStruct->showSpectrogram = c.spectrogram;
+    Sc = Rot = 0.0f;
+    EXPECT_EQ(pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(c.ox), pixelY(c.oy)), c.out)
+        << c.ox << "," << c.oy;
+    EXPECT_EQ(OP, c.op) << c.ox << "," << c.oy;
+    EXPECT_TRUE(moving);
+    pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(c.ox), pixelY(c.oy));
+    EXPECT_EQ(OP, c.op) << "a release keeps OP";
+  }
+  // Zoom and rotate values, kept over their release.
+  guiStruct->dataState = DATA_RAW;
+  pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(128), pixelY(4));
+  pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(128), pixelY(4));
+  EXPECT_FLOAT_EQ(Sc, -1.0f);
+  guiStruct->dataState = DATA_CALIBRATED;
+  pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(104), pixelY(9));
+  pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(104), pixelY(9));
+  EXPECT_FLOAT_EQ(Rot, 2.5f);
+}
+
+TEST_F(InputTest, BrightnessGlyphActsAtEveryMotionEvent) {
+  guiStruct->spectBrightness = 1.0f;
+  // Upper half of the glyph: lighter at the press and at each of two moves.
+  EXPECT_EQ(pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(4), pixelY(5)), "Lighter\n");
+  motionOutput(pixelX(4) + 1, pixelY(5));
+  motionOutput(pixelX(4) + 2, pixelY(5) - 1);
+  EXPECT_NEAR(guiStruct->spectBrightness, 1.12f * 1.12f * 1.12f, 1e-5);
+  // A move that leaves the glyph changes nothing more.
+  motionOutput(pixelX(40), pixelY(60));
+  EXPECT_NEAR(guiStruct->spectBrightness, 1.12f * 1.12f * 1.12f, 1e-5);
+}
+
+// ---- the real main window (Xvfb) ----
+
+namespace {
+
+void pump(int passes) {
+  for (int i = 0; i < passes; ++i) {
+    glutMainLoopEvent();
+    myGlutIdle();
+    usleep(2000);
+  }
+}
+
+// Pumps until the main window reports w x h, for at most about 4 s.
+bool waitForWindowSize(int w, int h) {
+  for (int i = 0; i < 2000; ++i) {
+    glutSetWindow(mainWindow->windowId);
+    if (glutGet(GLUT_WINDOW_WIDTH) == w && glutGet(GLUT_WINDOW_HEIGHT) == h && winWidth == w &&
+        winHeight == h)
+      return true;
+    pump(1);
+    if (getenv("DBG")) fprintf(stderr, "DBG %d %d win %d %d fs %d cur %d main %d\n", glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT), winWidth, winHeight, glutGet(GLUT_FULL_SCREEN), glutGetWindow(), mainWindow->windowId);
+  }
+  return false;
+}
+
+class InputWindowTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ASSERT_TRUE(glTestWindow()) << "no display: run under Xvfb";
+    resetAppGlobals();
+    gWhalePath = new whalePath(guiStruct);  // defaults only: no data set
+    openMainWindow();
+    ASSERT_TRUE(waitForWindowSize(720, 480));
+  }
+  void TearDown() override {
+    recording = false;
+    delete pic;
+    pic = nullptr;
+    followWindowSize(kAfterRecordingWidth, kAfterRecordingHeight);
+    delete mainWindow;
+    mainWindow = nullptr;
+    glutMainLoopEvent();
+    delete gWhalePath;
+    gWhalePath = nullptr;
+    delete guiStruct;
+    guiStruct = nullptr;
+    TempDirTest::TearDown();
+  }
+};
+
+// Width and height of a TIFF file, or 0 x 0 when it cannot be read.
+void tiffSize(const char* name, uint32_t* w, uint32_t* h) {
+  *w = *h = 0;
+  TIFF* t = TIFFOpen(name, "r");
+  if (t == nullptr) return;
+  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFClose(t);
+}
+
+}  // namespace
+
+TEST_F(InputWindowTest, HeldSpeedBarOfPointThreeStepsTheCursorOnceInFiveFrames) {
+  glutSetWindow(mainWindow->windowId);
+  // Press on the speed bar, then hold it at 0.3 (playback stopped).
+  mousebutton(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(110), pixelY(3));
+  ASSERT_EQ(OP, OVERLAY_SPEED);
+  ASSERT_TRUE(moving);
+  Dt = 0.3f;
+  const int start = gWhalePath->cursor;
+  for (int frame = 1; frame <= 4; ++frame) {
+    redraw();
+    EXPECT_EQ(gWhalePath->cursor, start) << "frame " << frame;
+  }
+  redraw();
+  EXPECT_EQ(gWhalePath->cursor, start + 1);
+  for (int frame = 6; frame <= 9; ++frame) redraw();
+  EXPECT_EQ(gWhalePath->cursor, start + 1);
+  redraw();
+  EXPECT_EQ(gWhalePath->cursor, start + 2);
+
+  // The release stops the stepping.
+  mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(110), pixelY(3));
+  for (int frame = 0; frame < 12; ++frame) redraw();
+  EXPECT_EQ(gWhalePath->cursor, start + 2);
+}
+
+TEST_F(InputWindowTest, KeyVRecordsFullScreenFramesAndEndsAt900By500) {
+  ASSERT_EQ(mkdir("Frames", 0755), 0);
+  glutSetWindow(mainWindow->windowId);
+  const int screenW = glutGet(GLUT_SCREEN_WIDTH);
+  const int screenH = glutGet(GLUT_SCREEN_HEIGHT);
+
+  handleKey('v', 0, 0);
+  ASSERT_TRUE(recording);
+  ASSERT_NE(pic, nullptr);
+  ASSERT_TRUE(waitForWindowSize(screenW, screenH)) << "no full screen";
+  pump(5);
+  // Frames are written at every drawn frame, at the window's real size.
+  ASSERT_GE(frameCount, 3);
+  char name[kPictureNameSize];
+  saveTiff::movieFrameName(name, frameCount - 1);
+  uint32_t w = 0, h = 0;
+  tiffSize(name, &w, &h);
+  EXPECT_EQ(static_cast<int>(w), screenW) << name;
+  EXPECT_EQ(static_cast<int>(h), screenH) << name;
+
+  handleKey('v', 0, 0);
+  EXPECT_FALSE(recording);
+  EXPECT_EQ(pic, nullptr);
+  ASSERT_TRUE(waitForWindowSize(900, 500));
+  pump(20);  // and it stays so
+  glutSetWindow(mainWindow->windowId);
+  EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 900);
+  EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), 500);
+  EXPECT_EQ(glutGet(GLUT_FULL_SCREEN), 0);
+  const int framesWritten = frameCount;
+  pump(5);
+  EXPECT_EQ(frameCount, framesWritten) << "frames after recording stopped";
+}

@@ -1,0 +1,151 @@
+// A user's session on a simulated raw tag record, under Xvfb: the program's
+// start-up, the main window and the control panel in the event loop; the level
+// stretch at the start of the record is marked with the overlay buttons "Set"
+// and "Rec", "Save Track" is ticked with a real click on the panel, the track
+// and its reload configuration are written, "Save Image" takes a still, and the
+// program is started again on the reload configuration.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "GLUTWindow.h"
+#include "GUIstruct.h"
+#include "GlTestEnv.h"
+#include "PanelDriver.h"
+#include "PanelMaster.h"
+#include "PanelWindow.h"
+#include "TempDirTest.h"
+#include "TiffRead.h"
+#include "appMain.h"
+#include "constants.h"
+#include "panelUI.h"
+#include "screenGUI.h"
+#include "whalePath.h"
+
+namespace {
+
+// Overlay position (ox, oy) as the window fractions the overlay hit test takes.
+void pressOverlay(float ox, float oy) {
+  screenButtons->mouseAction(ox / 160.0f, oy / 120.0f, OP);
+}
+
+class UserSessionTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ASSERT_TRUE(glTestWindow()) << "no display: run under Xvfb";
+    ASSERT_EQ(runTool("tagsim", "--preset short --format bin --out . --name tiny --fixes 60 >tagsim.log 2>&1"), 0);
+  }
+  void TearDown() override {
+    PanelMaster::closeWindow();
+    PanelMaster::setIdleFunc(nullptr);
+    glutIdleFunc(nullptr);
+    delete mainWindow;
+    mainWindow = nullptr;
+    glutMainLoopEvent();
+    glTestWindow();
+    TempDirTest::TearDown();
+  }
+
+  // Pumps the event loop until done() holds, for at most about 20 s.
+  template <typename Done>
+  bool pumpUntil(Done done) {
+    for (int i = 0; i < 2000; ++i) {
+      if (done()) return true;
+      pumpPanelLoop(1);
+    }
+    return done();
+  }
+
+  // A real click on a control of the panel, opening its rollout first.
+  void clickPanel(int kind, const char* label) {
+    const int index = ui->findLabel(kind, label);
+    ASSERT_GE(index, 0) << label;
+    const int rollout = ui->control(index).parent;
+    if (!ui->controlRect(index).valid && rollout != kPanelTopLevel) {
+      const PanelRect header = ui->controlRect(rollout);
+      ASSERT_TRUE(header.valid);
+      ASSERT_TRUE(xClick(ui->glutWindowId, static_cast<int>(header.x0 + 10), static_cast<int>(header.y0 + 5)));
+      ASSERT_TRUE(pumpUntil([&] { return ui->controlRect(index).valid; })) << "rollout of " << label;
+      pumpPanelLoop(5);  // the panel window takes its new size
+    }
+    const PanelRect r = ui->controlRect(index);
+    ASSERT_TRUE(xClick(ui->glutWindowId, static_cast<int>(r.x0 + 6), static_cast<int>(0.5f * (r.y0 + r.y1))));
+  }
+};
+
+TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
+  // ---- start-up as the program runs it (the name typed at the prompt) ----
+  resetAppGlobals();
+  char configName[kConfigNameSize] = "tiny_bin.txt";
+  gWhalePath = new whalePath(configName, guiStruct);
+  ASSERT_EQ(guiStruct->dataState, DATA_RAW);
+  openMainWindow();
+  panelUI panelBuilder;
+  panelBuilder.buildPanel(mainWindow->windowId, guiStruct, gWhalePath);
+  ASSERT_NE(ui, nullptr);
+  PanelMaster::setIdleFunc(myGlutIdle);
+  pumpPanelLoop(30);
+
+  // ---- mark the level stretch (the first 40 s of the record) ----
+  // The main window's mouse callback is not registered yet, so the presses go
+  // to the overlay controls' own hit test, as that callback passes them on.
+  gWhalePath->advance(20 - gWhalePath->cursor);
+  pressOverlay(136.0f, 4.5f);  // "Set"
+  ASSERT_TRUE(pumpUntil([] { return !guiStruct->updateRequested; }));
+  EXPECT_EQ(gWhalePath->setPoint, 20);
+  gWhalePath->advance(160);  // 32 s at 5 samples per second
+  pressOverlay(145.0f, 4.5f);  // "Rec"
+  ASSERT_TRUE(pumpUntil([] { return !guiStruct->updateRequested; }));
+  ASSERT_EQ(guiStruct->dataState, DATA_CALIBRATED) << "the tag frame is calibrated on the stretch";
+
+  // ---- "Save Track" on the panel ----
+  clickPanel(PANEL_CHECKBOX, "Save Track");
+  ASSERT_TRUE(pumpUntil([&] { return fileExists("wtiny.txt"); })) << "the track was not saved";
+  pumpPanelLoop(5);
+  EXPECT_EQ(guiStruct->interactionMode, MODE_SAVE_TRACK);
+  EXPECT_EQ(guiStruct->dataState, DATA_TRACK);
+  ASSERT_TRUE(fileExists("tiny.vec"));
+  const int savedCount = gWhalePath->nSamples;
+  Track* saved = gWhalePath->track;
+
+  // ---- "Save Image" ----
+  const int t = static_cast<int>(gWhalePath->getTimeInSec());
+  const std::string still = "Sample_" + std::to_string(t) + ".tiff";
+  clickPanel(PANEL_BUTTON, "Save Image");
+  ASSERT_TRUE(pumpUntil([&] { return fileExists("Sample_s_" + std::to_string(t) + ".tiff"); })) << still;
+  const TiffPicture picture = readTiff(still);
+  ASSERT_TRUE(picture.ok);
+  EXPECT_EQ(picture.width, 720u);
+  EXPECT_EQ(picture.height, 480u);
+  std::set<uint32_t> colours;
+  for (uint32_t r = 0; r < picture.height; r += 4)
+    for (uint32_t x = 0; x < picture.width; x += 4)
+      colours.insert(picture.at(r, x, 0) << 16 | picture.at(r, x, 1) << 8 | picture.at(r, x, 2));
+  EXPECT_GT(colours.size(), 3u) << "the still shows the scene, not one flat colour";
+
+  // ---- start again on the reload configuration ----
+  GUIstruct* again = new GUIstruct;
+  char reloadName[kConfigNameSize] = "wtiny.txt";
+  whalePath* reloaded = new whalePath(reloadName, again);
+  EXPECT_EQ(again->dataState, DATA_TRACK);
+  ASSERT_EQ(reloaded->nSamples, savedCount);
+  for (int i = 0; i < savedCount; i += savedCount / 10) {
+    EXPECT_NEAR(reloaded->track->x[i], saved->x[i], 0.05) << i;
+    EXPECT_NEAR(reloaded->track->y[i], saved->y[i], 0.05) << i;
+    EXPECT_NEAR(reloaded->track->z[i], saved->z[i], 0.05) << i;
+  }
+
+  // The program itself starts on it and keeps running (until the timeout).
+  const std::string cmd = "printf 'wtiny.txt\\n' | timeout 10 '" + std::string(TAVRIX_BINARY_DIR) +
+                          "/tavrix3d' >again.out 2>again.err";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 124) << readFile("again.err").substr(0, 2000);
+}
+
+}  // namespace
