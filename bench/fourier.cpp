@@ -90,23 +90,23 @@ void plainPower(const float* in, const float* window, float pi, int n, float* wo
 struct FftwPower {
   int n;
   float* in;
-  fftwf_complex* spec;
+  fftwf_complex* spectrum;
   fftwf_plan plan;
   explicit FftwPower(int size) : n(size) {
     in = fftwf_alloc_real(n);
-    spec = fftwf_alloc_complex(n / 2 + 1);
-    plan = fftwf_plan_dft_r2c_1d(n, in, spec, FFTW_MEASURE);
+    spectrum = fftwf_alloc_complex(n / 2 + 1);
+    plan = fftwf_plan_dft_r2c_1d(n, in, spectrum, FFTW_MEASURE);
   }
   ~FftwPower() {
     fftwf_destroy_plan(plan);
     fftwf_free(in);
-    fftwf_free(spec);
+    fftwf_free(spectrum);
   }
   void run(const float* x, const float* window, int nOut, float* out) {
     for (int i = 0; i < n; i++) in[i] = x[i] * window[i];
     fftwf_execute(plan);
     for (int k = 0; k <= nOut; k++)
-      out[k] = (spec[k][0] * spec[k][0] + spec[k][1] * spec[k][1]) / 100000.0f;
+      out[k] = (spectrum[k][0] * spectrum[k][0] + spectrum[k][1] * spectrum[k][1]) / 100000.0f;
   }
 };
 #endif

@@ -10,13 +10,13 @@
 
 struct InputOps {
   // ---- cursor, playback and dive list ----
-  void (*tabbing)(int k) = nullptr;    // next (+1) or previous (-1) dive or marker
-  void (*tabset)(bool flag) = nullptr; // mark the current dive, go to the next
-  int (*advance)(int k) = nullptr;     // cursor += k samples; -1 past the end
-  void (*clipEnd)() = nullptr;         // the track ends at the cursor
+  void (*tabbing)(int k) = nullptr;     // next (+1) or previous (-1) dive or marker
+  void (*tabset)(bool flag) = nullptr;  // mark the current dive, go to the next
+  int (*advance)(int k) = nullptr;      // cursor += k samples; -1 past the end
+  void (*clipEnd)() = nullptr;          // the track ends at the cursor
   void (*volume)(float step) = nullptr;
   void (*printWTK)(int step, const char* name) = nullptr;  // does nothing
-  void (*printWTKsection)(float t) = nullptr;               // does nothing
+  void (*printWTKsection)(float t) = nullptr;              // does nothing
   // Time slider: fx, fy window fractions; type 0 press, 1 release, 33 drag.
   void (*handleSlider)(float fx, float fy, int type) = nullptr;
 
@@ -45,8 +45,8 @@ struct InputOps {
   void (*saveHiResFrame)() = nullptr;      // "test.tif"
 
   // ---- main window (key v) ----
-  void (*fullScreen)() = nullptr;                 // request full screen
-  int (*windowWidth)() = nullptr;                 // pixels, as the library reports it now
+  void (*fullScreen)() = nullptr;  // request full screen
+  int (*windowWidth)() = nullptr;  // pixels, as the library reports it now
   int (*windowHeight)() = nullptr;
   void (*reshapeWindow)(int w, int h) = nullptr;  // request a w x h pixel window
 };

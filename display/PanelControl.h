@@ -44,7 +44,7 @@ struct PanelControl {
   int width = 0;                    // text field: pixels, 0 = default
   // Shown state, private to the window (never the program's variable).
   int checked = 0;                  // checkbox
-  int selected = 0;                 // radio group
+  int selected = 0;                 // radio group: shown entry; rollout: 1 = made open
   char text[kPanelTextSize] = {};   // text field
   bool edited = false;              // text field edited since it was entered
   bool enterHit = false;            // Enter pressed in the text field

@@ -33,7 +33,7 @@ void seamDrawScreenInfo(whalePath* wp);
 screenGUI* seamMakeScreenGUI(GUIstruct* gui, float width, float height);
 // buttons->Draw(): the overlay controls (nothing for null).
 void seamDrawScreenGUI(screenGUI* buttons);
-// Will be pic->saveFrame(frame): one movie frame from the read buffer.
+// pic->saveFrame(frame): one movie frame from the back buffer (nothing without a writer).
 void seamSaveFrame(saveTiff* pic, int frame);
 
 // ---- sound procedures ----

@@ -74,8 +74,7 @@ PressTarget routePress(float fy) {
   return fy >= 0.9f ? PRESS_SLIDER : PRESS_SCENE;
 }
 
-ViewAngles applyViewDrag(float startAzim, float startElev, int startX, int startY, int x,
-                         int y) {
+ViewAngles applyViewDrag(float startAzim, float startElev, int startX, int startY, int x, int y) {
   ViewAngles v;
   v.azim = startAzim + static_cast<float>(x - startX);
   v.elev = startElev + static_cast<float>(y - startY);

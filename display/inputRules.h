@@ -8,19 +8,19 @@
 
 // What a key does (see keyCommand for the keys).
 enum KeyCommandKind {
-  KEY_NONE = 0,                // only the "KeyBoard" echo
-  KEY_TABBING,                 // whalePath::tabbing(value): next (+1) or previous (-1) dive or marker
-  KEY_TABSET,                  // whalePath::tabset(value != 0), then "TAB Y" / "TAB N"
-  KEY_ADVANCE,                 // whalePath::advance(value) samples
-  KEY_ZOOM,                    // changeScale(value)
-  KEY_VOLUME,                  // whalePath::volume(value)
-  KEY_ADJUST_FORWARD,          // whalePath::adjustForward
-  KEY_UNDO_ADJUSTMENT,         // whalePath::undoLastAdjustment
-  KEY_FIT_TO_FIXES,            // whalePath::fit_197a
-  KEY_GEOREF_POINT,            // whalePath::writeGeorefPoint
-  KEY_GEOREF_POINTS,           // whalePath::writeGeorefPoints, then PrintWTK twice
-  KEY_GEO_LAT_LON,             // whalePath::printGeoLatLon(value) samples per row
-  KEY_CLIP_END,                // whalePath::clipEnd
+  KEY_NONE = 0,         // only the "KeyBoard" echo
+  KEY_TABBING,          // whalePath::tabbing(value): next (+1) or previous (-1) dive or marker
+  KEY_TABSET,           // whalePath::tabset(value != 0), then "TAB Y" / "TAB N"
+  KEY_ADVANCE,          // whalePath::advance(value) samples
+  KEY_ZOOM,             // changeScale(value)
+  KEY_VOLUME,           // whalePath::volume(value)
+  KEY_ADJUST_FORWARD,   // whalePath::adjustForward
+  KEY_UNDO_ADJUSTMENT,  // whalePath::undoLastAdjustment
+  KEY_FIT_TO_FIXES,     // whalePath::fit_197a
+  KEY_GEOREF_POINT,     // whalePath::writeGeorefPoint
+  KEY_GEOREF_POINTS,    // whalePath::writeGeorefPoints, then PrintWTK twice
+  KEY_GEO_LAT_LON,      // whalePath::printGeoLatLon(value) samples per row
+  KEY_CLIP_END,         // whalePath::clipEnd
   KEY_APPLY_SPEED_FROM_SOUND,  // whalePath::applySpeedFromSound
   KEY_SPEED_FROM_SOUND,        // a speed-from-sound pass at the next frame
   KEY_SPEED_CALIBRATION,       // speed calibration on/off, log "speedCal.txt"
@@ -77,5 +77,4 @@ struct ViewAngles {
 // The view after a drag from pixel (startX, startY), where the view was
 // (startAzim, startElev), to pixel (x, y): one degree per pixel, right turns
 // azim up, down turns elev up; elev is held within -90 ... 0.
-ViewAngles applyViewDrag(float startAzim, float startElev, int startX, int startY, int x,
-                         int y);
+ViewAngles applyViewDrag(float startAzim, float startElev, int startX, int startY, int x, int y);

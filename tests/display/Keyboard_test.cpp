@@ -200,15 +200,18 @@ TEST_F(InputTest, EveryKeyEchoesThenRunsItsCommand) {
   };
   for (const KeyCase& c : cases) {
     guiStruct->interactionMode = c.mode;
-    EXPECT_EQ(keyOutput(c.key), echo(c.key) + c.after) << "key " << int(c.key) << " mode " << c.mode;
+    EXPECT_EQ(keyOutput(c.key), echo(c.key) + c.after)
+        << "key " << int(c.key) << " mode " << c.mode;
   }
 }
 
 TEST_F(InputTest, KeysOutsideTheMapOnlyEcho) {
   // Every code that no row of the map names, in every mode.
-  const std::string bound = "\t\x1b\x1d" "by[]{},.+-aufopgedzclrsvkmn";
-  const int modes[] = {MODE_KEY_POINTS, MODE_TRACK_SECTION, MODE_DIVE_CLASSES,
-                       MODE_TAG_GRAVITY, MODE_SAVE_TRACK, MODE_SECTION_HISTOGRAMS};
+  const std::string bound =
+      "\t\x1b\x1d"
+      "by[]{},.+-aufopgedzclrsvkmn";
+  const int modes[] = {MODE_KEY_POINTS,  MODE_TRACK_SECTION, MODE_DIVE_CLASSES,
+                       MODE_TAG_GRAVITY, MODE_SAVE_TRACK,    MODE_SECTION_HISTOGRAMS};
   for (int k = 0; k < 256; ++k) {
     const unsigned char key = static_cast<unsigned char>(k);
     if (bound.find(static_cast<char>(key)) != std::string::npos) continue;
@@ -277,8 +280,9 @@ TEST_F(InputTest, The900By500RequestIsRepeatedOnlyAFewTimes) {
   keyOutput('v');
   StreamCapture err(2);
   for (int i = 0; i < 10; ++i) followWindowSize(720, 480);  // a size the window keeps
-  EXPECT_EQ(err.finish(), "[reshapeWindow 900 500]\n[reshapeWindow 900 500]\n"
-                          "[reshapeWindow 900 500]\n");
+  EXPECT_EQ(err.finish(),
+            "[reshapeWindow 900 500]\n[reshapeWindow 900 500]\n"
+            "[reshapeWindow 900 500]\n");
 }
 
 // ---- pointer ----
@@ -291,8 +295,7 @@ TEST(PointerRules, NormalisesPixelsToWindowFractions) {
       {360, 24, 720, 480, 0.5f, 0.95f},  // slider band
       {0, 0, 720, 480, 0.0f, 1.0f},      // top-left corner
       {720, 480, 720, 480, 1.0f, 0.0f},  // bottom-right corner
-      {450, 468, 720, 480, 0.625f, 0.025f},
-      {225, 150, 900, 500, 0.25f, 0.7f},
+      {450, 468, 720, 480, 0.625f, 0.025f}, {225, 150, 900, 500, 0.25f, 0.7f},
   };
   for (const Case& c : cases) {
     const PointerFraction p = normalisePointer(c.x, c.y, c.w, c.h);
@@ -312,11 +315,11 @@ TEST(PointerRules, DragTurnsTheViewOneDegreePerPixelWithinTheElevationRange) {
     int dx, dy;
     float azim, elev;
   } cases[] = {
-      {0, -75, 30, 20, 30, -55},     // right and down
-      {10, -30, -45, -15, -35, -45}, // left and up
-      {0, -10, 30, 20, 30, 0},       // stops at 0
-      {0, -75, 0, -100, 0, -90},     // 100 pixels up stops at -90
-      {350, 0, 20, 0, 370, 0},       // azimuth is not wrapped
+      {0, -75, 30, 20, 30, -55},      // right and down
+      {10, -30, -45, -15, -35, -45},  // left and up
+      {0, -10, 30, 20, 30, 0},        // stops at 0
+      {0, -75, 0, -100, 0, -90},      // 100 pixels up stops at -90
+      {350, 0, 20, 0, 370, 0},        // azimuth is not wrapped
   };
   for (const Case& c : cases) {
     const ViewAngles v = applyViewDrag(c.startAzim, c.startElev, 200, 300, 200 + c.dx, 300 + c.dy);
@@ -453,6 +456,13 @@ void pump(int passes) {
   }
 }
 
+// The program's reshape callback, counted.
+int reshapeCount = 0;
+void countingAspect(int w, int h) {
+  ++reshapeCount;
+  aspect(w, h);
+}
+
 // Pumps until the main window reports w x h, for at most about 4 s.
 bool waitForWindowSize(int w, int h) {
   for (int i = 0; i < 2000; ++i) {
@@ -461,7 +471,6 @@ bool waitForWindowSize(int w, int h) {
         winHeight == h)
       return true;
     pump(1);
-    if (getenv("DBG")) fprintf(stderr, "DBG %d %d win %d %d fs %d cur %d main %d\n", glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT), winWidth, winHeight, glutGet(GLUT_FULL_SCREEN), glutGetWindow(), mainWindow->windowId);
   }
   return false;
 }
@@ -474,6 +483,11 @@ class InputWindowTest : public TempDirTest {
     resetAppGlobals();
     gWhalePath = new whalePath(guiStruct);  // defaults only: no data set
     openMainWindow();
+    reshapeCount = 0;
+    mainWindow->glutReshapeFunc(countingAspect);
+    // The window is shown and has reported its size.
+    for (int i = 0; i < 1000 && reshapeCount == 0; ++i) pump(1);
+    ASSERT_GT(reshapeCount, 0) << "no reshape arrived";
     ASSERT_TRUE(waitForWindowSize(720, 480));
   }
   void TearDown() override {
@@ -495,6 +509,7 @@ class InputWindowTest : public TempDirTest {
 // Width and height of a TIFF file, or 0 x 0 when it cannot be read.
 void tiffSize(const char* name, uint32_t* w, uint32_t* h) {
   *w = *h = 0;
+  TIFFSetWarningHandler(nullptr);  // four samples without ExtraSamples, as written
   TIFF* t = TIFFOpen(name, "r");
   if (t == nullptr) return;
   TIFFGetField(t, TIFFTAG_IMAGEWIDTH, w);

@@ -78,7 +78,7 @@ bool xClick(int glutWindowId, int x, int y) {
   const unsigned long xid = static_cast<unsigned long>(glXGetCurrentDrawable());
   if (previous != 0) glutSetWindow(previous);
   char cmd[200];
-  snprintf(cmd, sizeof cmd, "xdotool mousemove --window %lu %d %d click --window %lu 1", xid, x, y, xid);
+  snprintf(cmd, sizeof cmd, "timeout 10 xdotool mousemove --window %lu %d %d click --window %lu 1", xid, x, y, xid);
   return std::system(cmd) == 0;
 }
 

@@ -115,9 +115,10 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
 
   // ---- "Save Image" ----
   const int t = static_cast<int>(gWhalePath->getTimeInSec());
-  const std::string still = "Sample_" + std::to_string(t) + ".tiff";
+  const std::string output = guiStruct->outputName;
+  const std::string still = output + "_" + std::to_string(t) + ".tiff";
   clickPanel(PANEL_BUTTON, "Save Image");
-  ASSERT_TRUE(pumpUntil([&] { return fileExists("Sample_s_" + std::to_string(t) + ".tiff"); })) << still;
+  ASSERT_TRUE(pumpUntil([&] { return fileExists(output + "_s_" + std::to_string(t) + ".tiff"); })) << still;
   const TiffPicture picture = readTiff(still);
   ASSERT_TRUE(picture.ok);
   EXPECT_EQ(picture.width, 720u);

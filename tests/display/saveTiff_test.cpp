@@ -241,6 +241,25 @@ TEST_F(CaptureWindowTest, RecordingWithoutTheFramesFolderGoesOnAndReportsEachFra
   EXPECT_FALSE(fileExists("Frames"));
 }
 
+TEST_F(CaptureWindowTest, SupersampledStillOfTheProgramsViewLeavesTheFrameCounter) {
+  changeScale(1.3f);
+  GLfloat before[16], after[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, before);
+  StreamCapture err(2);
+  saveHiResFrame();
+  err.finish();
+  glGetFloatv(GL_PROJECTION_MATRIX, after);
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(after[i], before[i]) << i;
+  EXPECT_FLOAT_EQ(scale, 1.3f);
+  EXPECT_EQ(frameCount, 1);
+  const TiffPicture t = readTiff("test.tif");
+  ASSERT_TRUE(t.ok);
+  EXPECT_EQ(t.width, 720u);
+  EXPECT_EQ(t.height, 480u);
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(pic->imagesSaved, 1);
+}
+
 // ---- the supersampled still ----
 
 // A scene of flat quads with known world positions, across the tile seams;

@@ -102,11 +102,11 @@ TEST_F(SceneTest, LightingTableAndTheStateAFrameLeaves) {
     glGetLightfv(q.light, q.what, got);
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], q.want[k]) << q.what << " " << k;
   }
-  GLfloat spec[4] = {}, shin = 0;
-  glGetMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+  GLfloat specular[4] = {}, shin = 0;
+  glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
   glGetMaterialfv(GL_FRONT, GL_SHININESS, &shin);
-  EXPECT_FLOAT_EQ(spec[0], 0.2f);
-  EXPECT_FLOAT_EQ(spec[3], 1.0f);
+  EXPECT_FLOAT_EQ(specular[0], 0.2f);
+  EXPECT_FLOAT_EQ(specular[3], 1.0f);
   EXPECT_FLOAT_EQ(shin, 128.0f);
   for (GLenum cap : {GL_LIGHTING, GL_LIGHT0, GL_COLOR_MATERIAL, GL_BLEND, GL_LINE_SMOOTH})
     EXPECT_TRUE(glIsEnabled(cap)) << cap;

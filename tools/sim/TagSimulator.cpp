@@ -223,13 +223,13 @@ void TagSimulator::run(const TagScenario& scenario) {
     depth_[i] = static_cast<float>(-pos[2]);
     // Central difference of the velocity (one-sided at the ends), m/s^2.
     const double span = (i == 0 || i + 1 == n) ? 1.0 : 2.0;
-    double spec[3];
-    for (int c = 0; c < 3; ++c) spec[c] = (vNext[c] - vPrev[c]) * fs / span / kGravity;
-    spec[2] += 1.0;  // specific force of a resting animal: 1 g up
+    double specificForce[3];
+    for (int c = 0; c < 3; ++c) specificForce[c] = (vNext[c] - vPrev[c]) * fs / span / kGravity;
+    specificForce[2] += 1.0;  // specific force of a resting animal: 1 g up
     double r[3][3];
     bodyToWorld(heading_[i], pitch_[i], roll_[i], r);
     double a[3], m[3];
-    toTag(r, spec, a);
+    toTag(r, specificForce, a);
     toTag(r, field, m);
     ax_[i] = static_cast<float>(a[0]); ay_[i] = static_cast<float>(a[1]); az_[i] = static_cast<float>(a[2]);
     mx_[i] = static_cast<float>(m[0]); my_[i] = static_cast<float>(m[1]); mz_[i] = static_cast<float>(m[2]);

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Keys sent to the running program's main window under the X display: v starts
+# recording (full screen, movie frames in Frames/), v again stops it and leaves
+# a 900 x 500 window, s writes the supersampled still test.tif. Each key is
+# echoed as "KeyBoard <key>".
+# Usage: keys.sh <tavrix3d> <build dir>
+set -u
+prog="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+build="$(cd "$2" && pwd)"
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under Xvfb)"; exit 1; }
+export LIBGL_ALWAYS_SOFTWARE=1
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*"; echo "--- stderr (tail):"; tail -n 30 err.txt 2>/dev/null; exit 1; }
+
+# Waits (at most about 10 s) until the main window has the size WxH.
+wait_size() {
+  local want="$1" size=""
+  for _ in $(seq 1 100); do
+    size="$(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/.*Geometry: *//p')"
+    [ "$size" = "$want" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    sleep 0.1
+  done
+  fail "window size $size, expected $want"
+}
+
+"$build/tagsim" --preset short --format bin --out . --name tiny >tagsim.log 2>&1 ||
+  fail "tagsim could not write the record: $(cat tagsim.log)"
+mkdir Frames
+
+printf 'tiny_bin.txt\n' | timeout 120 "$prog" >out.txt 2>err.txt &
+pid=$!
+
+# This process's main window (other programs may show one of the same name).
+wid=""
+for _ in $(seq 1 300); do
+  wid="$(xdotool search --pid "$pid" --name '^Tavrix3D Ardan Velkor$' 2>/dev/null | head -n 1)"
+  [ -n "$wid" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window named \"Tavrix3D Ardan Velkor\""
+wait_size 720x480
+
+screen="$(xdotool getdisplaygeometry | tr ' ' x)"
+xdotool key --window "$wid" v 2>/dev/null
+wait_size "$screen"
+grep -q '^RECORDING $' err.txt || fail "no RECORDING line"
+for _ in $(seq 1 100); do
+  [ -f Frames/Slide00003.tiff ] && break
+  sleep 0.1
+done
+[ -f Frames/Slide00003.tiff ] || fail "no movie frames in Frames/"
+
+xdotool key --window "$wid" v 2>/dev/null
+wait_size 900x500
+sleep 0.5
+wait_size 900x500  # and it stays so
+
+xdotool key --window "$wid" s 2>/dev/null
+for _ in $(seq 1 100); do
+  [ -s test.tif ] && break
+  sleep 0.1
+done
+[ -s test.tif ] || fail "key s wrote no test.tif"
+
+[ "$(grep -c '^KeyBoard v$' err.txt)" = 2 ] || fail "key v not echoed twice"
+grep -q '^KeyBoard s$' err.txt || fail "key s not echoed"
+echo "PASS"
