@@ -483,6 +483,10 @@ class InputWindowTest : public TempDirTest {
     resetAppGlobals();
     gWhalePath = new whalePath(guiStruct);  // defaults only: no data set
     openMainWindow();
+    // This window goes full screen; under another title, tests that look for
+    // the program's window by its title at the same time do not take it.
+    glutSetWindow(mainWindow->windowId);
+    glutSetWindowTitle("keyboard test");
     reshapeCount = 0;
     mainWindow->glutReshapeFunc(countingAspect);
     // The window is shown and has reported its size.

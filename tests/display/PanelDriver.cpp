@@ -2,11 +2,11 @@
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <imgui.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 
 #include "PanelMaster.h"
 
@@ -72,14 +72,41 @@ void pressEnter(PanelWindow& win) {
 }
 
 bool xClick(int glutWindowId, int x, int y) {
+  // libX11 is loaded with freeglut; its two calls are looked up at run time.
+  using SendEventFn = Status (*)(Display*, Window, Bool, long, XEvent*);
+  using FlushFn = int (*)(Display*);
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (x11 == nullptr) return false;
+  auto sendEvent = reinterpret_cast<SendEventFn>(dlsym(x11, "XSendEvent"));
+  auto flush = reinterpret_cast<FlushFn>(dlsym(x11, "XFlush"));
+  if (sendEvent == nullptr || flush == nullptr) return false;
+
   const int previous = glutGetWindow();
   glutSetWindow(glutWindowId);
   // The X window of an on-screen GLUT window is its GLX drawable.
-  const unsigned long xid = static_cast<unsigned long>(glXGetCurrentDrawable());
+  Display* display = glXGetCurrentDisplay();
+  const Window window = static_cast<Window>(glXGetCurrentDrawable());
   if (previous != 0) glutSetWindow(previous);
-  char cmd[200];
-  snprintf(cmd, sizeof cmd, "timeout 10 xdotool mousemove --window %lu %d %d click --window %lu 1", xid, x, y, xid);
-  return std::system(cmd) == 0;
+  if (display == nullptr || window == 0) return false;
+
+  // Sent to this very window, whatever lies above it on the shared display.
+  XEvent event = {};
+  event.xbutton.type = ButtonPress;
+  event.xbutton.display = display;
+  event.xbutton.window = window;
+  event.xbutton.root = DefaultRootWindow(display);
+  event.xbutton.time = CurrentTime;
+  event.xbutton.x = x;
+  event.xbutton.y = y;
+  event.xbutton.button = Button1;
+  event.xbutton.same_screen = True;
+  bool ok = sendEvent(display, window, True, ButtonPressMask, &event) != 0;
+  event.xbutton.type = ButtonRelease;
+  event.xbutton.state = Button1Mask;
+  ok = sendEvent(display, window, True, ButtonReleaseMask, &event) != 0 && ok;
+  dlclose(x11);
+  flush(display);
+  return ok;
 }
 
 void pumpPanelLoop(int n) {

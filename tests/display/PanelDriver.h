@@ -22,8 +22,8 @@ void typeText(PanelWindow& win, const std::string& text);
 void pressEnter(PanelWindow& win);
 
 // A real X click (press and release back to back, as a user's quick click)
-// at pixel (x, y) of the GLUT window glutWindowId, sent to that window with
-// xdotool. Returns false when xdotool could not be run.
+// at pixel (x, y) of the GLUT window glutWindowId: both events go through the
+// X server to that window. Returns false when they could not be sent.
 bool xClick(int glutWindowId, int x, int y);
 // Runs n passes of the event loop as the program does: the panel's idle
 // callback, then one pass of freeglut's event handling.

@@ -61,6 +61,25 @@ class PanelShellTest : public ::testing::Test {
     glTestWindow();
     glutMouseFunc(nullptr);
   }
+  // Pumps until the panel has been drawn and has taken the size of its
+  // controls (the window is mapped asynchronously), for at most about 5 s.
+  // Returns the passes pumped.
+  int waitForPanel() {
+    int passes = 0;
+    for (; passes < 2500; ++passes) {
+      if (win->controlRect(button).valid && win->contentW > 40.0f) {
+        const int current = glutGetWindow();
+        glutSetWindow(win->glutWindowId);
+        const bool sized = glutGet(GLUT_WINDOW_WIDTH) == static_cast<int>(std::ceil(win->contentW)) &&
+                           glutGet(GLUT_WINDOW_HEIGHT) == static_cast<int>(std::ceil(win->contentH));
+        glutSetWindow(current);
+        if (sized) break;
+      }
+      pumpPanelLoop(1);
+    }
+    pumpPanelLoop(3);
+    return passes + 3;
+  }
   // Pumps until the callback list has n entries, for at most about 2 s.
   void pumpUntilCalls(size_t n) {
     for (int i = 0; i < 1000 && calls.size() < n; ++i) pumpPanelLoop(1);
@@ -72,8 +91,8 @@ class PanelShellTest : public ::testing::Test {
 
 TEST_F(PanelShellTest, StandsBesideTheMainWindowSizedToItsControls) {
   EXPECT_EQ(glutGetWindow(), mainId) << "making the panel keeps the main window current";
-  pumpPanelLoop(60);
-  EXPECT_EQ(idleCalls, 60);
+  const int passes = waitForPanel();
+  EXPECT_EQ(idleCalls, passes);
   glutSetWindow(win->glutWindowId);
   EXPECT_EQ(glutGet(GLUT_WINDOW_X), 1000);
   EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 0);
@@ -84,7 +103,7 @@ TEST_F(PanelShellTest, StandsBesideTheMainWindowSizedToItsControls) {
 }
 
 TEST_F(PanelShellTest, QuickClicksRunTheCallbackWithTheMainWindowCurrent) {
-  pumpPanelLoop(20);
+  waitForPanel();
   const PanelRect r = win->controlRect(button);
   ASSERT_TRUE(r.valid);
   const int x = static_cast<int>(r.x0 + 5), y = static_cast<int>(0.5f * (r.y0 + r.y1));
@@ -99,7 +118,7 @@ TEST_F(PanelShellTest, QuickClicksRunTheCallbackWithTheMainWindowCurrent) {
 }
 
 TEST_F(PanelShellTest, RealXClicksReachThePanelAndOnlyThePanel) {
-  pumpPanelLoop(20);
+  waitForPanel();
   const PanelRect r = win->controlRect(box);
   ASSERT_TRUE(r.valid);
   ASSERT_TRUE(xClick(win->glutWindowId, static_cast<int>(r.x0 + 5), static_cast<int>(0.5f * (r.y0 + r.y1))))

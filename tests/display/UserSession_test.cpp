@@ -89,7 +89,9 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   panelBuilder.buildPanel(mainWindow->windowId, guiStruct, gWhalePath);
   ASSERT_NE(ui, nullptr);
   PanelMaster::setIdleFunc(myGlutIdle);
-  pumpPanelLoop(30);
+  const int quit = ui->findId(99);
+  ASSERT_TRUE(pumpUntil([&] { return ui->controlRect(quit).valid; })) << "the panel was never drawn";
+  pumpPanelLoop(10);
 
   // ---- mark the level stretch (the first 40 s of the record) ----
   // The main window's mouse callback is not registered yet, so the presses go
@@ -117,6 +119,12 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   const int t = static_cast<int>(gWhalePath->getTimeInSec());
   const std::string output = guiStruct->outputName;
   const std::string still = output + "_" + std::to_string(t) + ".tiff";
+  // The still reads the main window's back buffer as it is. A window that
+  // others cover (tests run side by side on one display) is not redrawn, so
+  // the view is drawn once here.
+  glutSetWindow(mainWindow->windowId);
+  draw(DRAW_FULL);
+  glFinish();
   clickPanel(PANEL_BUTTON, "Save Image");
   ASSERT_TRUE(pumpUntil([&] { return fileExists(output + "_s_" + std::to_string(t) + ".tiff"); })) << still;
   const TiffPicture picture = readTiff(still);
@@ -128,6 +136,12 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
     for (uint32_t x = 0; x < picture.width; x += 4)
       colours.insert(picture.at(r, x, 0) << 16 | picture.at(r, x, 1) << 8 | picture.at(r, x, 2));
   EXPECT_GT(colours.size(), 3u) << "the still shows the scene, not one flat colour";
+  // The main window's white background, not the panel's grey.
+  int white = 0, samples = 0;
+  for (uint32_t r = 0; r < picture.height; r += 4)
+    for (uint32_t x = 0; x < picture.width; x += 4, ++samples)
+      white += picture.at(r, x, 0) == 255 && picture.at(r, x, 1) == 255 && picture.at(r, x, 2) == 255;
+  EXPECT_GT(white, samples / 2);
 
   // ---- start again on the reload configuration ----
   GUIstruct* again = new GUIstruct;

@@ -3,22 +3,37 @@
 # recording (full screen, movie frames in Frames/), v again stops it and leaves
 # a 900 x 500 window, s writes the supersampled still test.tif. Each key is
 # echoed as "KeyBoard <key>".
+#
+# The program runs on an X server of its own (Xvfb): other tests show windows
+# of the same title at the same time, and one that fills the screen would hide
+# this one or be taken for it.
 # Usage: keys.sh <tavrix3d> <build dir>
 set -u
 prog="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 build="$(cd "$2" && pwd)"
-[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under Xvfb)"; exit 1; }
+command -v Xvfb >/dev/null || { echo "FAIL: Xvfb is not installed"; exit 1; }
 export LIBGL_ALWAYS_SOFTWARE=1
 work="$(mktemp -d)"
 pid=""
+xpid=""
 cleanup() {
   if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
+  if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 cd "$work"
 
 fail() { echo "FAIL: $*"; echo "--- stderr (tail):"; tail -n 30 err.txt 2>/dev/null; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>display.txt 2>xvfb.log &
+xpid=$!
+for _ in $(seq 1 100); do
+  [ -s display.txt ] && break
+  sleep 0.1
+done
+[ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
+export DISPLAY=":$(head -n 1 display.txt)"
 
 # Waits (at most about 10 s) until the main window has the size WxH.
 wait_size() {
@@ -39,10 +54,9 @@ mkdir Frames
 printf 'tiny_bin.txt\n' | timeout 120 "$prog" >out.txt 2>err.txt &
 pid=$!
 
-# This process's main window (other programs may show one of the same name).
 wid=""
 for _ in $(seq 1 300); do
-  wid="$(xdotool search --pid "$pid" --name '^Tavrix3D Ardan Velkor$' 2>/dev/null | head -n 1)"
+  wid="$(xdotool search --name '^Tavrix3D Ardan Velkor$' 2>/dev/null | head -n 1)"
   [ -n "$wid" ] && break
   kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
   sleep 0.1
