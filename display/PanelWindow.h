@@ -21,7 +21,9 @@ struct ImGuiContext;
 
 // Synthetic input of one frame, for driving a window without a display.
 struct PanelInputState {
-  float mouseX = -1.0f, mouseY = -1.0f;  // pixels from the top-left corner
+  // Pointer in pixels from the top-left corner, with the left button's state;
+  // a negative position leaves the pointer to the window's mouse queue.
+  float mouseX = -1.0f, mouseY = -1.0f;
   bool leftDown = false;
   float displayW = 1000.0f, displayH = 2000.0f;  // pixels of the layout space
 };

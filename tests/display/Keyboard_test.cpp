@@ -3,11 +3,12 @@
 // Most tests need no display: the callbacks run against recording stand-ins
 // of the operations they call (each stand-in writes "[name args]" to standard
 // error, so the captured stream shows the calls and the callbacks' own
-// messages in their order). The last tests run the real main window under Xvfb.
+// messages in their order). The last test runs the real main window under
+// Xvfb; key v on the real program (full screen, frames, 900 x 500) is checked
+// by tests/e2e/keys.sh on an X server of its own, since a window that fills
+// the screen would get in the way of other tests sharing a display.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <tiffio.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -475,18 +476,13 @@ bool waitForWindowSize(int w, int h) {
   return false;
 }
 
-class InputWindowTest : public TempDirTest {
+class InputWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
     ASSERT_TRUE(glTestWindow()) << "no display: run under Xvfb";
     resetAppGlobals();
     gWhalePath = new whalePath(guiStruct);  // defaults only: no data set
     openMainWindow();
-    // This window goes full screen; under another title, tests that look for
-    // the program's window by its title at the same time do not take it.
-    glutSetWindow(mainWindow->windowId);
-    glutSetWindowTitle("keyboard test");
     reshapeCount = 0;
     mainWindow->glutReshapeFunc(countingAspect);
     // The window is shown and has reported its size.
@@ -495,10 +491,6 @@ class InputWindowTest : public TempDirTest {
     ASSERT_TRUE(waitForWindowSize(720, 480));
   }
   void TearDown() override {
-    recording = false;
-    delete pic;
-    pic = nullptr;
-    followWindowSize(kAfterRecordingWidth, kAfterRecordingHeight);
     delete mainWindow;
     mainWindow = nullptr;
     glutMainLoopEvent();
@@ -506,20 +498,8 @@ class InputWindowTest : public TempDirTest {
     gWhalePath = nullptr;
     delete guiStruct;
     guiStruct = nullptr;
-    TempDirTest::TearDown();
   }
 };
-
-// Width and height of a TIFF file, or 0 x 0 when it cannot be read.
-void tiffSize(const char* name, uint32_t* w, uint32_t* h) {
-  *w = *h = 0;
-  TIFFSetWarningHandler(nullptr);  // four samples without ExtraSamples, as written
-  TIFF* t = TIFFOpen(name, "r");
-  if (t == nullptr) return;
-  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, w);
-  TIFFGetField(t, TIFFTAG_IMAGELENGTH, h);
-  TIFFClose(t);
-}
 
 }  // namespace
 
@@ -546,38 +526,4 @@ TEST_F(InputWindowTest, HeldSpeedBarOfPointThreeStepsTheCursorOnceInFiveFrames) 
   mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(110), pixelY(3));
   for (int frame = 0; frame < 12; ++frame) redraw();
   EXPECT_EQ(gWhalePath->cursor, start + 2);
-}
-
-TEST_F(InputWindowTest, KeyVRecordsFullScreenFramesAndEndsAt900By500) {
-  ASSERT_EQ(mkdir("Frames", 0755), 0);
-  glutSetWindow(mainWindow->windowId);
-  const int screenW = glutGet(GLUT_SCREEN_WIDTH);
-  const int screenH = glutGet(GLUT_SCREEN_HEIGHT);
-
-  handleKey('v', 0, 0);
-  ASSERT_TRUE(recording);
-  ASSERT_NE(pic, nullptr);
-  ASSERT_TRUE(waitForWindowSize(screenW, screenH)) << "no full screen";
-  pump(5);
-  // Frames are written at every drawn frame, at the window's real size.
-  ASSERT_GE(frameCount, 3);
-  char name[kPictureNameSize];
-  saveTiff::movieFrameName(name, frameCount - 1);
-  uint32_t w = 0, h = 0;
-  tiffSize(name, &w, &h);
-  EXPECT_EQ(static_cast<int>(w), screenW) << name;
-  EXPECT_EQ(static_cast<int>(h), screenH) << name;
-
-  handleKey('v', 0, 0);
-  EXPECT_FALSE(recording);
-  EXPECT_EQ(pic, nullptr);
-  ASSERT_TRUE(waitForWindowSize(900, 500));
-  pump(20);  // and it stays so
-  glutSetWindow(mainWindow->windowId);
-  EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 900);
-  EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), 500);
-  EXPECT_EQ(glutGet(GLUT_FULL_SCREEN), 0);
-  const int framesWritten = frameCount;
-  pump(5);
-  EXPECT_EQ(frameCount, framesWritten) << "frames after recording stopped";
 }

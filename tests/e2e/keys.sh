@@ -35,10 +35,10 @@ done
 [ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
 export DISPLAY=":$(head -n 1 display.txt)"
 
-# Waits (at most about 10 s) until the main window has the size WxH.
+# Waits (at most about 30 s) until the main window has the size WxH.
 wait_size() {
   local want="$1" size=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     size="$(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/.*Geometry: *//p')"
     [ "$size" = "$want" ] && return 0
     kill -0 "$pid" 2>/dev/null || fail "the program ended"
@@ -64,15 +64,32 @@ done
 [ -n "$wid" ] || fail "no window named \"Tavrix3D Ardan Velkor\""
 wait_size 720x480
 
-screen="$(xdotool getdisplaygeometry | tr ' ' x)"
+# Waits (at most about 30 s) for a file.
+wait_file() {
+  for _ in $(seq 1 300); do
+    [ -s "$1" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    sleep 0.1
+  done
+  fail "no file $1"
+}
+
+read -r screenW screenH < <(xdotool getdisplaygeometry)
 xdotool key --window "$wid" v 2>/dev/null
-wait_size "$screen"
+wait_size "${screenW}x${screenH}"
 grep -q '^RECORDING $' err.txt || fail "no RECORDING line"
-for _ in $(seq 1 100); do
-  [ -f Frames/Slide00003.tiff ] && break
-  sleep 0.1
-done
-[ -f Frames/Slide00003.tiff ] || fail "no movie frames in Frames/"
+# A frame drawn after the window filled the screen is a whole screen: an
+# uncompressed picture of 4 bytes per pixel. (The writer must follow the
+# window; the size read at the key press is the old one.)
+sleep 0.5
+last="$(ls Frames | sort | tail -n 1)"
+n=$((10#${last//[!0-9]/}))
+next="$(printf 'Frames/Slide%05d.tiff' $((n + 2)))"
+wait_file "$next"
+frame="$(printf 'Frames/Slide%05d.tiff' $((n + 1)))"
+bytes="$(stat -c %s "$frame")"
+[ "$bytes" -ge $((screenW * screenH * 4)) ] ||
+  fail "$frame has $bytes bytes, less than a ${screenW}x${screenH} picture"
 
 xdotool key --window "$wid" v 2>/dev/null
 wait_size 900x500
@@ -80,11 +97,7 @@ sleep 0.5
 wait_size 900x500  # and it stays so
 
 xdotool key --window "$wid" s 2>/dev/null
-for _ in $(seq 1 100); do
-  [ -s test.tif ] && break
-  sleep 0.1
-done
-[ -s test.tif ] || fail "key s wrote no test.tif"
+wait_file test.tif
 
 [ "$(grep -c '^KeyBoard v$' err.txt)" = 2 ] || fail "key v not echoed twice"
 grep -q '^KeyBoard s$' err.txt || fail "key s not echoed"

@@ -6,15 +6,17 @@
 set -u
 prog="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 build="$(cd "$2" && pwd)"
-[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under Xvfb)"; exit 1; }
-export LIBGL_ALWAYS_SOFTWARE=1
+# On an X server of its own: windows of other tests must not be found in its place.
+. "$(dirname "${BASH_SOURCE[0]}")/lib/own_display.sh"
 work="$(mktemp -d)"
 pid=""
 cleanup() {
   if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
+  stop_own_display
   rm -rf "$work"
 }
 trap cleanup EXIT
+start_own_display
 cd "$work"
 
 fail() { echo "FAIL: $*"; echo "--- stderr (tail):"; tail -n 30 err.txt 2>/dev/null; exit 1; }
