@@ -50,17 +50,6 @@ namespace {
 constexpr float kOverlayWidth = 160.0f;
 constexpr float kOverlayHeight = 120.0f;
 
-void loadProjection(const ViewProjection& p) {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glFrustum(p.left, p.right, p.bottom, p.top, p.nearPlane, p.farPlane);
-  glScalef(p.preScale, p.preScale, p.preScale);
-  glTranslatef(0.0f, 0.0f, p.translateZ);
-  glScalef(p.zoom, p.zoom, p.zoom);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-}
-
 // Adapters from the batch procedures' operations to the central object.
 whalePath* asPath(void* ctx) {
   return static_cast<whalePath*>(ctx);
@@ -94,6 +83,17 @@ void idleRunUpdate(void* ctx) {
 }
 
 }  // namespace
+
+void loadProjection(const ViewProjection& p) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glFrustum(p.left, p.right, p.bottom, p.top, p.nearPlane, p.farPlane);
+  glScalef(p.preScale, p.preScale, p.preScale);
+  glTranslatef(0.0f, 0.0f, p.translateZ);
+  glScalef(p.zoom, p.zoom, p.zoom);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
 
 // ---- start-up ----
 

@@ -12,6 +12,7 @@ class saveTiff;
 class screenGUI;
 class whalePath;
 struct GUIstruct;
+struct ViewProjection;
 
 // Modes of draw(): every on-screen frame is DRAW_FULL; the tiled still uses
 // the other two.
@@ -75,6 +76,9 @@ void enterMainLoop();
 
 // ---- projection ----
 
+// Loads the projection p into the projection matrix, then leaves the
+// model-view matrix current and reset to the identity.
+void loadProjection(const ViewProjection& p);
 // Multiplies scale by f and rebuilds the projection for winAspect.
 void changeScale(float f);
 // Reshape callback of the main window (w, h in pixels).

@@ -20,15 +20,6 @@ std::unique_ptr<unsigned char[]> zeroedPixels(int w, int h) {
       new unsigned char[static_cast<size_t>(w) * static_cast<size_t>(h) * kBytesPerPixel]());
 }
 
-void loadTileProjection(const ViewProjection& p) {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glFrustum(p.left, p.right, p.bottom, p.top, p.nearPlane, p.farPlane);
-  glScalef(p.preScale, p.preScale, p.preScale);
-  glTranslatef(0.0f, 0.0f, p.translateZ);
-  glScalef(p.zoom, p.zoom, p.zoom);
-}
-
 }  // namespace
 
 void saveImage() {
@@ -79,9 +70,7 @@ void saveHiResFrameWith(void (*drawView)(int mode)) {
   pic = new saveTiff(w, h);
 
   for (int i = 0; i < 4; ++i) {
-    loadTileProjection(hiResTileProjection(i, a, scale));
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    loadProjection(hiResTileProjection(i, a, scale));
     drawView(i == 1 ? DRAW_QUARTER_INFO : DRAW_NO_INFO);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

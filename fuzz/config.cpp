@@ -1,9 +1,6 @@
 // Fuzzes the configuration reader: any bytes as a configuration file, read up
 // to `end` or the end of the input. The start-up steps after the reader (which
 // may end the process) are not part of this target.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 
@@ -12,6 +9,7 @@
 #include "GUIstruct.h"
 #include "Spectrogram.h"
 #include "combineSamples.h"
+#include "trackFuzzSupport.h"
 #include "whalePath.h"
 
 // The objects a run makes are never freed by design (a second `spectrogram`
@@ -22,27 +20,6 @@ extern "C" const char* __asan_default_options() {
 }
 
 namespace {
-
-// Keys may name files that their readers open: work in a private folder, and
-// return afterwards, because libFuzzer reads its corpus by relative names.
-class ScratchDir {
- public:
-  ScratchDir() {
-    static char dir[] = "/tmp/tavrix-fuzz-config-XXXXXX";
-    static bool made = false;
-    if (!made) {
-      if (mkdtemp(dir) == nullptr) std::abort();
-      made = true;
-    }
-    if (getcwd(home_, sizeof home_) == nullptr || chdir(dir) != 0) std::abort();
-  }
-  ~ScratchDir() {
-    if (chdir(home_) != 0) std::abort();
-  }
-
- private:
-  char home_[4096] = {};
-};
 
 // One central object for the whole run: making a new one per input would
 // zero a fresh 4 MB wtk time buffer each time, which dominates the run time.
@@ -76,7 +53,8 @@ whalePath* freshObject(GUIstruct* gui) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static GUIstruct gui;
-  ScratchDir scratch;
+  // Keys may name files that their readers open: work in a private folder.
+  FuzzScratchDir scratch("config-");
   FILE* cfg = std::tmpfile();
   FILE* err = std::fopen("/dev/null", "w");
   if (cfg == nullptr || err == nullptr) std::abort();

@@ -4,7 +4,7 @@
 #include "RawFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  rawfuzz::ScratchDir scratch;
+  FuzzScratchDir scratch("");
   if (size < 1) return 0;
   const int k = 1 + data[0] % 8;
   const uint8_t* p = data + 1;
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const void* bar = std::memchr(p, '|', static_cast<size_t>(end - p));
       if (bar) stop = static_cast<const uint8_t*>(bar);
     }
-    rawfuzz::writeFile(names[file], p, static_cast<size_t>(stop - p));
+    writeFuzzFile(names[file], p, static_cast<size_t>(stop - p));
     p = stop < end ? stop + 1 : end;
   }
   rawfuzz::loadLayout("f", 0, RAW_ASCII_3FILES, k);

@@ -3,9 +3,9 @@
 #include "RawFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  rawfuzz::ScratchDir scratch;
+  FuzzScratchDir scratch("");
   if (size < 1) return 0;
-  rawfuzz::writeFile("f.amd", data + 1, size - 1);
+  writeFuzzFile("f.amd", data + 1, size - 1);
   rawfuzz::loadLayout("f.amd", 0, RAW_ASCII_AMD, 1 + data[0] % 8);
   return 0;
 }

@@ -5,7 +5,7 @@
 #include "RawFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  rawfuzz::ScratchDir scratch;
+  FuzzScratchDir scratch("");
   if (size < 3) return 0;
   const int k = 1 + data[0] % 8;
   size_t calLen = static_cast<size_t>(data[1] | (data[2] << 8));
@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int tag = 0; tag < 10; ++tag) {
     char name[32];
     std::snprintf(name, sizeof name, "DTAG%d.txt", tag);
-    rawfuzz::writeFile(name, data, calLen);
+    writeFuzzFile(name, data, calLen);
   }
-  rawfuzz::writeFile("f.bin", data + calLen, size - calLen);
+  writeFuzzFile("f.bin", data + calLen, size - calLen);
   rawfuzz::loadLayout("f.bin", 0, RAW_BINARY_DTAG, k);
   return 0;
 }

@@ -4,7 +4,7 @@
 #include "RawFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  rawfuzz::ScratchDir scratch;
+  FuzzScratchDir scratch("");
   if (size < 2) return 0;
   const int k = 1 + data[0] % 8;
   const int shorten = data[1];
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((shorten >> c) & 1) len = len > 128 ? len - 128 : 0;
     char name[32];
     std::snprintf(name, sizeof name, "m%c00001.MT", letters[c]);
-    rawfuzz::writeFile(name, data, len);
+    writeFuzzFile(name, data, len);
   }
   rawfuzz::loadLayout("m", 1, RAW_ACOUSONDE, k);
   return 0;

@@ -1,11 +1,13 @@
-// Helpers shared by the fuzz targets of the track-file readers.
+// Helpers shared by the fuzz targets.
 //
 // The readers take a file name, so each input is written to a scratch file of
-// this process first. The program never frees a loaded Track (it lives until
-// the process ends); a fuzz run loads thousands, so the targets release them
-// here to keep the leak check meaningful.
+// this process first; targets whose readers use fixed names work in a private
+// folder instead. The program never frees a loaded Track (it lives until the
+// process ends); a fuzz run loads thousands, so the targets release them here
+// to keep the leak check meaningful.
 #pragma once
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,6 +18,37 @@
 #include "Track.h"
 #include "acouSpeed.h"
 
+// Enters a private temporary folder "/tmp/tavrix-fuzz-<tag>XXXXXX" (made once
+// per process) for the length of one input, and returns to the starting folder
+// afterwards, because libFuzzer reads its corpus by relative names.
+class FuzzScratchDir {
+ public:
+  explicit FuzzScratchDir(const char* tag) {
+    static char dir[96] = {};
+    if (dir[0] == '\0') {
+      const int n = std::snprintf(dir, sizeof dir, "/tmp/tavrix-fuzz-%sXXXXXX", tag);
+      if (n < 0 || n >= static_cast<int>(sizeof dir) || mkdtemp(dir) == nullptr) std::abort();
+    }
+    if (getcwd(home_, sizeof home_) == nullptr || chdir(dir) != 0) std::abort();
+  }
+  ~FuzzScratchDir() {
+    if (chdir(home_) != 0) std::abort();
+  }
+  FuzzScratchDir(const FuzzScratchDir&) = delete;
+  FuzzScratchDir& operator=(const FuzzScratchDir&) = delete;
+
+ private:
+  char home_[4096] = {};
+};
+
+// Writes size bytes of data to the file name; a failure ends the run.
+inline void writeFuzzFile(const char* name, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(name, "wb");
+  if (f == nullptr) std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+}
+
 // Writes the input to this process's scratch file and returns its name.
 inline const char* writeFuzzInput(const char* tag, const uint8_t* data, size_t size) {
   static std::string path;
@@ -24,10 +57,7 @@ inline const char* writeFuzzInput(const char* tag, const uint8_t* data, size_t s
     const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     path = std::string(dir) + "/tavrix-fuzz-" + tag + "-" + std::to_string(getpid());
   }
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
+  writeFuzzFile(path.c_str(), data, size);
   return path.c_str();
 }
 

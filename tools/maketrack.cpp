@@ -23,6 +23,7 @@
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
+#include "makeDir.h"
 #include "Track.h"
 #include "constants.h"
 #include "whalePath.h"
@@ -31,7 +32,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,17 +53,6 @@ constexpr double kHeadingRmsLimit = 5.0;        // degrees RMS; a wrong tag azim
 constexpr int kMaxNameLength = 11;
 
 void usage() { std::fprintf(stderr, "usage: maketrack [--out DIR] [--name NAME]\n"); }
-
-bool makeDir(const std::string& dir) {
-  std::string partial;
-  for (size_t i = 0; i <= dir.size(); ++i) {
-    if (i == dir.size() || dir[i] == '/') {
-      if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-    if (i < dir.size()) partial += dir[i];
-  }
-  return true;
-}
 
 // Angle difference a - b folded into (-180, 180], degrees.
 double angleDiff(double a, double b) {

@@ -19,11 +19,10 @@
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
+#include "makeDir.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,17 +44,6 @@ bool wants(const std::string& formats, const char* f) {
   const std::string list = "," + formats + ",";
   if (list.find(",all,") != std::string::npos && std::strcmp(f, "tagid") != 0) return true;
   return list.find(std::string(",") + f + ",") != std::string::npos;
-}
-
-bool makeDir(const std::string& dir) {
-  std::string partial;
-  for (size_t i = 0; i <= dir.size(); ++i) {
-    if (i == dir.size() || dir[i] == '/') {
-      if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-    if (i < dir.size()) partial += dir[i];
-  }
-  return true;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "GUIstruct.h"
 #include "constants.h"
+#include "fileSize.h"
 
 namespace {
 
@@ -37,15 +38,6 @@ bool readWord(FILE* f, char* buf, int width) {
     // End of file right after the word: the word itself is still good.
   }
   return true;
-}
-
-// Size of the open file in bytes (0 when it cannot be told).
-long fileSize(FILE* f) {
-  long here = std::ftell(f);
-  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return 0;
-  long size = std::ftell(f);
-  std::fseek(f, here, SEEK_SET);
-  return size < 0 ? 0 : size;
 }
 
 // Truncates toward zero into an int; values beyond the int range (and NaN)
@@ -87,7 +79,7 @@ void Fixes::Load(const char* fileName) {
   int n = 0;
   readWord(f, timeKind, 9);
   if (std::fscanf(f, "%d", &n) != 1 || n < 0) n = 0;
-  const long maxRows = fileSize(f) / kMinFixRowBytes;
+  const long long maxRows = fileSize(f) / kMinFixRowBytes;
   if (n > maxRows) n = static_cast<int>(maxRows);
   const bool clockTimes = std::strcmp(timeKind, "HMS") == 0;
 

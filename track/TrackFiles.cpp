@@ -17,6 +17,7 @@
 #include "Fixes.h"
 #include "GUIstruct.h"
 #include "Matrix.h"
+#include "fileSize.h"
 #include "TextScanner.h"
 #include "Track.h"
 
@@ -30,14 +31,6 @@ constexpr long kMinFrameRowBytes = 18;
 // Size of the row buffer of the writer; flushed when less than a row is free.
 constexpr int kWriteBlockSize = 1 << 20;
 constexpr int kMaxRowBytes = 1024;
-
-long fileSize(FILE* f) {
-  long here = std::ftell(f);
-  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return 0;
-  long size = std::ftell(f);
-  std::fseek(f, here, SEEK_SET);
-  return size < 0 ? 0 : size;
-}
 
 // Writes v at out exactly as printf("%<width>.3f", (double)v) does and returns
 // the end of the text. Every float times 1000 is exact in double, so rounding
@@ -138,7 +131,7 @@ void Track::loadFrameData(const char* fileName, int& count) {
     std::fprintf(stderr, "FAILURE to open %s\n", fileName);
     return;
   }
-  const long size = fileSize(f);
+  const long long size = fileSize(f);
   TextScanner in(f);
 
   char version[32] = {};

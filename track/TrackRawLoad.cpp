@@ -13,6 +13,7 @@
 #include "MTHeader.h"
 #include "Matrix.h"
 #include "TokenReader.h"
+#include "fileSize.h"
 
 #include <sys/types.h>
 
@@ -33,11 +34,11 @@ constexpr int kComposeSize = 128;       // scratch for composed names
 
 void reportOpenFailure(const char* name) { std::fprintf(stderr, "Failed to open %s\n", name); }
 
-long long fileLength(FILE* f) {
-  if (fseeko(f, 0, SEEK_END) != 0) return 0;
-  const off_t len = ftello(f);
-  if (fseeko(f, 0, SEEK_SET) != 0) return 0;
-  return len < 0 ? 0 : static_cast<long long>(len);
+// Opens name with mode; reports the failure and gives nullptr when it cannot.
+FILE* openReported(const char* name, const char* mode) {
+  FILE* f = std::fopen(name, mode);
+  if (!f) reportOpenFailure(name);
+  return f;
 }
 
 // Replaces a channel by a fresh zeroed array of n floats (a failed read then
@@ -52,6 +53,18 @@ void releaseChannel(float*& channel) {
   channel = nullptr;
 }
 
+// Gives the seven motion and depth channels rawAccX ... rawMagZ, rawDepth
+// fresh zeroed arrays of n floats each.
+void freshMotionChannels(Track& t, int n) {
+  freshChannel(t.rawAccX, n);
+  freshChannel(t.rawAccY, n);
+  freshChannel(t.rawAccZ, n);
+  freshChannel(t.rawMagX, n);
+  freshChannel(t.rawMagY, n);
+  freshChannel(t.rawMagZ, n);
+  freshChannel(t.rawDepth, n);
+}
+
 // Hamming-window decimation of the first n samples by k; a record too short
 // for one output, or a factor below 1, leaves 0 samples.
 int decimate(float*& channel, int n, int k) {
@@ -61,6 +74,18 @@ int decimate(float*& channel, int n, int k) {
   }
   const int m = TwMatrix::reduceVec(k, channel, n);
   return m > 0 ? m : 0;
+}
+
+// Decimates the first n samples of the seven motion and depth channels by k;
+// returns the decimated count (the same for every channel).
+int decimateMotionChannels(Track& t, int n, int k) {
+  decimate(t.rawAccX, n, k);
+  decimate(t.rawAccY, n, k);
+  decimate(t.rawAccZ, n, k);
+  decimate(t.rawMagX, n, k);
+  decimate(t.rawMagY, n, k);
+  decimate(t.rawMagZ, n, k);
+  return decimate(t.rawDepth, n, k);
 }
 
 // A count read from a file: refused (0) when not positive, and cut to what a
@@ -105,6 +130,23 @@ inline short le16(const unsigned char* p) {
 bool composeName(char* out, int outSize, int limit, const char* fmt, const char* base, int number) {
   const int n = std::snprintf(out, static_cast<size_t>(outSize), fmt, base, number);
   return n >= 0 && n <= limit && n < outSize;
+}
+
+// Text rows of depth, magnetometer x y z, accelerometer x y z. Bounds the row
+// count n read from a file of `bytes` bytes (seven numbers per row, each at
+// least one character and a separator), gives the seven channels that many
+// zeroed samples and reads the rows into them; a row the file does not hold
+// stays 0. Returns the bounded count.
+int readDepthMagAccRows(Track& t, TokenReader& in, int n, long long bytes) {
+  n = boundCount(n, bytes, 14);
+  freshMotionChannels(t, n);
+  bool more = true;
+  for (int i = 0; i < n && more; ++i) {
+    more = in.readFloat(t.rawDepth[i]) && in.readFloat(t.rawMagX[i]) && in.readFloat(t.rawMagY[i]) &&
+           in.readFloat(t.rawMagZ[i]) && in.readFloat(t.rawAccX[i]) && in.readFloat(t.rawAccY[i]) &&
+           in.readFloat(t.rawAccZ[i]);
+  }
+  return n;
 }
 
 }  // namespace
@@ -203,11 +245,8 @@ void Track::loadRawTagData(const char* name, int fileNumber, int& count, int lay
 // ---- binary DTAG -------------------------------------------------------------
 
 bool Track::loadCal(const char* fileName) {
-  FILE* f = std::fopen(fileName, "r");
-  if (!f) {
-    reportOpenFailure(fileName);
-    return false;
-  }
+  FILE* f = openReported(fileName, "r");
+  if (!f) return false;
   TokenReader in(f);
   char word[kHeaderWordSize];
   readWord(in, word, sizeof word);
@@ -230,12 +269,9 @@ bool Track::loadCal(const char* fileName) {
 
 int Track::loadBinaryRaw(const char* fileName) {
   std::fprintf(stderr, "LOADING BINARY RAW DTAG \n");
-  FILE* f = std::fopen(fileName, "rb");
-  if (!f) {
-    reportOpenFailure(fileName);
-    return 0;
-  }
-  const long long length = fileLength(f);
+  FILE* f = openReported(fileName, "rb");
+  if (!f) return 0;
+  const long long length = fileSize(f);
   std::fprintf(stderr, "FILE LEN %lld\n", length);
 
   // The header runs to its NUL, which must come within the first 512 bytes.
@@ -300,13 +336,7 @@ int Track::loadBinaryRaw(const char* fileName) {
   std::fprintf(stderr, "Header %s\n\n", header);
 
   const int n = rawRecordCount;
-  freshChannel(rawAccX, n);
-  freshChannel(rawAccY, n);
-  freshChannel(rawAccZ, n);
-  freshChannel(rawMagX, n);
-  freshChannel(rawMagY, n);
-  freshChannel(rawMagZ, n);
-  freshChannel(rawDepth, n);
+  freshMotionChannels(*this, n);
   freshChannel(rawTemp, n);
   float* acc[3] = {rawAccX, rawAccY, rawAccZ};
   float* mag[3] = {rawMagX, rawMagY, rawMagZ};
@@ -344,26 +374,16 @@ int Track::loadBinaryRaw(const char* fileName) {
   }
   std::fclose(f);
 
-  const int k = gui->rawSmooth;
-  decimate(rawAccX, n, k);
-  decimate(rawAccY, n, k);
-  decimate(rawAccZ, n, k);
-  decimate(rawMagX, n, k);
-  decimate(rawMagY, n, k);
-  decimate(rawMagZ, n, k);
-  decimate(rawDepth, n, k);
-  return decimate(rawTemp, n, k);
+  decimateMotionChannels(*this, n, gui->rawSmooth);
+  return decimate(rawTemp, n, gui->rawSmooth);
 }
 
 // ---- Acousonde .MT ------------------------------------------------------------
 
 int Track::LoadAcouFile(const char* fileName, float*& channel) {
-  FILE* f = std::fopen(fileName, "rb");
-  if (!f) {
-    reportOpenFailure(fileName);
-    return 0;
-  }
-  const long long length = fileLength(f);
+  FILE* f = openReported(fileName, "rb");
+  if (!f) return 0;
+  const long long length = fileSize(f);
   long long samples = (length - MTHeader::kSize) / 2;
   if (samples < 0) samples = 0;
   if (samples > INT_MAX) samples = INT_MAX;
@@ -463,24 +483,15 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
 // ---- text layouts -------------------------------------------------------------
 
 int Track::loadAskiiAMd(const char* fileName) {
-  FILE* f = std::fopen(fileName, "r");
-  if (!f) {
-    reportOpenFailure(fileName);
-    return 0;
-  }
-  const long long bytes = fileLength(f);
+  FILE* f = openReported(fileName, "r");
+  if (!f) return 0;
+  const long long bytes = fileSize(f);
   TokenReader in(f);
   int n = 0;
   in.readInt(n);
   // Seven numbers per sample, each at least one character and a separator.
   n = boundCount(n, bytes, 14);
-  freshChannel(rawAccX, n);
-  freshChannel(rawAccY, n);
-  freshChannel(rawAccZ, n);
-  freshChannel(rawMagX, n);
-  freshChannel(rawMagY, n);
-  freshChannel(rawMagZ, n);
-  freshChannel(rawDepth, n);
+  freshMotionChannels(*this, n);
   bool more = true;
   for (int i = 0; i < n && more; ++i) {
     more = in.readFloat(rawAccX[i]) && in.readFloat(rawAccY[i]) && in.readFloat(rawAccZ[i]);
@@ -491,25 +502,15 @@ int Track::loadAskiiAMd(const char* fileName) {
   for (int i = 0; i < n && more; ++i) more = in.readFloat(rawDepth[i]);
   std::fclose(f);
 
-  const int k = gui->rawSmooth;
-  decimate(rawAccX, n, k);
-  decimate(rawAccY, n, k);
-  decimate(rawAccZ, n, k);
-  decimate(rawMagX, n, k);
-  decimate(rawMagY, n, k);
-  decimate(rawMagZ, n, k);
-  const int count = decimate(rawDepth, n, k);
+  const int count = decimateMotionChannels(*this, n, gui->rawSmooth);
   std::fprintf(stderr, "LEN %d\n", count);
   return count;
 }
 
 int Track::loadAskiiDMA(const char* fileName) {
-  FILE* f = std::fopen(fileName, "r");
-  if (!f) {
-    reportOpenFailure(fileName);
-    return 0;
-  }
-  const long long bytes = fileLength(f);
+  FILE* f = openReported(fileName, "r");
+  if (!f) return 0;
+  const long long bytes = fileSize(f);
   TokenReader in(f);
   char word[kHeaderWordSize] = {};
   int n = 0;
@@ -517,31 +518,11 @@ int Track::loadAskiiDMA(const char* fileName) {
   in.readInt(n);
   std::fprintf(stderr, "%s %d\n", word, n);
   in.skip(7);
-  n = boundCount(n, bytes, 14);
-  freshChannel(rawAccX, n);
-  freshChannel(rawAccY, n);
-  freshChannel(rawAccZ, n);
-  freshChannel(rawMagX, n);
-  freshChannel(rawMagY, n);
-  freshChannel(rawMagZ, n);
-  freshChannel(rawDepth, n);
-  bool more = true;
-  for (int i = 0; i < n && more; ++i) {
-    more = in.readFloat(rawDepth[i]) && in.readFloat(rawMagX[i]) && in.readFloat(rawMagY[i]) &&
-           in.readFloat(rawMagZ[i]) && in.readFloat(rawAccX[i]) && in.readFloat(rawAccY[i]) &&
-           in.readFloat(rawAccZ[i]);
-  }
+  n = readDepthMagAccRows(*this, in, n, bytes);
   std::fclose(f);
   std::fprintf(stderr, "Raw Smooth %d\n", gui->rawSmooth);
 
-  const int k = gui->rawSmooth;
-  decimate(rawAccX, n, k);
-  decimate(rawAccY, n, k);
-  decimate(rawAccZ, n, k);
-  decimate(rawMagX, n, k);
-  decimate(rawMagY, n, k);
-  decimate(rawMagZ, n, k);
-  const int count = decimate(rawDepth, n, k);
+  const int count = decimateMotionChannels(*this, n, gui->rawSmooth);
   std::fprintf(stderr, "LEN %d\n", count);
   return count;
 }
@@ -559,7 +540,7 @@ int Track::loadAskii3files(const char* baseName) {
       reportOpenFailure(name);
       return 0;
     }
-    const long long bytes = fileLength(f);
+    const long long bytes = fileSize(f);
     TokenReader in(f);
     char word[kShortWordSize];
     readWord(in, word, sizeof word);
@@ -568,13 +549,7 @@ int Track::loadAskii3files(const char* baseName) {
     if (file == 0) {
       // The channels are sized by the accelerometer count.
       nA = boundCount(n, bytes, 6);
-      freshChannel(rawAccX, nA);
-      freshChannel(rawAccY, nA);
-      freshChannel(rawAccZ, nA);
-      freshChannel(rawMagX, nA);
-      freshChannel(rawMagY, nA);
-      freshChannel(rawMagZ, nA);
-      freshChannel(rawDepth, nA);
+      freshMotionChannels(*this, nA);
       triples[0][0] = rawAccX; triples[0][1] = rawAccY; triples[0][2] = rawAccZ;
       triples[1][0] = rawMagX; triples[1][1] = rawMagY; triples[1][2] = rawMagZ;
     }
@@ -605,104 +580,52 @@ int Track::loadAskii3files(const char* baseName) {
   int n = nA;
   if (nM < n) n = nM;
   if (nP < n) n = nP;
-  const int k = gui->rawSmooth;
-  decimate(rawAccX, n, k);
-  decimate(rawAccY, n, k);
-  decimate(rawAccZ, n, k);
-  decimate(rawMagX, n, k);
-  decimate(rawMagY, n, k);
-  decimate(rawMagZ, n, k);
-  const int count = decimate(rawDepth, n, k);
+  const int count = decimateMotionChannels(*this, n, gui->rawSmooth);
   std::fprintf(stderr, "LEN %d\n", count);
   return count;
 }
 
 // ---- readers no configuration key selects -------------------------------------
 
-namespace {
-
-// Rows of depth, magnetometer x y z, accelerometer x y z into the channels.
-void readDepthMagAccRows(TokenReader& in, int n, float* depth, float* mx, float* my, float* mz, float* ax,
-                         float* ay, float* az) {
-  bool more = true;
-  for (int i = 0; i < n && more; ++i) {
-    more = in.readFloat(depth[i]) && in.readFloat(mx[i]) && in.readFloat(my[i]) && in.readFloat(mz[i]) &&
-           in.readFloat(ax[i]) && in.readFloat(ay[i]) && in.readFloat(az[i]);
-  }
-}
-
-}  // namespace
-
 int Track::loadDailyDiary(const char* fileName) {
-  FILE* f = std::fopen(fileName, "r");
-  if (!f) {
-    reportOpenFailure(fileName);
-    return 0;
-  }
-  const long long bytes = fileLength(f);
+  FILE* f = openReported(fileName, "r");
+  if (!f) return 0;
+  const long long bytes = fileSize(f);
   TokenReader in(f);
   char word[kHeaderWordSize];
   readWord(in, word, sizeof word);
   int n = 0;
   in.readInt(n);
-  n = boundCount(n, bytes, 14);
-  freshChannel(rawAccX, n);
-  freshChannel(rawAccY, n);
-  freshChannel(rawAccZ, n);
-  freshChannel(rawMagX, n);
-  freshChannel(rawMagY, n);
-  freshChannel(rawMagZ, n);
-  freshChannel(rawDepth, n);
-  readDepthMagAccRows(in, n, rawDepth, rawMagX, rawMagY, rawMagZ, rawAccX, rawAccY, rawAccZ);
+  n = readDepthMagAccRows(*this, in, n, bytes);
   std::fclose(f);
   std::fprintf(stderr, "LEN %d\n", n);
   return n;
 }
 
 int Track::loadCritterCam(const char* fileName) {
-  FILE* f = std::fopen(fileName, "r");
-  if (!f) {
-    reportOpenFailure(fileName);
-    return 0;
-  }
-  const long long bytes = fileLength(f);
+  FILE* f = openReported(fileName, "r");
+  if (!f) return 0;
+  const long long bytes = fileSize(f);
   TokenReader in(f);
   int n = 0;
   in.readInt(n);
   in.skip(7);
-  n = boundCount(n, bytes, 14);
-  freshChannel(rawAccX, n);
-  freshChannel(rawAccY, n);
-  freshChannel(rawAccZ, n);
-  freshChannel(rawMagX, n);
-  freshChannel(rawMagY, n);
-  freshChannel(rawMagZ, n);
-  freshChannel(rawDepth, n);
-  readDepthMagAccRows(in, n, rawDepth, rawMagX, rawMagY, rawMagZ, rawAccX, rawAccY, rawAccZ);
+  n = readDepthMagAccRows(*this, in, n, bytes);
   std::fclose(f);
   std::fprintf(stderr, "LEN %d\n", n);
   return n;
 }
 
 int Track::loadBinaryPRHfile(const char* fileName) {
-  FILE* f = std::fopen(fileName, "rb");
-  if (!f) {
-    reportOpenFailure(fileName);
-    return 0;
-  }
-  const long long length = fileLength(f);
+  FILE* f = openReported(fileName, "rb");
+  if (!f) return 0;
+  const long long length = fileSize(f);
   long long blocks = (length - 704) / 112;
   if (blocks < 0) blocks = 0;
   if (blocks > INT_MAX / 8) blocks = INT_MAX / 8;
   const int n = static_cast<int>(blocks);
   std::fprintf(stderr, "RecordSize %d\n\n", n);
-  freshChannel(rawAccX, n);
-  freshChannel(rawAccY, n);
-  freshChannel(rawAccZ, n);
-  freshChannel(rawMagX, n);
-  freshChannel(rawMagY, n);
-  freshChannel(rawMagZ, n);
-  freshChannel(rawDepth, n);
+  freshMotionChannels(*this, n);
   freshChannel(rawTemp, n);
 
   // Little-endian 8-byte reals; a block the file does not hold stays 0.
@@ -739,13 +662,6 @@ int Track::loadBinaryPRHfile(const char* fileName) {
   delete[] buf;
   std::fclose(f);
 
-  const int k = gui->rawSmooth;
-  decimate(rawDepth, n, k);
-  decimate(rawAccX, n, k);
-  decimate(rawAccY, n, k);
-  decimate(rawAccZ, n, k);
-  decimate(rawMagX, n, k);
-  decimate(rawMagY, n, k);
-  decimate(rawMagZ, n, k);
-  return decimate(rawTemp, n, k);
+  decimateMotionChannels(*this, n, gui->rawSmooth);
+  return decimate(rawTemp, n, gui->rawSmooth);
 }

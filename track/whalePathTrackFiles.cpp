@@ -14,6 +14,7 @@
 #include "Fixes.h"
 #include "GUIstruct.h"
 #include "Matrix.h"
+#include "fileSize.h"
 #include "TextScanner.h"
 #include "Track.h"
 #include "timeConvert.h"
@@ -31,14 +32,6 @@ constexpr const char* kRollOffsetDataSet = "mn06_189b.wtk";
 constexpr double kRollOffset = 25.0;  // degrees
 // Fewest bytes a wtk record can take: its three quoted values, empty.
 constexpr long kMinWtkRecordBytes = 6;
-
-long fileSize(FILE* f) {
-  long here = std::ftell(f);
-  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return 0;
-  long size = std::ftell(f);
-  std::fseek(f, here, SEEK_SET);
-  return size < 0 ? 0 : size;
-}
 
 // Collects the "*" progress marks of the wtk header and writes them in
 // blocks (standard error is unbuffered).
@@ -178,7 +171,7 @@ void whalePath::loadWtkData(const char* fileName) {
     const bool rollOffset = std::strcmp(fileName, kRollOffsetDataSet) == 0;
     // A record holds at least its six quotes, so a small file needs only
     // small scratch series; never more than the reader's capacity.
-    long capacity = fileSize(f) / kMinWtkRecordBytes + 1;
+    long long capacity = fileSize(f) / kMinWtkRecordBytes + 1;
     if (capacity > kWtkMaxRecords) capacity = kWtkMaxRecords;
     wtkX = new float[capacity]();
     wtkY = new float[capacity]();

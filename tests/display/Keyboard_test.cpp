@@ -18,6 +18,7 @@
 #include "GUIstruct.h"
 #include "GlTestEnv.h"
 #include "InputOps.h"
+#include "MainWindowEnv.h"
 #include "TempDirTest.h"
 #include "appMain.h"
 #include "inputCallbacks.h"
@@ -449,21 +450,6 @@ TEST_F(InputTest, BrightnessGlyphActsAtEveryMotionEvent) {
 
 namespace {
 
-void pump(int passes) {
-  for (int i = 0; i < passes; ++i) {
-    glutMainLoopEvent();
-    myGlutIdle();
-    usleep(2000);
-  }
-}
-
-// The program's reshape callback, counted.
-int reshapeCount = 0;
-void countingAspect(int w, int h) {
-  ++reshapeCount;
-  aspect(w, h);
-}
-
 // Pumps until the main window reports w x h, for at most about 4 s.
 bool waitForWindowSize(int w, int h) {
   for (int i = 0; i < 2000; ++i) {
@@ -480,24 +466,15 @@ class InputWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(glTestWindow()) << "no display: run under Xvfb";
-    resetAppGlobals();
-    gWhalePath = new whalePath(guiStruct);  // defaults only: no data set
-    openMainWindow();
-    reshapeCount = 0;
-    mainWindow->glutReshapeFunc(countingAspect);
+    openDefaultMainWindow();
+    countReshapes();
     // The window is shown and has reported its size.
     for (int i = 0; i < 1000 && reshapeCount == 0; ++i) pump(1);
     ASSERT_GT(reshapeCount, 0) << "no reshape arrived";
     ASSERT_TRUE(waitForWindowSize(720, 480));
   }
   void TearDown() override {
-    delete mainWindow;
-    mainWindow = nullptr;
-    glutMainLoopEvent();
-    delete gWhalePath;
-    gWhalePath = nullptr;
-    delete guiStruct;
-    guiStruct = nullptr;
+    closeDefaultMainWindow();
   }
 };
 

@@ -1,9 +1,14 @@
 // A user's session on a simulated raw tag record, under Xvfb: the program's
 // start-up, the main window and the control panel in the event loop; the level
 // stretch at the start of the record is marked with the overlay buttons "Set"
-// and "Rec", "Save Track" is ticked with a real click on the panel, the track
-// and its reload configuration are written, "Save Image" takes a still, and the
-// program is started again on the reload configuration.
+// and "Rec" (pressed through the main window's mouse callback, the cursor
+// moved with its keys and the time slider), "Save Track" is ticked with a real
+// click on the panel, the track and its reload configuration are written,
+// "Save Image" takes a still, and the program is started again on the reload
+// configuration.
+//
+// The main window's input goes straight to its registered callbacks (no X
+// events): tests share a display, and a covered window would not get them.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
@@ -18,20 +23,42 @@
 #include "PanelDriver.h"
 #include "PanelMaster.h"
 #include "PanelWindow.h"
+#include "Slider.h"
 #include "TempDirTest.h"
 #include "TiffRead.h"
 #include "appMain.h"
 #include "constants.h"
+#include "inputCallbacks.h"
+#include "overlayCodes.h"
 #include "panelUI.h"
 #include "screenGUI.h"
 #include "whalePath.h"
 
 namespace {
 
-// Overlay position (ox, oy) as the window fractions the overlay hit test takes.
-void pressOverlay(float ox, float oy) {
-  screenButtons->mouseAction(ox / 160.0f, oy / 120.0f, OP);
+// Main window size (pixels) the overlay is laid out on.
+constexpr int kWindowWidth = 720;
+constexpr int kWindowHeight = 480;
+
+// Pixel of an overlay point (ox across 0 ... 160 from the left edge, oy up
+// 0 ... 120 from the bottom edge), from the window's top-left corner.
+int pixelX(float ox) {
+  return static_cast<int>(std::lround(ox * kWindowWidth / 160.0f));
 }
+int pixelY(float oy) {
+  return kWindowHeight - static_cast<int>(std::lround(oy * kWindowHeight / 120.0f));
+}
+
+// Centres of the overlay buttons (8 x 5 units with the lower-left corner at
+// (132, 2) for "Set" and (141, 2) for "Rec").
+constexpr float kSetX = 136.0f;
+constexpr float kRecX = 145.0f;
+constexpr float kButtonY = 4.5f;
+// Time slider: the strip's bottom edge is at y 115 and it is 4 units high;
+// the cursor box is 8 units wide and is grabbed one unit left of where it is
+// drawn.
+constexpr float kSliderMidY = 117.0f;
+constexpr float kSliderBox = 8.0f;
 
 class UserSessionTest : public TempDirTest {
  protected:
@@ -61,6 +88,33 @@ class UserSessionTest : public TempDirTest {
     return done();
   }
 
+  // n frames of the program: a pass of the event loop, then the main
+  // window's display callback (also when the window is covered).
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      pumpPanelLoop(1);
+      glutSetWindow(mainWindow->windowId);
+      redraw();
+    }
+  }
+
+  // Left button pressed and released at pixel (x, y) of the main window, with
+  // frames between, as a user's click; returns the overlay control hit.
+  int clickMain(int x, int y) {
+    glutSetWindow(mainWindow->windowId);
+    mousebutton(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+    const int hit = OP;
+    frames(2);
+    mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+    frames(1);
+    return hit;
+  }
+
+  // Presses key until the cursor is at sample target or n presses are made.
+  static void pressUntilCursor(unsigned char key, int target, int n) {
+    for (int i = 0; i < n && gWhalePath->cursor != target; ++i) handleKey(key, 0, 0);
+  }
+
   // A real click on a control of the panel, opening its rollout first.
   void clickPanel(int kind, const char* label) {
     const int index = ui->findLabel(kind, label);
@@ -84,6 +138,7 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   char configName[kConfigNameSize] = "tiny_bin.txt";
   gWhalePath = new whalePath(configName, guiStruct);
   ASSERT_EQ(guiStruct->dataState, DATA_RAW);
+  gWhalePath->makeDisplayObjects();  // time slider, strip charts
   openMainWindow();
   panelUI panelBuilder;
   panelBuilder.buildPanel(mainWindow->windowId, guiStruct, gWhalePath);
@@ -93,15 +148,48 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   ASSERT_TRUE(pumpUntil([&] { return ui->controlRect(quit).valid; })) << "the panel was never drawn";
   pumpPanelLoop(10);
 
-  // ---- mark the level stretch (the first 40 s of the record) ----
-  // The main window's mouse callback is not registered yet, so the presses go
-  // to the overlay controls' own hit test, as that callback passes them on.
-  gWhalePath->advance(20 - gWhalePath->cursor);
-  pressOverlay(136.0f, 4.5f);  // "Set"
+  // ---- mark the level stretch (samples 20 ... 180 of the record) ----
+  glutSetWindow(mainWindow->windowId);
+  ASSERT_TRUE(pumpUntil([] {
+    return glutGet(GLUT_WINDOW_WIDTH) == kWindowWidth &&
+           glutGet(GLUT_WINDOW_HEIGHT) == kWindowHeight && winWidth == kWindowWidth &&
+           winHeight == kWindowHeight;
+  })) << "the main window never reported its size";
+  // Escape steps 200 samples back; stepping stops at sample 20.
+  pressUntilCursor(27, 20, 10);
+  ASSERT_EQ(gWhalePath->cursor, 20);
+  frames(2);
+  EXPECT_EQ(clickMain(pixelX(kSetX), pixelY(kButtonY)), OVERLAY_TOGGLE) << "\"Set\" was not hit";
   ASSERT_TRUE(pumpUntil([] { return !guiStruct->updateRequested; }));
   EXPECT_EQ(gWhalePath->setPoint, 20);
-  gWhalePath->advance(160);  // 32 s at 5 samples per second
-  pressOverlay(145.0f, 4.5f);  // "Rec"
+  EXPECT_FALSE(moving) << "the release ends the press";
+
+  // Drag the time slider's cursor box about 160 samples (32 s at 5 samples
+  // per second) to the right, then step to the sample exactly with { and }.
+  Slider* slider = gWhalePath->timeSlider;
+  ASSERT_NE(slider, nullptr);
+  const float travel = slider->width - kSliderBox;  // overlay units
+  const float target = (180.0f - slider->minValue) / (slider->maxValue - slider->minValue) * travel;
+  const float grabX = slider->x + slider->cursorPos + 0.5f * kSliderBox - 1.0f;
+  const int startX = pixelX(grabX);
+  const int endX = pixelX(grabX + target - slider->cursorPos);
+  const int sliderY = pixelY(kSliderMidY);
+  mousebutton(GLUT_LEFT_BUTTON, GLUT_DOWN, startX, sliderY);
+  ASSERT_EQ(slider->dragging, 1) << "the cursor box was not grabbed";
+  for (int x = startX; x != endX;) {
+    x = endX - x > 8 ? x + 8 : endX;  // pixels, one motion event a frame
+    motion(x, sliderY);
+    frames(1);
+  }
+  mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, endX, sliderY);
+  frames(1);
+  EXPECT_EQ(slider->dragging, 0);
+  EXPECT_NEAR(gWhalePath->cursor, 180, 10) << "the slider drag moves the cursor";
+  pressUntilCursor(gWhalePath->cursor < 180 ? '}' : '{', 180, 40);
+  ASSERT_EQ(gWhalePath->cursor, 180);
+  frames(2);
+  EXPECT_EQ(gWhalePath->setPoint, 20) << "moving the cursor keeps the section start";
+  EXPECT_EQ(clickMain(pixelX(kRecX), pixelY(kButtonY)), OVERLAY_TOGGLE) << "\"Rec\" was not hit";
   ASSERT_TRUE(pumpUntil([] { return !guiStruct->updateRequested; }));
   ASSERT_EQ(guiStruct->dataState, DATA_CALIBRATED) << "the tag frame is calibrated on the stretch";
 

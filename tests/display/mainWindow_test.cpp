@@ -11,6 +11,7 @@
 #include "GLUTWindow.h"
 #include "GUIstruct.h"
 #include "GlTestEnv.h"
+#include "MainWindowEnv.h"
 #include "appMain.h"
 #include "overlayCodes.h"
 #include "whalePath.h"
@@ -77,42 +78,18 @@ void expectProjection(const Mat4& want) {
     }
 }
 
-int reshapeCount = 0;
-void countingAspect(int w, int h) {
-  ++reshapeCount;
-  aspect(w, h);
-}
-
-// One pass of the event loop as the program runs it.
-void pump(int passes) {
-  for (int i = 0; i < passes; ++i) {
-    glutMainLoopEvent();
-    myGlutIdle();
-    usleep(2000);
-  }
-}
-
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The one initialisation of the windowing library of the test program
     // (same display mode as the program's).
     ASSERT_TRUE(glTestWindow()) << "no display: run under Xvfb";
-    resetAppGlobals();
-    gWhalePath = new whalePath(guiStruct);  // defaults only: no data set
-    openMainWindow();
-    reshapeCount = 0;
-    mainWindow->glutReshapeFunc(countingAspect);
+    openDefaultMainWindow();
+    countReshapes();
   }
 
   void TearDown() override {
-    delete mainWindow;
-    mainWindow = nullptr;
-    glutMainLoopEvent();
-    delete gWhalePath;
-    gWhalePath = nullptr;
-    delete guiStruct;
-    guiStruct = nullptr;
+    closeDefaultMainWindow();
   }
 
   // Pumps until the window has reported its size, for at most about 2 s.

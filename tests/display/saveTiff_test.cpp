@@ -15,6 +15,7 @@
 #include "GLUTWindow.h"
 #include "GUIstruct.h"
 #include "GlTestEnv.h"
+#include "MainWindowEnv.h"
 #include "TempDirTest.h"
 #include "TiffRead.h"
 #include "appMain.h"
@@ -149,9 +150,7 @@ class CaptureWindowTest : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     ASSERT_TRUE(glTestWindow()) << "no display: run under Xvfb";
-    resetAppGlobals();
-    gWhalePath = new whalePath(guiStruct);  // defaults only: an empty scene
-    openMainWindow();
+    openDefaultMainWindow();  // an empty scene
     for (int i = 0; i < 20; ++i) {
       glutMainLoopEvent();
       usleep(2000);
@@ -163,13 +162,7 @@ class CaptureWindowTest : public TempDirTest {
     recording = false;
     delete pic;
     pic = nullptr;
-    delete mainWindow;
-    mainWindow = nullptr;
-    glutMainLoopEvent();
-    delete gWhalePath;
-    gWhalePath = nullptr;
-    delete guiStruct;
-    guiStruct = nullptr;
+    closeDefaultMainWindow();
     TempDirTest::TearDown();
   }
 };

@@ -11,41 +11,11 @@
 set -u
 prog="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 build="$(cd "$2" && pwd)"
-command -v Xvfb >/dev/null || { echo "FAIL: Xvfb is not installed"; exit 1; }
-export LIBGL_ALWAYS_SOFTWARE=1
-work="$(mktemp -d)"
-pid=""
-xpid=""
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
-  if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/own_display.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/window.sh"
+begin_window_test 1280x800x24
 
 fail() { echo "FAIL: $*"; echo "--- stderr (tail):"; tail -n 30 err.txt 2>/dev/null; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>display.txt 2>xvfb.log &
-xpid=$!
-for _ in $(seq 1 100); do
-  [ -s display.txt ] && break
-  sleep 0.1
-done
-[ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
-export DISPLAY=":$(head -n 1 display.txt)"
-
-# Waits (at most about 30 s) until the main window has the size WxH.
-wait_size() {
-  local want="$1" size=""
-  for _ in $(seq 1 300); do
-    size="$(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/.*Geometry: *//p')"
-    [ "$size" = "$want" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended"
-    sleep 0.1
-  done
-  fail "window size $size, expected $want"
-}
 
 "$build/tagsim" --preset short --format bin --out . --name tiny >tagsim.log 2>&1 ||
   fail "tagsim could not write the record: $(cat tagsim.log)"
@@ -54,15 +24,8 @@ mkdir Frames
 printf 'tiny_bin.txt\n' | timeout 120 "$prog" >out.txt 2>err.txt &
 pid=$!
 
-wid=""
-for _ in $(seq 1 300); do
-  wid="$(xdotool search --name '^Tavrix3D Ardan Velkor$' 2>/dev/null | head -n 1)"
-  [ -n "$wid" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window named \"Tavrix3D Ardan Velkor\""
-wait_size 720x480
+wait_main_window
+wait_window_size 720x480
 
 # Waits (at most about 30 s) for a file.
 wait_file() {
@@ -76,7 +39,7 @@ wait_file() {
 
 read -r screenW screenH < <(xdotool getdisplaygeometry)
 xdotool key --window "$wid" v 2>/dev/null
-wait_size "${screenW}x${screenH}"
+wait_window_size "${screenW}x${screenH}"
 grep -q '^RECORDING $' err.txt || fail "no RECORDING line"
 # A frame drawn after the window filled the screen is a whole screen: an
 # uncompressed picture of 4 bytes per pixel. (The writer must follow the
@@ -92,9 +55,9 @@ bytes="$(stat -c %s "$frame")"
   fail "$frame has $bytes bytes, less than a ${screenW}x${screenH} picture"
 
 xdotool key --window "$wid" v 2>/dev/null
-wait_size 900x500
+wait_window_size 900x500
 sleep 0.5
-wait_size 900x500  # and it stays so
+wait_window_size 900x500  # and it stays so
 
 xdotool key --window "$wid" s 2>/dev/null
 wait_file test.tif

@@ -12,17 +12,9 @@ prog="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 build="$(cd "$2" && pwd)"
 # On an X server of its own: windows of other tests must not be found in its place.
 . "$(dirname "${BASH_SOURCE[0]}")/lib/own_display.sh"
-work="$(mktemp -d)"
-pid=""
+. "$(dirname "${BASH_SOURCE[0]}")/lib/window.sh"
 err=""
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
-  stop_own_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-start_own_display
-cd "$work"
+begin_window_test
 
 fail() {
   echo "FAIL: $*"
@@ -51,28 +43,14 @@ file_records="$(grep -c '^<r ' "$wtk_file")"
 # Runs the program on configuration $1 (stderr into $2), waits for its main
 # window at 720 x 480 and checks it still runs a second later; then stops it.
 show() {
-  local config="$1" wid="" size=""
+  local config="$1" wid=""
   err="$2"
   printf '%s\n' "$config" | timeout 120 "$prog" >"${err%.txt}.out" 2>"$err" &
   pid=$!
-  for _ in $(seq 1 300); do
-    wid="$(xdotool search --pid "$pid" --name '^Tavrix3D Ardan Velkor$' 2>/dev/null | head -n 1)"
-    [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "$config: the program ended before its window appeared"
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "$config: no window named \"Tavrix3D Ardan Velkor\""
-  for _ in $(seq 1 50); do
-    size="$(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/.*Geometry: *//p')"
-    [ "$size" = "720x480" ] && break
-    sleep 0.1
-  done
-  [ "$size" = "720x480" ] || fail "$config: window size $size, expected 720x480"
-  sleep 1
-  kill -0 "$pid" 2>/dev/null || fail "$config: the program ended while showing its window"
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  pid=""
+  wait_main_window "$config"
+  wait_window_size 720x480 50 "$config"
+  check_still_running "$config"
+  stop_program
 }
 
 # 1. The saved frame track through its reload configuration.

@@ -1,0 +1,46 @@
+// The program's main window in a display test (see MainWindowEnv.h).
+#include "MainWindowEnv.h"
+
+#include <GL/freeglut.h>
+#include <unistd.h>
+
+#include "GLUTWindow.h"
+#include "GUIstruct.h"
+#include "appMain.h"
+#include "whalePath.h"
+
+int reshapeCount = 0;
+
+void openDefaultMainWindow() {
+  resetAppGlobals();
+  gWhalePath = new whalePath(guiStruct);  // defaults only: no data set
+  openMainWindow();
+}
+
+void closeDefaultMainWindow() {
+  delete mainWindow;
+  mainWindow = nullptr;
+  glutMainLoopEvent();
+  delete gWhalePath;
+  gWhalePath = nullptr;
+  delete guiStruct;
+  guiStruct = nullptr;
+}
+
+void pump(int passes) {
+  for (int i = 0; i < passes; ++i) {
+    glutMainLoopEvent();
+    myGlutIdle();
+    usleep(2000);
+  }
+}
+
+void countingAspect(int w, int h) {
+  ++reshapeCount;
+  aspect(w, h);
+}
+
+void countReshapes() {
+  reshapeCount = 0;
+  mainWindow->glutReshapeFunc(countingAspect);
+}

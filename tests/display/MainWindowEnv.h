@@ -1,0 +1,24 @@
+// The program's real main window in a display test (run under Xvfb): opening
+// it on a central object with defaults only, pumping the event loop by hand as
+// the program runs it, and closing it again.
+#pragma once
+
+// Fresh globals, a central object with defaults only (no data set) and the
+// main window, as the start-up opens it. Needs glTestWindow() first.
+void openDefaultMainWindow();
+
+// Deletes the main window (and lets the windowing library handle the close),
+// the central object and the shared record, and clears their globals.
+void closeDefaultMainWindow();
+
+// `passes` passes of the event loop as the program runs it: pending events,
+// the idle callback, then 2 ms.
+void pump(int passes);
+
+// Reshape callbacks seen by countingAspect since the test set it to 0.
+extern int reshapeCount;
+// The program's reshape callback, counted in reshapeCount.
+void countingAspect(int w, int h);
+// Sets reshapeCount to 0 and makes countingAspect the main window's reshape
+// callback.
+void countReshapes();
