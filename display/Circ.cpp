@@ -5,13 +5,16 @@
 
 #include <cmath>
 
+#include "constants.h"
+
 Circ::Circ(float d, int n) {
   if (n < 0) n = 0;
   x = new float[n > 0 ? n : 1]();
   y = new float[n > 0 ? n : 1]();
   count = static_cast<float>(n);
   for (int i = 0; i < n; ++i) {
-    const float theta = static_cast<float>(i) * 6.2831854f / static_cast<float>(n);  // radians
+    const float theta = static_cast<float>(i) * static_cast<float>(2.0 * kPi) /
+                        static_cast<float>(n);  // radians
     x[i] = std::cos(theta) * d / 2.0f;
     y[i] = std::sin(theta) * d / 2.0f;
   }

@@ -42,23 +42,67 @@ InputOps defaultInputOps() {
   ops.changeScale = changeScale;
   ops.saveHiResFrame = saveHiResFrame;
 
-  // Key v acts on the main window; inside the keyboard callback it is the
-  // current window already.
-  ops.fullScreen = [] {
-    if (mainWindow != nullptr && glutGetWindow() != mainWindow->windowId)
-      glutSetWindow(mainWindow->windowId);
-    glutFullScreen();
-  };
+  // Key v acts on the main window: its requests are held and made from a
+  // timer (see holdMainWindowRequest).
+  ops.fullScreen = [] { holdMainWindowRequest(MAIN_WINDOW_FULL_SCREEN, 0, 0); };
   ops.windowWidth = [] { return glutGet(GLUT_WINDOW_WIDTH); };
   ops.windowHeight = [] { return glutGet(GLUT_WINDOW_HEIGHT); };
-  ops.reshapeWindow = [](int w, int h) {
+  ops.reshapeWindow = [](int w, int h) { holdMainWindowRequest(MAIN_WINDOW_SIZE, w, h); };
+  return ops;
+}
+
+InputOps inputOps = defaultInputOps();
+
+// ---- held requests on the main window ----
+
+namespace {
+
+MainWindowRequest heldRequest = MAIN_WINDOW_NO_REQUEST;
+int heldWidth = 0;  // pixels, of a held size request
+int heldHeight = 0;
+bool timerSet = false;
+
+}  // namespace
+
+MainWindowCalls defaultMainWindowCalls() {
+  MainWindowCalls calls;
+  calls.fullScreen = [] { glutFullScreen(); };
+  calls.reshape = [](int w, int h) {
     if (mainWindow != nullptr) {
       mainWindow->glutReshapeWindow(w, h);  // keeps the wrapper's size in step
     } else {
       glutReshapeWindow(w, h);
     }
   };
-  return ops;
+  return calls;
 }
 
-InputOps inputOps = defaultInputOps();
+MainWindowCalls mainWindowCalls = defaultMainWindowCalls();
+
+void holdMainWindowRequest(MainWindowRequest r, int w, int h) {
+  heldRequest = r;
+  heldWidth = w;
+  heldHeight = h;
+  if (!timerSet) {
+    timerSet = true;
+    glutTimerFunc(0, makeHeldMainWindowRequest, 0);
+  }
+}
+
+MainWindowRequest heldMainWindowRequest() {
+  return heldRequest;
+}
+
+void makeHeldMainWindowRequest(int) {
+  timerSet = false;
+  const MainWindowRequest r = heldRequest;
+  heldRequest = MAIN_WINDOW_NO_REQUEST;
+  if (mainWindow == nullptr || r == MAIN_WINDOW_NO_REQUEST) return;
+  // Left current: the library's work on the windows follows the timers.
+  glutSetWindow(mainWindow->windowId);
+  if (r == MAIN_WINDOW_FULL_SCREEN) {
+    mainWindowCalls.fullScreen();
+  } else {
+    mainWindowCalls.reshape(heldWidth, heldHeight);
+  }
+}

@@ -45,10 +45,10 @@ struct InputOps {
   void (*saveHiResFrame)() = nullptr;      // "test.tif"
 
   // ---- main window (key v) ----
-  void (*fullScreen)() = nullptr;  // request full screen
+  void (*fullScreen)() = nullptr;  // request full screen (held, see below)
   int (*windowWidth)() = nullptr;  // pixels, as the library reports it now
   int (*windowHeight)() = nullptr;
-  void (*reshapeWindow)(int w, int h) = nullptr;  // request a w x h pixel window
+  void (*reshapeWindow)(int w, int h) = nullptr;  // request a w x h pixel window (held)
 };
 
 // The table of the real operations.
@@ -56,3 +56,44 @@ InputOps defaultInputOps();
 
 // The table in use; starts as defaultInputOps().
 extern InputOps inputOps;
+
+// ---- held requests on the main window (key v) ----
+//
+// The windowing library carries out full-screen and size requests later, at
+// the end of its pass over the pending events, and its full-screen switch
+// (either way) acts on the window that is current at that moment, not on the
+// one the request was made on. Any callback of that pass on another window
+// (the control panel's reshape when it fits its controls, a click on it) makes
+// that window current: the panel would fill the screen and the main window
+// would keep its size while the library takes it for full screen. So the real
+// table does not make these requests at once: it holds the latest one and
+// makes it from a zero-delay timer, which the library runs after the pass's
+// callbacks and right before that work, with the main window made current.
+
+enum MainWindowRequest {
+  MAIN_WINDOW_NO_REQUEST = 0,
+  MAIN_WINDOW_FULL_SCREEN,
+  MAIN_WINDOW_SIZE,  // width x height pixels
+};
+
+// Holds request r (w x h pixels for MAIN_WINDOW_SIZE, otherwise unused) in
+// place of any held one and sets the timer, unless it is set already. Needs
+// the windowing library started.
+void holdMainWindowRequest(MainWindowRequest r, int w, int h);
+
+// The held request; MAIN_WINDOW_NO_REQUEST once the timer has made it.
+MainWindowRequest heldMainWindowRequest();
+
+// The timer callback (value unused): makes the main window current and makes
+// the held request on it; drops it when there is no main window.
+void makeHeldMainWindowRequest(int value);
+
+// What makeHeldMainWindowRequest calls on the current (main) window: the
+// library's full-screen request and the main window's size request. Tests put
+// stand-ins here.
+struct MainWindowCalls {
+  void (*fullScreen)() = nullptr;
+  void (*reshape)(int w, int h) = nullptr;
+};
+MainWindowCalls defaultMainWindowCalls();
+extern MainWindowCalls mainWindowCalls;

@@ -4,6 +4,12 @@
 
 namespace {
 
+// True when the chosen entry v is the optional entry at position; an entry
+// that is not in the group matches no choice.
+bool isEntry(int v, int position) {
+  return position != kPlotAbsent && v == position;
+}
+
 void choosePlot(GUIstruct* gui, const PlotPositions& p, int v, FILE* err) {
   fprintf(err, "Plot Group ");  // the line goes on with the next message
   gui->updateRequested = true;
@@ -25,18 +31,18 @@ void choosePlot(GUIstruct* gui, const PlotPositions& p, int v, FILE* err) {
   } else if (v == 0) {
     fprintf(err, "None \n");
   }
-  if (v == p.spect && gui->hasSound) {
+  if (isEntry(v, p.spect) && gui->hasSound) {
     fprintf(err, "Spectrogram \n");
     gui->showSpectrogram = true;
   }
-  if (v == p.spectSpd && gui->hasSound) {
+  if (isEntry(v, p.spectSpd) && gui->hasSound) {
     fprintf(err, "Spectrogram Speed\n");
     gui->plotSpeed = true;
     gui->showSpectrogram = true;
   }
-  if (v == p.frqAccel) gui->plotFreqAccel = true;
-  if (v == p.vAccel) gui->plotVAccel = true;
-  if (v == p.freqLat) gui->plotLatFreq = true;
+  if (isEntry(v, p.frqAccel)) gui->plotFreqAccel = true;
+  if (isEntry(v, p.vAccel)) gui->plotVAccel = true;
+  if (isEntry(v, p.freqLat)) gui->plotLatFreq = true;
 }
 
 void chooseStatistics(GUIstruct* gui, int v, FILE* err) {

@@ -141,8 +141,10 @@ void Track::loadFrameData(const char* fileName, int& count) {
   const bool version2 = std::strcmp(version, "Vers2") == 0;
   std::fprintf(stderr, version2 ? "version 2\n" : "version 1\n");
   // A time base must advance: an interval that is not a positive number
-  // would make the sample rate infinite or negative.
-  if (!haveInterval || !(interval > 0.0f) || !std::isfinite(interval)) {
+  // would make the sample rate infinite or negative, and so would one too
+  // small for its reciprocal to be a float.
+  if (!haveInterval || !(interval > 0.0f) || !std::isfinite(interval) ||
+      !std::isfinite(1.0f / interval)) {
     std::fprintf(stderr, "FAILURE to open %s : sample interval %g s\n", fileName,
                  static_cast<double>(interval));
     std::fclose(f);

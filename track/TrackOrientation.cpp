@@ -11,6 +11,7 @@
 // positive when the starboard side goes down), rates in degrees per second.
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "GUIstruct.h"
 #include "Matrix.h"
@@ -38,14 +39,20 @@ inline double dot3(const float a[3], const float b[3]) {
 
 // atan2 in single precision (within 3e-7 rad of the exact value, a few
 // units in the last place), branch-free so that the per-sample loops do not
-// stall on the library call; atan2(0, 0) = 0. Range reduction to [0, 1] by
-// swapping the arguments, then to [0, tan(pi/8)] about pi/4, and an odd
-// polynomial for the arc tangent there.
+// stall on the library call. Range reduction to [0, 1] by swapping the
+// arguments, then to [0, tan(pi/8)] about pi/4, and an odd polynomial for the
+// arc tangent there. The special values follow the library atan2: (+-0, +0)
+// gives +-0 and (+-0, -0) gives +-pi, both infinite gives a diagonal, any NaN
+// gives NaN; the ratio is formed directly, so subnormal and huge arguments
+// keep their angle.
 inline float atan2Single(float y, float x) {
   const float ax = std::fabs(x), ay = std::fabs(y);
   const bool swap = ay > ax;
   const float mx = swap ? ay : ax, mn = swap ? ax : ay;
-  const float t = mn / (mx > 1e-30f ? mx : 1e-30f);  // tan of the reduced angle, 0 ... 1
+  // tan of the reduced angle, 0 ... 1 (mn is 0 too when mx is; NaN stays NaN).
+  const float ratio = mx == 0.0f ? mn : mn / mx;
+  // mn infinite means both are (a diagonal); a plain compare keeps the loop fast.
+  const float t = mn == std::numeric_limits<float>::infinity() ? 1.0f : ratio;
   const float w = (t - 1.0f) / (t + 1.0f);
   const bool big = t > 0.41421356f;  // beyond tan(pi/8)
   const float u = big ? w : t;
@@ -59,7 +66,7 @@ inline float atan2Single(float y, float x) {
   const float rs = static_cast<float>(kPi / 2) - r;
   r = swap ? rs : r;
   const float rn = static_cast<float>(kPi) - r;
-  r = x < 0.0f ? rn : r;
+  r = std::signbit(x) ? rn : r;  // -0 counts as negative, as in atan2
   return std::copysign(r, y);
 }
 
@@ -263,7 +270,9 @@ void Track::makeTrackAngles(int count) {
 
 void Track::differentiate(int count, const float* series, float*& result) {
   if (count < 3 || series == nullptr) return;
-  if (result == nullptr) result = new float[count]();  // first use on a hand-made track
+  // First use on a hand-made track: sized for the whole track, as every reader
+  // indexes it up to sampleCount.
+  if (result == nullptr) result = new float[count > sampleCount ? count : sampleCount]();
   const float step = 2.0f / gui->sampleRate;           // s between the two neighbours
   result[0] = 0.0f;
   result[count - 1] = 0.0f;

@@ -199,9 +199,10 @@ void whalePath::loadDataSet(const ConfigResult& config) {
     std::fprintf(stderr, "TOO FEW SAMPLES %d\n", nSamples);
     std::exit(1);
   }
-  // Seconds per track sample follow the rate the loader set (raw records:
-  // the decimation interval; wtk without `smooth`: the start rate).
-  if (gui->sampleRate > 0.0f) gui->secPerSample = 1.0f / gui->sampleRate;
+  // Seconds per track sample are set by the loader itself (raw records: the
+  // decimation interval; frame tracks: the file's interval; wtk: 1 / the
+  // rate). They are not worked out again from the rate here: 1 / (1 / t)
+  // need not give t back in float.
 }
 
 void whalePath::buildStartupObjects(const ConfigResult& config) {

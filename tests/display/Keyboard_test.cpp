@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "GLUTWindow.h"
 #include "GUIstruct.h"
@@ -503,4 +504,93 @@ TEST_F(InputWindowTest, HeldSpeedBarOfPointThreeStepsTheCursorOnceInFiveFrames) 
   mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(110), pixelY(3));
   for (int frame = 0; frame < 12; ++frame) redraw();
   EXPECT_EQ(gWhalePath->cursor, start + 2);
+}
+
+// ---- held requests on the main window (key v) ----
+
+namespace {
+
+// What the held requests called, and which window was current then.
+struct WindowCall {
+  std::string what;  // "fullScreen" or "reshape W H"
+  int current;       // window id current at the call
+};
+std::vector<WindowCall> windowCalls;
+
+MainWindowCalls recordingWindowCalls() {
+  MainWindowCalls calls;
+  calls.fullScreen = [] { windowCalls.push_back({"fullScreen", glutGetWindow()}); };
+  calls.reshape = [](int w, int h) {
+    windowCalls.push_back(
+        {"reshape " + std::to_string(w) + " " + std::to_string(h), glutGetWindow()});
+  };
+  return calls;
+}
+
+class HeldWindowRequestTest : public InputWindowTest {
+ protected:
+  void SetUp() override {
+    InputWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    inputOps = defaultInputOps();
+    windowCalls.clear();
+  }
+  void TearDown() override {
+    mainWindowCalls = defaultMainWindowCalls();
+    InputWindowTest::TearDown();
+  }
+  // Another window becomes current after the request, as when a callback of
+  // the control panel runs later in the same pass over the events.
+  static int otherWindowCurrent() {
+    glTestWindow();
+    return glutGetWindow();
+  }
+};
+
+}  // namespace
+
+TEST_F(HeldWindowRequestTest, RequestsAreMadeLaterOnTheMainWindowWhicheverWindowIsCurrent) {
+  mainWindowCalls = recordingWindowCalls();
+  const int mainId = mainWindow->windowId;
+
+  glutSetWindow(mainId);  // as in the keyboard callback
+  inputOps.fullScreen();
+  EXPECT_EQ(heldMainWindowRequest(), MAIN_WINDOW_FULL_SCREEN);
+  EXPECT_TRUE(windowCalls.empty()) << "the request is held, not made at once";
+  const int other = otherWindowCurrent();
+  ASSERT_NE(other, mainId);
+  glutMainLoopEvent();
+  ASSERT_EQ(windowCalls.size(), 1u);
+  EXPECT_EQ(windowCalls[0].what, "fullScreen");
+  EXPECT_EQ(windowCalls[0].current, mainId);
+  EXPECT_EQ(glutGetWindow(), mainId) << "the library's window work follows with the main window";
+  EXPECT_EQ(heldMainWindowRequest(), MAIN_WINDOW_NO_REQUEST);
+
+  // Two requests before the timer runs (v pressed twice in one pass): the
+  // later one is made, once.
+  windowCalls.clear();
+  inputOps.fullScreen();
+  inputOps.reshapeWindow(kAfterRecordingWidth, kAfterRecordingHeight);
+  otherWindowCurrent();
+  for (int i = 0; i < 3; ++i) glutMainLoopEvent();
+  ASSERT_EQ(windowCalls.size(), 1u);
+  EXPECT_EQ(windowCalls[0].what, "reshape 900 500");
+  EXPECT_EQ(windowCalls[0].current, mainId);
+
+  // Nothing held: the timer makes no call.
+  windowCalls.clear();
+  makeHeldMainWindowRequest(0);
+  EXPECT_TRUE(windowCalls.empty());
+}
+
+TEST_F(HeldWindowRequestTest, SizeRequestReachesTheMainWindowOnly) {
+  glTestWindow();
+  const int otherW = glutGet(GLUT_WINDOW_WIDTH), otherH = glutGet(GLUT_WINDOW_HEIGHT);
+  glutSetWindow(mainWindow->windowId);
+  inputOps.reshapeWindow(kAfterRecordingWidth, kAfterRecordingHeight);
+  otherWindowCurrent();
+  EXPECT_TRUE(waitForWindowSize(kAfterRecordingWidth, kAfterRecordingHeight));
+  glTestWindow();
+  EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), otherW);
+  EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), otherH);
 }

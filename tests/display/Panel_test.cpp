@@ -421,6 +421,37 @@ TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
   }
 }
 
+// With sound and no frame data only "Sound Spectrogram" (position 3) is
+// optional; the entries that are not in the group match no value at all.
+TEST(PanelEvents, PlotChoiceWithSoundOnlyUsesOnlyThePresentEntries) {
+  PlotPositions soundOnly;
+  soundOnly.spect = 3;
+  struct Case {
+    int v;
+    std::string messages;
+    bool spectrogram;
+  };
+  const std::vector<Case> cases = {
+      {0, "GUI ID OPT 50 0\nPlot Group None \n", false},
+      {3, "GUI ID OPT 50 3\nPlot Group Spectrogram \n", true},
+      {4, "GUI ID OPT 50 4\nPlot Group ", false},
+      {kPlotAbsent, "GUI ID OPT 50 -1\nPlot Group ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v);
+    GUIstruct gui;
+    gui.hasSound = true;
+    setAllPlotFlags(gui);
+    FILE* err = tmpfile();
+    ASSERT_NE(err, nullptr);
+    applyPanelEvent(&gui, soundOnly, ID_PLOT_OPTIONS, c.v, "", err);
+    EXPECT_EQ(streamText(err), c.messages);
+    fclose(err);
+    EXPECT_EQ(gui.showSpectrogram, c.spectrogram);
+    EXPECT_EQ(plotFlagCount(gui), c.spectrogram ? 1 : 0);
+  }
+}
+
 TEST(PanelEvents, OutputFileIsCopiedBoundedAndAsksForANewFile) {
   struct Case {
     std::string text;

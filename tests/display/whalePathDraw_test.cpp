@@ -5,10 +5,12 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "Circ.h"
 #include "Fixes.h"
 #include "GUIstruct.h"
 #include "GlFeedback.h"
@@ -203,6 +205,129 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   wp->track2 = nullptr;
 }
 
+namespace {
+
+// Counts in one frame's feedback capture, scene coordinates (the animal at the
+// origin; the straight track runs along y at z 0, raised ranges at z 1).
+struct FrameCounts {
+  int raisedSegments = 0;   // section or highlight line, 1 m above the track
+  int trackLineSegments = 0;  // track line south of the animal's marks
+  int bottomVertices = 0;   // box ribbon bottom (0.25 m below the top)
+  int ribbonVertices = 0;   // ribbon top edges (narrow ribbon or box)
+  int setPointCube = 0;     // corners of the 1.5-m cube at the set-point
+  int deepestCube = 0;      // corners of the 1.5-m cube at the deepest sample
+  int fixCube = 0;          // corners of the fix cube 6 m above the surface
+};
+
+FrameCounts countFrame(const GlFeedback& fb, int setPointY, int deepestY, double fixX) {
+  FrameCounts k;
+  auto at = [](double a, double b, double tol) { return std::fabs(a - b) <= tol; };
+  for (const FbPrim& p : fb.prims) {
+    if (p.kind == FbPrim::LINE && p.v.size() == 2) {
+      const FbVertex& a = p.v[0];
+      const FbVertex& b = p.v[1];
+      if (!at(a.x, 0, 1e-2) || !at(b.x, 0, 1e-2)) continue;
+      // One sample apart (the depth scale's 1-m cross at height 1 spans 2 m).
+      if (at(a.z, 1, 1e-2) && at(b.z, 1, 1e-2) && std::fabs(a.y - b.y) < 1.5) ++k.raisedSegments;
+      if (at(a.z, 0, 1e-2) && at(b.z, 0, 1e-2) && a.y < -5 && b.y < -5) ++k.trackLineSegments;
+    }
+    if (p.kind != FbPrim::POLYGON) continue;
+    for (const FbVertex& v : p.v) {
+      if (at(std::fabs(v.x), 0.5, 1e-2) && at(v.z, -0.25, 1e-2)) ++k.bottomVertices;
+      if (at(std::fabs(v.x), 0.5, 1e-2) && at(v.z, 0, 1e-2) && v.y < -5) ++k.ribbonVertices;
+      if (at(std::fabs(v.x), 0.75, 1e-2) && at(std::fabs(v.z), 0.75, 1e-2)) {
+        if (at(v.y, setPointY, 0.76)) ++k.setPointCube;
+        if (at(v.y, deepestY, 0.76)) ++k.deepestCube;
+      }
+      if (at(v.x, fixX, 4.26) && at(v.z, 16, 4.26) && std::fabs(v.x) > 20) ++k.fixCube;
+    }
+  }
+  return k;
+}
+
+}  // namespace
+
+// What one frame draws by data state, zoom, narrow switch, interaction mode,
+// section, strip-chart and fix flags.
+TEST_F(SceneTest, WhatEachModeAndFlagDraws) {
+  const int n = 400;  // cursor 200: the animal at (0, 200, -10)
+  struct Case {
+    const char* what;
+    int dataState;
+    float viewScale;
+    bool narrow;
+    int mode;
+    bool sectionShown;
+    int setPoint;
+    bool plotSpeed;
+    bool fixesLoaded;
+    // expected
+    int raised, trackLine;
+    bool bottom, ribbon, cubes, fixCube;
+  };
+  const Case cases[] = {
+      {"box ribbon", DATA_TRACK, 1.0f, false, MODE_DIVE_CLASSES, true, 100, false, false,
+       0, 0, true, true, false, false},
+      {"narrow ribbon", DATA_CALIBRATED, 1.0f, true, MODE_DIVE_CLASSES, false, 100, false, false,
+       0, 0, false, true, false, false},
+      {"zoomed far out: the line through samples 0 ... 194 south of the marks", DATA_TRACK,
+       0.05f, false, MODE_DIVE_CLASSES, false, 100, false, false, 0, 194, false, false, false,
+       false},
+      {"raw data: the line", DATA_RAW, 1.0f, true, MODE_DIVE_CLASSES, false, 100, false, false,
+       0, 194, false, false, false, false},
+      {"section shown: set-point 100 to cursor 200, and both cubes", DATA_TRACK, 1.0f, true,
+       MODE_TRACK_SECTION, true, 100, false, false, 100, 0, false, true, true, false},
+      {"section not shown: the cubes alone", DATA_TRACK, 1.0f, true, MODE_KEY_POINTS, false, 100,
+       false, false, 0, 0, false, true, true, false},
+      {"set-point after the cursor: no line, the cubes", DATA_TRACK, 1.0f, true,
+       MODE_SECTION_HISTOGRAMS, true, 300, false, false, 0, 0, false, true, true, false},
+      {"strip chart shown: the next 30 s (60 samples at 2 Hz)", DATA_TRACK, 1.0f, true,
+       MODE_DIVE_CLASSES, true, 100, true, false, 60, 0, false, true, false, false},
+      {"fixes loaded: their cubes", DATA_TRACK, 1.0f, true, MODE_DIVE_CLASSES, false, 100, false,
+       true, 0, 0, false, true, false, true},
+  };
+  useStraightTrack(n);
+  Fixes* fx = wp->fixes;
+  ASSERT_NE(fx, nullptr);
+  fx->fixCount = 1;
+  fx->fixSample = new int[2]{150, 0};
+  fx->fixEast = new double[2]{30.0, 0.0};    // m east of the origin
+  fx->fixNorth = new double[2]{200.0, 0.0};  // level with the animal
+  wp->showFixes = true;
+  wp->deepestIndex = 50;
+  WorldBox box;
+  box.x0 = -50.0;
+  box.x1 = 50.0;
+  box.y0 = -250.0;
+  box.y1 = 250.0;
+  box.z0 = -30.0;
+  box.z1 = 30.0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    gui.dataState = k.dataState;
+    gui.viewScale = k.viewScale;
+    gui.narrowTrack = k.narrow;
+    gui.interactionMode = k.mode;
+    gui.plotSpeed = k.plotSpeed;
+    gui.fixesLoaded = k.fixesLoaded;
+    wp->sectionShown = k.sectionShown;
+    wp->setPoint = k.setPoint;
+    wp->cursor = 200;
+    glTestResetState();
+    GlFeedback fb(box, 1 << 20);
+    wp->draw();
+    ASSERT_TRUE(fb.finish());
+    const FrameCounts got = countFrame(fb, k.setPoint - 200, wp->deepestIndex - 200, 30.0);
+    EXPECT_EQ(got.raisedSegments, k.raised);
+    EXPECT_EQ(got.trackLineSegments, k.trackLine);
+    EXPECT_EQ(got.bottomVertices > 0, k.bottom);
+    EXPECT_EQ(got.ribbonVertices > 0, k.ribbon);
+    EXPECT_EQ(got.setPointCube > 0, k.cubes);
+    EXPECT_EQ(got.deepestCube > 0, k.cubes);
+    EXPECT_EQ(got.fixCube > 0, k.fixCube);
+  }
+}
+
 TEST_F(SceneTest, PictureOfAStraightTrack) {
   // A ribbon 6 m wide along y at 10 m depth, seen from the program's start-up
   // view turned by 90 degrees so that it runs across the window.
@@ -276,4 +401,31 @@ TEST_F(SceneTest, PictureOfAStraightTrack) {
       }
     }
   }
+}
+
+// The circle helper: n points on the circle of the given diameter, a fan that
+// closes on the first point, and the fan's scale left on the matrix.
+TEST_F(SceneTest, CircleOutlineAndFan) {
+  Circ circle(4.0f, 8);  // radius 2
+  WorldBox box;
+  box.x0 = box.y0 = box.z0 = -10.0;
+  box.x1 = box.y1 = box.z1 = 10.0;
+  GlFeedback fb(box);
+  circle.Outline();
+  circle.Filled(2.0f);  // radius 4
+  circle.Filled();      // still under the first fan's scale: radius 4, not 2
+  ASSERT_TRUE(fb.finish());
+  EXPECT_EQ(fb.count(FbPrim::LINE), 8);  // the loop closes
+  for (const FbVertex& v : fb.vertices(FbPrim::LINE))
+    EXPECT_NEAR(std::hypot(v.x, v.y), 2.0, 1e-3);
+  EXPECT_EQ(fb.count(FbPrim::POLYGON), 16);  // 8 triangles per fan
+  double rMax[2] = {0, 0};
+  int k = 0;
+  for (const FbPrim& p : fb.prims) {
+    if (p.kind != FbPrim::POLYGON) continue;
+    for (const FbVertex& v : p.v) rMax[k / 8] = std::max(rMax[k / 8], std::hypot(v.x, v.y));
+    ++k;
+  }
+  EXPECT_NEAR(rMax[0], 4.0, 1e-3);
+  EXPECT_NEAR(rMax[1], 4.0, 1e-3);
 }

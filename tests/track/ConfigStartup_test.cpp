@@ -349,6 +349,33 @@ TEST_F(Startup, RawRecordTimeBaseFollowsTheLoader) {
   EXPECT_FLOAT_EQ(gui.secPerSample, 0.2f);
 }
 
+// Seconds per sample are exactly the interval the loader read or worked out,
+// also for intervals whose reciprocal does not round back to them in float
+// (0.12 s: 1 / (1 / 0.12) is one unit of the last place short).
+TEST_F(Startup, SecondsPerSampleAreTheLoadedInterval) {
+  ASSERT_EQ(runTool("tagsim", "--preset short --format bin --name sim --no-truth"), 0);
+  std::string vec = frameTrack(200);
+  vec.replace(0, std::strlen("Vers2 0.5"), "Vers2 0.12");
+  writeFile("fine.vec", vec);
+  const struct {
+    const char* config;
+    float interval;  // s
+  } cases[] = {
+      {"vec_file fine.vec end", 0.12f},
+      {"raw_sample 25 raw_smooth 3 bin_file sim.bin end", 3.0f / 25.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    GUIstruct gui;
+    StreamCapture cap(2);
+    whalePath* wp = startWithConfig(&gui, c.config);
+    cap.finish();
+    ASSERT_NE(wp->track, nullptr);
+    EXPECT_EQ(wp->track->sampleInterval, c.interval);
+    EXPECT_EQ(gui.secPerSample, c.interval);
+  }
+}
+
 // A wtk data set: a complete track; seconds per sample follow the rate
 // (the start rate without `smooth`, 5 / k with it).
 TEST_F(Startup, WtkSceneTimeBase) {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GUIstruct.h"
 #include "Matrix.h"
@@ -218,6 +221,59 @@ TEST_F(OrientationTest, EulerFromFrameReadsHeadingPitchAndRollOfPortAxes) {
   EXPECT_FLOAT_EQ(track->pitch[n], 90.0f) << "no NaN for |forward.z| rounded above 1";
 }
 
+// Heading and roll come from a fast single-precision arc tangent; it must
+// agree with the library's atan2f over the whole plane: every octant, the axes
+// with both signs of zero, subnormal and huge components, extreme ratios,
+// infinities and NaN.
+TEST_F(OrientationTest, EulerFromFrameArcTangentMatchesTheLibraryEverywhere) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  const float fmin = std::numeric_limits<float>::min();
+  const float fmax = std::numeric_limits<float>::max();
+  std::vector<std::pair<float, float>> pairs = {
+      {0.0f, 0.0f},     {-0.0f, 0.0f},     {0.0f, -0.0f},    {-0.0f, -0.0f},  {1.0f, 0.0f},
+      {-1.0f, 0.0f},    {1.0f, -0.0f},     {-1.0f, -0.0f},   {0.0f, 1.0f},    {-0.0f, 1.0f},
+      {0.0f, -1.0f},    {-0.0f, -1.0f},    {fmin, fmin},     {-fmin, -fmin},  {1e-31f, 2e-31f},
+      {3 * tiny, -tiny}, {tiny, 0.0f},     {1e30f, 1e-30f},  {1e-30f, -1e30f}, {fmax, fmax},
+      {fmax, -fmax},    {-fmax, tiny},     {tiny, -fmax},    {inf, inf},      {-inf, -inf},
+      {inf, 1.0f},      {1.0f, -inf},      {-1.0f, inf},     {nan, 1.0f},     {1.0f, nan},
+      {0.0f, nan},      {nan, 0.0f}};
+  // A sweep of angles at scales from subnormal to near the largest float.
+  for (double scale : {1e-40, 1e-20, 1.0, 1e20, 1e37})
+    for (int k = 0; k < 720; ++k) {
+      const double a = (k + 0.37) * kPi / 360.0 - kPi;
+      pairs.emplace_back(static_cast<float>(scale * std::sin(a)),
+                         static_cast<float>(scale * std::cos(a)));
+    }
+  const int n = static_cast<int>(pairs.size());
+  make(n, false);
+  for (int i = 0; i < n; ++i) {
+    // heading = atan2(forward.x, forward.y), roll = atan2(lateral.z, dorsal.z)
+    set3(track->forward[i], pairs[i].first, pairs[i].second, 0.0f);
+    set3(track->lateral[i], 0.0f, 0.0f, pairs[i].first);
+    set3(track->dorsal[i], 0.0f, 0.0f, pairs[i].second);
+  }
+  track->EulerFromFrame(n);
+  // 3e-7 rad of the arc tangent plus the float rounding of the degrees (near
+  // 180 one unit in the last place is 1.5e-5) on both sides.
+  const double tol = 3e-7 * kDegPerRad + 3.1e-5;  // degrees
+  for (int i = 0; i < n; ++i) {
+    const float y = pairs[i].first, x = pairs[i].second;
+    SCOPED_TRACE(testing::Message() << "atan2(" << y << ", " << x << ")" << (std::signbit(y) ? " y<0" : "")
+                                    << (std::signbit(x) ? " x<0" : ""));
+    const float want = static_cast<float>(std::atan2(y, x) * kDegPerRad);
+    for (float got : {track->heading[i], track->roll[i]}) {
+      if (std::isnan(want)) {
+        EXPECT_TRUE(std::isnan(got)) << got;
+      } else {
+        EXPECT_NEAR(got, want, tol);
+        EXPECT_EQ(std::signbit(got), std::signbit(want)) << got;
+      }
+    }
+  }
+}
+
 // ---- rates -----------------------------------------------------------------
 
 TEST_F(OrientationTest, MakeTrackAnglesMeasuresTurnsBetweenForwardAxes) {
@@ -288,6 +344,18 @@ TEST_F(OrientationTest, DifferentiateClipsLargeRatesIntoTheExistingArray) {
     delete track;
     track = nullptr;
   }
+}
+
+// A track made without the series gets one on first use, sized for the whole
+// track: the scene and the models read it up to sampleCount (AddressSanitizer
+// reports the read below when it is sized by the rebuilt count only).
+TEST_F(OrientationTest, DifferentiateAllocatesAWholeTrackSeriesOnFirstUse) {
+  make(8, false);
+  delete[] track->flukeSignal;
+  track->flukeSignal = nullptr;
+  track->makeTrackAngles(4);
+  ASSERT_NE(track->flukeSignal, nullptr);
+  for (int i = 0; i < track->sampleCount; ++i) EXPECT_EQ(track->flukeSignal[i], 0.0f) << i;
 }
 
 TEST_F(OrientationTest, SeriesShorterThanThreeSamplesAreLeftAlone) {

@@ -252,6 +252,7 @@ TEST_F(TrackFilesTest, RefusesFilesWithBadIntervalOrCount) {
       {"zero interval", "Vers2 0\nNRecords 2\n" + rows},
       {"negative interval", "Vers2 -0.2\nNRecords 2\n" + rows},
       {"no interval", "Vers2 abc\nNRecords 2\n" + rows},
+      {"interval whose rate is no float", "Vers2 1e-40\nNRecords 2\n" + rows},
       {"zero records", "Vers2 0.2\nNRecords 0\n" + rows},
       {"negative records", "Vers2 0.2\nNRecords -5\n" + rows},
       {"more records than the file holds", "Vers2 0.2\nNRecords 2000000000\n" + rows},
