@@ -17,7 +17,9 @@ void seamPrintWTK(whalePath* wp) {
   wp->PrintWTK(1, "out.wtk");
 }
 
-void seamDrawScreenInfo(whalePath*) {}
+void seamDrawScreenInfo(whalePath* wp) {
+  if (wp != nullptr) wp->drawScreenInfo();
+}
 screenGUI* seamMakeScreenGUI(GUIstruct* gui, float width, float height) {
   return new screenGUI(gui, width, height);
 }

@@ -288,26 +288,24 @@ void Track::makeTrackBox(int start, int end) {
   const float w = ribbonHalfWidth;             // m
   const float h = ribbonDepth;                 // m
   const float gain = gui->flukingGain * 0.2f;  // m per unit of fluking signal
+  const float* fluking = flukeSignal;
   for (int i = start; i < end; ++i) {
     const float P[3] = {x[i], y[i], z[i]};
     const float* L = lateral[i];
     const float* D = dorsal[i];
-    const float fluke = flukeSignal != nullptr ? flukeSignal[i] : 0.0f;
+    const float fluke = fluking != nullptr ? fluking[i] : 0.0f;
     for (int c = 0; c < 3; ++c) {
-      ribbonTop1[i][c] = P[c] + w * L[c];
-      ribbonBottom1[i][c] = ribbonTop1[i][c] - h * D[c];
-      ribbonTop2[i][c] = P[c] - w * L[c];
-      ribbonBottom2[i][c] = ribbonTop2[i][c] - h * D[c];
+      const float top1 = P[c] + w * L[c];
+      const float top2 = P[c] - w * L[c];
+      ribbonTop1[i][c] = top1;
+      ribbonBottom1[i][c] = top1 - h * D[c];
+      ribbonTop2[i][c] = top2;
+      ribbonBottom2[i][c] = top2 - h * D[c];
       flukePoint[i][c] = P[c] + D[c] * fluke * gain;
     }
-    if (fluke > 0.0f) {
-      flukeColour[i][0] = 1.0f;
-      flukeColour[i][1] = 0.3f;
-      flukeColour[i][2] = 0.0f;
-    } else {
-      flukeColour[i][0] = 0.0f;
-      flukeColour[i][1] = 1.0f;
-      flukeColour[i][2] = 1.0f;
-    }
+    const bool warm = fluke > 0.0f;
+    flukeColour[i][0] = warm ? 1.0f : 0.0f;
+    flukeColour[i][1] = warm ? 0.3f : 1.0f;
+    flukeColour[i][2] = warm ? 0.0f : 1.0f;
   }
 }
