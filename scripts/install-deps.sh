@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config git
-  clang
+  clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   libtiff-dev portaudio19-dev libasound2-dev libimgui-dev
