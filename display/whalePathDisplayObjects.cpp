@@ -3,7 +3,7 @@
 #include "GUIstruct.h"
 #include "ShipTrack.h"
 #include "Slider.h"
-#include "Spectrogram.h"
+#include "SoundSpectrogram.h"
 #include "simplePlot.h"
 #include "whalePath.h"
 

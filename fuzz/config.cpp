@@ -7,7 +7,7 @@
 #include "Fixes.h"
 #include "Fourier.h"
 #include "GUIstruct.h"
-#include "Spectrogram.h"
+#include "SoundSpectrogram.h"
 #include "combineSamples.h"
 #include "trackFuzzSupport.h"
 #include "whalePath.h"

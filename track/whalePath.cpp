@@ -12,7 +12,7 @@
 #include "Fourier.h"
 #include "GUIstruct.h"
 #include "Histo.h"
-#include "Spectrogram.h"
+#include "SoundSpectrogram.h"
 #include "acouSpeed.h"
 #include "constants.h"
 #include "diveClasses.h"

@@ -16,7 +16,7 @@
 #include "ConfigWords.h"
 #include "Fixes.h"
 #include "GUIstruct.h"
-#include "Spectrogram.h"
+#include "SoundSpectrogram.h"
 #include "combineSamples.h"
 #include "whalePath.h"
 

@@ -11,7 +11,7 @@
 #include "Fixes.h"
 #include "Fourier.h"
 #include "GUIstruct.h"
-#include "Spectrogram.h"
+#include "SoundSpectrogram.h"
 #include "TempDirTest.h"
 #include "combineSamples.h"
 #include "whalePath.h"

@@ -8,7 +8,7 @@
 
 #include "GUIstruct.h"
 #include "RequestOps.h"
-#include "Spectrogram.h"
+#include "SoundSpectrogram.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "whalePath.h"

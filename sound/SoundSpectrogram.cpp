@@ -1,4 +1,4 @@
-#include "Spectrogram.h"
+#include "SoundSpectrogram.h"
 
 // Opens no sound yet: the file sequence, the panel and the player come with the
 // sound view. Until then a configuration with `spectrogram` has no sound

@@ -1,3 +1,4 @@
+// Class Spectrogram (the file name says what it is a spectrogram of).
 // The sound view of a data set: the numbered sound files of the tag, 24 s of
 // sound at the cursor as a spectrogram panel, its playback and the flow-noise
 // band energies that become swimming speed.
