@@ -18,7 +18,7 @@ fi
 if [ -z "${DISPLAY:-}" ]; then
   cat >&2 <<MSG
 No display found (DISPLAY is not set). To run without a screen, start a virtual one:
-  Xvfb :99 -screen 0 1600x1000x24 & export DISPLAY=:99
+  Xvfb :99 -screen 0 1600x1000x24 -noreset & export DISPLAY=:99
 and run this script again (take pictures with the program's own "Save Image" or key s).
 MSG
   exit 1

@@ -16,7 +16,7 @@ XVFB_PID=""
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 91 120); do
     if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-      Xvfb ":${n}" -screen 0 1600x1000x24 -nolisten tcp >/tmp/tavrix-xvfb-${n}.log 2>&1 &
+      Xvfb ":${n}" -screen 0 1600x1000x24 -nolisten tcp -noreset >/tmp/tavrix-xvfb-${n}.log 2>&1 &
       XVFB_PID=$!
       export DISPLAY=":${n}"
       break

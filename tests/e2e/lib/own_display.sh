@@ -4,13 +4,17 @@
 # display; one that overlaps or fills the screen would hide ours, take our
 # synthetic clicks, or be found in its place. Source this file after setting
 # up a cleanup trap that calls stop_own_display.
+#
+# -noreset: without it the server resets whenever its last fully connected
+# client leaves (each xdotool call is one), and a program still in its
+# connection handshake at that moment is dropped ("failed to open display").
 own_display_pid=""
 
 start_own_display() {
   command -v Xvfb >/dev/null || { echo "FAIL: Xvfb is not installed"; exit 1; }
   local fdfile
   fdfile="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x800x24}" -nolisten tcp 3>"$fdfile" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x800x24}" -nolisten tcp -noreset 3>"$fdfile" 2>/dev/null &
   own_display_pid=$!
   for _ in $(seq 1 100); do
     [ -s "$fdfile" ] && break
