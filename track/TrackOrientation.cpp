@@ -10,7 +10,9 @@
 // Angles in degrees (heading 0 north, 90 east; pitch positive nose-down; roll
 // positive when the starboard side goes down), rates in degrees per second.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "GUIstruct.h"
@@ -21,21 +23,6 @@
 namespace {
 
 constexpr float kDegPerRadF = static_cast<float>(kDegPerRad);
-
-// Unit length in single precision; a zero vector stays zero (as
-// TwMatrix::Normalize3, kept inline because it runs three times per sample).
-inline void normalise3(float v[3]) {
-  const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  const float l = len > 0.0f ? len : 1.0f;
-  v[0] /= l;
-  v[1] /= l;
-  v[2] /= l;
-}
-
-inline double dot3(const float a[3], const float b[3]) {
-  return static_cast<double>(a[0]) * b[0] + static_cast<double>(a[1]) * b[1] +
-         static_cast<double>(a[2]) * b[2];
-}
 
 // atan2 in single precision (within 3e-7 rad of the exact value, a few
 // units in the last place), branch-free so that the per-sample loops do not
@@ -49,8 +36,10 @@ inline float atan2Single(float y, float x) {
   const float ax = std::fabs(x), ay = std::fabs(y);
   const bool swap = ay > ax;
   const float mx = swap ? ay : ax, mn = swap ? ax : ay;
-  // tan of the reduced angle, 0 ... 1 (mn is 0 too when mx is; NaN stays NaN).
-  const float ratio = mx == 0.0f ? mn : mn / mx;
+  // tan of the reduced angle, 0 ... 1 (mn is 0 too when mx is, and 0 / 1
+  // keeps it; NaN stays NaN). No division is left to a condition, so the
+  // loops that call this run on vectors.
+  const float ratio = mn / (mx == 0.0f ? 1.0f : mx);
   // mn infinite means both are (a diagonal); a plain compare keeps the loop fast.
   const float t = mn == std::numeric_limits<float>::infinity() ? 1.0f : ratio;
   const float w = (t - 1.0f) / (t + 1.0f);
@@ -66,7 +55,9 @@ inline float atan2Single(float y, float x) {
   const float rs = static_cast<float>(kPi / 2) - r;
   r = swap ? rs : r;
   const float rn = static_cast<float>(kPi) - r;
-  r = std::signbit(x) ? rn : r;  // -0 counts as negative, as in atan2
+  std::uint32_t xBits;  // the sign bit: -0 counts as negative, as in atan2
+  std::memcpy(&xBits, &x, sizeof xBits);
+  r = (xBits >> 31) != 0 ? rn : r;
   return std::copysign(r, y);
 }
 
@@ -137,17 +128,100 @@ void Track::anteriorRot() {
 
 namespace {
 
+// Pitch (degrees, nose-down positive) from the height of the unit forward axis.
+inline float pitchOf(float fz) {
+  // A unit vector rounded in single precision may leave [-1, 1] slightly.
+  fz = fz > 1.0f ? 1.0f : (fz < -1.0f ? -1.0f : fz);
+  return -std::asin(fz) * kDegPerRadF;
+}
+
 // Heading, pitch and roll (degrees) of one sample's body axes: heading from
 // the forward axis (0 north, 90 east), pitch = -asin(forward.z) (nose-down
 // positive), roll = atan2(lateral.z, dorsal.z).
 inline void eulerOf(const float F[3], const float L[3], const float D[3], float& heading,
                     float& pitch, float& roll) {
-  float fz = F[2];
-  // A unit vector rounded in single precision may leave [-1, 1] slightly.
-  fz = fz > 1.0f ? 1.0f : (fz < -1.0f ? -1.0f : fz);
   heading = atan2Single(F[0], F[1]) * kDegPerRadF;
-  pitch = -std::asin(fz) * kDegPerRadF;
+  pitch = pitchOf(F[2]);
   roll = atan2Single(L[2], D[2]) * kDegPerRadF;
+}
+
+}  // namespace
+
+namespace {
+
+// The rebuild works in blocks of samples: the sensor references are copied
+// into one array per component, every step is a plain loop over the block
+// (which the compiler turns into vector instructions, four samples at a time),
+// and the results are copied back. Each sample sees exactly the operations of
+// a one-sample-at-a-time loop, so the results are the same to the last bit.
+constexpr int kBlock = 64;
+
+// Body axes (world) and heading and roll (degrees) of one block of samples.
+struct AxisBlock {
+  float f[3][kBlock];  // forward
+  float l[3][kBlock];  // lateral, port side
+  float d[3][kBlock];  // dorsal
+  float heading[kBlock];
+  float roll[kBlock];
+};
+
+// Axes of samples i0 ... i0 + count - 1 (count <= kBlock) from the east,
+// north and accelerometer references (tag coordinates), the tag-to-animal rows
+// and the declination turn (cos, sin).
+inline void axesOfBlock(const float (*__restrict east)[3], const float (*__restrict north)[3],
+                        const float (*__restrict accel)[3], int i0, int count,
+                        const double rows[3][3], float cd, float sd, AxisBlock& out) {
+  float ref[3][3][kBlock];  // [reference: east, north, up][component][sample]
+  for (int j = 0; j < count; ++j) {
+    for (int c = 0; c < 3; ++c) {
+      ref[0][c][j] = east[i0 + j][c];
+      ref[1][c][j] = north[i0 + j][c];
+      ref[2][c][j] = accel[i0 + j][c];
+    }
+  }
+  float v[3][3][kBlock];  // [row: forward, starboard, up][east, north, up][sample]
+  for (int r = 0; r < 3; ++r) {
+    const double r0 = rows[r][0], r1 = rows[r][1], r2 = rows[r][2];
+    for (int k = 0; k < 3; ++k) {
+      const float* a0 = ref[k][0];
+      const float* a1 = ref[k][1];
+      const float* a2 = ref[k][2];
+      float* o = v[r][k];
+      for (int j = 0; j < count; ++j)
+        o[j] = static_cast<float>(static_cast<double>(a0[j]) * r0 +
+                                  static_cast<double>(a1[j]) * r1 +
+                                  static_cast<double>(a2[j]) * r2);
+    }
+    // Unit length; a zero vector stays zero.
+    float* vx = v[r][0];
+    float* vy = v[r][1];
+    float* vz = v[r][2];
+    for (int j = 0; j < count; ++j) {
+      const float len = std::sqrt(vx[j] * vx[j] + vy[j] * vy[j] + vz[j] * vz[j]);
+      const float l = len > 0.0f ? len : 1.0f;
+      vx[j] /= l;
+      vy[j] /= l;
+      vz[j] /= l;
+    }
+  }
+  // Declination turn from magnetic to true north (east positive). The
+  // lateral row points to the starboard side; the stored axis is port.
+  for (int j = 0; j < count; ++j) {
+    out.f[0][j] = v[0][0][j] * cd + v[0][1][j] * sd;
+    out.f[1][j] = v[0][1][j] * cd - v[0][0][j] * sd;
+    out.f[2][j] = v[0][2][j];
+    out.l[0][j] = -(v[1][0][j] * cd + v[1][1][j] * sd);
+    out.l[1][j] = -(v[1][1][j] * cd - v[1][0][j] * sd);
+    out.l[2][j] = -v[1][2][j];
+    out.d[0][j] = v[2][0][j] * cd + v[2][1][j] * sd;
+    out.d[1][j] = v[2][1][j] * cd - v[2][0][j] * sd;
+    out.d[2][j] = v[2][2][j];
+  }
+  // Heading from the forward axis, roll from the lateral and dorsal heights.
+  for (int j = 0; j < count; ++j) {
+    out.heading[j] = atan2Single(out.f[0][j], out.f[1][j]) * kDegPerRadF;
+    out.roll[j] = atan2Single(out.l[2][j], out.d[2][j]) * kDegPerRadF;
+  }
 }
 
 }  // namespace
@@ -179,44 +253,37 @@ void Track::defineTrack(int start, int end) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) rows[r][c] = tagToAnimal[r][c];
 
-  for (int i = start; i < end; ++i) {
-    // Each row expressed in the sample's (east, north, up) frame, made unit
-    // length: F', L', U'.
-    const double e[3] = {eastRef[i][0], eastRef[i][1], eastRef[i][2]};
-    const double n[3] = {northRef[i][0], northRef[i][1], northRef[i][2]};
-    const double a[3] = {accelUnit[i][0], accelUnit[i][1], accelUnit[i][2]};
-    float v[3][3];
-    for (int r = 0; r < 3; ++r) {
-      v[r][0] = static_cast<float>(e[0] * rows[r][0] + e[1] * rows[r][1] + e[2] * rows[r][2]);
-      v[r][1] = static_cast<float>(n[0] * rows[r][0] + n[1] * rows[r][1] + n[2] * rows[r][2]);
-      v[r][2] = static_cast<float>(a[0] * rows[r][0] + a[1] * rows[r][1] + a[2] * rows[r][2]);
-      normalise3(v[r]);
+  AxisBlock b;
+  for (int i0 = start; i0 < end; i0 += kBlock) {
+    // Each row of tagToAnimal expressed in the sample's (east, north, up)
+    // frame, made unit length and turned to true north; a full block with a
+    // constant count so that its loops run on vectors.
+    const int count = end - i0 < kBlock ? end - i0 : kBlock;
+    if (count == kBlock)
+      axesOfBlock(eastRef, northRef, accelUnit, i0, kBlock, rows, cd, sd, b);
+    else
+      axesOfBlock(eastRef, northRef, accelUnit, i0, count, rows, cd, sd, b);
+    for (int j = 0; j < count; ++j) {
+      const int i = i0 + j;
+      for (int c = 0; c < 3; ++c) {
+        forward[i][c] = b.f[c][j];
+        lateral[i][c] = b.l[c][j];
+        dorsal[i][c] = b.d[c][j];
+      }
+      // The angles of the rebuilt samples while their axes are at hand (the
+      // samples before start get theirs from EulerFromFrame below).
+      heading[i] = b.heading[j];
+      roll[i] = b.roll[j];
+      pitch[i] = pitchOf(b.f[2][j]);
+      // Dead reckoning: the stored position is the one before this sample's
+      // step; the step is the horizontal part of the unit forward axis times
+      // the speed (no 1/cos pitch); z comes from depth and is never integrated.
+      x[i] = px;
+      y[i] = py;
+      const float speed = useModel ? modelSpeed[i] : fixedSpeed;
+      px += dt * b.f[0][j] * speed;
+      py += dt * b.f[1][j] * speed;
     }
-    // Declination turn from magnetic to true north (east positive). The
-    // lateral row points to the starboard side; the stored axis is port.
-    float* F = forward[i];
-    float* L = lateral[i];
-    float* D = dorsal[i];
-    F[0] = v[0][0] * cd + v[0][1] * sd;
-    F[1] = v[0][1] * cd - v[0][0] * sd;
-    F[2] = v[0][2];
-    L[0] = -(v[1][0] * cd + v[1][1] * sd);
-    L[1] = -(v[1][1] * cd - v[1][0] * sd);
-    L[2] = -v[1][2];
-    D[0] = v[2][0] * cd + v[2][1] * sd;
-    D[1] = v[2][1] * cd - v[2][0] * sd;
-    D[2] = v[2][2];
-    // The angles of the rebuilt samples while their axes are at hand (the
-    // samples before start get theirs from EulerFromFrame below).
-    eulerOf(F, L, D, heading[i], pitch[i], roll[i]);
-    // Dead reckoning: the stored position is the one before this sample's
-    // step; the step is the horizontal part of the unit forward axis times
-    // the speed (no 1/cos pitch); z comes from depth and is never integrated.
-    x[i] = px;
-    y[i] = py;
-    const float speed = useModel ? modelSpeed[i] : fixedSpeed;
-    px += dt * F[0] * speed;
-    py += dt * F[1] * speed;
   }
 
   // Angles of samples 0 ... end - 1 (those from start on are done), then
@@ -231,25 +298,67 @@ void Track::EulerFromFrame(int count) {
     eulerOf(forward[i], lateral[i], dorsal[i], heading[i], pitch[i], roll[i]);
 }
 
+namespace {
+
+// Successive axes of one block of samples: the forward axis before each
+// sample (prev) and the sample's own forward, dorsal and lateral axes.
+struct TurnBlock {
+  float prev[3][kBlock];
+  float f[3][kBlock];
+  float d[3][kBlock];
+  float l[3][kBlock];
+};
+
+inline float dotOf(const float (&a)[3][kBlock], const float (&b)[3][kBlock], int j) {
+  return static_cast<float>(static_cast<double>(a[0][j]) * b[0][j] +
+                            static_cast<double>(a[1][j]) * b[1][j] +
+                            static_cast<double>(a[2][j]) * b[2][j]);
+}
+
+// Pitch and yaw rates (deg/s) of m samples of a block; rate in samples per
+// second. A pitch step over 0.4 rad per sample is dropped (rate 0).
+inline void turnRatesOfBlock(const TurnBlock& b, int m, float rate, float* __restrict pitchRate,
+                             float* __restrict yawRate) {
+  const float maxStep = 0.4f;  // rad per sample
+  for (int j = 0; j < m; ++j) {
+    const float c = dotOf(b.prev, b.f, j);
+    float thetaP = atan2Single(dotOf(b.prev, b.d, j), c);
+    const float thetaY = atan2Single(dotOf(b.prev, b.l, j), c);
+    thetaP = (thetaP > maxStep || thetaP < -maxStep) ? 0.0f : thetaP;
+    pitchRate[j] = rate * thetaP * kDegPerRadF;
+    yawRate[j] = rate * thetaY * kDegPerRadF;
+  }
+}
+
+}  // namespace
+
 void Track::makeTrackAngles(int count) {
   count = clampIndex(count, sampleCount);
   if (count < 3) return;
   const float rate = gui->sampleRate;  // samples per second
-  const float maxStep = 0.4f;          // rad per sample; larger pitch steps are dropped
 
   // Turning between successive forward axes, projected on the dorsal axis
   // (pitch, nose-up negative) and on the lateral axis (yaw). The first sample
-  // is measured against (1, 0, 0).
-  const float first[3] = {1.0f, 0.0f, 0.0f};
-  const float* prev = first;
-  for (int i = 0; i < count - 1; ++i) {
-    const float c = static_cast<float>(dot3(prev, forward[i]));
-    float thetaP = atan2Single(static_cast<float>(dot3(prev, dorsal[i])), c);
-    const float thetaY = atan2Single(static_cast<float>(dot3(prev, lateral[i])), c);
-    if (thetaP > maxStep || thetaP < -maxStep) thetaP = 0.0f;
-    pitchRate[i] = rate * thetaP * kDegPerRadF;
-    yawRate[i] = rate * thetaY * kDegPerRadF;
-    prev = forward[i];
+  // is measured against (1, 0, 0). Worked in blocks as the axes are.
+  static const float kFirst[3] = {1.0f, 0.0f, 0.0f};
+  TurnBlock b;
+  const int steps = count - 1;
+  for (int i0 = 0; i0 < steps; i0 += kBlock) {
+    const int m = steps - i0 < kBlock ? steps - i0 : kBlock;
+    for (int j = 0; j < m; ++j) {
+      const int i = i0 + j;
+      const float* prev = i == 0 ? kFirst : forward[i - 1];
+      for (int c = 0; c < 3; ++c) {
+        b.prev[c][j] = prev[c];
+        b.f[c][j] = forward[i][c];
+        b.d[c][j] = dorsal[i][c];
+        b.l[c][j] = lateral[i][c];
+      }
+    }
+    if (m == kBlock)
+      turnRatesOfBlock(b, kBlock, rate, pitchRate + i0, yawRate + i0);
+    else
+      turnRatesOfBlock(b, m, rate, pitchRate + i0, yawRate + i0);
   }
   pitchRate[count - 1] = 0.0f;
   yawRate[count - 1] = 0.0f;
@@ -258,13 +367,14 @@ void Track::makeTrackAngles(int count) {
   differentiate(count, heading, headingRate);
   differentiate(count, z, vertSpeed);
 
-  // Rolled more than 40 degrees either way: yellow; otherwise the track colour.
-  static const float kRolledColour[3] = {1.0f, 1.0f, 0.0f};
+  // Rolled more than 40 degrees either way: yellow (1, 1, 0); otherwise the
+  // track colour.
+  const float base[3] = {trackColour[0], trackColour[1], trackColour[2]};
   for (int i = 0; i < count - 1; ++i) {
-    const float* colour = (roll[i] < -40.0f || roll[i] > 40.0f) ? kRolledColour : trackColour;
-    sampleColour[i][0] = colour[0];
-    sampleColour[i][1] = colour[1];
-    sampleColour[i][2] = colour[2];
+    const bool rolled = roll[i] < -40.0f || roll[i] > 40.0f;
+    sampleColour[i][0] = rolled ? 1.0f : base[0];
+    sampleColour[i][1] = rolled ? 1.0f : base[1];
+    sampleColour[i][2] = rolled ? 0.0f : base[2];
   }
 }
 

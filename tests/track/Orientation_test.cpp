@@ -197,6 +197,91 @@ TEST_F(OrientationTest, DefineTrackStartsAtTheOriginOnlyBeforeTheGeoreferencingS
   }
 }
 
+TEST_F(OrientationTest, RebuildOfAnyStretchMatchesTheWholeRebuildSampleForSample) {
+  // An animal turning, pitching and rolling over a few hundred samples (the
+  // rebuild works through the track in groups of samples, so stretches that
+  // start and end anywhere must give the same samples as a whole rebuild).
+  const int n = 301;
+  make(n);
+  gui.defaultSpeed = 1.5f;
+  gui.declination = 10.0f;
+  gui.georefShiftPending = false;
+  auto angles = [](int i, double out[3]) {
+    const bool level = i < 40;
+    out[0] = level ? 0.0 : 170.0 * std::sin(i / 37.0);  // heading, magnetic
+    out[1] = level ? 0.0 : 60.0 * std::sin(i / 11.0);    // pitch
+    out[2] = level ? 0.0 : 80.0 * std::sin(i / 7.0);     // roll
+  };
+  for (int i = 0; i < n; ++i) {
+    double hpr[3];
+    angles(i, hpr);
+    sensorSample(i, hpr[0], hpr[1], hpr[2]);
+    track->z[i] = -5.0f - 0.01f * i;
+  }
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(track->SetGrav(5, 35));  // the whole rebuild
+  testing::internal::GetCapturedStderr();
+
+  // The whole rebuild against the animal's angles (true heading = magnetic +
+  // declination) and the rates against the axes they are measured on.
+  for (int i = 0; i < n; ++i) {
+    double hpr[3];
+    angles(i, hpr);
+    SCOPED_TRACE(testing::Message() << "sample " << i);
+    EXPECT_NEAR(std::remainder(track->heading[i] - (hpr[0] + 10.0), 360.0), 0.0, 2e-3);
+    EXPECT_NEAR(track->pitch[i], hpr[1], 2e-3);
+    EXPECT_NEAR(track->roll[i], hpr[2], 2e-3);
+    if (i == 0 || i == n - 1) continue;
+    const float* prev = track->forward[i - 1];
+    auto dot = [prev](const float v[3]) {
+      return static_cast<double>(prev[0]) * v[0] + static_cast<double>(prev[1]) * v[1] +
+             static_cast<double>(prev[2]) * v[2];
+    };
+    const double c = dot(track->forward[i]);
+    const double pitchStep = std::atan2(dot(track->dorsal[i]), c);  // rad per sample
+    const double yawStep = std::atan2(dot(track->lateral[i]), c);
+    EXPECT_NEAR(track->yawRate[i], 5.0 * yawStep * kDegPerRad, 1e-3);
+    EXPECT_NEAR(track->pitchRate[i], std::fabs(pitchStep) > 0.4 ? 0.0 : 5.0 * pitchStep * kDegPerRad,
+                1e-3);
+  }
+
+  // Every series the rebuild writes: floats per sample, and whether it is a
+  // rate (measured over samples 0 ... end - 2 of every rebuild).
+  struct Series {
+    const char* name;
+    float* (*of)(Track&);
+    int width;
+    bool rate;
+    std::vector<float> whole;
+  };
+  std::vector<Series> series = {
+      {"x", [](Track& t) { return t.x; }, 1, false, {}},
+      {"y", [](Track& t) { return t.y; }, 1, false, {}},
+      {"heading", [](Track& t) { return t.heading; }, 1, false, {}},
+      {"pitch", [](Track& t) { return t.pitch; }, 1, false, {}},
+      {"roll", [](Track& t) { return t.roll; }, 1, false, {}},
+      {"forward", [](Track& t) { return &t.forward[0][0]; }, 3, false, {}},
+      {"lateral", [](Track& t) { return &t.lateral[0][0]; }, 3, false, {}},
+      {"dorsal", [](Track& t) { return &t.dorsal[0][0]; }, 3, false, {}},
+      {"pitchRate", [](Track& t) { return t.pitchRate; }, 1, true, {}},
+      {"yawRate", [](Track& t) { return t.yawRate; }, 1, true, {}},
+  };
+  for (Series& s : series) s.whole.assign(s.of(*track), s.of(*track) + n * s.width);
+  const std::pair<int, int> stretches[] = {{0, n},     {1, n},      {63, 200}, {64, 129},
+                                           {130, 131}, {n - 1, n}, {250, 260}};
+  for (const auto& st : stretches) {
+    SCOPED_TRACE(testing::Message() << "stretch " << st.first << " ... " << st.second);
+    track->defineTrack(st.first, st.second);
+    for (const Series& s : series) {
+      const int from = s.rate ? 0 : st.first;
+      const int to = s.rate ? st.second - 1 : st.second;
+      const float* got = s.of(*track);
+      for (int k = from * s.width; k < to * s.width; ++k)
+        ASSERT_EQ(got[k], s.whole[k]) << s.name << " of sample " << k / s.width;
+    }
+  }
+}
+
 // ---- angles ------------------------------------------------------------------
 
 TEST_F(OrientationTest, EulerFromFrameReadsHeadingPitchAndRollOfPortAxes) {
