@@ -1,0 +1,128 @@
+// The whole start-up of the program on a long record, without the window:
+// reading the configuration, loading a simulated binary DTAG record that
+// decimates to 500,000 samples (about 28 hours at 10 Hz, raw_smooth 2),
+// calibrating, rebuilding the track, reading the fixes and writing the start-up
+// tables. Goal: under 3 s.
+//
+// Reference in the same run: the raw load alone (Track::loadRawTagData of the
+// same record: reading, decimation and the first track state). The summary
+// prints the start-up time and start-up / raw load.
+// TAVRIX_BENCH_SAMPLES overrides the number of track samples.
+#include "GUIstruct.h"
+#include "TagScenario.h"
+#include "TagSimulator.h"
+#include "TagWriter.h"
+#include "Track.h"
+#include "whalePath.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr double kRawRate = 10.0;  // Hz
+constexpr int kSmooth = 2;
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The start-up prints its progress; keep it off the benchmark's output.
+struct QuietStderr {
+  QuietStderr() {
+    std::fflush(stderr);
+    saved = dup(2);
+    FILE* null = std::fopen("/dev/null", "w");
+    dup2(fileno(null), 2);
+    std::fclose(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+  }
+  int saved = -1;
+};
+
+// The record, its calibration, a fix file and the configuration, written once
+// per run into a temporary folder, which the benchmarks then work in.
+const std::string& folder() {
+  static std::string dir;
+  if (!dir.empty()) return dir;
+  double samples = 500000.0;
+  if (const char* s = std::getenv("TAVRIX_BENCH_SAMPLES")) samples = std::atof(s) > 0 ? std::atof(s) : samples;
+  const double hours = samples * kSmooth / kRawRate / 3600.0;
+  char tmpl[] = "/tmp/tavrix-bench-startup-XXXXXX";
+  if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) std::abort();
+  dir = tmpl;
+  TagSimulator sim(TagScenario::humpbackDemo(kRawRate, hours));
+  TagWriter w(sim);
+  const int fixes = w.writeFixes("fix.txt", 600.0, 2.0);
+  if (!w.writeBinaryDtag("rec.bin") || !w.writeDtagCalibration("DTAG7.txt") || fixes < 0 ||
+      !w.writeConfig("start.txt", TagWriter::kBinaryDtag, "rec.bin", kSmooth, 1.5, "fix.txt", "long"))
+    std::abort();
+  std::fprintf(stderr, "startup: %d raw records -> %d samples, %d fixes in %s\n", sim.rawCount(),
+               sim.decimatedCount(kSmooth), fixes, tmpl);
+  std::atexit([] {
+    const std::string cmd = "rm -rf '" + folder() + "'";
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", folder().c_str());
+  });
+  return dir;
+}
+
+double gStartUp = 0.0, gRawLoad = 0.0;  // s per run
+
+void BM_StartUp(benchmark::State& state) {
+  folder();
+  double total = 0.0;
+  for (auto _ : state) {
+    // The program keeps its data set until it ends; so does this run.
+    auto* gui = new GUIstruct();
+    char name[] = "start.txt";
+    QuietStderr quiet;
+    const double t0 = now();
+    auto* wp = new whalePath(name, gui);
+    total += now() - t0;
+    benchmark::DoNotOptimize(wp);
+    state.counters["samples"] = wp->nSamples;
+  }
+  gStartUp = total / static_cast<double>(state.iterations());
+}
+
+void BM_RawLoadOnly(benchmark::State& state) {
+  folder();
+  double total = 0.0;
+  for (auto _ : state) {
+    GUIstruct gui;
+    gui.rawSampleRate = static_cast<float>(kRawRate);
+    gui.rawSmooth = kSmooth;
+    auto* t = new Track(&gui, 0);
+    int count = 0;
+    QuietStderr quiet;
+    const double t0 = now();
+    t->loadRawTagData("rec.bin", 0, count, RAW_BINARY_DTAG);
+    total += now() - t0;
+    state.counters["samples"] = count;
+  }
+  gRawLoad = total / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_RawLoadOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+struct Summary {
+  ~Summary() {
+    if (gStartUp <= 0.0) return;
+    std::printf("\nStart-up %.2f s (goal < 3 s): %s; raw load alone %.2f s, start-up / raw load %.2f\n",
+                gStartUp, gStartUp < 3.0 ? "met" : "NOT met", gRawLoad,
+                gRawLoad > 0.0 ? gStartUp / gRawLoad : 0.0);
+  }
+} gSummary;
+
+}  // namespace
