@@ -1,8 +1,47 @@
-// Dive tables of whalePath written from the dive list.
-//
-// This first version writes nothing; the dive statistics table comes with the
-// dive analysis.
+// Dive statistics table of whalePath, written from the dive list of track 1.
+#include <cmath>
+#include <cstdio>
+
+#include "GUIstruct.h"
+#include "Track.h"
+#include "diveClasses.h"
 #include "whalePath.h"
 
-// Will create fileName and write one statistics row per dive of the list.
-void whalePath::printAllDives(const char* /*fileName*/) {}
+// One row per dive except the last, numbered from 0: clock time of the start,
+// start and end (s since tag-on), duration and surface time before the next
+// dive (s), deepest z (m, negative down), mean speed along the 3-D track
+// (m/s), straight horizontal start-to-end distance per second (m/s) and mean
+// turning rate (rad/s).
+void whalePath::printAllDives(const char* fileName) {
+  FILE* file = std::fopen(fileName, "w");
+  if (file == nullptr) {
+    std::fprintf(stderr, "Cannot create %s\n", fileName);
+    return;
+  }
+  const float dt = gui->secPerSample;  // s per sample
+  std::fprintf(file,
+               "dive, \tHMS,\tstart, \tend, \tdur, \tup, \tdepth, \tspeed, \tsurSpd, \tangle \n");
+  const int count = (dives != nullptr && track != nullptr) ? dives->diveCount : 0;
+  for (int i = 0; i < count - 1; i++) {
+    int s = 0;             // sample before the dive
+    int e = 0;             // first sample after the dive
+    int nextStart = 0;     // start sample of the next dive
+    float depth = 0.0f;    // m, z of the deepest sample
+    dives->getDive(i, s, e, nextStart, depth);
+
+    std::fprintf(file, "%d, ", i);
+    printTime(file, static_cast<int>(s * dt), true);
+
+    const float dur = (e - s) * dt;        // s
+    const float up = (nextStart - e) * dt; // s at the surface before the next dive
+    const float speed = track->calcPathLength(s, e) / dur;
+    const float dx = track->x[e] - track->x[s];
+    const float dy = track->y[e] - track->y[s];
+    const float surSpd = std::sqrt(dx * dx + dy * dy) / dur;
+    const float angle = track->calcAverageAngle(s, e);
+    std::fprintf(file,
+                 ", \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f \n",
+                 s * dt, e * dt, dur, up, depth, speed, surSpd, angle);
+  }
+  std::fclose(file);
+}

@@ -1,16 +1,68 @@
 // Numbered sample files of whalePath: the one open file is the global ffp,
-// named from the output prefix, a running number and ".txt", ended by "END".
-//
-// This first version opens no file: ffp stays null, and the key-point,
-// section and dive-class writers that use it come with the sample files.
+// named from the output prefix, a running number and ".txt". Key points,
+// section tables, dive-class tables and georeferenced positions are appended
+// to it; only closeSampleFile ends it with "END".
+#include <cstdio>
+
+#include "GUIstruct.h"
 #include "whalePath.h"
 
-// Will close the open sample file (if any) and open the next numbered one;
-// restart starts the numbering again under the current output prefix.
-void whalePath::openSampleFile(bool /*restart*/) {}
+namespace {
 
-// Will end the open sample file with "END" and close it.
-void whalePath::closeSampleFile() {}
+// Room for the longest numbered name: a 29-character prefix, the number and
+// ".txt".
+constexpr int kSampleFileNameSize = 64;
 
-// Will write one clock-time cell for seconds since tag-on when write is set.
-void whalePath::printTime(FILE* /*file*/, int /*seconds*/, bool /*write*/) {}
+}  // namespace
+
+void whalePath::openSampleFile(bool restart) {
+  if (restart) sampleFileNumber = 1;
+
+  // Prefix, then the number and ".txt": Sample1.txt ... Sample9.txt, then
+  // Sample10.txt and on (the number in decimal, so every name is a plain
+  // file name). The prefix is read at most up to its buffer's end.
+  char name[kSampleFileNameSize];
+  const int length = std::snprintf(name, sizeof name, "%.*s%d.txt", kOutputNameSize - 1,
+                                   gui->outputName, sampleFileNumber);
+  std::fprintf(stderr, "FILE NAME %s\n", name);
+  ++sampleFileNumber;
+  if (length < 0 || length >= static_cast<int>(sizeof name)) {
+    std::fprintf(stderr, "SAMPLE FILE NAME TOO LONG\n");
+    ffp = nullptr;
+    return;
+  }
+
+  ffp = std::fopen(name, "w");
+  if (ffp == nullptr) {
+    // The run goes on; the writers skip the file while none is open.
+    std::fprintf(stderr, "Cannot create %s\n", name);
+    return;
+  }
+
+  // Only the key-point mode has a header of its own at opening; the other
+  // writers put their headers with their tables.
+  if (gui->interactionMode == MODE_KEY_POINTS) {
+    std::fprintf(stderr, categoriesLoaded ? "KEY POINTS CLASSIFY\n" : "KEY POINTS \n");
+    std::fprintf(ffp, "dive  \tdvStart  \tdvLen \tdeepest \tpHMS \tpTagOnSc \tDep \tRoll \tPitch \tHead ");
+    if (categoriesLoaded) std::fprintf(ffp, "\tclass");
+    std::fprintf(ffp, "\n");
+  }
+}
+
+void whalePath::closeSampleFile() {
+  if (ffp == nullptr) return;
+  std::fprintf(ffp, "END\n");
+  std::fclose(ffp);
+  ffp = nullptr;
+  std::fprintf(stderr, "close FILE\n");
+}
+
+void whalePath::printTime(FILE* file, int seconds, bool write) {
+  // Clock time of tag-on plus seconds, in whole seconds of the day; hours go
+  // on past 24 (a record that runs over midnight shows 25:3:7).
+  const int t = tagOnH * 3600 + tagOnM * 60 + tagOnS + seconds;
+  const int h = t / 3600;
+  const int m = t / 60 - h * 60;
+  const int s = t - h * 3600 - m * 60;
+  if (write && file != nullptr) std::fprintf(file, "\t%d:%d:%d", h, m, s);
+}

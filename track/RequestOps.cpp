@@ -1,5 +1,6 @@
 #include "RequestOps.h"
 
+#include "diveClasses.h"
 #include "whalePath.h"
 
 namespace {
@@ -16,27 +17,50 @@ void callWriteFrameTrack(whalePath& wp) {
 void callSetTagGrav(whalePath& wp) {
   wp.setTagGrav();
 }
+void callSaveKeyPoints(whalePath& wp) {
+  wp.saveKeyPoints();
+}
+void callSaveTrackSection(whalePath& wp) {
+  wp.saveTrackSection();
+}
+void callMakeSectionHist(whalePath& wp) {
+  wp.makeSectionHist();
+}
+void callSetMaxDepth(whalePath& wp) {
+  wp.setMaxDepth();
+}
+void callSaveDiveClasses(whalePath& wp) {
+  wp.saveDiveClasses();
+}
+
+// Ranks the dives against the example dive near sample: the whole dive, its
+// first part up to sample or its last part from sample.
+void callSetDiveExample(whalePath& wp, int part, int sample) {
+  if (wp.dives == nullptr) return;
+  switch (part) {
+    case EXAMPLE_DIVE:
+      wp.dives->setExample(sample);
+      break;
+    case EXAMPLE_END:
+      wp.dives->setExampleEnd(sample);
+      break;
+    case EXAMPLE_START:
+      wp.dives->setExampleStart(sample);
+      break;
+    default:
+      break;
+  }
+}
+// Start sample of the next dive of the ranking; with no dives the cursor
+// stays where it is.
+int callNextSortedDive(whalePath& wp, int k) {
+  if (wp.dives == nullptr) return wp.cursor;
+  const int start = wp.dives->getNextSorted(k);
+  return start < 0 ? wp.cursor : start;
+}
 
 // ---- operations that are not written yet ----
 
-// Will be wp.saveKeyPoints().
-void pendingSaveKeyPoints(whalePath&) {}
-// Will be wp.saveTrackSection().
-void pendingSaveTrackSection(whalePath&) {}
-// Will be wp.makeSectionHist().
-void pendingMakeSectionHist(whalePath&) {}
-// Will be wp.setMaxDepth().
-void pendingSetMaxDepth(whalePath&) {}
-// Will be wp.saveDiveClasses().
-void pendingSaveDiveClasses(whalePath&) {}
-// Will be, when wp.dives exists: by part, wp.dives->setExample(sample),
-// setExampleStart(sample) or setExampleEnd(sample).
-void pendingSetDiveExample(whalePath&, int, int) {}
-// Will be wp.dives->getNextSorted(k) when wp.dives exists; until then the
-// cursor stays where it is.
-int pendingNextSortedDive(whalePath& wp, int) {
-  return wp.cursor;
-}
 // Will be wp.spectrogram->updateAll(t) when wp.spectrogram exists.
 void pendingSpectrogramUpdateAll(whalePath&, float) {}
 // Will be wp.spectrogram->calcSpeed(wp.track->acou) when both exist.
@@ -48,17 +72,17 @@ void pendingChangeVolume(whalePath&, float) {}
 
 RequestOps defaultRequestOps() {
   RequestOps ops;
-  ops.saveKeyPoints = pendingSaveKeyPoints;
+  ops.saveKeyPoints = callSaveKeyPoints;
   ops.closeSampleFile = callCloseSampleFile;
   ops.openSampleFile = callOpenSampleFile;
-  ops.saveTrackSection = pendingSaveTrackSection;
-  ops.makeSectionHist = pendingMakeSectionHist;
-  ops.setMaxDepth = pendingSetMaxDepth;
-  ops.saveDiveClasses = pendingSaveDiveClasses;
+  ops.saveTrackSection = callSaveTrackSection;
+  ops.makeSectionHist = callMakeSectionHist;
+  ops.setMaxDepth = callSetMaxDepth;
+  ops.saveDiveClasses = callSaveDiveClasses;
   ops.writeFrameTrack = callWriteFrameTrack;
   ops.setTagGrav = callSetTagGrav;
-  ops.setDiveExample = pendingSetDiveExample;
-  ops.nextSortedDive = pendingNextSortedDive;
+  ops.setDiveExample = callSetDiveExample;
+  ops.nextSortedDive = callNextSortedDive;
   ops.spectrogramUpdateAll = pendingSpectrogramUpdateAll;
   ops.spectrogramCalcSpeed = pendingSpectrogramCalcSpeed;
   ops.changeVolume = pendingChangeVolume;

@@ -1,0 +1,175 @@
+// The end-of-section writers of whalePath: the deepest point of a section, the
+// key-point line, the section table and the dive-class table (all into the
+// numbered sample file ffp), and the per-section histogram files.
+//
+// A section covers the track-1 samples setPoint (included) to cursor
+// (excluded). Times are seconds since tag-on (sample number * secPerSample),
+// angles degrees, rates deg/s, z metres (negative down).
+#include <cmath>
+#include <cstdio>
+
+#include "GUIstruct.h"
+#include "Histo.h"
+#include "diveClasses.h"
+#include "whalePath.h"
+
+namespace {
+
+// Room for the longest histogram name: a 29-character prefix and
+// "_depth_hist.txt".
+constexpr int kHistoFileNameSize = 64;
+
+// Samples of track 1 that the section writers may index.
+int trackSamples(const whalePath& wp) {
+  if (wp.track == nullptr) return 0;
+  return wp.nSamples < wp.track->sampleCount ? wp.nSamples : wp.track->sampleCount;
+}
+
+// The section setPoint ... cursor - 1, kept inside the track; empty (first >=
+// end) when the cursor is at or before the set point.
+void sectionRange(const whalePath& wp, int& first, int& end) {
+  const int n = trackSamples(wp);
+  first = wp.setPoint < 0 ? 0 : wp.setPoint;
+  end = wp.cursor > n ? n : wp.cursor;
+}
+
+// Heading brought down into (0, 360] when it is above 360 degrees, as if 360
+// were subtracted while it is above 360 (exact for every heading a track
+// holds; also ends for a value too large to change by subtracting 360).
+float foldHeading(float heading) {
+  if (heading > 360.0f) {
+    heading = std::fmod(heading, 360.0f);
+    if (heading == 0.0f) heading = 360.0f;
+  }
+  return heading;
+}
+
+}  // namespace
+
+void whalePath::setMaxDepth() {
+  int first = 0, end = 0;
+  sectionRange(*this, first, end);
+  float lowest = 100.0f;  // m, above any sample
+  for (int i = first; i < end; ++i) {
+    if (track->z[i] < lowest) {
+      lowest = track->z[i];
+      deepestIndex = i;
+    }
+  }
+}
+
+void whalePath::saveKeyPoints() {
+  // The dive that holds the cursor: -1, -1, -1, -1.0 when it is in no dive.
+  int start = -1, end = -1;
+  float depth = -1.0f;
+  const int d = dives != nullptr ? dives->inDive(cursor, start, end, depth) : -1;
+  std::fprintf(stderr, "SAVE POINTS DIVE %d\n", d);
+  if (ffp == nullptr) {
+    std::fprintf(stderr, "NO SAMPLE FILE OPEN: key point not written\n");
+    return;
+  }
+  if (cursor < 0 || cursor >= trackSamples(*this)) {
+    std::fprintf(stderr, "CURSOR OUTSIDE TRACK %d\n", cursor);
+    return;
+  }
+  const float dt = gui->secPerSample;
+  std::fprintf(ffp, "%d ", d + 1);
+  printTime(ffp, static_cast<int>(static_cast<float>(start) * dt), true);
+  std::fprintf(ffp, "\t%f \t%f ", static_cast<double>(static_cast<float>(end - start) * dt),
+               static_cast<double>(depth));
+  printTime(ffp, static_cast<int>(cursorTime), true);
+  std::fprintf(ffp, "\t%5.3f ", static_cast<double>(static_cast<float>(cursor) * dt));
+  std::fprintf(ffp, "\t%3.2f \t%3.2f \t%3.2f \t%3.2f", static_cast<double>(track->z[cursor]),
+               static_cast<double>(track->roll[cursor]), static_cast<double>(track->pitch[cursor]),
+               static_cast<double>(track->heading[cursor]));
+  if (categoriesLoaded) {
+    // selectedClass is the last category button pressed, but the dive list
+    // also moves it: a position past the category table names no category.
+    const int k = gui->selectedClass;
+    const bool named = k >= 0 && k < kMaxCategories;
+    std::fprintf(ffp, "\t%.*s \n", kCategoryNameSize - 1, named ? gui->categoryNames[k] : "");
+  }
+  std::fprintf(ffp, "\n");
+}
+
+void whalePath::saveTrackSection() {
+  std::fprintf(stderr, "Saving Section\n%d %d\n", setPoint, cursor);
+  if (ffp == nullptr) {
+    std::fprintf(stderr, "NO SAMPLE FILE OPEN: section not written\n");
+    sectionShown = false;
+    return;
+  }
+  std::fprintf(ffp,
+               "DecHrs \tHMS \ttSec \tazim \tpitch \troll \tdepth \tdAzim \tdPitch \tdRoll\n");
+  int first = 0, end = 0;
+  sectionRange(*this, first, end);
+  const float dt = gui->secPerSample;
+  float rollSum = 0.0f;  // degrees
+  for (int i = first; i < end; ++i) {
+    // Decimal clock hours of the sample.
+    const float hours = gui->tagOnHours + static_cast<float>(i) / (gui->sampleRate * 60.0f * 60.0f);
+    std::fprintf(ffp, "%4.5f ", static_cast<double>(hours));
+    printTime(ffp, static_cast<int>(static_cast<float>(i) * dt), true);
+    // Roll rate from the previous sample (deg/s); sample 0 has none before it.
+    const float rollStep = i > 0 ? track->roll[i] - track->roll[i - 1] : 0.0f;
+    std::fprintf(ffp, " \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \n",
+                 static_cast<double>(static_cast<float>(i - setPoint) * dt),
+                 static_cast<double>(foldHeading(track->heading[i])),
+                 static_cast<double>(track->pitch[i]), static_cast<double>(track->roll[i]),
+                 static_cast<double>(track->z[i]),
+                 static_cast<double>(std::fabs(track->headingRate[i])),
+                 static_cast<double>(std::fabs(track->pitchRate[i])),
+                 static_cast<double>(std::fabs(rollStep) / dt));
+    rollSum += track->roll[i];
+  }
+  sectionShown = false;
+  if (end > first) {
+    std::fprintf(stderr, "Average Roll %g\n",
+                 static_cast<double>(rollSum / static_cast<float>(end - first)));
+  } else {
+    std::fprintf(stderr, "EMPTY SECTION: no average roll\n");
+  }
+}
+
+void whalePath::saveDiveClasses() {
+  // The flagged dives into this file, which then ends; the next number opens.
+  if (ffp == nullptr) {
+    std::fprintf(stderr, "NO SAMPLE FILE OPEN: dive classes not written\n");
+  } else if (dives != nullptr) {
+    dives->saveStats(ffp);
+  }
+  closeSampleFile();
+  openSampleFile(false);
+}
+
+void whalePath::makeSectionHist() {
+  std::fprintf(stderr, "Making Histo\n%d %d\n", setPoint, cursor);
+  if (depthHisto == nullptr || track == nullptr) {
+    std::fprintf(stderr, "NO HISTOGRAM WRITER: section histograms not written\n");
+    return;
+  }
+  int first = 0, end = 0;
+  sectionRange(*this, first, end);
+  if (end < first) end = first;
+
+  struct Choice {
+    bool on;
+    const char* suffix;
+    float* values;
+    int type;
+  };
+  const Choice choices[] = {
+      {gui->usePitch, "pitch_hist.txt", track->pitch, HISTO_PITCH},
+      {gui->useRoll, "_roll_hist.txt", track->roll, HISTO_ROLL},
+      {gui->useDepth, "_depth_hist.txt", track->z, HISTO_DEPTH},
+      {gui->useDAzim, "_dazim_hist.txt", track->headingRate, HISTO_DAZIM},
+  };
+  for (const Choice& c : choices) {
+    if (!c.on) continue;
+    char name[kHistoFileNameSize];
+    const int length = std::snprintf(name, sizeof name, "%.*s%s", kOutputNameSize - 1,
+                                     gui->outputName, c.suffix);
+    if (length < 0 || length >= static_cast<int>(sizeof name)) continue;
+    depthHisto->makeHisto(c.values, first, end, c.type, name);
+  }
+}

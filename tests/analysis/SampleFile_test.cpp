@@ -1,0 +1,491 @@
+// The numbered sample file and its writers: naming, numbering and restart,
+// the "END" line, the clock-time cell, key-point lines with the dive list,
+// section tables, the dive-class table, the section histogram files, the
+// request dispatcher's use of them and a file that cannot be created.
+//
+// The fixture track has 300 samples, 0.5 s apart, with one dive: samples
+// 100 ... 199 deeper than 3 m, deepest (-15 m) at sample 150.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "ConfigRun.h"
+#include "GUIstruct.h"
+#include "Histo.h"
+#include "TempDirTest.h"
+#include "Track.h"
+#include "diveClasses.h"
+#include "whalePath.h"
+
+namespace {
+
+constexpr int kSamples = 300;
+const char* const kKeyPointHeader =
+    "dive  \tdvStart  \tdvLen \tdeepest \tpHMS \tpTagOnSc \tDep \tRoll \tPitch \tHead \n";
+const char* const kSectionHeader =
+    "DecHrs \tHMS \ttSec \tazim \tpitch \troll \tdepth \tdAzim \tdPitch \tdRoll\n";
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+  return n;
+}
+
+class SampleFileTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    gui.secPerSample = 0.5f;
+    wp = std::make_unique<whalePath>(&gui);
+    gui.sampleRate = 2.0f;
+    wp->tagOnH = 10;
+    gui.tagOnHours = 10.0f;
+  }
+  void TearDown() override {
+    if (ffp != nullptr) std::fclose(ffp);  // no "END": the file of a run that stops
+    ffp = nullptr;
+    TempDirTest::TearDown();
+  }
+
+  // The fixture track, its dive list and the histogram writer.
+  void makeTrack() {
+    Track* t = new Track(&gui, 1);
+    t->allocTrackMem(kSamples);
+    for (int i = 0; i < kSamples; ++i) {
+      const int fromDeepest = i > 150 ? i - 150 : 150 - i;
+      t->z[i] = (i >= 100 && i < 200) ? -15.0f + 0.2f * static_cast<float>(fromDeepest) : -1.0f;
+    }
+    wp->track = t;
+    wp->nSamples = kSamples;
+    wp->dives = new diveClasses(&gui, kSamples, t->heading, t->pitch, t->roll, t->z,
+                                t->headingRate);
+    wp->depthHisto = new Histo(10, kSamples - 10);
+  }
+
+  // A file's text; the open sample file is flushed first.
+  std::string text(const std::string& name) {
+    if (ffp != nullptr) std::fflush(ffp);
+    return readFile(name);
+  }
+
+  GUIstruct gui;
+  std::unique_ptr<whalePath> wp;
+};
+
+// ---- naming, numbering, headers, END ----------------------------------------------
+
+TEST_F(SampleFileTest, NumberingRestartAndEndWrittenOnceByClose) {
+  StreamCapture err(2);
+  wp->openSampleFile(true);
+  ASSERT_NE(ffp, nullptr);
+  wp->closeSampleFile();
+  wp->closeSampleFile();  // nothing open: no second END
+  wp->openSampleFile(false);
+  std::strcpy(gui.outputName, "Run");
+  wp->closeSampleFile();
+  wp->openSampleFile(true);
+  const std::string log = err.finish();
+
+  EXPECT_EQ(text("Sample1.txt"), std::string(kKeyPointHeader) + "END\n");
+  EXPECT_EQ(text("Sample2.txt"), std::string(kKeyPointHeader) + "END\n");
+  EXPECT_EQ(text("Run1.txt"), kKeyPointHeader);  // still open: no END yet
+  EXPECT_EQ(wp->sampleFileNumber, 2);
+  EXPECT_EQ(log,
+            "FILE NAME Sample1.txt\nKEY POINTS \nclose FILE\n"
+            "FILE NAME Sample2.txt\nKEY POINTS \nclose FILE\n"
+            "FILE NAME Run1.txt\nKEY POINTS \n");
+}
+
+TEST_F(SampleFileTest, HeaderAtOpeningByMode) {
+  const struct {
+    int mode;
+    bool categories;
+    const char* header;
+    const char* log;
+  } cases[] = {
+      {MODE_KEY_POINTS, false, kKeyPointHeader, "KEY POINTS \n"},
+      {MODE_KEY_POINTS, true,
+       "dive  \tdvStart  \tdvLen \tdeepest \tpHMS \tpTagOnSc \tDep \tRoll \tPitch \tHead \tclass\n",
+       "KEY POINTS CLASSIFY\n"},
+      {MODE_TRACK_SECTION, false, "", ""},
+      {MODE_SECTION_HISTOGRAMS, true, "", ""},
+      {MODE_DIVE_CLASSES, false, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    gui.interactionMode = c.mode;
+    wp->categoriesLoaded = c.categories;
+    StreamCapture err(2);
+    wp->openSampleFile(true);
+    const std::string log = err.finish();
+    EXPECT_EQ(text("Sample1.txt"), c.header);
+    EXPECT_EQ(log, std::string("FILE NAME Sample1.txt\n") + c.log);
+    std::fclose(ffp);
+    ffp = nullptr;
+  }
+}
+
+// Past the ninth file the number is written in decimal; a 29-character
+// prefix gives a 34-character name (more than a 30-character buffer holds).
+TEST_F(SampleFileTest, TenthFileAndLongestPrefix) {
+  StreamCapture err(2);
+  for (int k = 1; k <= 10; ++k) {
+    wp->closeSampleFile();
+    wp->openSampleFile(k == 1);
+  }
+  wp->closeSampleFile();
+  const std::string prefix(kOutputNameSize - 1, 'p');
+  std::strcpy(gui.outputName, prefix.c_str());
+  wp->openSampleFile(true);
+  err.finish();
+  EXPECT_TRUE(fileExists("Sample9.txt"));
+  EXPECT_TRUE(fileExists("Sample10.txt"));
+  EXPECT_FALSE(fileExists("Sample:.txt"));
+  EXPECT_EQ(text(prefix + "1.txt"), kKeyPointHeader);
+}
+
+// ---- clock-time cell ------------------------------------------------------------
+
+TEST_F(SampleFileTest, ClockTimeCell) {
+  const struct {
+    int h, m, s, seconds;
+    bool write;
+    const char* cell;
+  } cases[] = {
+      {0, 0, 0, 0, true, "\t0:0:0"},
+      {9, 5, 0, 7, true, "\t9:5:7"},          // no leading zeros
+      {23, 59, 59, 3788, true, "\t25:3:7"},   // past midnight the hours go on
+      {10, 0, 0, 49, true, "\t10:0:49"},
+      {10, 0, 0, 49, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    wp->tagOnH = c.h;
+    wp->tagOnM = c.m;
+    wp->tagOnS = c.s;
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    wp->printTime(f, c.seconds, c.write);
+    EXPECT_EQ(streamText(f), c.cell);
+    std::fclose(f);
+  }
+  wp->printTime(nullptr, 5, true);  // no file: nothing, no crash
+}
+
+// ---- deepest point and key points ------------------------------------------------
+
+TEST_F(SampleFileTest, DeepestPointOfTheSection) {
+  makeTrack();
+  const struct {
+    int setPoint, cursor, deepest;
+  } cases[] = {
+      {120, 180, 150},
+      {20, 60, 20},     // all at -1 m: the first sample
+      {160, 170, 160},  // rising: the first sample
+      {170, 170, 160},  // empty: unchanged from the case before
+      {250, 240, 160},  // cursor before the set point: unchanged
+  };
+  for (const auto& c : cases) {
+    wp->setPoint = c.setPoint;
+    wp->cursor = c.cursor;
+    wp->setMaxDepth();
+    EXPECT_EQ(wp->deepestIndex, c.deepest) << c.setPoint << " " << c.cursor;
+  }
+}
+
+TEST_F(SampleFileTest, KeyPointLines) {
+  makeTrack();
+  Track& t = *wp->track;
+  t.roll[150] = 2.5f;
+  t.pitch[150] = -30.25f;
+  t.heading[150] = 123.456f;
+  t.heading[50] = -90.0f;
+  std::strcpy(gui.categoryNames[2], "Lunge");
+
+  wp->openSampleFile(true);
+  StreamCapture err(2);
+  // In the dive: number 1, start 99 (49.5 s), 101 samples long, -15 m deep.
+  wp->cursor = 150;
+  wp->cursorTime = 75.0f;
+  wp->saveKeyPoints();
+  // Outside every dive.
+  wp->cursor = 50;
+  wp->cursorTime = 25.0f;
+  wp->saveKeyPoints();
+  // With categories: the name of the last category button, then an empty
+  // line; a position past the category table names none.
+  wp->categoriesLoaded = true;
+  gui.selectedClass = 2;
+  wp->saveKeyPoints();
+  gui.selectedClass = 700;
+  wp->saveKeyPoints();
+  const std::string log = err.finish();
+
+  EXPECT_EQ(text("Sample1.txt"),
+            std::string(kKeyPointHeader) +
+                "1 \t10:0:49\t50.500000 \t-15.000000 \t10:1:15\t75.000 \t-15.00 \t2.50 \t-30.25 "
+                "\t123.46\n"
+                "0 \t10:0:0\t0.000000 \t-1.000000 \t10:0:25\t25.000 \t-1.00 \t0.00 \t0.00 \t-90.00\n"
+                "0 \t10:0:0\t0.000000 \t-1.000000 \t10:0:25\t25.000 \t-1.00 \t0.00 \t0.00 "
+                "\t-90.00\tLunge \n\n"
+                "0 \t10:0:0\t0.000000 \t-1.000000 \t10:0:25\t25.000 \t-1.00 \t0.00 \t0.00 "
+                "\t-90.00\t \n\n");
+  EXPECT_EQ(log,
+            "SAVE POINTS DIVE 0\nSAVE POINTS DIVE -1\nSAVE POINTS DIVE -1\nSAVE POINTS DIVE -1\n");
+}
+
+// ---- section table -----------------------------------------------------------------
+
+TEST_F(SampleFileTest, SectionTables) {
+  makeTrack();
+  Track& t = *wp->track;
+  const float heading[3] = {725.0f, 360.0f, -45.0f};
+  const float roll[3] = {10.0f, 12.0f, 9.0f};
+  for (int i = 0; i < 3; ++i) {
+    t.heading[i] = heading[i];
+    t.pitch[i] = static_cast<float>(i + 1);
+    t.roll[i] = roll[i];
+    t.z[i] = -static_cast<float>(i + 1);
+  }
+  t.headingRate[0] = -4.0f;
+  t.headingRate[2] = 1.5f;
+  t.pitchRate[0] = 0.25f;
+  t.pitchRate[1] = -0.5f;
+  t.roll[6] = -3.0f;
+  t.roll[7] = -4.0f;
+  t.heading[7] = 1e30f;  // too large to change by subtracting 360
+
+  gui.interactionMode = MODE_TRACK_SECTION;
+  wp->openSampleFile(true);
+  StreamCapture err(2);
+  // From sample 0: the first line has no sample before it (roll rate 0).
+  wp->setPoint = 0;
+  wp->cursor = 3;
+  wp->sectionShown = true;
+  wp->saveTrackSection();
+  EXPECT_FALSE(wp->sectionShown);
+  // One sample, its roll rate from the sample before.
+  wp->setPoint = 7;
+  wp->cursor = 8;
+  wp->saveTrackSection();
+  // Empty: the header only.
+  wp->setPoint = 9;
+  wp->saveTrackSection();
+  const std::string log = err.finish();
+
+  const std::string one = text("Sample1.txt");
+  EXPECT_EQ(one.substr(0, one.find("10.00097")),
+            std::string(kSectionHeader) +
+                "10.00000 \t10:0:0 \t0.00 \t5.00 \t1.00 \t10.00 \t-1.00 \t4.00 \t0.25 \t0.00 \n"
+                "10.00014 \t10:0:0 \t0.50 \t360.00 \t2.00 \t12.00 \t-2.00 \t0.00 \t0.50 \t4.00 \n"
+                "10.00028 \t10:0:1 \t1.00 \t-45.00 \t3.00 \t9.00 \t-3.00 \t1.50 \t0.00 \t6.00 \n" +
+                kSectionHeader);
+  // Sample 7 (3.5 s): the heading is written, whatever it reads, and the
+  // roll rate is |-4 - -3| / 0.5 s.
+  const std::string last = one.substr(one.find("10.00097"));
+  EXPECT_EQ(last.substr(0, 24), "10.00097 \t10:0:3 \t0.00 \t");
+  EXPECT_NE(last.find("\t-4.00 \t-1.00 \t0.00 \t0.00 \t2.00 \n"), std::string::npos);
+  EXPECT_EQ(last.substr(last.find('\n') + 1), kSectionHeader);
+  EXPECT_EQ(count(one, "END"), 0);
+  EXPECT_EQ(log,
+            "Saving Section\n0 3\nAverage Roll 10.3333\n"
+            "Saving Section\n7 8\nAverage Roll -4\n"
+            "Saving Section\n9 8\nEMPTY SECTION: no average roll\n");
+}
+
+// ---- dive classes ----------------------------------------------------------------
+
+TEST_F(SampleFileTest, DiveClassesTableThenNextFile) {
+  makeTrack();
+  gui.interactionMode = MODE_DIVE_CLASSES;
+  wp->openSampleFile(true);
+  gui.classSelected[0] = true;
+  StreamCapture err(2);
+  wp->saveDiveClasses();
+  const std::string log = err.finish();
+
+  const std::string first = text("Sample1.txt");
+  EXPECT_EQ(first.substr(0, first.find('\n') + 1), "D \tdecHrs \tstart \tend \tdur \tdepth \n");
+  EXPECT_NE(first.find("\n1 \t10.01375 \t49.50 \t100.00 \t50.50 \t-15.00 \n"), std::string::npos);
+  EXPECT_EQ(count(first, "END"), 1);
+  EXPECT_EQ(first.substr(first.size() - 4), "END\n");
+  ASSERT_NE(ffp, nullptr);
+  EXPECT_EQ(text("Sample2.txt"), "");
+  EXPECT_NE(log.find("close FILE\nFILE NAME Sample2.txt\n"), std::string::npos);
+}
+
+// ---- section histograms ----------------------------------------------------------
+
+TEST_F(SampleFileTest, SectionHistogramFilesBySwitch) {
+  makeTrack();
+  std::strcpy(gui.outputName, "Run");
+  gui.interactionMode = MODE_SECTION_HISTOGRAMS;
+  wp->openSampleFile(true);
+  wp->setPoint = 100;
+  wp->cursor = 200;
+  const char* const names[4] = {"Runpitch_hist.txt", "Run_roll_hist.txt", "Run_depth_hist.txt",
+                                "Run_dazim_hist.txt"};
+  const struct {
+    bool pitch, roll, depth, dazim;
+  } cases[] = {
+      {false, false, true, false},  // the defaults
+      {true, false, true, false},
+      {true, true, true, true},
+      {false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    const bool on[4] = {c.pitch, c.roll, c.depth, c.dazim};
+    for (const char* name : names) std::remove(name);
+    gui.usePitch = c.pitch;
+    gui.useRoll = c.roll;
+    gui.useDepth = c.depth;
+    gui.useDAzim = c.dazim;
+    StreamCapture err(2);
+    wp->makeSectionHist();
+    const std::string log = err.finish();
+    EXPECT_EQ(log.substr(0, 20), "Making Histo\n100 200");
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(fileExists(names[k]), on[k]) << names[k];
+  }
+  // The depth histogram: 100 samples all deeper than 5 m, none below 20 m.
+  gui.useDepth = true;
+  wp->makeSectionHist();
+  const std::string depth = text("Run_depth_hist.txt");
+  EXPECT_EQ(depth.substr(0, 16), "bin \tpercent \n_-");
+  EXPECT_EQ(text("Run1.txt"), "");  // the sample file is not touched
+
+  // A 29-character prefix: the 44-character names are written whole.
+  const std::string prefix(kOutputNameSize - 1, 'q');
+  std::strcpy(gui.outputName, prefix.c_str());
+  gui.usePitch = true;
+  wp->makeSectionHist();
+  EXPECT_TRUE(fileExists(prefix + "pitch_hist.txt"));
+  EXPECT_TRUE(fileExists(prefix + "_depth_hist.txt"));
+}
+
+// ---- the dispatcher and start-up --------------------------------------------------
+
+// The requests of the shared record reach the real writers: a key point at
+// the end of a section, "Save File", a new output name, a new statistics mode,
+// a section table, the section histograms and the dive classes.
+TEST_F(SampleFileTest, RequestsDriveTheSampleFiles) {
+  makeTrack();
+  gui.classSelected[0] = true;
+  StreamCapture err(2);
+  wp->openSampleFile(true);  // Sample1.txt, as the start-up leaves it
+
+  gui.pendingAction = ACTION_END_SECTION;  // Rec in the key-point mode
+  wp->setPoint = 120;
+  wp->cursor = 180;
+  wp->cursorTime = 90.0f;
+  wp->Update();
+  EXPECT_EQ(wp->deepestIndex, 150);
+
+  gui.saveFileRequest = true;
+  wp->Update();  // Sample1 ends, Sample2 opens
+  EXPECT_FALSE(gui.saveFileRequest);
+
+  std::strcpy(gui.outputName, "Run");
+  gui.newFileRequest = true;
+  wp->Update();  // Sample2 ends, Run1 opens
+
+  gui.interactionMode = MODE_TRACK_SECTION;
+  gui.statsModeRequest = true;
+  gui.pendingAction = ACTION_END_SECTION;
+  wp->setPoint = 10;
+  wp->cursor = 12;
+  wp->Update();  // Run1 ends, Run2 opens and gets a section table
+
+  gui.interactionMode = MODE_SECTION_HISTOGRAMS;
+  gui.pendingAction = ACTION_END_SECTION;
+  wp->sectionShown = true;
+  wp->Update();
+  EXPECT_FALSE(wp->sectionShown);
+
+  gui.interactionMode = MODE_DIVE_CLASSES;
+  gui.pendingAction = ACTION_END_SECTION;
+  wp->Update();  // Run2 gets the dive table and ends; Run3 opens
+  err.finish();
+
+  EXPECT_EQ(text("Sample1.txt"),
+            std::string(kKeyPointHeader) +
+                "1 \t10:0:49\t50.500000 \t-15.000000 \t10:1:30\t90.000 \t-9.00 \t0.00 \t0.00 "
+                "\t0.00\nEND\n");
+  EXPECT_EQ(text("Sample2.txt"), std::string(kKeyPointHeader) + "END\n");
+  EXPECT_EQ(text("Run1.txt"), std::string(kKeyPointHeader) + "END\n");
+  const std::string run2 = text("Run2.txt");
+  EXPECT_EQ(run2.substr(0, std::strlen(kSectionHeader)), kSectionHeader);
+  EXPECT_EQ(count(run2, "\t10:0:"), 2);  // two section lines
+  EXPECT_NE(run2.find("D \tdecHrs"), std::string::npos);
+  EXPECT_EQ(count(run2, "END\n"), 1);
+  EXPECT_TRUE(fileExists("Run_depth_hist.txt"));
+  EXPECT_EQ(text("Run3.txt"), "");
+  EXPECT_NE(ffp, nullptr);
+}
+
+// The start-up's last step opens the first file of the output prefix.
+TEST_F(SampleFileTest, StartUpOpensTheFirstFile) {
+  std::string vec = "Vers2 0.5\nNRecords 150\nX \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n";
+  for (int i = 0; i < 150; ++i) {
+    vec += "0.0 \t" + std::to_string(i) + ".0 \t-10.0 \t0 \t1 \t0 \t0 \t0 \t1 \t0 \t0\n";
+  }
+  writeFile("t.vec", vec + "End\n");
+  for (const char* config : {"vec_file t.vec end", "name Run vec_file t.vec end"}) {
+    GUIstruct g;
+    StreamCapture err(2);
+    startWithConfig(&g, config);
+    const std::string log = err.finish();
+    const std::string name = std::strstr(config, "Run") ? "Run1.txt" : "Sample1.txt";
+    ASSERT_NE(ffp, nullptr) << config;
+    EXPECT_EQ(text(name), kKeyPointHeader);
+    EXPECT_NE(log.find("FILE NAME " + name + "\nKEY POINTS \n"), std::string::npos);
+    std::fclose(ffp);
+    ffp = nullptr;
+  }
+}
+
+// The latitude/longitude export also writes its clock times into the open
+// sample file; with none open it skips them.
+TEST_F(SampleFileTest, GeoExportTimesGoIntoTheOpenFile) {
+  makeTrack();
+  gui.interactionMode = MODE_TRACK_SECTION;
+  wp->openSampleFile(true);
+  StreamCapture err(2);
+  wp->printGeoLatLon(100.0f);  // samples 0, 100, 200
+  err.finish();
+  EXPECT_EQ(text("Sample1.txt"), "\t10:0:0\t10:0:50\t10:1:40");
+}
+
+// ---- a sample file that cannot be created --------------------------------------
+
+TEST_F(SampleFileTest, FileThatCannotBeCreated) {
+  makeTrack();
+  std::strcpy(gui.outputName, "missing/S");
+  gui.classSelected[0] = true;
+  StreamCapture err(2);
+  wp->openSampleFile(true);
+  EXPECT_EQ(ffp, nullptr);
+  wp->cursor = 150;
+  wp->setPoint = 140;
+  wp->saveKeyPoints();
+  wp->saveTrackSection();
+  wp->writeGeorefPoint();
+  wp->printGeoLatLon(100.0f);
+  wp->saveDiveClasses();  // tries the next number, which fails as well
+  wp->closeSampleFile();
+  const std::string log = err.finish();
+  EXPECT_EQ(ffp, nullptr);
+  EXPECT_EQ(wp->sampleFileNumber, 3);
+  EXPECT_NE(log.find("FILE NAME missing/S1.txt\nCannot create missing/S1.txt\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("Cannot create missing/S2.txt\n"), std::string::npos);
+  EXPECT_NE(log.find("NO SAMPLE FILE OPEN: key point not written\n"), std::string::npos);
+  EXPECT_NE(log.find("NO SAMPLE FILE OPEN: section not written\n"), std::string::npos);
+  EXPECT_NE(log.find("NO SAMPLE FILE OPEN: dive classes not written\n"), std::string::npos);
+  EXPECT_EQ(count(log, "close FILE"), 0);
+}
+
+}  // namespace
