@@ -1,0 +1,360 @@
+#include "ReadSound.h"
+
+#include <sys/types.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "GUIstruct.h"
+#include "MTHeader.h"
+#include "fileSize.h"
+
+namespace {
+
+// Sample rates outside 1 Hz ... 1 MHz are not sound of a tag: such a header is
+// refused before its rate sizes the sample buffer.
+constexpr int kMaxSoundRate = 1000000;
+// Interleaved channels of one WAV file at most (a tag records one to four).
+constexpr int kMaxSoundChannels = 16;
+// Values of the sample buffer at most (512 MB), whatever span the caller asks for.
+constexpr double kMaxBufferValues = 268435456.0;
+
+constexpr int kWavHeadBytes = 512;   // bytes of a WAV file scanned for its header
+constexpr int kWavTextBytes = 256;   // of them, the bytes turned into text
+constexpr int kWavTextEnd = 450;     // the scanned text ends here at the latest
+
+uint32_t le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The buffer size in values from a sample rate (Hz), a span (s) and the
+// values per frame-second factor, bounded.
+int boundedBufferSize(double values) {
+  if (!(values > 0.0)) return 0;
+  if (values > kMaxBufferValues) values = kMaxBufferValues;
+  return static_cast<int>(values);
+}
+
+}  // namespace
+
+void ReadSound::wavFileName(char* out, int outSize, const char* prefix, long long n) {
+  if (n >= 1 && n <= 9) {
+    std::snprintf(out, outSize, "%s0%lld.wav", prefix, n);
+  } else {
+    std::snprintf(out, outSize, "%s%lld.wav", prefix, n);
+  }
+}
+
+void ReadSound::mtFileName(char* out, int outSize, const char* prefix, long long n) {
+  if (n <= 9) {
+    std::snprintf(out, outSize, "%s0000%lld.MT", prefix, n);
+  } else if (n <= 99) {
+    std::snprintf(out, outSize, "%s000%lld.MT", prefix, n);
+  } else {
+    std::snprintf(out, outSize, "%s00%lld.MT", prefix, n);
+  }
+}
+
+ReadSound::ReadSound(const char* prefix, float span, int& rate, int& chans) {
+  openSequence(prefix, span, rate, chans, false, 1);
+  std::fprintf(stderr, "End of Read Sound\n");
+}
+
+ReadSound::ReadSound(const char* prefix, float span, int& rate, int& chans, int firstNumber) {
+  openSequence(prefix, span, rate, chans, true, firstNumber);
+}
+
+ReadSound::~ReadSound() {
+  for (FILE*& f : files) {
+    if (f != nullptr) std::fclose(f);
+    f = nullptr;
+  }
+  delete[] sampleBuffer;
+  sampleBuffer = nullptr;
+}
+
+void ReadSound::openSequence(const char* prefix, float span, int& rate, int& chans, bool acousonde,
+                             long long firstNumber) {
+  for (int i = 0; i < MAX_SOUND_FILES; ++i) {
+    fileStart[i] = 1e8;
+    fileEnd[i] = 0.0;
+  }
+  currentFile = 0;
+  bufferCursor = 0;
+  fileCount = 0;
+  double total = 0.0;  // s, running length of the files opened
+
+  if (prefix == nullptr) prefix = "";
+  // Room for the prefix, up to four padding zeros, a 64-bit number and the extension.
+  std::vector<char> name(std::strlen(prefix) + 40);
+  const int nameSize = static_cast<int>(name.size());
+
+  for (long long n = firstNumber; fileCount < MAX_SOUND_FILES; ++n) {
+    int fileRate = 0;
+    int fileChannels = 0;
+    float length = 0.0f;  // s
+    double start = 0.0;   // s of the day (.MT)
+    bool opened;
+    if (acousonde) {
+      mtFileName(name.data(), nameSize, prefix, n);
+      opened = openAcousondeFile(name.data(), fileRate, length, fileChannels, start);
+    } else {
+      wavFileName(name.data(), nameSize, prefix, n);
+      opened = openSizeWavRaw(name.data(), fileRate, length, fileChannels);
+    }
+    if (!opened) break;
+    rate = fileRate;
+
+    if (fileCount == 0) {
+      if (acousonde) {
+        bufferSize = boundedBufferSize(static_cast<float>(fileRate * (span + 1.0f) * 2));
+        std::fprintf(stderr, "BUFFER SIZE %d\n", bufferSize);
+      } else {
+        bufferSize = boundedBufferSize(static_cast<double>(fileRate * (span + 1.0f)) * 4.0);
+      }
+      halfSize = bufferSize / 2;
+      sampleBuffer = new short[bufferSize > 0 ? bufferSize : 1]();
+      channels = fileChannels;
+      chans = fileChannels;
+    }
+
+    if (acousonde) {
+      fileStart[currentFile] = start;
+      fileEnd[currentFile] = start + length;
+      total += length;
+    } else {
+      fileStart[currentFile] = static_cast<float>(total);
+      total += length;
+      fileEnd[currentFile] = static_cast<float>(total);
+    }
+    std::fprintf(stderr, "WAVEEND %d %g\n", currentFile, fileEnd[currentFile]);
+    ++currentFile;
+    ++fileCount;
+  }
+
+  std::fprintf(stderr, "Total Time Min %g\n\n", total / 60.0);
+  if (acousonde) std::fprintf(stderr, "%d\n", fileCount);
+  currentFile = 0;
+
+  if (fileCount == 0) {
+    std::fprintf(stderr, "NO SOUND FILES:- check drive and config file\n");
+    rate = 0;
+    bufferSize = 0;
+    halfSize = 0;
+    return;
+  }
+  // The buffer starts out with the first samples of the first file.
+  positioned_ = fseeko(files[0], static_cast<off_t>(headerBytes[0]), SEEK_SET) == 0;
+  getBuffer(nullptr, 1, 1, 1.0f);
+}
+
+void ReadSound::closeCurrent() {
+  if (files[currentFile] != nullptr) std::fclose(files[currentFile]);
+  files[currentFile] = nullptr;
+}
+
+bool ReadSound::openSizeWavRaw(const char* name, int& rate, float& length, int& chans) {
+  if (currentFile < 0 || currentFile >= MAX_SOUND_FILES) return false;
+  FILE* f = std::fopen(name, "rb");
+  files[currentFile] = f;
+  std::fprintf(stderr, "\n SOUND FILE %s\n", name);
+  if (f == nullptr) {
+    std::fprintf(stderr, "No sound available \n");
+    return false;
+  }
+  const long long size = fileSize(f);  // bytes, header included
+  std::fprintf(stderr, "FILE LEN BYTES %lld\n", size);
+
+  // The head of the file, zeros where the file is shorter.
+  unsigned char head[kWavHeadBytes] = {};
+  std::rewind(f);
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  (void)got;
+
+  // As text: in the first 256 bytes every byte below '0' (and every byte of
+  // 128 or more) becomes a blank, so chunk sizes and codes cannot end the text
+  // early; the text ends at byte 450 at the latest.
+  char text[kWavHeadBytes];
+  std::memcpy(text, head, sizeof text);
+  for (int i = 0; i < kWavTextBytes; ++i) {
+    if (static_cast<signed char>(text[i]) < 48) text[i] = ' ';
+  }
+  text[kWavTextEnd] = '\0';
+  const char* dataAt = std::strstr(text + 3, "data");
+  const char* waveAt = std::strstr(text + 3, "WAVE");
+  const int dataPos = dataAt != nullptr ? static_cast<int>(dataAt - text) : -1;  // byte offset
+  const int wavePos = waveAt != nullptr ? static_cast<int>(waveAt - text) : -1;
+
+  // The same bytes as 128 little-endian words: format code and channels in
+  // word 5, rate and byte rate 4 and 5 words after the word holding "WAVE",
+  // bits per sample in the high half of the word after them.
+  const uint32_t w5 = le32(head + 5 * 4);
+  const int format = static_cast<int>(w5 & 0xffffu);
+  const int channelCount = static_cast<int>(w5 >> 16);
+  const int w = wavePos >= 0 ? wavePos / 4 : 2;  // wavePos < 450: w + 6 <= 118 < 128
+  const int32_t sampleRate = static_cast<int32_t>(le32(head + (w + 4) * 4));
+  const int32_t byteRate = static_cast<int32_t>(le32(head + (w + 5) * 4));
+  const int bits = static_cast<int>(le32(head + (w + 6) * 4) >> 16);
+  std::fprintf(stderr, "format %d   Channels %d\n", format, channelCount);
+  std::fprintf(stderr, "FREQUENCY %d    Bytes/sec %d\n", sampleRate, byteRate);
+
+  // Only what the reader can serve is accepted: 16-bit PCM (plain or in the
+  // extensible layout) with a usable rate and channel count.
+  const char* refusal = nullptr;
+  char why[160];
+  if (dataPos < 0 || wavePos < 0) {
+    refusal = "no \"WAVE\" and \"data\" header";
+  } else if ((format != 1 && format != 0xFFFE) || bits != 16) {
+    std::snprintf(why, sizeof why, "format %d with %d bits per sample; only 16-bit PCM sound is read",
+                  format, bits);
+    refusal = why;
+  } else if (channelCount < 1 || channelCount > kMaxSoundChannels) {
+    std::snprintf(why, sizeof why, "%d channels", channelCount);
+    refusal = why;
+  } else if (sampleRate < 1 || sampleRate > kMaxSoundRate) {
+    std::snprintf(why, sizeof why, "sample rate %d Hz", static_cast<int>(sampleRate));
+    refusal = why;
+  } else if (byteRate < 1) {
+    std::snprintf(why, sizeof why, "%d bytes per second", static_cast<int>(byteRate));
+    refusal = why;
+  }
+  if (refusal != nullptr) {
+    std::fprintf(stderr, "Unsupported sound file %s: %s\n", name, refusal);
+    closeCurrent();
+    return false;
+  }
+
+  length = static_cast<float>(size) / static_cast<float>(byteRate);
+  std::fprintf(stderr, "FILE LEN MIN   %g\n", length / 60.0f);
+  headerBytes[currentFile] = dataPos + 8;
+  soundRate = sampleRate;
+  rate = sampleRate;
+  chans = channelCount;
+  return true;
+}
+
+bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, int& chans,
+                                  double& start) {
+  if (currentFile < 0 || currentFile >= MAX_SOUND_FILES) return false;
+  FILE* f = std::fopen(name, "rb");
+  files[currentFile] = f;
+  std::fprintf(stderr, "\n SOUND FILE %s\n", name);
+  if (f == nullptr) {
+    std::fprintf(stderr, "No sound file %s \n", name);
+    return false;
+  }
+  chans = 1;
+  const long long size = fileSize(f);
+  const long long count = (size - MTHeader::kSize) / 2;  // 16-bit samples after the header
+
+  MTHeader h;
+  std::rewind(f);
+  if (!h.read(f)) {
+    std::fprintf(stderr, "Unsupported sound file %s: shorter than its %d-byte header\n", name,
+                 MTHeader::kSize);
+    closeCurrent();
+    return false;
+  }
+  std::fprintf(stderr, "SIG %c  ", h.signMarker);
+  if (h.isSigned()) std::fprintf(stderr, "signed \n");
+  std::fprintf(stderr, "Mon Day Yr %s:%s:%s   ", h.textFrom(104), h.textFrom(107), h.textFrom(110));
+  std::fprintf(stderr, "Hour Min Sec %d: %d: %d\n", h.hour, h.minute, h.second);
+  start = h.startSeconds();
+
+  // The rate 1 / period must lie in 1 Hz ... 1 MHz before it sizes anything.
+  if (!(h.period >= 1.0 / kMaxSoundRate && h.period <= 1.0)) {
+    std::fprintf(stderr, "Unsupported sound file %s: sample period %g s\n", name, h.period);
+    closeCurrent();
+    return false;
+  }
+  std::fprintf(stderr, "PERIOD FREQ %g  %g\n", h.period, 1.0 / h.period);
+  length = static_cast<float>(static_cast<double>(count) * h.period);
+  std::fprintf(stderr, "FLEN MIN %g%lld %g\n", length, count, length / 60.0f);
+  soundRate = static_cast<int>(1.0 / h.period);
+  rate = soundRate;
+  headerBytes[currentFile] = MTHeader::kSize;
+  return true;
+}
+
+void ReadSound::goTo(float t, float tagOnSec, int tagType) {
+  std::fprintf(stderr, "TIME %g\n", t);
+  if (tagType == TAG_ACOUSONDE) t = t + tagOnSec;  // time of day, the unit of the .MT starts
+
+  currentFile = 0;
+  for (int i = 0; i < fileCount && t > fileStart[i]; ++i) {
+    currentFile = i;
+    std::fprintf(stderr, "FS %g :", fileStart[i]);
+    if (i % 5 == 4) std::fprintf(stderr, "\n");
+  }
+  std::fprintf(stderr, "\n");
+  const double intoFile = t - fileStart[currentFile];  // s
+  std::fprintf(stderr, "Current file  %d\n", currentFile);
+  std::fprintf(stderr, "Time into file%g   Channels      %d\n", intoFile, channels);
+  std::fprintf(stderr, "Header        %d\n", headerBytes[currentFile]);
+
+  // Byte of the sample: header + rate * time * 2 bytes * channels, then to the
+  // second 16-bit value of its 4-byte group.
+  const long double exact = static_cast<long double>(headerBytes[currentFile]) +
+                            static_cast<long double>(soundRate) * intoFile * 2.0L * channels;
+  bool inRange = std::isfinite(static_cast<double>(exact)) && exact > -9.0e18L && exact < 9.0e18L;
+  long long pos = inRange ? static_cast<long long>(exact) : -1;
+  pos = (pos / 4) * 4 + 2;
+  std::fprintf(stderr, "TIME POS %lld\n", pos);
+
+  positioned_ = false;
+  if (fileCount > 0 && files[currentFile] != nullptr) {
+    if (inRange && pos >= 0 && fseeko(files[currentFile], static_cast<off_t>(pos), SEEK_SET) == 0) {
+      positioned_ = true;
+    } else {
+      std::printf("Fseek failed");
+    }
+  }
+  bufferCursor = 0;
+}
+
+void ReadSound::getBuffer(float* copy, int step, int /*ignored*/, float gain) {
+  std::fprintf(stderr, "GET BUFFER %d\n", currentFile);
+  std::fprintf(stderr, "Samples %d\n", 2 * halfSize);
+  if (sampleBuffer == nullptr) return;
+
+  const int want = 2 * halfSize;
+  size_t got = 0;
+  FILE* f = (currentFile >= 0 && currentFile < fileCount) ? files[currentFile] : nullptr;
+  if (positioned_ && f != nullptr) {
+    got = std::fread(sampleBuffer, 2, static_cast<size_t>(want), f);
+    // Little-endian words to host order, in place (each value occupies exactly its own bytes).
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(sampleBuffer);
+    for (size_t i = 0; i < got; ++i) {
+      const uint16_t u = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+      sampleBuffer[i] = static_cast<short>(static_cast<int16_t>(u));
+    }
+  }
+  // Past the end of the file (the read does not go on into the next file) or
+  // after a failed seek there is no sound: zeros, never the samples of an
+  // earlier read.
+  for (size_t i = got; i < static_cast<size_t>(bufferSize); ++i) sampleBuffer[i] = 0;
+
+  if (copy != nullptr) {
+    const float scale = gain * 8.0f / 32768.0f;
+    for (int k = 0; k < halfSize; ++k) {
+      const long long at = static_cast<long long>(step) * k * channels;
+      copy[k] = (at >= 0 && at < bufferSize) ? sampleBuffer[at] * scale : 0.0f;
+    }
+  }
+  bufferCursor = 0;
+}
+
+void ReadSound::getNext(float* window, int n, float gain) {
+  for (int i = 0; i < n; ++i) {
+    const long long at = bufferCursor + static_cast<long long>(i) * channels;
+    window[i] = (sampleBuffer != nullptr && at >= 0 && at < bufferSize) ? sampleBuffer[at] * gain : 0.0f;
+  }
+  const long long values = static_cast<long long>(n) * channels;
+  long long next = bufferCursor + values - values / 2;
+  if (next > bufferSize) next = bufferSize;  // beyond the buffer every window is zeros
+  if (next < 0) next = 0;
+  bufferCursor = static_cast<int>(next);
+}
