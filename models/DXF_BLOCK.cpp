@@ -1,0 +1,44 @@
+#include "DXF_BLOCK.h"
+
+#include <cstring>
+
+#include "DXF.h"
+#include "DXF_INSERT.h"
+
+void DXF_BLOCK::readFrom(FILE* /*unused*/) {
+  // Header pairs up to the first code-0 pair.
+  readNext();
+  while (!atEnd && groupCode != 0) {
+    if (!processEntry()) {
+      switch (groupCode) {
+        case 10:
+          basePoint[0] = floatValue();
+          break;
+        case 20:
+          basePoint[1] = floatValue();
+          break;
+        case 30:
+          basePoint[2] = floatValue();
+          break;
+        case 70:
+          flags = intValue();
+          break;
+        default:
+          break;
+      }
+    }
+    readNext();
+  }
+  // The entities of the definition, whatever their layer names.
+  while (!atEnd && std::strcmp(valueString, "ENDBLK") != 0) {
+    DXF_entity* e = processEntity();
+    if (e == nullptr) continue;
+    if (owner != nullptr && std::strcmp(e->getType(), "DXF_INSERT") == 0)
+      static_cast<DXF_INSERT*>(e)->setBlock(owner->getBlock(e->getName()));
+    addEntity(e);
+  }
+  // Pass over ENDBLK's own pairs.
+  do {
+    if (readNext() != 0) break;
+  } while (groupCode != 0);
+}

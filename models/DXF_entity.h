@@ -1,0 +1,53 @@
+// Base of the drawable DXF entities: the common group codes (handle, layer,
+// name, colour, extrusion), the object coordinate system and, for a POLYLINE,
+// its vertex records.
+//
+// Reading fills plain data and makes no OpenGL call. Each kind's Draw hands
+// the entity to the current DXF_painter, which the display library installs;
+// without one an entity draws nothing.
+#pragma once
+
+#include "DXF_thing.h"
+
+class DXF_VERTEX;
+
+class DXF_entity : public DXF_thing {
+ public:
+  DXF_entity() = default;
+  DXF_entity(const DXF_entity&) = delete;
+  DXF_entity& operator=(const DXF_entity&) = delete;
+  // Releases what the entity owns: its vertex records and its matrix.
+  ~DXF_entity() override;
+  // Common codes after DXF_thing's: colour number 62, extrusion 210/220/230.
+  int processEntry() override;
+  // Reads the entity's pairs (the FILE* is not used: the shared reader state
+  // is) and returns 0 with the next code-0 pair current.
+  virtual int readFrom(FILE* unused) = 0;
+  virtual const char* getType() = 0;
+  virtual void Draw() = 0;
+
+  // Multiplies the current model-view matrix by the object coordinate system
+  // (display library).
+  void gotoOCS();
+  // The object coordinate system as a column-major 4 x 4 matrix, made at the
+  // first call; null when extrusion z >= 1 (the coordinates are world ones).
+  const float* makeOcsMatrix();
+  // out := (a x b) / |a x b|, single precision; (0, 0, 1) when a x b is zero.
+  static void scaledCross(const float a[3], const float b[3], float out[3]);
+
+  void addVertex(DXF_VERTEX* v);
+  DXF_VERTEX* getVertex(int i);  // null outside 0 ... vertexCount - 1
+  int getFirstFace() const { return firstFace; }
+  int getVertexCount() const { return vertexCount; }
+  // Reads the VERTEX records that follow a POLYLINE header, and SEQEND.
+  void processVerticies();
+
+  float r = 0.4f, g = 0.4f, b = 0.4f;       // entity colour, fractions (code 62)
+  int hasColor = 0;                         // 1 once a colour was read
+  float extrusion[3] = {0.0f, 0.0f, 1.0f};  // z axis of the entity's own frame
+  int firstFace = 0;                        // polyface mesh: position of the first face record
+  DXF_VERTEX** vertices = nullptr;          // POLYLINE vertex records, reading order
+  int vertexCount = 0;
+  int vertexCapacity = 0;      // 10 at the first vertex, doubled when full
+  float* ocsMatrix = nullptr;  // float[16], made on first use
+};

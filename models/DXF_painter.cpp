@@ -1,0 +1,3 @@
+#include "DXF_painter.h"
+
+DXF_painter* DXF_painter::current = nullptr;

@@ -1,0 +1,230 @@
+#include "DxfModelWriter.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "constants.h"
+
+namespace {
+
+class PairOut {
+ public:
+  PairOut(FILE* f, bool crlf) : f_(f), eol_(crlf ? "\r\n" : "\n") {}
+  void text(int code, const char* value) { std::fprintf(f_, "%3d%s%s%s", code, eol_, value, eol_); }
+  void num(int code, double value) { std::fprintf(f_, "%3d%s%.6g%s", code, eol_, value, eol_); }
+  void integer(int code, int value) { std::fprintf(f_, "%3d%s%6d%s", code, eol_, value, eol_); }
+  void point(int code, double x, double y, double z) {
+    num(code, x);
+    num(code + 10, y);
+    num(code + 20, z);
+  }
+
+ private:
+  FILE* f_;
+  const char* eol_;
+};
+
+}  // namespace
+
+bool DxfModelWriter::write(const char* path) const {
+  if (rings < 3 || sides < 3 || !(length > 0.0f)) return false;
+  FILE* f = std::fopen(path, "wb");
+  if (f == nullptr) return false;
+  PairOut o(f, crlf);
+  const double L = length;         // m
+  const double halfL = 0.5 * L;    // m
+  const double width = 0.16 * L;   // largest body width, m
+  const double height = 0.13 * L;  // largest body height, m
+
+  // Half width and half height of the body at fraction t (0 tail, 1 rostrum).
+  auto halfSize = [&](double t, double& hw, double& hh) {
+    const double s = std::pow(std::sin(kPi * (0.04 + 0.92 * t)), 0.7) * (0.6 + 0.4 * t);
+    hw = 0.5 * width * s;
+    hh = 0.5 * height * s;
+  };
+
+  o.text(999, "whale-like body model");
+  o.text(0, "SECTION");
+  o.text(2, "HEADER");
+  o.text(9, "$ACADVER");
+  o.text(1, "AC1009");
+  o.text(9, "$EXTMIN");
+  o.point(10, -0.5 * width, -halfL, -0.5 * height);
+  o.text(9, "$EXTMAX");
+  o.point(10, 0.5 * width, halfL, 0.5 * height + 0.1 * L);
+  o.text(9, "$ANGBASE");
+  o.num(50, 0.0);
+  o.text(9, "$ANGDIR");
+  o.integer(70, 0);
+  o.text(0, "ENDSEC");
+
+  o.text(0, "SECTION");
+  o.text(2, "TABLES");
+  o.text(0, "TABLE");
+  o.text(2, "LAYER");
+  o.integer(70, 3);
+  const struct {
+    const char* name;
+    int colour;
+  } layers[3] = {{"BODY", 8}, {"FINS", 5}, {"DETAIL", 7}};
+  for (const auto& l : layers) {
+    o.text(0, "LAYER");
+    o.text(2, l.name);
+    o.integer(70, 0);
+    o.integer(62, l.colour);
+    o.text(6, "CONTINUOUS");
+  }
+  o.text(0, "ENDTAB");
+  o.text(0, "TABLE");
+  o.text(2, "BLOCK_RECORD");
+  o.integer(70, 1);
+  o.text(0, "BLOCK_RECORD");
+  o.text(2, "EYE");
+  o.text(0, "ENDTAB");
+  o.text(0, "ENDSEC");
+
+  // Block EYE: a circle in its own x-y plane.
+  const double eyeRadius = 0.012 * L;  // m
+  o.text(0, "SECTION");
+  o.text(2, "BLOCKS");
+  o.text(0, "BLOCK");
+  o.text(8, "0");
+  o.text(2, "EYE");
+  o.integer(70, 0);
+  o.point(10, 0.0, 0.0, 0.0);
+  o.text(0, "ARC");
+  o.text(8, "0");
+  o.point(10, 0.0, 0.0, 0.0);
+  o.num(40, eyeRadius);
+  o.num(50, 0.0);
+  o.num(51, 360.0);
+  o.text(0, "ENDBLK");
+  o.text(8, "0");
+  o.text(0, "ENDSEC");
+
+  o.text(0, "SECTION");
+  o.text(2, "ENTITIES");
+
+  // Body: polygon mesh, row j a cross-section at y, column k an angle around
+  // the body (k = 0 at the top, turning towards +x).
+  o.text(0, "POLYLINE");
+  o.text(8, "BODY");
+  o.integer(66, 1);
+  o.point(10, 0.0, 0.0, 0.0);
+  o.integer(70, 16 + 32);
+  o.integer(71, rings);
+  o.integer(72, sides);
+  for (int j = 0; j < rings; ++j) {
+    const double t = static_cast<double>(j) / (rings - 1);
+    double hw, hh;
+    halfSize(t, hw, hh);
+    const double y = -halfL + t * L;
+    for (int k = 0; k < sides; ++k) {
+      const double a = 2.0 * kPi * k / sides;
+      o.text(0, "VERTEX");
+      o.text(8, "BODY");
+      o.point(10, hw * std::sin(a), y, hh * std::cos(a));
+      o.integer(70, 64);
+    }
+  }
+  o.text(0, "SEQEND");
+  o.text(8, "BODY");
+
+  // Flippers and dorsal fin: triangles as 3DFACEs (corner 4 = corner 3).
+  double hwF, hhF;
+  halfSize(0.68, hwF, hhF);
+  const double yF = -halfL + 0.68 * L;  // flipper root, m
+  const double zF = -0.4 * hhF;
+  for (int side = -1; side <= 1; side += 2) {
+    o.text(0, "3DFACE");
+    o.text(8, "FINS");
+    o.point(10, side * hwF * 0.9, yF + 0.04 * L, zF);
+    o.point(11, side * (hwF + 0.28 * L), yF - 0.10 * L, zF - 0.06 * L);
+    o.point(12, side * hwF * 0.9, yF - 0.06 * L, zF);
+    o.point(13, side * hwF * 0.9, yF - 0.06 * L, zF);
+  }
+  double hwD, hhD;
+  halfSize(0.3, hwD, hhD);
+  const double yD = -halfL + 0.3 * L;  // dorsal fin, m
+  o.text(0, "3DFACE");
+  o.text(8, "FINS");
+  o.point(10, 0.0, yD + 0.05 * L, hhD * 0.95);
+  o.point(11, 0.0, yD - 0.03 * L, hhD + 0.05 * L);
+  o.point(12, 0.0, yD - 0.05 * L, hhD * 0.95);
+  o.point(13, 0.0, yD - 0.05 * L, hhD * 0.95);
+
+  // Flukes: polyface mesh of 5 vertex records and 2 face records.
+  const double yT = -halfL;  // tail stock, m
+  const double fluke[5][3] = {{0.0, yT + 0.02 * L, 0.0},
+                              {0.16 * L, yT - 0.08 * L, 0.0},
+                              {0.03 * L, yT - 0.05 * L, 0.0},
+                              {-0.03 * L, yT - 0.05 * L, 0.0},
+                              {-0.16 * L, yT - 0.08 * L, 0.0}};
+  o.text(0, "POLYLINE");
+  o.text(8, "FINS");
+  o.integer(66, 1);
+  o.point(10, 0.0, 0.0, 0.0);
+  o.integer(70, 64);
+  o.integer(71, 5);
+  o.integer(72, 2);
+  for (const auto& p : fluke) {
+    o.text(0, "VERTEX");
+    o.text(8, "FINS");
+    o.point(10, p[0], p[1], p[2]);
+    o.integer(70, 128 + 64);
+  }
+  const int faces[2][4] = {{1, 2, 3, 0}, {1, 3, -4, 5}};
+  for (const auto& fc : faces) {
+    o.text(0, "VERTEX");
+    o.text(8, "FINS");
+    o.point(10, 0.0, 0.0, 0.0);
+    o.integer(70, 128);
+    for (int k = 0; k < 4; ++k)
+      if (fc[k] != 0) o.integer(71 + k, fc[k]);
+  }
+  o.text(0, "SEQEND");
+  o.text(8, "FINS");
+
+  // Head details.
+  double hwH, hhH;
+  halfSize(0.9, hwH, hhH);
+  const double yH = -halfL + 0.9 * L;  // head, m
+  o.text(0, "LINE");
+  o.text(8, "DETAIL");
+  o.point(10, 0.0, halfL, -0.2 * hhH);
+  o.point(11, hwH, yH - 0.05 * L, -0.3 * hhH);
+  o.text(0, "LWPOLYLINE");
+  o.text(8, "DETAIL");
+  o.integer(90, 3);
+  o.integer(70, 0);
+  o.num(38, -0.3 * hhH);
+  o.num(10, -hwH);
+  o.num(20, yH - 0.05 * L);
+  o.num(10, 0.0);
+  o.num(20, halfL);
+  o.num(10, hwH);
+  o.num(20, yH - 0.05 * L);
+  o.text(0, "ARC");
+  o.text(8, "DETAIL");
+  o.point(10, 0.0, yH - 0.12 * L, hhH * 1.02);
+  o.num(40, 0.015 * L);
+  o.num(50, 200.0);
+  o.num(51, 340.0);
+  // Eyes: the block's circle turned into the y-z plane on each side of the head.
+  for (int side = -1; side <= 1; side += 2) {
+    o.text(0, "INSERT");
+    o.text(8, "DETAIL");
+    o.text(2, "EYE");
+    // Insertion point in the insertion's own frame. For the extrusion
+    // N = (side, 0, 0) the DXF arbitrary-axis rule gives Ax = (0, side, 0) and
+    // Ay = (0, 0, 1), so the frame's coordinates of a world point P are
+    // (P . Ax, P . Ay, P . N).
+    const double eye[3] = {side * hwH * 0.97, yH, 0.15 * hhH};  // world, m
+    o.point(10, side * eye[1], eye[2], side * eye[0]);
+    o.point(210, side, 0.0, 0.0);
+  }
+  o.text(0, "ENDSEC");
+  o.text(0, "EOF");
+  const bool ok = std::ferror(f) == 0;
+  return std::fclose(f) == 0 && ok;
+}
