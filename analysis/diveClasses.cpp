@@ -382,6 +382,21 @@ struct LungeFiles {
   }
 };
 
+// Largest 0.04 x acceleration over samples first ... last - 1 (the first of
+// equal values); returns its sample, or -1 when no value exceeds -5.
+int accelerationPeak(const float* acceleration, int first, int last, float& peak) {
+  peak = -5.0f;
+  int sample = -1;
+  for (int j = first; j < last; ++j) {
+    const float v = 0.04f * acceleration[j];
+    if (v > peak) {
+      peak = v;
+      sample = j;
+    }
+  }
+  return sample;
+}
+
 }  // namespace
 
 // Peaks of 0.04 x acceleration between the deepest sample of each dive and 80
@@ -396,15 +411,8 @@ void diveClasses::findUpLunges(float* acceleration, float* times, int& count) {
   const float dt = gui->secPerSample;  // s per sample
   constexpr int kHalf = 15;            // samples either side of the peak
   for (int d = 0; d < diveCount; ++d) {
-    float peak = -5.0f;
-    int peakSample = -1;
-    for (int j = diveDeepest[d]; j < diveEnd[d] - 80; ++j) {
-      const float v = 0.04f * acceleration[j];
-      if (v > peak) {
-        peak = v;
-        peakSample = j;
-      }
-    }
+    float peak = 0.0f;
+    const int peakSample = accelerationPeak(acceleration, diveDeepest[d], diveEnd[d] - 80, peak);
     if (peakSample < 0 || peak <= 1.1f) continue;
     times[count++] = static_cast<float>(peakSample) * dt;
     if (peakSample - kHalf < 1 || peakSample + kHalf + 1 >= nSamples) continue;  // window off the track
@@ -434,15 +442,8 @@ void diveClasses::findUpLungesHR_C(float* acceleration) {
   const float dt = gui->secPerSample;  // s per sample
   constexpr int kHalf = 40;            // samples either side of the peak
   for (int d = 0; d < diveCount; ++d) {
-    float peak = -5.0f;
-    int peakSample = -1;
-    for (int j = diveDeepest[d]; j < diveEnd[d] - 80; ++j) {
-      const float v = 0.04f * acceleration[j];
-      if (v > peak) {
-        peak = v;
-        peakSample = j;
-      }
-    }
+    float peak = 0.0f;
+    const int peakSample = accelerationPeak(acceleration, diveDeepest[d], diveEnd[d] - 80, peak);
     if (peakSample < 0 || peak <= 1.5f) continue;
     const float time = static_cast<float>(peakSample) * dt;  // s since tag-on
     std::fprintf(stderr, "Uplunge Dive %g %g  Acc \n", time, peak);

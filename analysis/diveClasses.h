@@ -51,7 +51,7 @@ class diveClasses {
   // (z of the deepest sample, m) of dive `dive`.
   void getDive(int dive, int& start, int& end, int& nextStart, float& depth);
   // Steps the ranked position by step (+1 or -1) and returns the start
-  // sample of the dive there.
+  // sample of the dive there; with no dives -1, the position unchanged.
   int getNextSorted(int step);
 
   // Rank all dives by their distance to the example dive nearest the sample:

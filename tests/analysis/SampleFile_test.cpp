@@ -141,9 +141,15 @@ TEST_F(SampleFileTest, TenthFileAndLongestPrefix) {
   const std::string prefix(kOutputNameSize - 1, 'p');
   std::strcpy(gui.outputName, prefix.c_str());
   wp->openSampleFile(true);
-  err.finish();
-  EXPECT_TRUE(fileExists("Sample9.txt"));
-  EXPECT_TRUE(fileExists("Sample10.txt"));
+  const std::string log = err.finish();
+  // The first nine carry their single digit, each name echoed as it opens.
+  for (char digit = '1'; digit <= '9'; ++digit) {
+    const std::string name = std::string("Sample") + digit + ".txt";
+    EXPECT_EQ(text(name), std::string(kKeyPointHeader) + "END\n") << name;
+    EXPECT_NE(log.find("FILE NAME " + name + "\n"), std::string::npos) << name;
+  }
+  EXPECT_EQ(text("Sample10.txt"), std::string(kKeyPointHeader) + "END\n");
+  EXPECT_NE(log.find("FILE NAME Sample10.txt\n"), std::string::npos);
   EXPECT_FALSE(fileExists("Sample:.txt"));
   EXPECT_EQ(text(prefix + "1.txt"), kKeyPointHeader);
 }
@@ -223,6 +229,11 @@ TEST_F(SampleFileTest, KeyPointLines) {
   wp->saveKeyPoints();
   gui.selectedClass = 700;
   wp->saveKeyPoints();
+  // Samples 2 s apart: outside a dive the start -1 reads 2 s before tag-on.
+  wp->categoriesLoaded = false;
+  gui.secPerSample = 2.0f;
+  wp->cursorTime = 100.0f;
+  wp->saveKeyPoints();
   const std::string log = err.finish();
 
   EXPECT_EQ(text("Sample1.txt"),
@@ -233,9 +244,12 @@ TEST_F(SampleFileTest, KeyPointLines) {
                 "0 \t10:0:0\t0.000000 \t-1.000000 \t10:0:25\t25.000 \t-1.00 \t0.00 \t0.00 "
                 "\t-90.00\tLunge \n\n"
                 "0 \t10:0:0\t0.000000 \t-1.000000 \t10:0:25\t25.000 \t-1.00 \t0.00 \t0.00 "
-                "\t-90.00\t \n\n");
+                "\t-90.00\t \n\n"
+                "0 \t9:59:58\t0.000000 \t-1.000000 \t10:1:40\t100.000 \t-1.00 \t0.00 \t0.00 "
+                "\t-90.00\n");
   EXPECT_EQ(log,
-            "SAVE POINTS DIVE 0\nSAVE POINTS DIVE -1\nSAVE POINTS DIVE -1\nSAVE POINTS DIVE -1\n");
+            "SAVE POINTS DIVE 0\nSAVE POINTS DIVE -1\nSAVE POINTS DIVE -1\nSAVE POINTS DIVE -1\n"
+            "SAVE POINTS DIVE -1\n");
 }
 
 // ---- section table -----------------------------------------------------------------

@@ -4,10 +4,12 @@
 // through the set point and the tab keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,18 @@ TEST(DiveCompare, WholeDivesOfDifferentLengths) {
   // S = 0 + 2 + ... + 18 = 90; 90 / (10 * 4/9) = 20.25.
   EXPECT_NEAR(d->compareDives(x.data(), 0, 1), 20.25f, 1e-4f);
   EXPECT_FLOAT_EQ(d->compareDives(x.data(), 0, 0), 0.0f);
+
+  // A longer example against a dive of half its length: r = 0.5 and the
+  // resampled index trunc(k r + 0.49) rounds the halves down, so samples
+  // 70, 70, 71, 71 of the short dive are read (not 70, 71, 71, 72).
+  d->diveCount = 3;
+  d->diveStart[2] = 70;
+  d->diveEnd[2] = 72;
+  d->diveEnd[0] = 14;  // 4 samples from 10
+  x[71] = 10.0f;
+  x[72] = 10.0f;
+  // S = 0 + 0 + 10 + 10; f = 1 - 2/6; 20 / (4 * 4/9) = 11.25.
+  EXPECT_NEAR(d->compareDives(x.data(), 0, 2), 11.25f, 1e-4f);
 }
 
 TEST(DiveCompare, Sections) {
@@ -302,6 +316,45 @@ TEST_F(DiveRanking, EverySeriesOffKeepsTheTimeOrder) {
     EXPECT_FLOAT_EQ(gui.classDistance[i], 0.0f);
   }
   EXPECT_TRUE(gui.classSelected[0]);
+}
+
+// Each switch brings in its own series; pitch, roll and heading rate weigh
+// 0.05 against depth, and the heading itself is never compared.
+TEST(DiveExample, SeriesSwitchesAndWeights) {
+  Series s(200);
+  s.dive(50, {-5.0f, -8.0f, -6.0f});   // dive 0: samples 49 ... 52 compared
+  s.dive(120, {-6.0f, -9.0f, -7.0f});  // dive 1: 1 m deeper on 3 of its 4 samples
+  for (int i = 119; i < 123; ++i) {
+    s.pitch[i] = 10.0f;      // deg
+    s.roll[i] = 20.0f;       // deg
+    s.rate[i] = 40.0f;       // deg/s
+    s.heading[i] = 1000.0f;  // would dominate if it were read
+  }
+  const struct {
+    bool depth, pitch, roll, dazim;
+    float distance;  // of dive 1 to the example dive 0
+  } cases[] = {
+      {true, false, false, false, 0.75f},  // 3 m over 4 samples
+      {false, true, false, false, 0.5f},   // 0.05 x 10
+      {false, false, true, false, 1.0f},   // 0.05 x 20
+      {false, false, false, true, 2.0f},   // 0.05 x 40
+      {true, true, true, true, 4.25f},     // 0.75 + 0.05 x 70
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.distance);
+    GUIstruct gui;
+    gui.useDepth = c.depth;
+    gui.usePitch = c.pitch;
+    gui.useRoll = c.roll;
+    gui.useDAzim = c.dazim;
+    auto d = s.make(gui);
+    StreamCapture cap(2);
+    d->setExample(51);
+    cap.finish();
+    EXPECT_EQ(d->sortedDive[0], 0);
+    EXPECT_EQ(d->sortedDive[1], 1);
+    EXPECT_FLOAT_EQ(gui.classDistance[1], c.distance);
+  }
 }
 
 // The example must start strictly closer than 1000 samples to the set point;
@@ -489,6 +542,43 @@ TEST_F(DiveListFiles, UpLungeFiles) {
     EXPECT_EQ(cells, 31);
     EXPECT_NE(text.find("\t-7.500000 "), std::string::npos);  // first cell of the time row
     EXPECT_EQ(text.back(), '\n');
+  }
+}
+
+// The variant with the higher threshold: every lunge gets a line headed by
+// its time; only a lunge nose-up by 45 degrees or more over the whole window
+// of 40 samples either side gets the 81 cells.
+TEST_F(DiveListFiles, UpLungeFilesWideWindow) {
+  Series s(800);
+  std::vector<float> profile(200, -40.0f);
+  profile[50] = -60.0f;
+  s.dive(50, profile);   // dive 0: deepest 100, end 250
+  s.dive(450, profile);  // dive 1: deepest 500, end 650
+  s.dive(250 + 5, {-5.0f, -6.0f});  // dive 2: too short to search
+  for (int i = 90; i < 200; ++i) s.pitch[i] = -60.0f;  // dive 0 climbs steeply
+  std::vector<float> acc(800, 0.0f);
+  acc[140] = 40.0f;  // 1.6: a lunge, steep
+  acc[540] = 50.0f;  // 2.0: a lunge, level
+  GUIstruct gui;
+  gui.secPerSample = 0.5f;
+  auto d = s.make(gui);
+  ASSERT_EQ(d->diveCount, 3);
+  StreamCapture cap(2);
+  d->findUpLungesHR_C(acc.data());
+  const std::string err = cap.finish();
+  EXPECT_EQ(err.rfind("UP LUNGES : 3\nUplunge Dive 70 1.6  Acc \n140 60 ", 0), 0u) << err;
+  EXPECT_NE(err.find("\nUplunge Dive 270 2  Acc \n"), std::string::npos) << err;
+  for (const char* name : {"Lunges_Acc.txt", "Lunges_Dep.txt", "Lunges_Pit.txt"}) {
+    SCOPED_TRACE(name);
+    std::istringstream in(readFile(name));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].rfind(" 70.0 \t", 0), 0u);
+    EXPECT_EQ(std::count(rows[0].begin(), rows[0].end(), '\t'), 81);
+    EXPECT_EQ(rows[1], "270.0 ");
+    EXPECT_EQ(rows[2].rfind("\t-20.000000 \t-19.500000 ", 0), 0u);
+    EXPECT_EQ(std::count(rows[2].begin(), rows[2].end(), '\t'), 81);
   }
 }
 
