@@ -16,8 +16,6 @@ namespace {
 // Sample rates outside 1 Hz ... 1 MHz are not sound of a tag: such a header is
 // refused before its rate sizes the sample buffer.
 constexpr int kMaxSoundRate = 1000000;
-// Interleaved channels of one WAV file at most (a tag records one to four).
-constexpr int kMaxSoundChannels = 16;
 // Values of the sample buffer at most (512 MB), whatever span the caller asks for.
 constexpr double kMaxBufferValues = 268435456.0;
 
@@ -211,7 +209,7 @@ bool ReadSound::openSizeWavRaw(const char* name, int& rate, float& length, int& 
     std::snprintf(why, sizeof why, "format %d with %d bits per sample; only 16-bit PCM sound is read",
                   format, bits);
     refusal = why;
-  } else if (channelCount < 1 || channelCount > kMaxSoundChannels) {
+  } else if (channelCount < 1) {
     std::snprintf(why, sizeof why, "%d channels", channelCount);
     refusal = why;
   } else if (sampleRate < 1 || sampleRate > kMaxSoundRate) {
@@ -264,16 +262,23 @@ bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, in
   std::fprintf(stderr, "Hour Min Sec %d: %d: %d\n", h.hour, h.minute, h.second);
   start = h.startSeconds();
 
+  // s per sample, held in single precision as the header's text is read.
+  const float period = static_cast<float>(h.period);
   // The rate 1 / period must lie in 1 Hz ... 1 MHz before it sizes anything.
-  if (!(h.period >= 1.0 / kMaxSoundRate && h.period <= 1.0)) {
-    std::fprintf(stderr, "Unsupported sound file %s: sample period %g s\n", name, h.period);
+  if (!(period >= 1.0f / kMaxSoundRate && period <= 1.0f)) {
+    std::fprintf(stderr, "Unsupported sound file %s: sample period %g s\n", name, period);
     closeCurrent();
     return false;
   }
-  std::fprintf(stderr, "PERIOD FREQ %g  %g\n", h.period, 1.0 / h.period);
-  length = static_cast<float>(static_cast<double>(count) * h.period);
+  const float frequency = 1.0f / period;  // Hz
+  std::fprintf(stderr, "PERIOD FREQ %g  %g\n", period, frequency);
+  length = static_cast<float>(count) * period;
   std::fprintf(stderr, "FLEN MIN %g%lld %g\n", length, count, length / 60.0f);
-  soundRate = static_cast<int>(1.0 / h.period);
+  // A whole number of Hz: the period is a rounded decimal of 1 / rate, so its
+  // inverse lies just below or above the rate (1 / 0.001 is 999.99994 in single
+  // precision, 1 / 1.0416667e-05 is 95999.997 in double) and is rounded, not
+  // truncated.
+  soundRate = static_cast<int>(std::lround(frequency));
   rate = soundRate;
   headerBytes[currentFile] = MTHeader::kSize;
   return true;

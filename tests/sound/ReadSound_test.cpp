@@ -205,21 +205,31 @@ TEST_F(ReadSoundTest, BytePositionAt96kHzAndTheSecondChannel) {
   getBuffer(*s);
   EXPECT_EQ(s->sampleBuffer[0], w.value(96001, 0));
 
-  // Two channels: the position lands on the second channel of a frame, and
-  // every window reads that channel.
-  SoundWriter w2;
-  w2.rate = 1000;
-  w2.channels = 2;
-  ASSERT_TRUE(w2.writeWavSequence("s", {4000}));
-  auto s2 = openWav("s");
-  goTo(*s2, 1.0f);
-  EXPECT_TRUE(has("TIME POS 4046\n"));
-  getBuffer(*s2);
-  EXPECT_EQ(s2->sampleBuffer[0], w2.value(1000, 1));
-  EXPECT_EQ(s2->sampleBuffer[1], w2.value(1001, 0));
-  float window[8];
-  s2->getNext(window, 8, 1.0f);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(window[i], w2.value(1000 + i, 1)) << i;
+  // Several channels: the position lands on the second channel of a frame,
+  // and every window reads that channel. A hydrophone array's many channels
+  // are read like two.
+  struct Case {
+    int channels;
+    long long pos;  // 44 + 1000 * 1 s * 2 bytes * channels, to 2 past a multiple of 4
+  } cases[] = {{2, 4046}, {24, 48046}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channels);
+    SoundWriter w2;
+    w2.rate = 1000;
+    w2.channels = c.channels;
+    ASSERT_TRUE(w2.writeWavSequence("s", {4000}));
+    auto s2 = openWav("s");
+    ASSERT_EQ(s2->fileCount, 1) << log;
+    EXPECT_EQ(chans, c.channels);
+    goTo(*s2, 1.0f);
+    EXPECT_TRUE(has("TIME POS " + std::to_string(c.pos) + "\n")) << log;
+    getBuffer(*s2);
+    EXPECT_EQ(s2->sampleBuffer[0], w2.value(1000, 1));
+    float window[8];
+    s2->getNext(window, 8, 1.0f);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(window[i], w2.value(1000 + i, 1)) << i;
+    EXPECT_EQ(s2->bufferCursor, 4 * c.channels);
+  }
 }
 
 // A file that starts at 10:30:15.250 of the day; tag-on at 37800 s of the day.
@@ -440,7 +450,7 @@ TEST_F(ReadSoundTest, UnsupportedFilesAreRefused) {
     // As the first file: no sound at all.
     c.make("x01.wav");
     auto s = openWav("x");
-    EXPECT_TRUE(has(std::string("Unsupported sound file x01.wav: ") + "")) << log;
+    EXPECT_TRUE(has("Unsupported sound file x01.wav: ")) << log;
     EXPECT_TRUE(has(c.message)) << log;
     EXPECT_TRUE(has("NO SOUND FILES"));
     EXPECT_EQ(rate, 0);
@@ -453,6 +463,37 @@ TEST_F(ReadSoundTest, UnsupportedFilesAreRefused) {
     auto s2 = openWav("y");
     EXPECT_EQ(s2->fileCount, 1);
     EXPECT_EQ(rate, 1000);
+  }
+}
+
+// The sample period of an .MT header is a rounded decimal of 1 / rate; the
+// rate it gives is that whole number of Hz, whichever way the period is
+// written (truncating 1 / period gives 999 Hz for "0.001" in single precision,
+// 95999 Hz for "1.0416667e-05" in double).
+TEST_F(ReadSoundTest, AcousondeRateFromItsSamplePeriod) {
+  struct Case {
+    const char* period;  // text at offset 128
+    int rate;            // Hz
+  } cases[] = {
+      {"0.001", 1000},           {"0.000125", 8000},         {"3.125e-05", 32000},
+      {"4e-05", 25000},          {"4.5351474e-05", 22050},   {"2.2675737e-05", 44100},
+      {"1.0416667e-05", 96000},  {"1.04166667E-05", 96000}, {"5.2083333e-06", 192000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.period);
+    SoundWriter w;
+    ASSERT_TRUE(w.writeMT("p00001.MT", 100.0, 0, 100));
+    {
+      std::fstream f("p00001.MT", std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(128);
+      char field[15];
+      std::snprintf(field, sizeof field, "%-14s", c.period);
+      f.write(field, 14);
+    }
+    auto s = openMT("p", 1);
+    ASSERT_EQ(s->fileCount, 1) << log;
+    EXPECT_EQ(rate, c.rate);
+    EXPECT_EQ(s->soundRate, c.rate);
   }
 }
 
