@@ -44,7 +44,8 @@ int DXF::readFrom(const char* path) {
       processBlocks();
     else if (std::strcmp(valueString, "ENTITIES") == 0)
       processEntities();
-    // Other sections (OBJECTS, THUMBNAILIMAGE ...) are passed over pair by pair.
+    else
+      readNext();  // other sections (OBJECTS, THUMBNAILIMAGE ...): passed over pair by pair
   }
   std::fclose(f);
   dxf = nullptr;

@@ -9,24 +9,7 @@ void DXF_BLOCK::readFrom(FILE* /*unused*/) {
   // Header pairs up to the first code-0 pair.
   readNext();
   while (!atEnd && groupCode != 0) {
-    if (!processEntry()) {
-      switch (groupCode) {
-        case 10:
-          basePoint[0] = floatValue();
-          break;
-        case 20:
-          basePoint[1] = floatValue();
-          break;
-        case 30:
-          basePoint[2] = floatValue();
-          break;
-        case 70:
-          flags = intValue();
-          break;
-        default:
-          break;
-      }
-    }
+    if (!processEntry() && !takeCoordinate(10, basePoint) && groupCode == 70) flags = intValue();
     readNext();
   }
   // The entities of the definition, whatever their layer names.

@@ -3,22 +3,9 @@
 #include "DXF_painter.h"
 
 int DXF_INSERT::readFrom(FILE* /*unused*/) {
-  while (readNext() == 0 && groupCode != 0) {
-    if (processEntry()) continue;
-    switch (groupCode) {
-      case 10:
-        point[0] = floatValue();
-        break;
-      case 20:
-        point[1] = floatValue();
-        break;
-      case 30:
-        point[2] = floatValue();
-        break;
-      default:
-        break;
-    }
-  }
+  // The block's name (code 2) is taken by processEntry; scale and rotation
+  // are passed over.
+  readPairs([this] { takeCoordinate(10, point); });
   return 0;
 }
 

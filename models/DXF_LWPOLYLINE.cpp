@@ -22,8 +22,7 @@ bool DXF_LWPOLYLINE::reservePoint(int i) {
 
 int DXF_LWPOLYLINE::readFrom(FILE* /*unused*/) {
   int i = 0;  // index of the point being read
-  while (readNext() == 0 && groupCode != 0) {
-    if (processEntry()) continue;
+  readPairs([this, &i] {
     switch (groupCode) {
       case 90:
         // The first count sizes the polyline; points before it, beyond it,
@@ -54,7 +53,7 @@ int DXF_LWPOLYLINE::readFrom(FILE* /*unused*/) {
       default:
         break;
     }
-  }
+  });
   return 0;
 }
 

@@ -3,31 +3,13 @@
 #include <climits>
 
 int DXF_VERTEX::readFrom(FILE* /*unused*/) {
-  while (readNext() == 0 && groupCode != 0) {
-    if (processEntry()) continue;
-    switch (groupCode) {
-      case 10:
-        point[0] = floatValue();
-        break;
-      case 20:
-        point[1] = floatValue();
-        break;
-      case 30:
-        point[2] = floatValue();
-        break;
-      case 70:
-        flags = intValue();
-        break;
-      case 71:
-      case 72:
-      case 73:
-      case 74:
-        faceIndex[groupCode - 71] = intValue();
-        break;
-      default:
-        break;
-    }
-  }
+  readPairs([this] {
+    if (takeCoordinate(10, point)) return;
+    if (groupCode == 70)
+      flags = intValue();
+    else if (groupCode >= 71 && groupCode <= 74)
+      faceIndex[groupCode - 71] = intValue();
+  });
   return 0;
 }
 

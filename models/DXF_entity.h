@@ -26,6 +26,16 @@ class DXF_entity : public DXF_thing {
   virtual const char* getType() = 0;
   virtual void Draw() = 0;
 
+  // The pair loop of the entity kinds: reads pairs up to the next code-0
+  // pair, which stays current (at the end of the file the last pair read
+  // does); a pair goes to processEntry first and, when not taken there, to
+  // field(), which sets the kind's own field of the current code.
+  template <class Field>
+  void readPairs(Field field) {
+    while (readNext() == 0 && groupCode != 0)
+      if (!processEntry()) field();
+  }
+
   // Multiplies the current model-view matrix by the object coordinate system
   // (display library).
   void gotoOCS();

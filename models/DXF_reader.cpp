@@ -155,6 +155,13 @@ double DXF_reader::doubleValue() {
   return std::strtod(valueString, nullptr);
 }
 
+bool DXF_reader::takeCoordinate(int firstCode, float p[3]) {
+  if (groupCode < firstCode || groupCode > firstCode + 20 || (groupCode - firstCode) % 10 != 0)
+    return false;
+  p[(groupCode - firstCode) / 10] = floatValue();
+  return true;
+}
+
 bool DXF_reader::lookUpColour(int n, float& r, float& g, float& b) {
   if (n < 1 || n > 256) return false;
   r = red[n - 1];

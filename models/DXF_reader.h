@@ -42,6 +42,10 @@ class DXF_reader {
   static int intValue();
   static float floatValue();
   static double doubleValue();
+  // When the current code is firstCode, firstCode + 10 or firstCode + 20
+  // (x, y, z of a point), stores the value in p[0], p[1] or p[2] and returns
+  // true; else false.
+  static bool takeCoordinate(int firstCode, float p[3]);
   // Colour number n (1 ... 256) as r, g, b fractions; false, and nothing
   // written, for any other number.
   static bool lookUpColour(int n, float& r, float& g, float& b);

@@ -4,17 +4,22 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "ConfigRun.h"
 #include "DXF.h"
 #include "DXF_ARC.h"
 #include "DXF_layer.h"
+#include "DXF_painter.h"
 #include "DxfModelWriter.h"
+#include "GUIstruct.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "TempDirTest.h"
+#include "whalePath.h"
 
 namespace {
 
@@ -363,6 +368,44 @@ TEST_F(DXFDrawTest, RealAndSimulatedModels) {
   EXPECT_GE(lines, 360 + 2);     // two eye circles, the blowhole, the mouth
   EXPECT_NEAR(maxY, 6.0, 0.05);  // rostrum at +length / 2
   EXPECT_LT(minY, -6.0);         // flukes behind the tail stock
+}
+
+// The program's own path: the start-up reads the humpback's model file and
+// the scene of a frame draws it at the animal, with no painter set up
+// beforehand by anyone but the program.
+TEST_F(DXFDrawTest, ProgramFrameDrawsTheBodyModel) {
+  std::string vec = "Vers2 0.5\nNRecords 150\nX \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n";
+  for (int i = 0; i < 150; ++i)
+    vec += "0 \t" + std::to_string(0.5 * i) + " \t-10 \t0 \t1 \t0 \t0 \t0 \t1 \t0.01 \t0\n";
+  writeFile("t.vec", vec + "End\n");
+  DxfModelWriter w;
+  ASSERT_TRUE(w.write("Humpback-whale.dxf"));
+  GUIstruct gui;
+  StreamCapture startErr(2);
+  whalePath* wp = startWithConfig(&gui, "vec_file t.vec\nend\n");
+  startErr.finish();
+  ASSERT_NE(wp->animalModel, nullptr);
+
+  DXF_painter::current = nullptr;
+  struct Counts {
+    int polygons = 0, lines = 0;
+  };
+  auto frame = [&](bool showAnimal) {
+    gui.showAnimal = showAnimal;
+    gui.viewScale = 1.0f;
+    glTestResetState();
+    GlFeedback fb(box, 1 << 24);
+    wp->draw();
+    EXPECT_TRUE(fb.finish());
+    Counts c;
+    c.polygons = fb.count(FbPrim::POLYGON);
+    c.lines = fb.count(FbPrim::LINE);
+    return c;
+  };
+  const Counts without = frame(false);
+  const Counts with = frame(true);
+  EXPECT_GE(with.polygons - without.polygons, 2 * (w.rings - 1) * w.sides);  // body mesh, fins
+  EXPECT_GE(with.lines - without.lines, 360 + 2);  // eyes, blowhole, mouth, lips
 }
 
 }  // namespace

@@ -178,6 +178,20 @@ TEST_F(DXFReaderTest, OtherSectionsArePassedOver) {
   EXPECT_EQ(b->EntityCount(), 1);
   EXPECT_EQ(b->visible, 1);
   EXPECT_FLOAT_EQ(b->r, 1.0f);  // no table entry: colour unchanged
+
+  // The pair after an unknown section's name is passed over unseen, so a
+  // SECTION pair standing right there does not start a section.
+  const std::string entities = dxfSection("ENTITIES", line(nullptr, "1")) + dxfPairs({{0, "EOF"}});
+  const struct {
+    std::string before;
+    int lines;
+  } cases[] = {{dxfSection("THUMBNAILIMAGE", dxfPairs({{90, "4"}})), 1},
+               {dxfPairs({{0, "SECTION"}, {2, "OBJECTS"}}), 0}};
+  for (const auto& c : cases) {
+    DXF after;
+    ASSERT_EQ(read(after, c.before + entities), 0);
+    EXPECT_EQ(after.defaultLayer->EntityCount(), c.lines);
+  }
 }
 
 // Block records, definitions and insertions: duplicates, absent blocks, a
