@@ -1,0 +1,74 @@
+// Per-dive statistics of a depth record: one tab-separated line per dive in
+// "divestats.txt" (start and duration, maximum and mean depth, share of time
+// near the bottom, descent and ascent rates and pitch, and the distributions
+// of roll, pitch and heading rate), with progress and intermediate values on
+// standard error.
+//
+// A sample belongs to a dive when z < -3 m (z = -depth, negative below the
+// surface); z = -3 m exactly is a surface sample. Series index i is sample i;
+// a sample lies i * secPerSample seconds after tag-on. Angles are in degrees,
+// angle rates in degrees per second, depth rates in metres per second.
+//
+// The series belong to the caller (a Track) and are only read. The output
+// file is the one global statfd; every file write is skipped while it is
+// null (the file could not be created).
+#pragma once
+
+#include <cstdio>
+
+// The open "divestats.txt" of the program, or null.
+extern FILE* statfd;
+
+class DiveStats {
+ public:
+  int sampleCount = 0;    // samples of each series; 0 = not known (short constructor)
+  int smooth = 0;         // smoothing factor k of the track; only printed
+  int deepestIndex = 0;   // deepest sample of the dive last measured by durationDepth
+  float* x = nullptr;     // east, m; not read
+  float* y = nullptr;     // north, m; not read
+  float* z = nullptr;     // -depth, m, negative below the surface
+  float* heading = nullptr;  // degrees
+  float* pitch = nullptr;    // degrees, positive nose down
+  float* roll = nullptr;     // degrees
+  float startHours = 0.0f;   // hours added to every time written in hours
+  float secPerSample = 0.0f; // s per sample, smooth * 0.2
+  char dataName[12] = {};    // name of the first column, at most 9 characters
+  int analysisCount = 0;     // Analyze calls so far (third column)
+
+  // Full form over sampleCount samples of the six series; opens
+  // "divestats.txt" anew into statfd.
+  DiveStats(const char* name, float* x, float* y, float* z, float* heading, float* pitch,
+            float* roll, int sampleCount, int smooth);
+  // Angle-only form: opens "divestats.txt" anew into statfd and keeps the three
+  // angle series. Only angleRateStats and the roll, pitch and heading-rate
+  // distributions may be used with it (there is no depth series).
+  DiveStats(float* heading, float* pitch, float* roll, int smooth);
+  DiveStats(const DiveStats&) = delete;
+  DiveStats& operator=(const DiveStats&) = delete;
+
+  // One line per dive of at least 5 s whose first sample lies in
+  // [start, end], then one empty line.
+  void Analyze(int start, int end, const char* label);
+  // The next dive from sample from whose first sample is at most limit and
+  // that lasts at least 5 s and ends before the series does; writes its first
+  // five columns. Returns false when there is none.
+  bool findNextDive(const char* label, int from, int limit, int& start, int& end);
+  // Maximum (lowest) and mean z of samples s ... e, m; sets deepestIndex.
+  void durationDepth(int s, int e, float& maxDepth);
+  // Percent of samples s ... e deeper than 90 % of maxDepth (z, m).
+  void timeAtDepth(int s, int e, float maxDepth);
+  // Descent and ascent rates (m/s), fastest steps (m/s) and pitches (degrees).
+  void descentAscent(int s, int e, float maxDepth);
+  // Mean absolute change of heading, pitch and roll per sample over s ... e,
+  // degrees (standard error only; a change above 20 degrees counts as 5).
+  void angleRateStats(int s, int e);
+  // Percent of samples s ... e per 30-degree bin of |roll| (6 bins).
+  void rollBins(int s, int e);
+  // Percent of samples s ... e per 30-degree bin of pitch from -90 (6 bins).
+  void pitchBins(int s, int e);
+  // Percent of samples s ... e per 5 deg/s bin of heading rate (8 bins, the
+  // last one 35 deg/s and more).
+  void headRateBins(int s, int e);
+  // Closes statfd when it is open.
+  void closef();
+};

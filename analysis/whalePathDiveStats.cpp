@@ -1,0 +1,27 @@
+// Per-dive statistics operations of whalePath: the angle-change statistics
+// between the set point and the cursor of track 1.
+#include <iostream>
+
+#include "DiveStats.h"
+#include "Track.h"
+#include "whalePath.h"
+
+// Makes the statistics writer on the angle series of track 1 (degrees) with
+// the configuration's smooth factor; opens "divestats.txt" anew. The tag-on
+// clock time is echoed in decimal hours before and after.
+void whalePath::startDiveStats() {
+  const float hours = tagOnH + tagOnM / 60.0f + tagOnS / 3600.0f;  // tag-on clock time, h
+  std::cerr << "START STATS " << hours << "\n";
+  if (track != nullptr) {
+    delete diveStats;
+    diveStats = new DiveStats(track->heading, track->pitch, track->roll, smoothFactor);
+  }
+  std::cerr << "After NEW STATS " << hours << "\n";
+}
+
+// Mean changes of heading, pitch and roll per sample (degrees) from setPoint
+// to the cursor, on standard error. Does nothing more before startDiveStats.
+void whalePath::doDiveStats(const char* /*unused*/) {
+  std::cerr << "DO DIVE STATS\n";
+  if (diveStats != nullptr) diveStats->angleRateStats(setPoint, cursor);
+}
