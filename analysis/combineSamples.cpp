@@ -1,4 +1,148 @@
 #include "combineSamples.h"
 
-// Reads no intervals yet: the reader comes with the annotation inputs.
-combineSamples::combineSamples(const char* /*fileName*/, float f) : factor(f) {}
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "TextScanner.h"
+#include "fileSize.h"
+
+namespace {
+
+// Hz, the base rate of track samples before the configuration's smoothing.
+constexpr float kBaseRate = 5.0f;
+// Smallest interval entry ("0 0" and one separator), bytes; bounds the count
+// read from the file by the file's size.
+constexpr long long kMinEntryBytes = 4;
+// Width (samples) of the running mean applied before averaging.
+constexpr int kSmoothWidth = 8;
+// Steps written before an interval's start and after its stretched end.
+constexpr int kLeadSteps = 5;
+constexpr int kTailSteps = 10;
+
+// Truncates toward zero into an int, holding values beyond the int range (and
+// NaN) at its lower end so they fall outside every series.
+int truncToIndex(double v) {
+  if (std::isnan(v) || v <= -2147483647.0) return -2147483647;
+  if (v >= 2147483647.0) return 2147483647;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+combineSamples::combineSamples(const char* fileName, float f) : factor(f) {
+  FILE* file = std::fopen(fileName, "r");
+  if (file == nullptr) {
+    std::fprintf(stderr, "FAILURE to open %s\n", fileName);
+    return;
+  }
+  TextScanner in(file);
+  int declared = 0;
+  if (!in.readInt(declared) || declared < 0) declared = 0;
+  long long fit = fileSize(file) / kMinEntryBytes + 1;
+  const int n = declared > fit ? static_cast<int>(fit) : declared;
+  intervalStart = new float[n]();
+  intervalEnd = new float[n]();
+
+  double sum = 0.0;  // samples, summed interval lengths
+  for (int i = 0; i < n; ++i) {
+    float t0 = 0.0f, t1 = 0.0f;  // s since tag-on
+    if (!in.readFloat(t0) || !in.readFloat(t1)) break;
+    intervalStart[i] = t0 * kBaseRate / factor;
+    intervalEnd[i] = t1 * kBaseRate / factor;
+    sum += static_cast<double>((t1 - t0) * kBaseRate / factor);
+    intervalCount = i + 1;
+  }
+  std::fclose(file);
+  if (intervalCount != declared) {
+    std::fprintf(stderr, "INTERVAL FILE %s: %d of %d entries read\n", fileName, intervalCount,
+                 declared);
+  }
+  // An empty list has no mean; it is reported as 0.
+  meanLength = intervalCount > 0 ? static_cast<float>(sum / intervalCount) : 0.0f;
+  std::fprintf(stderr, "MEAN SAMPLE DURATION %g\n",
+               static_cast<double>(meanLength * factor / kBaseRate));
+}
+
+combineSamples::~combineSamples() {
+  delete[] intervalStart;
+  delete[] intervalEnd;
+  delete[] data;
+}
+
+void combineSamples::boxFilter(int width) {
+  if (width <= 0 || data == nullptr) return;
+  const int half = width / 2;
+  const int first = half;                   // first sample with a whole window
+  const int last = dataCount - half - 1;    // last one
+  if (first > last) return;
+  // The window of every sample is taken from the values before filtering.
+  float* original = new float[dataCount];
+  std::memcpy(original, data, sizeof(float) * static_cast<size_t>(dataCount));
+  double sum = 0.0;
+  for (int i = first - half; i < first - half + width; ++i) sum += original[i];
+  for (int k = first; k <= last; ++k) {
+    if (k > first) {
+      sum += original[k - half + width - 1];  // entering
+      sum -= original[k - half - 1];          // leaving
+    }
+    data[k] = static_cast<float>(sum / width);
+  }
+  delete[] original;
+}
+
+void combineSamples::normalize(int n, const float* series) {
+  if (n < 0 || (n > 0 && series == nullptr)) n = 0;
+  dataCount = n;
+  delete[] data;
+  data = new float[n > 0 ? n : 1]();
+  if (n > 0) std::memcpy(data, series, sizeof(float) * static_cast<size_t>(n));
+  boxFilter(kSmoothWidth);
+  std::fprintf(stderr, "Normalize \n");
+  if (intervalCount <= 0) {
+    std::fprintf(stderr, "NO INTERVALS TO AVERAGE\n");
+    return;
+  }
+
+  // Steps of the stretched interval: its mean length, at least one sample.
+  int length = truncToIndex(static_cast<double>(meanLength) + 0.5);
+  if (length < 1) length = 1;
+  const int steps = length + kLeadSteps + kTailSteps;
+  double* sum = new double[steps]();
+  double* sumSq = new double[steps]();
+  for (int b = 0; b < intervalCount; ++b) {
+    const float scale = (intervalEnd[b] - intervalStart[b]) / static_cast<float>(length);
+    std::fprintf(stderr, "SCALE %g\n", static_cast<double>(scale));
+    bool outside = false;
+    for (int j = -kLeadSteps; j < length + kTailSteps; ++j) {
+      const double offset = std::trunc(static_cast<double>(j) * scale);
+      const int p = truncToIndex(static_cast<double>(intervalStart[b]) + offset);
+      if (p < 0 || p >= dataCount) {
+        outside = true;  // the series has no value here
+        continue;
+      }
+      sum[j + kLeadSteps] += data[p];
+      sumSq[j + kLeadSteps] += static_cast<double>(data[p]) * data[p];
+    }
+    if (outside) std::fprintf(stderr, "INTERVAL %d REACHES OUTSIDE THE SERIES\n", b);
+  }
+  std::fprintf(stderr, "DONE averaging \n");
+
+  FILE* out = std::fopen("spirals.txt", "w");
+  if (out == nullptr) {
+    std::fprintf(stderr, "FAILURE to open spirals.txt\n");
+  } else {
+    const double count = intervalCount;
+    for (int i = 0; i < steps; ++i) {
+      // Rounding can leave the variance a hair below zero.
+      double var = count * sumSq[i] - sum[i] * sum[i];
+      if (var < 0.0) var = 0.0;
+      std::fprintf(out, "%5.2f \t%6.2f \t%6.2f\n", i * factor / kBaseRate,
+                   kBaseRate / factor * sum[i] / count, std::sqrt(var) / count);
+    }
+    std::fclose(out);
+  }
+  delete[] sum;
+  delete[] sumSq;
+  std::fprintf(stderr, "Normalize END \n");
+}

@@ -52,6 +52,19 @@ constexpr int kSpectrumSize = 64;          // points of the overlay spectrum tra
 constexpr int kCalibBinCount = 20;         // speed bins of the speed-calibration log
 constexpr int kMarkerColourCount = 9;      // rows of the marker colour table
 
+// Marker colour codes read from a marker file: rows of whalePath::colourTable.
+// Row 4 is never produced; 0 (black) is the code of a first marker whose
+// colour word names no colour.
+enum {
+  MARKER_NONE = 0,
+  MARKER_RED = 1,
+  MARKER_GREEN = 2,
+  MARKER_BLUE = 3,
+  MARKER_CYAN = 5,
+  MARKER_MAGENTA = 6,
+  MARKER_YELLOW = 7
+};
+
 // What the configuration reader decided besides the fields of whalePath; used
 // by the loading step that follows it.
 struct ConfigResult {

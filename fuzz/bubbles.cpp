@@ -1,0 +1,30 @@
+// Fuzz target: the bubble-range reader.
+#include <cstddef>
+#include <cstdint>
+
+#include "GUIstruct.h"
+#include "trackFuzzSupport.h"
+#include "whalePath.h"
+
+namespace {
+
+// One central object for the whole run: the reader replaces (and frees) the
+// range arrays of the previous input.
+whalePath& centralObject() {
+  static GUIstruct gui;
+  static whalePath* wp = new whalePath(&gui);
+  return *wp;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  whalePath& wp = centralObject();
+  wp.smoothFactor = 1 + static_cast<int>(size % 5);  // the configuration's smooth
+  const char* name = writeFuzzInput("bubbles", data, size);
+  wp.loadBubbleRanges(name);
+  long long sum = 0;
+  for (int b = 0; b < wp.bubbleCount; ++b) sum += wp.bubbleStart[b] + wp.bubbleEnd[b];
+  (void)sum;
+  return 0;
+}

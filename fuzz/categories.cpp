@@ -1,0 +1,31 @@
+// Fuzz target: the category-file reader.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "GUIstruct.h"
+#include "trackFuzzSupport.h"
+#include "whalePath.h"
+
+namespace {
+
+whalePath& centralObject() {
+  static GUIstruct gui;
+  static whalePath* wp = new whalePath(&gui);
+  return *wp;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  whalePath& wp = centralObject();
+  const char* name = writeFuzzInput("categories", data, size);
+  wp.loadCategories(name);
+  // The count names rows of the table, and every name ends inside its row.
+  const GUIstruct& g = *wp.gui;
+  if (g.categoryCount < 0 || g.categoryCount > kMaxCategories) __builtin_trap();
+  for (int i = 0; i < g.categoryCount; ++i) {
+    if (memchr(g.categoryNames[i], '\0', kCategoryNameSize) == nullptr) __builtin_trap();
+  }
+  return 0;
+}

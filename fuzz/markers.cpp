@@ -1,0 +1,38 @@
+// Fuzz target: the marker-file reader, for tag 1 and tag 2.
+#include <cstddef>
+#include <cstdint>
+
+#include "GUIstruct.h"
+#include "trackFuzzSupport.h"
+#include "whalePath.h"
+
+namespace {
+
+// One central object for the whole run: the reader replaces (and frees) the
+// marker arrays of the previous input.
+whalePath& centralObject() {
+  static GUIstruct gui;
+  static whalePath* wp = new whalePath(&gui);
+  return *wp;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  whalePath& wp = centralObject();
+  const char* name = writeFuzzInput("markers", data, size);
+  wp.getMarkers(name, size % 2 == 0 ? 1 : 2);
+  // Every marker the reader reports must be readable, with a colour row of
+  // the colour table.
+  long long sum = 0;
+  for (int i = 0; i < wp.markerCount; ++i) {
+    sum += wp.markerIndex[i];
+    if (wp.markerColour[i] < 0 || wp.markerColour[i] >= kMarkerColourCount) __builtin_trap();
+  }
+  for (int i = 0; i < wp.markerCount2; ++i) {
+    sum += wp.markerIndex2[i];
+    if (wp.markerColour2[i] < 0 || wp.markerColour2[i] >= kMarkerColourCount) __builtin_trap();
+  }
+  (void)sum;
+  return 0;
+}

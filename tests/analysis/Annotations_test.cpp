@@ -1,0 +1,399 @@
+// Annotation inputs: marker, bubble-range, category and averaging-interval
+// files, as read directly and through the configuration keys, files that
+// cannot be opened, files that end early or hold garbage, counts larger than
+// the file, and the interval average written to "spirals.txt".
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ConfigRun.h"
+#include "GUIstruct.h"
+#include "TempDirTest.h"
+#include "combineSamples.h"
+#include "whalePath.h"
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+std::vector<int> ints(const int* a, int n) {
+  return a == nullptr ? std::vector<int>() : std::vector<int>(a, a + n);
+}
+
+}  // namespace
+
+class AnnotationsTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    StreamCapture cap(2);
+    wp = new whalePath(&gui);  // never freed, as in the program
+    cap.finish();
+  }
+
+  // Runs f with standard error captured; returns what it wrote.
+  static std::string errOf(const std::function<void()>& f) {
+    StreamCapture cap(2);
+    f();
+    return cap.finish();
+  }
+
+  GUIstruct gui;
+  whalePath* wp = nullptr;
+};
+
+// ---- markers ----
+
+TEST_F(AnnotationsTest, MarkersLandOnTheNearestMultipleOfEightTenthsWithTheirColourCodes) {
+  writeFile("marks.txt",
+            "7\n"
+            "10.3 Red\n"       // 12.875 -> 13
+            "11.0 Yellow\n"    // 13.75 -> 14
+            "12.0 red\n"       // lower case: repeats Yellow
+            "13.6 Blueishgreenish\n"  // a long word leaves the time alone: 17
+            "20.0 Cyan 24.0 Magenta\n"
+            "0.3 Green\n");
+  const std::string err = errOf([&] { wp->getMarkers("marks.txt", 1); });
+  EXPECT_EQ(err.rfind("SUCCESS \n\n", 0), 0u) << err;
+  ASSERT_EQ(wp->markerCount, 7);
+  EXPECT_EQ(ints(wp->markerIndex, 7), (std::vector<int>{13, 14, 15, 17, 25, 30, 0}));
+  EXPECT_EQ(ints(wp->markerColour, 7),
+            (std::vector<int>{MARKER_RED, MARKER_YELLOW, MARKER_YELLOW, MARKER_BLUE, MARKER_CYAN,
+                              MARKER_MAGENTA, MARKER_GREEN}));
+  EXPECT_EQ(wp->markerCount2, 0);
+  EXPECT_EQ(err.find(" entries read"), std::string::npos) << err;
+}
+
+TEST_F(AnnotationsTest, TagTwoMarkersFillTheirOwnTableAndReadingResetsTheMarkerReached) {
+  writeFile("a.txt", "1 8.0 G\n");
+  writeFile("b.txt", "2\n1.6 B 2.4 x\n");
+  errOf([&] { wp->getMarkers("a.txt", 1); });
+  wp->currentMarker = 3;
+  errOf([&] { wp->getMarkers("b.txt", 2); });
+  EXPECT_EQ(wp->currentMarker, 0);
+  EXPECT_EQ(ints(wp->markerIndex, wp->markerCount), (std::vector<int>{10}));
+  EXPECT_EQ(ints(wp->markerColour, wp->markerCount), (std::vector<int>{MARKER_GREEN}));
+  EXPECT_EQ(ints(wp->markerIndex2, wp->markerCount2), (std::vector<int>{2, 3}));
+  EXPECT_EQ(ints(wp->markerColour2, wp->markerCount2), (std::vector<int>{MARKER_BLUE, MARKER_BLUE}));
+}
+
+TEST_F(AnnotationsTest, AFirstMarkerWithoutAColourIsBlack) {
+  writeFile("m.txt", "2 1.0 red 2.0 white\n");
+  errOf([&] { wp->getMarkers("m.txt", 1); });
+  EXPECT_EQ(ints(wp->markerColour, wp->markerCount), (std::vector<int>{MARKER_NONE, MARKER_NONE}));
+}
+
+TEST_F(AnnotationsTest, MarkerFilesThroughTheConfigurationSetTheMarkerFlags) {
+  writeFile("m1.txt", "1 10.3 R\n");
+  writeFile("m2.txt", "1 11.0 Y\n");
+  errOf([&] { readConfigText(*wp, "marker_file m1.txt marker_file_T2 m2.txt end"); });
+  EXPECT_TRUE(gui.hasMarkers);
+  EXPECT_TRUE(gui.showMarkers);
+  EXPECT_EQ(ints(wp->markerIndex, wp->markerCount), (std::vector<int>{13}));
+  EXPECT_EQ(ints(wp->markerIndex2, wp->markerCount2), (std::vector<int>{14}));
+}
+
+// ---- bubble ranges ----
+
+TEST_F(AnnotationsTest, BubbleRangesUseTheSmoothingFactorReadBeforeTheKey) {
+  writeFile("bub.txt", "1\n8.0 12.0\n");
+  struct Case {
+    const char* config;
+    int start, end;
+  } cases[] = {
+      {"smooth 4 bubble_file bub.txt end", 10, 15},
+      {"bubble_file bub.txt smooth 4 end", 40, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    GUIstruct g;
+    whalePath* w = nullptr;
+    std::string err = errOf([&] {
+      w = new whalePath(&g);
+      readConfigText(*w, c.config);
+    });
+    EXPECT_NE(err.find("SUCCESS \n\n"), std::string::npos) << err;
+    EXPECT_TRUE(w->hasBubbles);
+    ASSERT_EQ(w->bubbleCount, 1);
+    EXPECT_EQ(w->bubbleStart[0], c.start);
+    EXPECT_EQ(w->bubbleEnd[0], c.end);
+  }
+}
+
+// ---- categories ----
+
+TEST_F(AnnotationsTest, CategoryNamesFollowTheTitleAndTheirCount) {
+  writeFile("cats.txt", "Classes 3\nfeed rest\ntravel\n");
+  const std::string err = errOf([&] { readConfigText(*wp, "cat_file cats.txt end"); });
+  EXPECT_NE(err.find("0 feed\n1 rest\n2 travel\n"), std::string::npos) << err;
+  EXPECT_TRUE(gui.hasCategories);
+  EXPECT_TRUE(wp->categoriesLoaded);
+  ASSERT_EQ(gui.categoryCount, 3);
+  EXPECT_STREQ(gui.categoryNames[0], "feed");
+  EXPECT_STREQ(gui.categoryNames[1], "rest");
+  EXPECT_STREQ(gui.categoryNames[2], "travel");
+  EXPECT_STREQ(gui.categoryNames[3], "");  // rows past the list name nothing
+}
+
+TEST_F(AnnotationsTest, CategoryNamesAndCountsAreHeldToTheirTable) {
+  // A 25-character name is cut to 19; a list of 25 names keeps the first 20,
+  // and a second file replaces the whole table.
+  std::string many = "Title 25";
+  for (int i = 0; i < 25; ++i) many += " c" + std::to_string(i);
+  writeFile("many.txt", many);
+  writeFile("long.txt", "T 2 abcdefghijklmnopqrstuvwxy short\n");
+
+  std::string err = errOf([&] { wp->loadCategories("many.txt"); });
+  EXPECT_EQ(gui.categoryCount, kMaxCategories);
+  EXPECT_STREQ(gui.categoryNames[kMaxCategories - 1], "c19");
+  EXPECT_NE(err.find("only the first 20 of 25 names are kept"), std::string::npos) << err;
+
+  err = errOf([&] { wp->loadCategories("long.txt"); });
+  EXPECT_NE(err.find("0 abcdefghijklmnopqrstuvwxy\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("CATEGORY NAME abcdefghijklmnopqrstuvwxy CUT TO abcdefghijklmnopqrs\n"),
+            std::string::npos)
+      << err;
+  ASSERT_EQ(gui.categoryCount, 2);
+  EXPECT_STREQ(gui.categoryNames[0], "abcdefghijklmnopqrs");
+  EXPECT_STREQ(gui.categoryNames[1], "short");
+  EXPECT_STREQ(gui.categoryNames[2], "");
+}
+
+// ---- all readers: missing, short and garbage files ----
+
+TEST_F(AnnotationsTest, AFileThatCannotBeOpenedIsReportedAndLeavesItsListEmpty) {
+  struct Case {
+    const char* name;
+    std::function<void()> read;
+    std::function<void()> check;
+  } cases[] = {
+      {"markers", [&] { wp->getMarkers("gone.txt", 1); },
+       [&] { EXPECT_EQ(wp->markerCount, 0); }},
+      {"markers of tag 2", [&] { wp->getMarkers("gone.txt", 2); },
+       [&] { EXPECT_EQ(wp->markerCount2, 0); }},
+      {"bubbles", [&] { wp->loadBubbleRanges("gone.txt"); },
+       [&] {
+         EXPECT_EQ(wp->bubbleCount, 0);
+         EXPECT_FALSE(wp->hasBubbles);
+       }},
+      {"categories", [&] { wp->loadCategories("gone.txt"); },
+       [&] { EXPECT_EQ(gui.categoryCount, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(errOf(c.read), "FAILURE to open gone.txt\n");
+    c.check();
+  }
+
+  combineSamples* avg = nullptr;
+  EXPECT_EQ(errOf([&] { avg = new combineSamples("gone.txt", 1.0f); }),
+            "FAILURE to open gone.txt\n");
+  EXPECT_EQ(avg->intervalCount, 0);
+  delete avg;
+
+  // Start-up goes on, and the caller still sets its flags.
+  std::string configErr;
+  const std::string err = errOf([&] {
+    configErr = readConfigText(
+        *wp, "cat_file gone.txt marker_file gone.txt bubble_file gone.txt smooth 2 end");
+  });
+  EXPECT_EQ(err, "FAILURE to open gone.txt\nFAILURE to open gone.txt\nFAILURE to open gone.txt\n");
+  EXPECT_NE(configErr.find("gone.txt    Bubbles loaded\nCONFIG :: smooth\n"), std::string::npos)
+      << configErr;
+  EXPECT_TRUE(gui.hasCategories);
+  EXPECT_TRUE(gui.hasMarkers);
+  EXPECT_EQ(wp->smoothFactor, 2);
+}
+
+TEST_F(AnnotationsTest, ShortGarbageAndOverlargeFilesKeepOnlyTheirWholeEntries) {
+  // Each file declares more entries, or other ones, than it holds; the list
+  // keeps the complete entries before the first one that is missing or bad.
+  struct Case {
+    const char* text;
+    int entries;
+  } cases[] = {
+      {"", 0},
+      {"abc 1.0 R", 0},
+      {"-3\n1.0 R 2.0 G\n", 0},
+      {"5\n1.0 R\n2.0 G\n", 2},
+      {"3\n1.0 R\nnoise G\n3.0 B\n", 1},
+      {"2\n1.0 R\n2.0", 1},
+      {"2000000000\n1.0 R\n", 1},
+      {"99999999999999999999 1.0 R 2.0 G", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    writeFile("f.txt", c.text);
+    errOf([&] { wp->getMarkers("f.txt", 1); });
+    EXPECT_EQ(wp->markerCount, c.entries);
+    // Bubble and interval entries are pairs of numbers: a colour word in
+    // place of the first end time ends those lists at once.
+    errOf([&] { wp->loadBubbleRanges("f.txt"); });
+    EXPECT_EQ(wp->bubbleCount, 0);
+    combineSamples* avg = nullptr;
+    errOf([&] { avg = new combineSamples("f.txt", 1.0f); });
+    EXPECT_EQ(avg->intervalCount, 0);
+    delete avg;
+  }
+
+  // Pairs of numbers only, for the bubble and interval readers.
+  struct PairCase {
+    const char* text;
+    int entries;
+  } pairs[] = {
+      {"4\n1 2\n3 4\n", 2},
+      {"3\n1 2 x 4 5 6", 1},
+      {"2147483647\n1 2 3 4 5", 2},
+      {"-1 1 2", 0},
+      {"2 1 2 3", 1},
+  };
+  for (const PairCase& c : pairs) {
+    SCOPED_TRACE(c.text);
+    writeFile("p.txt", c.text);
+    const std::string err = errOf([&] { wp->loadBubbleRanges("p.txt"); });
+    EXPECT_EQ(wp->bubbleCount, c.entries);
+    EXPECT_TRUE(wp->hasBubbles);
+    EXPECT_NE(err.find("BUBBLE FILE p.txt: "), std::string::npos) << err;
+    combineSamples* avg = nullptr;
+    errOf([&] { avg = new combineSamples("p.txt", 1.0f); });
+    EXPECT_EQ(avg->intervalCount, c.entries);
+    delete avg;
+  }
+
+  // Categories: the title and the count come first.
+  struct CatCase {
+    const char* text;
+    int entries;
+  } cats[] = {{"", 0}, {"Title", 0}, {"Title x a b", 0}, {"Title 4 a b", 2}, {"Title -2 a", 0}};
+  for (const CatCase& c : cats) {
+    SCOPED_TRACE(c.text);
+    writeFile("c.txt", c.text);
+    errOf([&] { wp->loadCategories("c.txt"); });
+    EXPECT_EQ(gui.categoryCount, c.entries);
+  }
+}
+
+TEST_F(AnnotationsTest, WildTimesGiveSamplesOutsideEveryTrackWithoutOverflow) {
+  writeFile("m.txt", "3 1e30 R -1e30 G nan B\n");
+  writeFile("b.txt", "1 1e30 inf\n");
+  errOf([&] {
+    wp->getMarkers("m.txt", 1);
+    wp->loadBubbleRanges("b.txt");
+  });
+  ASSERT_EQ(wp->markerCount, 3);
+  EXPECT_EQ(wp->markerIndex[0], 2147483647);
+  EXPECT_EQ(wp->markerIndex[1], -2147483647);
+  EXPECT_EQ(wp->markerIndex[2], -2147483647);
+  ASSERT_EQ(wp->bubbleCount, 1);
+  EXPECT_EQ(wp->bubbleStart[0], 2147483647);
+  EXPECT_EQ(wp->bubbleEnd[0], 2147483647);
+}
+
+// ---- averaging intervals ----
+
+TEST_F(AnnotationsTest, IntervalsAreKeptInSamplesAndTheirMeanReportedInSeconds) {
+  struct Case {
+    const char* text;
+    float factor;
+    std::vector<float> starts, ends;
+    float meanLength;  // samples
+    const char* report;
+  } cases[] = {
+      {"1\n100.0 130.0\n", 1.0f, {500.0f}, {650.0f}, 150.0f, "MEAN SAMPLE DURATION 30\n"},
+      {"1 100.0 130.0", 4.0f, {125.0f}, {162.5f}, 37.5f, "MEAN SAMPLE DURATION 30\n"},
+      {"2 10 20 50 80", 5.0f, {10.0f, 50.0f}, {20.0f, 80.0f}, 20.0f,
+       "MEAN SAMPLE DURATION 20\n"},
+      {"0", 1.0f, {}, {}, 0.0f, "MEAN SAMPLE DURATION 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    writeFile("avg.txt", c.text);
+    combineSamples* avg = nullptr;
+    const std::string err = errOf([&] { avg = new combineSamples("avg.txt", c.factor); });
+    EXPECT_EQ(err, c.report);
+    EXPECT_FLOAT_EQ(avg->factor, c.factor);
+    ASSERT_EQ(avg->intervalCount, static_cast<int>(c.starts.size()));
+    for (size_t i = 0; i < c.starts.size(); ++i) {
+      EXPECT_FLOAT_EQ(avg->intervalStart[i], c.starts[i]);
+      EXPECT_FLOAT_EQ(avg->intervalEnd[i], c.ends[i]);
+    }
+    EXPECT_FLOAT_EQ(avg->meanLength, c.meanLength);
+    delete avg;
+  }
+
+  // Through the configuration: the factor read so far.
+  writeFile("avg.txt", "1 100.0 130.0");
+  const std::string err = errOf([&] { readConfigText(*wp, "smooth 4 avg_file avg.txt end"); });
+  ASSERT_NE(wp->averager, nullptr);
+  EXPECT_FLOAT_EQ(wp->averager->meanLength, 37.5f);
+  EXPECT_NE(err.find("MEAN SAMPLE DURATION 30\n"), std::string::npos) << err;
+}
+
+TEST_F(AnnotationsTest, BoxFilterTakesEachWindowFromTheUnfilteredValues) {
+  // A spike: every window that holds it has the mean 1; a filter that fed
+  // its own output back into the running sum would smear it further.
+  writeFile("none.txt", "0");
+  combineSamples* holder = nullptr;
+  errOf([&] { holder = new combineSamples("none.txt", 5.0f); });
+  std::unique_ptr<combineSamples> owner(holder);
+  combineSamples& avg = *holder;
+  std::vector<float> series(20, 0.0f);
+  series[10] = 8.0f;
+  avg.dataCount = 20;
+  avg.data = new float[20];
+  for (int i = 0; i < 20; ++i) avg.data[i] = series[i];
+  avg.boxFilter(8);
+  for (int k = 0; k < 20; ++k) {
+    SCOPED_TRACE(k);
+    float expect = series[k];  // the ends keep their values
+    if (k >= 4 && k <= 15) {
+      float sum = 0.0f;
+      for (int i = k - 4; i < k + 4; ++i) sum += series[i];
+      expect = sum / 8.0f;
+    }
+    EXPECT_FLOAT_EQ(avg.data[k], expect);
+  }
+}
+
+TEST_F(AnnotationsTest, NormalizeAveragesTheIntervalsStretchedToTheirMeanLength) {
+  // Factor 5: times are samples. Two 10-sample intervals over a ramp data[p] = p,
+  // which the 8-wide running mean shifts by half a sample.
+  writeFile("avg.txt", "2 20 30 60 70");
+  combineSamples* avg = nullptr;
+  errOf([&] { avg = new combineSamples("avg.txt", 5.0f); });
+  std::vector<float> series(100);
+  for (int i = 0; i < 100; ++i) series[i] = static_cast<float>(i);
+  const std::string err = errOf([&] { avg->normalize(100, series.data()); });
+  EXPECT_EQ(err, "Normalize \nSCALE 1\nSCALE 1\nDONE averaging \nNormalize END \n");
+  const std::vector<std::string> rows = lines(readFile("spirals.txt"));
+  ASSERT_EQ(rows.size(), 25u);  // 5 before the start, 10 steps, 10 after
+  for (int i = 0; i < 25; ++i) {
+    char want[64];
+    // Row i is step j = i - 5: the mean of 19.5 + j and 59.5 + j, spread 20.
+    std::snprintf(want, sizeof want, "%5.2f \t%6.2f \t%6.2f", static_cast<double>(i),
+                  39.5 + (i - 5), 20.0);
+    EXPECT_EQ(rows[i], want) << i;
+  }
+  delete avg;
+
+  // Intervals of 10 and 20 samples are both stretched to 15 steps; one that
+  // runs past the series is averaged where the series has values.
+  writeFile("avg2.txt", "2 20 30 80 100");
+  errOf([&] { avg = new combineSamples("avg2.txt", 5.0f); });
+  const std::string err2 = errOf([&] { avg->normalize(100, series.data()); });
+  EXPECT_NE(err2.find("INTERVAL 1 REACHES OUTSIDE THE SERIES\n"), std::string::npos) << err2;
+  EXPECT_EQ(lines(readFile("spirals.txt")).size(), 30u);
+  delete avg;
+}
