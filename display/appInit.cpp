@@ -2,12 +2,15 @@
 
 #include "appMain.h"
 #include "frameLoop.h"
+#include "playSound.h"
 #include "whalePath.h"
 
 void appInit(int* argc, char** argv, char* configName) {
   resetAppGlobals();
   // Model first: the name, then the whole configuration and data set.
   promptConfigName(stdin, stderr, configName);
+  // The sound view of the configuration plays through the audio output.
+  installAudioOutput();
   gWhalePath = new whalePath(configName, guiStruct);
   // The overlay widgets (time slider, strip charts, vessel track) belong to the
   // display library, so they are made here, right after the model's start-up.

@@ -1,5 +1,7 @@
 #include "frameSeams.h"
 
+#include "GUIstruct.h"
+#include "RequestOps.h"
 #include "saveTiff.h"
 #include "screenGUI.h"
 #include "whalePath.h"
@@ -43,4 +45,10 @@ int seamGetLunge(whalePath*) {
 void seamCloseCalibFile(whalePath*) {}
 void seamOpenCalibFile(whalePath*, const char*) {}
 void seamApplySpeedFromSound(whalePath*) {}
-void seamUpdateSpect(whalePath*) {}
+void seamUpdateSpect(whalePath* wp) {
+  // The spectrogram and its flow-noise speed at the cursor; the lunge filter
+  // over the new speed values joins with the sound procedures.
+  if (wp == nullptr || !wp->gui->showSpectrogram) return;
+  requestOps.spectrogramUpdateAll(*wp, wp->cursorTime);
+  requestOps.spectrogramCalcSpeed(*wp);
+}

@@ -52,5 +52,7 @@ void seamCloseCalibFile(whalePath* wp);
 void seamOpenCalibFile(whalePath* wp, const char* name);
 // Will be wp->applySpeedFromSound(): the flow-noise speed becomes the track's.
 void seamApplySpeedFromSound(whalePath* wp);
-// Will be wp->updateSpect(): refreshes the spectrogram at the cursor.
+// Refreshes the spectrogram at the cursor and its flow-noise speed values
+// (while the panel is shown); will be wp->updateSpect(), which adds the lunge
+// filter.
 void seamUpdateSpect(whalePath* wp);

@@ -1,8 +1,194 @@
 #include "SoundSpectrogram.h"
 
-// Opens no sound yet: the file sequence, the panel and the player come with the
-// sound view. Until then a configuration with `spectrogram` has no sound
-// (the shared record's hasSound stays 0) and timeStep stays 0.
-Spectrogram::Spectrogram(const char* /*prefix*/, float /*span*/, int /*divisor*/, GUIstruct* g,
-                         int /*firstNumber*/)
-    : gui(g) {}
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Fourier.h"
+#include "GUIstruct.h"
+#include "ReadSound.h"
+#include "acouSpeed.h"
+
+AudioOutputOps audioOutputOps;
+
+namespace {
+
+constexpr int kMinWindow = 32;        // smallest FFT size
+constexpr int kEnergyColumns = 16;    // columns summed by getEnergy
+constexpr double kEnergyLead = 0.3;   // s, getEnergy starts this long before its time
+constexpr int kBandColumns = 10;      // columns per flow-noise speed value
+
+// Stores flow-noise speed value i of the record from band energy e (log-power
+// units): the record's energy-to-speed law comes with the sound procedures;
+// until then the values are left as they are.
+void storeSpeedValue(acouSpeed* /*speeds*/, int /*i*/, float /*e*/) {}
+
+}  // namespace
+
+Spectrogram::Spectrogram(const char* prefix, float spanSeconds, int div, GUIstruct* g,
+                         int firstNumber)
+    : gui(g) {
+  if (prefix == nullptr) prefix = "";
+  soundRate = 0;
+  ringCursor = 0;
+  gain = 1.0f;
+  std::fprintf(stderr, "SOUND FILE %s\n", prefix);
+
+  if (gui->tagType == TAG_ACOUSONDE) {
+    gain = 20.0f;
+    sound = new ReadSound(prefix, spanSeconds, soundRate, channels, firstNumber);
+  } else {
+    sound = new ReadSound(prefix, spanSeconds, soundRate, channels);
+  }
+  std::fprintf(stderr, "ACOUSTIC SAMPLE RATE  %d\n", soundRate);
+  if (soundRate > 0) gui->hasSound = true;
+
+  playBuffer = new float[sound->halfSize > 0 ? sound->halfSize : 1]();
+  divisor = div;
+  rowCount = kSpectRows;
+  plotWidth = 300.0f;
+
+  // The smallest power of two of at least 32 samples and at least 1 / divisor s.
+  int n = kMinWindow;
+  if (divisor > 0) {
+    while (soundRate / divisor > n) n *= 2;
+  }
+  windowSize = static_cast<float>(n);
+  // With no sound there is no rate to divide by: timeStep stays 0.
+  if (soundRate > 0) timeStep = windowSize * 5.0f / static_cast<float>(soundRate);
+  columnCount = static_cast<int>(2.0f * spanSeconds * static_cast<float>(soundRate) / windowSize);
+  if (columnCount < 0) columnCount = 0;
+  span = spanSeconds;
+  fourier = new CFourier(n);
+
+  std::fprintf(stderr, "Fourier window %g\n", static_cast<double>(windowSize));
+  std::fprintf(stderr, "Sample rate    %d\n", soundRate);
+  std::fprintf(stderr, "Time Step      %g\n", static_cast<double>(timeStep));
+  std::fprintf(stderr, "nColumns       %d\n", columnCount);
+
+  for (float& e : bandEnergy) e = 0.0f;
+  fftInput = new float[n]();
+  columns = new float*[columnCount > 0 ? columnCount : 1]();
+  for (int c = 0; c < columnCount; ++c) columns[c] = new float[kSpectColumnFloats]();
+  makeClut();
+  const char* names[5] = {"10 s", "20 s", "5 KHz", "10 KHz", "20 KHz"};
+  for (int i = 0; i < 5; ++i) std::snprintf(labels[i], sizeof labels[i], "%s", names[i]);
+  player = audioOutputOps.open != nullptr ? audioOutputOps.open(soundRate) : nullptr;
+}
+
+void Spectrogram::makeClut() {
+  for (int i = 0; i < kClutSize; ++i) {
+    int r = 0, g = 0, b = 0;
+    const int band = (i / 100) * 100;                              // first entry of the band
+    const float x = static_cast<float>(i - band) / 100.0f;         // 0 ... 0.99 within the band
+    if (i < 100) {
+      b = 255 * i / 300;
+    } else if (i < 200) {
+      g = (128 * i - 12800) / 100;
+      b = 85 - (255 * i - 25500) / 300;
+    } else if (i < 300) {
+      r = static_cast<int>(255.0f * x);
+      g = static_cast<int>(128.0f * (1.0f - x));
+    } else if (i < 400) {
+      r = 255;
+      g = static_cast<int>(255.0f * x);
+    } else if (i < 500) {
+      r = 255;
+      g = 255;
+      b = static_cast<int>(255.0f * x);
+    } else {
+      r = g = b = 255;
+    }
+    clut[i][0] = static_cast<unsigned char>(r);
+    clut[i][1] = static_cast<unsigned char>(g);
+    clut[i][2] = static_cast<unsigned char>(b);
+  }
+}
+
+int Spectrogram::rowsFor(int asked) const {
+  // A transform of N points has bins 0 ... N - 1; rows above stay as they are.
+  const int last = static_cast<int>(windowSize) - 1;
+  if (asked > last) asked = last;
+  if (asked > kSpectRows) asked = kSpectRows;
+  return asked < 0 ? 0 : asked;
+}
+
+void Spectrogram::computeColumn(int c, float windowGain, int nOut) {
+  const int n = static_cast<int>(windowSize);
+  sound->getNext(fftInput, n, windowGain);
+  fourier->ComplexFFT(fftInput, n, nOut, columns[c], FFT_LOG_POWER);
+}
+
+void Spectrogram::updateAll(float t) {
+  // The callback thread reads playBuffer: playback stops before it is rewritten.
+  if (player != nullptr && audioOutputOps.stop != nullptr) audioOutputOps.stop(player);
+  sound->goTo(t, gui->tagOnSec, gui->tagType);
+  sound->getBuffer(playBuffer, gui->soundRatio, 4, gain);
+  if (player != nullptr && audioOutputOps.start != nullptr)
+    audioOutputOps.start(player, playBuffer, sound->halfSize);
+
+  const int nOut = rowsFor(static_cast<int>(static_cast<float>(kSpectRows) * gui->spectFreqZoom));
+  for (int c = 0; c < columnCount; ++c) computeColumn(c, gain, nOut);
+  ringCursor = 0;
+}
+
+void Spectrogram::getEnergy(float t, float* energy) {
+  const float from = static_cast<float>(static_cast<double>(t) - kEnergyLead);
+  sound->goTo(from, gui->tagOnSec, gui->tagType);
+  sound->getBuffer(nullptr, 1, 4, gain);
+  const int nOut = rowsFor(kSpectRows);
+  for (int c = 0; c < columnCount; ++c) computeColumn(c, 1.0f, nOut);
+
+  for (int i = 0; i < 4; ++i) energy[i] = 0.0f;
+  const int last = columnCount < kEnergyColumns ? columnCount : kEnergyColumns;
+  for (int c = 0; c < last; ++c) {
+    for (int k = 8; k <= 15; ++k) energy[0] += 0.1 * columns[c][k];
+    for (int k = 5; k <= 9; ++k) energy[1] += 0.1 * columns[c][k];
+  }
+  energy[2] = energy[0] + energy[1];
+  std::fprintf(stderr, "SOUND ENER  %g %g\n", static_cast<double>(energy[0]),
+               static_cast<double>(energy[1]));
+}
+
+void Spectrogram::calcSpeed(acouSpeed* speeds) {
+  for (float& e : bandEnergy) e = 0.0f;
+  for (int c = 0; c < columnCount; ++c) {
+    const int group = c / kBandColumns;
+    if (group >= kSpectBandGroups) break;
+    for (int k = 8; k <= 15; ++k) bandEnergy[group] += 0.1 * columns[c][k];
+  }
+  if (speeds == nullptr) return;
+  int groups = columnCount / kBandColumns;  // a trailing part group gives no value
+  if (groups > kSpectBandGroups) groups = kSpectBandGroups;
+  if (groups > kAcouSpeedCount) groups = kAcouSpeedCount;
+  for (int i = 0; i < groups; ++i) storeSpeedValue(speeds, i, bandEnergy[i] * 1.6f);
+}
+
+void Spectrogram::changeVolume(float v) {
+  if (v > 0.0f) {
+    gain = gain * (v + 1.0f);
+  } else {
+    gain = gain / (1.0f - v);
+  }
+  std::fprintf(stderr, "VOLUME %g\n", static_cast<double>(gain));
+}
+
+void Spectrogram::insertFreq(float f) {
+  if (soundRate <= 0) return;
+  const int n = static_cast<int>(windowSize);
+  for (int i = 0; i < n; ++i)
+    fftInput[i] += static_cast<float>(400.0 * (1.0 + std::sin(2.0 * 3.14159 * f * i / soundRate)));
+}
+
+void Spectrogram::updateOneSlice() {
+  if (columnCount <= 0) return;
+  computeColumn(ringCursor, 1.0f, rowsFor(kSpectRows));
+  ringCursor = (ringCursor + 1) % columnCount;
+}
+
+int Spectrogram::colourIndex(float value, float brightness) {
+  const float v = value * brightness * 400.0f;
+  if (!(v >= 1.0f)) return 0;  // negative, -inf and NaN rows are black
+  if (v >= static_cast<float>(kClutSize - 1)) return kClutSize - 1;
+  return static_cast<int>(v);
+}

@@ -1,25 +1,115 @@
 // Class Spectrogram (the file name says what it is a spectrogram of).
 // The sound view of a data set: the numbered sound files of the tag, 24 s of
-// sound at the cursor as a spectrogram panel, its playback and the flow-noise
-// band energies that become swimming speed.
+// sound from a given time as columns of log power for the overlay panel, its
+// playback through the audio output and the flow-noise band energies that
+// become swimming speed.
 //
-// Made by the configuration reader at the key `spectrogram`, with the settings
-// read so far. This first version only holds what the start-up reads back from
-// it; opening the sound files, the panel, playback and the band energies come
-// with the sound view itself.
+// Made by the configuration reader at the key `spectrogram`. Each refresh
+// (updateAll) reads span seconds of sound from a time after tag-on, restarts
+// playback of it and rewrites the columns; getEnergy rewrites the columns from
+// 0.3 s before a time and sums two low-frequency bands; calcSpeed turns the
+// band energy of every ten columns into flow-noise speed values.
+//
+// Column c covers windowSize sample frames starting c * windowSize / 2 frames
+// after the refresh time; its row k is the log power of FFT bin k (at
+// k * soundRate / windowSize Hz), as CFourier's FFT_LOG_POWER writes it:
+// 0.1 * log10(power / 100000), power of the Hamming-windowed samples (16-bit
+// values times the window gain). A silent window gives -inf.
+//
+// The analysis lives in the model library; the player (class playSound) links
+// the audio library and is reached through audioOutputOps, which the program
+// fills before the configuration is read. Drawing (Draw) is in the display
+// library. The audio callback thread touches only the player's buffer, which
+// a refresh rewrites only with the stream stopped.
 #pragma once
 
+class CFourier;
+class ReadSound;
+class acouSpeed;
+class playSound;
 struct GUIstruct;
+
+// Rows (frequency bins) of a column that a refresh or getEnergy may ask for.
+constexpr int kSpectRows = 1800;
+// Floats held per column: a transform asked for rows 0 ... 1800 writes 1801.
+constexpr int kSpectColumnFloats = kSpectRows + 1;
+constexpr int kSpectBandGroups = 250;  // groups of 10 columns of bandEnergy
+constexpr int kClutSize = 600;         // colour table entries
+
+// How a Spectrogram opens, stops and restarts its audio output. The model
+// library has no audio: all three are null there and a Spectrogram then has no
+// player (refreshes play nothing). installAudioOutput() (playSound.h) sets them
+// to the PortAudio player; tests may set stand-ins.
+struct AudioOutputOps {
+  playSound* (*open)(int rate) = nullptr;                        // a player at rate Hz
+  void (*stop)(playSound* player) = nullptr;                     // playback stopped
+  void (*start)(playSound* player, float* buffer, int length) = nullptr;  // from value 0
+};
+extern AudioOutputOps audioOutputOps;
 
 class Spectrogram {
  public:
-  float timeStep = 0.0f;     // s per flow-noise speed value (0 until the sound files are read)
-  GUIstruct* gui = nullptr;  // the shared record, not owned
+  float timeStep = 0.0f;          // s per flow-noise speed value: 5 * windowSize / soundRate
+                                  // (0 when no sound files opened)
+  ReadSound* sound = nullptr;     // the sound file sequence
+  float* fftInput = nullptr;      // one analysis window (windowSize values, 16-bit units x gain)
+  GUIstruct* gui = nullptr;       // the shared record, not owned
+  float* playBuffer = nullptr;    // scaled playback copy (halfSize values of the sequence)
+  CFourier* fourier = nullptr;    // FFT of windowSize points
+  playSound* player = nullptr;    // audio output (null without an audio library)
+  float bandEnergy[kSpectBandGroups] = {};  // flow-noise energy per 10 columns (log-power units)
+  float gain = 1.0f;              // window and playback gain: 1 DTAG, 20 Acousonde at start
+  float span = 0.0f;              // s of sound per refresh (24)
+  unsigned char clut[kClutSize][3] = {};  // colour table, red green blue
+  int divisor = 0;                // 40: windowSize is at least soundRate / divisor
+  int columnCount = 0;            // 2 * span * soundRate / windowSize, truncated
+  int channels = 0;               // channels of the sound files
+  int rowCount = kSpectRows;      // rows (frequency bins) of a column
+  int soundRate = 0;              // Hz; 0 when no sound file opened
+  float windowSize = 32.0f;       // FFT size N (power of two, at least 32), held as float
+  float plotWidth = 300.0f;       // panel width before its 0.3 scale
+  int ringCursor = 0;             // column drawn first; 0 after every refresh
+  char labels[5][9] = {};         // "10 s", "20 s", "5 KHz", "10 KHz", "20 KHz"
+  float** columns = nullptr;      // columnCount columns of kSpectColumnFloats log-power values
 
-  // prefix: name prefix of the numbered sound files; span: s of sound shown
-  // (24.0); divisor: time columns per sound window (40); firstNumber: the
-  // first file number of an Acousonde sound sequence.
+  // prefix: name prefix of the numbered sound files; span: s of sound per
+  // refresh (24.0); divisor: 40; firstNumber: first file number of an
+  // Acousonde (.MT) sequence (gui->tagType TAG_ACOUSONDE), unused for WAV.
   Spectrogram(const char* prefix, float span, int divisor, GUIstruct* gui, int firstNumber);
   Spectrogram(const Spectrogram&) = delete;
   Spectrogram& operator=(const Spectrogram&) = delete;
+
+  // Fills clut: black, dark blue, green, red, yellow, white over 600 entries.
+  void makeClut();
+  // Refresh from t s after tag-on: reads the sound, restarts playback of its
+  // scaled copy and rewrites rows 0 ... 1800 * spectFreqZoom of every column.
+  void updateAll(float t);
+  // Rewrites every column (all rows, window gain 1) from t - 0.3 s and sums the
+  // first 16 columns: energy[0] bins 8 ... 15, energy[1] bins 5 ... 9,
+  // energy[2] their sum, energy[3] 0 (each 0.1 x the log power values).
+  void getEnergy(float t, float* energy);
+  // bandEnergy of every 10 columns; each complete group i of ten gives speed
+  // value i of the record from the energy 1.6 x bandEnergy[i].
+  void calcSpeed(acouSpeed* speeds);
+  // Volume step v: gain x (v + 1) for v > 0, else gain / (1 - v); used from
+  // the next refresh on.
+  void changeVolume(float v);
+  // The panel at the current OpenGL matrix (display library): 90 x 40.5 units
+  // of the caller, brightness b scaling the colour index.
+  void Draw(float brightness);
+  // Adds a test tone of f Hz (400 x (1 + sin)) to the analysis window.
+  void insertFreq(float f);
+  // One column from the next window into columns[ringCursor]; the ring moves
+  // on by one column.
+  void updateOneSlice();
+
+  // Colour-table index of a column value at brightness b: value x b x 400,
+  // truncated, within 0 ... 599 (a silent -inf row gives 0).
+  static int colourIndex(float value, float brightness);
+
+ private:
+  // Column c from the next window of the sound buffer: rows 0 ... nOut.
+  void computeColumn(int c, float windowGain, int nOut);
+  // Highest row a transform may write for the asked row count.
+  int rowsFor(int asked) const;
 };

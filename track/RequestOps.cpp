@@ -1,5 +1,7 @@
 #include "RequestOps.h"
 
+#include "SoundSpectrogram.h"
+#include "Track.h"
 #include "diveClasses.h"
 #include "whalePath.h"
 
@@ -59,14 +61,16 @@ int callNextSortedDive(whalePath& wp, int k) {
   return start < 0 ? wp.cursor : start;
 }
 
-// ---- operations that are not written yet ----
-
-// Will be wp.spectrogram->updateAll(t) when wp.spectrogram exists.
-void pendingSpectrogramUpdateAll(whalePath&, float) {}
-// Will be wp.spectrogram->calcSpeed(wp.track->acou) when both exist.
-void pendingSpectrogramCalcSpeed(whalePath&) {}
-// Will be wp.spectrogram->changeVolume(step) when wp.spectrogram exists.
-void pendingChangeVolume(whalePath&, float) {}
+// The sound view; nothing happens without one (no `spectrogram` key).
+void callSpectrogramUpdateAll(whalePath& wp, float t) {
+  if (wp.spectrogram != nullptr) wp.spectrogram->updateAll(t);
+}
+void callSpectrogramCalcSpeed(whalePath& wp) {
+  if (wp.spectrogram != nullptr) wp.spectrogram->calcSpeed(wp.track != nullptr ? wp.track->acou : nullptr);
+}
+void callChangeVolume(whalePath& wp, float step) {
+  if (wp.spectrogram != nullptr) wp.spectrogram->changeVolume(step);
+}
 
 }  // namespace
 
@@ -83,9 +87,9 @@ RequestOps defaultRequestOps() {
   ops.setTagGrav = callSetTagGrav;
   ops.setDiveExample = callSetDiveExample;
   ops.nextSortedDive = callNextSortedDive;
-  ops.spectrogramUpdateAll = pendingSpectrogramUpdateAll;
-  ops.spectrogramCalcSpeed = pendingSpectrogramCalcSpeed;
-  ops.changeVolume = pendingChangeVolume;
+  ops.spectrogramUpdateAll = callSpectrogramUpdateAll;
+  ops.spectrogramCalcSpeed = callSpectrogramCalcSpeed;
+  ops.changeVolume = callChangeVolume;
   return ops;
 }
 

@@ -1,0 +1,87 @@
+// Drawing of the sound view's panel in the overlay (Spectrogram::Draw).
+//
+// Units: the caller's overlay matrix (x 0 ... 160, y 0 ... 120); the panel is
+// drawn at a 0.3 scale into x 0 ... 300, y 0 ... about 135 of its own units,
+// that is 90 by 40.5 overlay units from the caller's origin. Time runs along x
+// (span s of sound), frequency up y (rowsShown rows of the columns).
+#include <GL/freeglut.h>
+
+#include "GUIstruct.h"
+#include "SoundSpectrogram.h"
+
+namespace {
+
+constexpr float kPanelScale = 0.3f;   // panel units to the caller's units
+constexpr float kPanelHeight = 135.0f;
+constexpr float kLabelScale = 0.1f;   // stroke-font units to panel units
+
+void strokeLabel(float x, float y, const char* text) {
+  glPushMatrix();
+  glTranslatef(x, y, 0.0f);
+  glScalef(kLabelScale, kLabelScale, 1.0f);
+  for (const char* c = text; *c != '\0'; ++c) glutStrokeCharacter(GLUT_STROKE_ROMAN, *c);
+  glPopMatrix();
+}
+
+// Tick length: long at multiples of 10, middle at other multiples of 5.
+float tickLength(int i, float ten, float five, float one) {
+  if (i % 10 == 0) return ten;
+  if (i % 5 == 0) return five;
+  return one;
+}
+
+}  // namespace
+
+void Spectrogram::Draw(float brightness) {
+  glPushMatrix();
+  glScalef(kPanelScale, kPanelScale, 1.0f);
+
+  const float zoom = gui->spectFreqZoom;
+  const int rowsShown = static_cast<int>(static_cast<float>(kSpectRows) * zoom);
+  const float h = kPanelHeight / static_cast<float>(rowsShown);     // panel units per row
+  const float w = plotWidth / static_cast<float>(columnCount);      // panel units per column
+  const float d = static_cast<float>(channels) * plotWidth / span;  // panel units per second
+  const float top = static_cast<float>(kSpectRows) * h * zoom;
+
+  // Columns, one triangle strip each, every second row.
+  const int rowsDrawn = rowsShown < kSpectColumnFloats ? rowsShown : kSpectColumnFloats;
+  for (int i = 0; i < columnCount; ++i) {
+    const float* col = columns[(ringCursor + i) % columnCount];
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int j = 1; j < rowsDrawn; j += 2) {
+      const unsigned char* rgb = clut[colourIndex(col[j], brightness)];
+      glColor3ub(rgb[0], rgb[1], rgb[2]);
+      glVertex2f(static_cast<float>(i) * w, static_cast<float>(j) * h);
+      glVertex2f(static_cast<float>(i + 1) * w, static_cast<float>(j) * h);
+    }
+    glEnd();
+  }
+
+  // Time ticks, one per second of the first channel's time axis.
+  glColor4f(1.0f, 1.0f, 1.0f, 4.0f);
+  glBegin(GL_LINES);
+  for (int i = 0; i < 24; ++i) {
+    const float x = static_cast<float>(i) * d;
+    glVertex2f(x, top);
+    glVertex2f(x, top - tickLength(i, 9.0f, 5.0f, 2.0f));
+  }
+  glEnd();
+
+  glColor3f(1.0f, 1.0f, 1.0f);
+  strokeLabel(9.6f * d, top - 22.0f, labels[0]);
+  strokeLabel(19.2f * d, top - 22.0f, labels[1]);
+
+  // Frequency ticks, one per kHz: K panel units per kHz.
+  const float binHz = static_cast<float>(soundRate) / windowSize;
+  const float k = h * 1000.0f / binHz;
+  const int kHzTicks = static_cast<int>(50.0f * zoom);
+  for (int i = 1; i < kHzTicks; ++i) {
+    const float y = static_cast<float>(i) * k;
+    glRectf(0.0f, y - 0.5f, tickLength(i, 10.0f, 5.0f, 2.0f), y + 0.5f);
+  }
+  if (zoom < 0.3f) strokeLabel(12.0f, 4.75f * k, labels[2]);
+  strokeLabel(12.0f, 9.5f * k, labels[3]);
+  if (zoom > 0.3f) strokeLabel(12.0f, 19.0f * k, labels[4]);
+
+  glPopMatrix();
+}

@@ -1,0 +1,174 @@
+// Playback through PortAudio's default device. Each test points ALSA at a
+// device of its own that writes what is played to a file (raw float32, one
+// channel), so the played values can be compared with the buffer.
+#include "GUIstruct.h"
+#include "ReadSound.h"
+#include "SoundSpectrogram.h"
+#include "SoundWriter.h"
+#include "TempDirTest.h"
+#include "playSound.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class PlaySoundTest : public TempDirTest {
+ protected:
+  // ALSA's default device becomes a file writer into dir_/played.raw (or the
+  // given device text), before PortAudio is initialised.
+  void useDevice(const std::string& pcm = "") {
+    capture_ = dir_ + "/played.raw";
+    const std::string conf = pcm.empty()
+        ? "pcm.!default { type file slave.pcm { type null } file \"" + capture_ +
+              "\" format \"raw\" }\n"
+        : pcm;
+    writeFile("asound.conf", conf);
+    setenv("ALSA_CONFIG_PATH", (dir_ + "/asound.conf").c_str(), 1);
+  }
+  std::vector<float> played() const {
+    std::vector<float> v;
+    std::ifstream in(capture_, std::ios::binary);
+    float f;
+    while (in.read(reinterpret_cast<char*>(&f), sizeof f)) v.push_back(f);
+    return v;
+  }
+  // Waits until the player has handed out at least count values (5 s at most).
+  static bool waitFor(const playSound& p, int count) {
+    for (int i = 0; i < 500 && p.position < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return p.position >= count;
+  }
+  // Index of the first value of capture (from `from` on) at which the first
+  // n values of want follow; -1 when nowhere.
+  static long find(const std::vector<float>& capture, const float* want, int n, size_t from = 0) {
+    for (size_t p = from; p + n <= capture.size(); ++p) {
+      if (std::memcmp(&capture[p], want, sizeof(float) * n) == 0) return static_cast<long>(p);
+    }
+    return -1;
+  }
+  std::string capture_;
+};
+
+// The stream callback hands out the buffer and then zeros, and completes once
+// the position reaches the length: 10 values by 4 frames give 4, 4, 2 + 2 zeros.
+TEST_F(PlaySoundTest, CallbackCopiesThenCompletes) {
+  useDevice();
+  StreamCapture quiet(2);
+  playSound* p = new playSound(8000);
+  quiet.finish();
+  float values[10];
+  for (int i = 0; i < 10; ++i) values[i] = static_cast<float>(i + 1);
+  p->buffer = values;
+  p->length = 10;
+  p->position = 0;
+  const int expected[3] = {paContinue, paContinue, paComplete};
+  for (int call = 0; call < 3; ++call) {
+    float out[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(playSound::audioCB(nullptr, out, 4, nullptr, 0, p), expected[call]) << call;
+    for (int i = 0; i < 4; ++i) {
+      const int k = call * 4 + i;
+      EXPECT_EQ(out[i], k < 10 ? values[k] : 0.0f) << k;
+    }
+  }
+  EXPECT_EQ(p->position, 12);
+  delete p;
+}
+
+// A known tone plays value for value after a short run of zeros, then the
+// stream completes and nothing more is played.
+TEST_F(PlaySoundTest, ToneIsPlayedAsGiven) {
+  useDevice();
+  std::vector<float> tone(4000);
+  for (int i = 0; i < 4000; ++i)
+    tone[i] = static_cast<float>(0.5 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / 8000.0 + 0.3));
+  StreamCapture quiet(2);
+  playSound* p = new playSound(8000);
+  ASSERT_NE(p->stream, nullptr);
+  p->start(tone.data(), 4000);
+  ASSERT_TRUE(waitFor(*p, 4000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  delete p;  // Pa_Terminate closes the stream and the capture file
+  quiet.finish();
+
+  const std::vector<float> out = played();
+  ASSERT_GE(out.size(), 4000u);
+  const long at = find(out, tone.data(), 4000);
+  ASSERT_GE(at, 0) << "tone not found in " << out.size() << " values";
+  for (long i = 0; i < at; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  EXPECT_LT(at, 8000);  // less than a second of silence before it
+  for (size_t i = at + 4000; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+}
+
+// Each refresh of the sound view stops the stream, rewrites the playback copy
+// and starts it again from the copy's first value.
+TEST_F(PlaySoundTest, RefreshRestartsTheStreamOnTheNewSound) {
+  useDevice();
+  SoundWriter w;
+  w.rate = 8000;
+  w.signal = SoundWriter::kNoise;
+  w.amplitude = 3000;
+  ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(30.0)}));
+  GUIstruct gui;
+  installAudioOutput();
+  StreamCapture quiet(2);
+  Spectrogram s("snd", 24.0f, 40, &gui, 0);
+  ASSERT_NE(s.player, nullptr);
+  ASSERT_NE(s.player->stream, nullptr);
+
+  s.updateAll(2.0f);
+  const std::vector<float> first(s.playBuffer, s.playBuffer + s.sound->halfSize);
+  ASSERT_TRUE(waitFor(*s.player, 2400));
+  s.updateAll(9.0f);
+  EXPECT_EQ(s.player->buffer, s.playBuffer);
+  EXPECT_EQ(s.player->length, s.sound->halfSize);
+  const std::vector<float> second(s.playBuffer, s.playBuffer + 2400);
+  ASSERT_TRUE(waitFor(*s.player, 2400));
+  s.player->stop();
+  delete s.player;
+  s.player = nullptr;
+  audioOutputOps = AudioOutputOps();
+  quiet.finish();
+
+  const std::vector<float> out = played();
+  const long a = find(out, first.data(), 2400);
+  ASSERT_GE(a, 0);
+  for (long i = 0; i < a; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  // The first copy plays on until the stop; then silence at most, and the
+  // second copy from its first value.
+  long k = a;
+  while (k < static_cast<long>(out.size()) && k - a < static_cast<long>(first.size()) &&
+         out[k] == first[k - a])
+    ++k;
+  const long b = find(out, second.data(), 2400, static_cast<size_t>(k));
+  ASSERT_GE(b, k);
+  for (long i = k; i < b; ++i) ASSERT_EQ(out[i], 0.0f) << "stray value at " << i;
+}
+
+// Without a usable output device the player stays silent and the program goes
+// on: no stream, starts and stops do nothing.
+TEST_F(PlaySoundTest, NoDeviceLeavesPlaybackSilent) {
+  useDevice("pcm.!default { type hw card 77 device 0 }\n");
+  StreamCapture quiet(2);
+  playSound* p = new playSound(4000);
+  float values[4] = {1, 2, 3, 4};
+  p->start(values, 4);
+  p->stop();
+  p->start(values, 4);
+  quiet.finish();
+  EXPECT_EQ(p->stream, nullptr);
+  EXPECT_EQ(p->buffer, values);
+  EXPECT_EQ(p->position, 0);
+  delete p;
+}
+
+}  // namespace

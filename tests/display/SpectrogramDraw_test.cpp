@@ -1,0 +1,96 @@
+// What the sound view's panel sends to OpenGL (feedback mode on the test
+// window): the columns fill 90 x 40.5 units of the caller, coloured by the
+// colour table, with one time tick per second along the top.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "GUIstruct.h"
+#include "GlFeedback.h"
+#include "GlTestEnv.h"
+#include "SoundSpectrogram.h"
+#include "SoundWriter.h"
+#include "TempDirTest.h"
+
+namespace {
+
+class SpectrogramDrawTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    if (!glTestWindow()) GTEST_SKIP() << "no display";
+    glTestResetState();
+    SoundWriter w;
+    w.rate = 1000;  // 32-point windows, 1500 columns
+    ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(1.0)}));
+    StreamCapture quiet(2);
+    s.reset(new Spectrogram("snd", 24.0f, 40, &gui, 0));
+    quiet.finish();
+  }
+  GUIstruct gui;
+  std::unique_ptr<Spectrogram> s;
+};
+
+TEST_F(SpectrogramDrawTest, ColumnsTicksAndColours) {
+  ASSERT_EQ(s->columnCount, 1500);
+  gui.spectFreqZoom = 0.05f;  // 90 rows shown: 45 vertex pairs per column
+  for (int c = 0; c < s->columnCount; ++c)
+    for (int k = 0; k < kSpectColumnFloats; ++k) s->columns[c][k] = 0.3f;
+  s->columns[0][1] = 1.5f;  // one white row at the start of column 0
+  s->ringCursor = 1;        // column 0 is then drawn last
+
+  WorldBox box;
+  box.x0 = -5.0;
+  box.x1 = 100.0;
+  box.y0 = -5.0;
+  box.y1 = 50.0;
+  GlFeedback fb(box);
+  s->Draw(1.0f);
+  ASSERT_TRUE(fb.finish());
+
+  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+  int white = 0, other = 0;
+  double whiteX = -1;
+  for (const FbVertex& v : fb.vertices(FbPrim::POLYGON)) {
+    if (v.y > 40.6) continue;  // labels and ticks lie at the top
+    x0 = std::min(x0, v.x);
+    x1 = std::max(x1, v.x);
+    y0 = std::min(y0, v.y);
+    y1 = std::max(y1, v.y);
+    if (v.rgba[0] > 0.99f && v.rgba[1] > 0.99f && v.rgba[2] > 0.99f) {
+      ++white;
+      whiteX = std::max(whiteX, v.x);
+    } else if (std::fabs(v.rgba[1] - 25 / 255.0f) < 1e-3 && std::fabs(v.rgba[2] - 68 / 255.0f) < 1e-3) {
+      ++other;  // index 120 of the colour table: (0, 25, 68)
+    }
+  }
+  EXPECT_NEAR(x0, 0.0, 1e-3);
+  EXPECT_NEAR(x1, 90.0, 1e-3);
+  EXPECT_NEAR(y0, 1 * 0.3 * 135.0 / 90, 1e-3);   // row 1
+  EXPECT_NEAR(y1, 89 * 0.3 * 135.0 / 90, 1e-3);  // row 89
+  EXPECT_GT(white, 0);
+  EXPECT_NEAR(whiteX, 90.0, 1e-3);  // the first column sits at the right end
+  EXPECT_GT(other, 1000);
+
+  // 24 time ticks, 12.5 panel units (3.75 caller units) apart, 9 / 5 / 2 long.
+  int ticks = 0;
+  for (const FbPrim& p : fb.prims) {
+    if (p.kind != FbPrim::LINE || p.v.size() != 2) continue;
+    const double x = p.v[0].x;
+    const bool vertical = std::fabs(p.v[1].x - x) < 1e-6;
+    const bool fromTop = std::fabs(std::max(p.v[0].y, p.v[1].y) - 40.5) < 1e-3;
+    if (!vertical || !fromTop) continue;  // label strokes
+    const int i = static_cast<int>(std::lround(x / 3.75));
+    EXPECT_NEAR(x, i * 3.75, 1e-3);
+    const double len = std::fabs(p.v[0].y - p.v[1].y) / 0.3;  // panel units
+    EXPECT_NEAR(len, i % 10 == 0 ? 9 : i % 5 == 0 ? 5 : 2, 1e-3) << i;
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 24);
+}
+
+}  // namespace
