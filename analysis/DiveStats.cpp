@@ -215,9 +215,9 @@ void DiveStats::angleRateStats(int s, int e) {
   }
   // An empty or reversed range has no changes: its means are 0.
   const int steps = e - s;
-  const float k = steps > 0 ? 1.0f / steps : 0.0f;
+  const float n = steps > 0 ? static_cast<float>(steps) : 1.0f;  // the sums are 0 then
   std::cerr << "ANGLE RATE\n";
-  std::cerr << "AZ EL RL " << az * k << " " << el * k << " " << rl * k << "\n";
+  std::cerr << "AZ EL RL " << az / n << " " << el / n << " " << rl / n << "\n";
 }
 
 void DiveStats::rollBins(int s, int e) {

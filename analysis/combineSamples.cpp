@@ -115,8 +115,11 @@ void combineSamples::normalize(int n, const float* series) {
     std::fprintf(stderr, "SCALE %g\n", static_cast<double>(scale));
     bool outside = false;
     for (int j = -kLeadSteps; j < length + kTailSteps; ++j) {
-      const double offset = std::trunc(static_cast<double>(j) * scale);
-      const int p = truncToIndex(static_cast<double>(intervalStart[b]) + offset);
+      // Step and position in single precision, as the positions are kept: a
+      // product such as 10 * 0.7f rounds to 7 here, where a wider product
+      // would stay just below it and land one sample early.
+      const float offset = std::trunc(static_cast<float>(j) * scale);  // samples
+      const int p = truncToIndex(intervalStart[b] + offset);
       if (p < 0 || p >= dataCount) {
         outside = true;  // the series has no value here
         continue;

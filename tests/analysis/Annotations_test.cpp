@@ -388,6 +388,18 @@ TEST_F(AnnotationsTest, NormalizeAveragesTheIntervalsStretchedToTheirMeanLength)
   }
   delete avg;
 
+  // Intervals of 7 and 13 samples stretched to 10 steps (scales 0.7 and 1.3):
+  // step 10 lands on the intervals' end samples 27 and 73, the step positions
+  // being taken in single precision (10 * 0.7f is 7, not 6.99999988).
+  writeFile("avg3.txt", "2 20 27 60 73");
+  errOf([&] { avg = new combineSamples("avg3.txt", 5.0f); });
+  errOf([&] { avg->normalize(100, series.data()); });
+  const std::vector<std::string> rows3 = lines(readFile("spirals.txt"));
+  ASSERT_EQ(rows3.size(), 25u);
+  // Row 15 is step 10: the filtered ramp at 27 and 73 is 26.5 and 72.5.
+  EXPECT_EQ(rows3[15], "15.00 \t 49.50 \t 23.00");
+  delete avg;
+
   // Intervals of 10 and 20 samples are both stretched to 15 steps; one that
   // runs past the series is averaged where the series has values.
   writeFile("avg2.txt", "2 20 30 80 100");

@@ -303,12 +303,18 @@ TEST_F(DiveStatsSeries, AngleRateStats) {
     int s, e;
     const char* line;
   };
-  std::vector<float> head = {0, 20, 45, 45}, pitch = {0, -10, -10, 0}, roll = {0, 0, 0, 90};
+  std::vector<float> head = {0, 20, 45, 45, 100, 110, 120, 130, 140, 150, 154, 158};
+  std::vector<float> pitch(head.size(), 0.0f), roll(head.size(), 0.0f);
+  pitch[1] = pitch[2] = -10.0f;
+  roll[3] = 90.0f;
   const std::vector<Case> cases = {
       {0, 2, "AZ EL RL 12.5 5 0\n"},  // 20 + (25 -> 5), 10 + 0
       {1, 3, "AZ EL RL 2.5 5 2.5\n"}, // (25 -> 5) + 0, 0 + 10, 0 + (90 -> 5)
       {2, 2, "AZ EL RL 0 0 0\n"},
-      {3, 1, "AZ EL RL 0 0 0\n"}};
+      {3, 1, "AZ EL RL 0 0 0\n"},
+      // 58 / 7 = 8.285714: the sum divided by the step count, not multiplied
+      // by its reciprocal (which prints 8.28572).
+      {4, 11, "AZ EL RL 8.28571 0 0\n"}};
   StreamCapture quiet(2);
   DiveStats ds(head.data(), pitch.data(), roll.data(), 1);
   quiet.finish();
