@@ -42,11 +42,23 @@ class PlaySoundTest : public TempDirTest {
     while (in.read(reinterpret_cast<char*>(&f), sizeof f)) v.push_back(f);
     return v;
   }
-  // Waits until the player has handed out at least count values (5 s at most).
+  // Waits until the player has handed out at least count values. The bound
+  // (60 s) only ends a hung test; a loaded machine never comes near it.
   static bool waitFor(const playSound& p, int count) {
-    for (int i = 0; i < 500 && p.position < count; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return p.position >= count;
+    return waitUntil([&] { return p.position >= count; });
+  }
+  // Waits until a completed stream has played its last buffer.
+  static bool waitForEnd(const playSound& p) {
+    return waitUntil([&] { return Pa_IsStreamActive(p.stream) != 1; });
+  }
+  template <class Done>
+  static bool waitUntil(Done done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
   }
   // Index of the first value of capture (from `from` on) at which the first
   // n values of want follow; -1 when nowhere.
@@ -85,28 +97,43 @@ TEST_F(PlaySoundTest, CallbackCopiesThenCompletes) {
 }
 
 // A known tone plays value for value after a short run of zeros, then the
-// stream completes and nothing more is played.
-TEST_F(PlaySoundTest, ToneIsPlayedAsGiven) {
+// stream completes and plays zeros. A start on the completed stream plays the
+// next buffer from its first value. Sound below 8000 Hz is played on a stream
+// of 8000 Hz.
+TEST_F(PlaySoundTest, ToneIsPlayedAsGivenAndRestartsAfterCompletion) {
   useDevice();
-  std::vector<float> tone(4000);
+  std::vector<float> tone(4000), second(2000);
   for (int i = 0; i < 4000; ++i)
     tone[i] = static_cast<float>(0.5 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / 8000.0 + 0.3));
+  for (int i = 0; i < 2000; ++i) second[i] = -tone[i];
   StreamCapture quiet(2);
-  playSound* p = new playSound(8000);
+  playSound* p = new playSound(4000);
   ASSERT_NE(p->stream, nullptr);
+  const PaStreamInfo* info = Pa_GetStreamInfo(p->stream);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->sampleRate, 8000.0);
   p->start(tone.data(), 4000);
+  // The callback reports completion; the stream then plays out its buffers
+  // and goes inactive, but stays started until it is stopped.
   ASSERT_TRUE(waitFor(*p, 4000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  delete p;  // Pa_Terminate closes the stream and the capture file
+  ASSERT_TRUE(waitForEnd(*p));
+  p->start(second.data(), 2000);
+  ASSERT_TRUE(waitFor(*p, 2000));
+  ASSERT_TRUE(waitForEnd(*p));
+  p->stop();  // drains what is left into the file
+  delete p;   // Pa_Terminate closes the stream and the capture file
   quiet.finish();
 
   const std::vector<float> out = played();
-  ASSERT_GE(out.size(), 4000u);
+  ASSERT_GE(out.size(), 6000u);
   const long at = find(out, tone.data(), 4000);
   ASSERT_GE(at, 0) << "tone not found in " << out.size() << " values";
   for (long i = 0; i < at; ++i) ASSERT_EQ(out[i], 0.0f) << i;
   EXPECT_LT(at, 8000);  // less than a second of silence before it
-  for (size_t i = at + 4000; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  const long next = find(out, second.data(), 2000, static_cast<size_t>(at + 4000));
+  ASSERT_GE(next, 0) << "second buffer not played after the restart";
+  for (long i = at + 4000; i < next; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  for (size_t i = next + 2000; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
 }
 
 // Each refresh of the sound view stops the stream, rewrites the playback copy

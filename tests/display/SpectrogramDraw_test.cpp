@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "GUIstruct.h"
 #include "GlFeedback.h"
@@ -91,6 +92,69 @@ TEST_F(SpectrogramDrawTest, ColumnsTicksAndColours) {
     ++ticks;
   }
   EXPECT_EQ(ticks, 24);
+}
+
+// One frequency tick per kHz below 50 kHz x zoom (10 / 5 / 2 panel units
+// long) and the kHz labels that fit the zoom, at 1000 Hz: bins of 31.25 Hz,
+// so one kHz is 32 rows.
+TEST_F(SpectrogramDrawTest, FrequencyTicksAndLabelsFollowTheZoom) {
+  struct Case {
+    float zoom;
+    int ticks;
+    bool label5, label10, label20;  // "5 KHz", "10 KHz", "20 KHz" drawn
+  };
+  const Case cases[] = {{0.5f, 24, false, true, true}, {0.25f, 11, true, true, false}};
+  const int allColumns = s->columnCount;
+  s->columnCount = 1;  // one column keeps the capture small; the ticks do not depend on it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zoom);
+    gui.spectFreqZoom = c.zoom;
+    const double kHz = 135.0 / static_cast<int>(1800 * c.zoom) * 32.0;  // panel units per kHz
+    WorldBox box;
+    box.x0 = -5.0;
+    box.x1 = 100.0;
+    box.y0 = -5.0;
+    box.y1 = 70.0;
+    GlFeedback fb(box);
+    s->Draw(1.0f);
+    ASSERT_TRUE(fb.finish());
+
+    std::set<int> ticks;  // kHz of each tick (a rectangle may come as two triangles)
+    for (const FbPrim& p : fb.prims) {
+      if (p.kind != FbPrim::POLYGON) continue;
+      double px0 = 1e9, px1 = -1e9, py0 = 1e9, py1 = -1e9;
+      for (const FbVertex& v : p.v) {
+        px0 = std::min(px0, v.x / 0.3);
+        px1 = std::max(px1, v.x / 0.3);
+        py0 = std::min(py0, v.y / 0.3);
+        py1 = std::max(py1, v.y / 0.3);
+      }
+      if (std::fabs(px0) > 1e-3 || std::fabs(py1 - py0 - 1.0) > 1e-3) continue;  // a column
+      const int i = static_cast<int>(std::lround((py0 + 0.5) / kHz));
+      EXPECT_NEAR(py0 + 0.5, i * kHz, 1e-3);
+      EXPECT_NEAR(px1, i % 10 == 0 ? 10 : i % 5 == 0 ? 5 : 2, 1e-3) << i;
+      ticks.insert(i);
+    }
+    ASSERT_EQ(static_cast<int>(ticks.size()), c.ticks);
+    EXPECT_EQ(*ticks.begin(), 1);
+    EXPECT_EQ(*ticks.rbegin(), c.ticks);
+
+    // Label strokes start at x 12 (panel units), from their base height up.
+    auto labelAt = [&](double base) {
+      for (const FbPrim& p : fb.prims) {
+        if (p.kind != FbPrim::LINE) continue;
+        for (const FbVertex& v : p.v) {
+          const double x = v.x / 0.3, y = v.y / 0.3;
+          if (x > 11.5 && x < 60.0 && y > base - 1.0 && y < base + 13.0) return true;
+        }
+      }
+      return false;
+    };
+    EXPECT_EQ(labelAt(4.75 * kHz), c.label5);
+    EXPECT_EQ(labelAt(9.5 * kHz), c.label10);
+    EXPECT_EQ(labelAt(19.0 * kHz), c.label20);
+  }
+  s->columnCount = allColumns;
 }
 
 }  // namespace

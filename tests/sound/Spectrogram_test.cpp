@@ -111,10 +111,12 @@ TEST_F(SpectrogramTest, WindowAndColumnSizesFollowTheSampleRate) {
     float window;
     float timeStep;  // s
     int columns;
+    const char* stepText;  // timeStep as the start-up report writes it
   };
   const Case cases[] = {
-      {96000, 4096, 0.21333f, 1125}, {48000, 2048, 0.21333f, 1125}, {44100, 2048, 0.23220f, 1033},
-      {32000, 1024, 0.16f, 1500},    {8000, 256, 0.16f, 1500},      {1000, 32, 0.16f, 1500},
+      {96000, 4096, 0.21333f, 1125, "0.213333"}, {48000, 2048, 0.21333f, 1125, "0.213333"},
+      {44100, 2048, 0.23220f, 1033, "0.2322"},   {32000, 1024, 0.16f, 1500, "0.16"},
+      {8000, 256, 0.16f, 1500, "0.16"},          {1000, 32, 0.16f, 1500, "0.16"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
@@ -131,7 +133,10 @@ TEST_F(SpectrogramTest, WindowAndColumnSizesFollowTheSampleRate) {
     EXPECT_TRUE(gui.hasSound);
     EXPECT_TRUE(has("SOUND FILE snd\n"));
     EXPECT_TRUE(has("ACOUSTIC SAMPLE RATE  " + std::to_string(c.rate) + "\n"));
-    EXPECT_TRUE(has("nColumns       " + std::to_string(c.columns) + "\n"));
+    const std::string report = "Fourier window " + std::to_string(static_cast<int>(c.window)) +
+                               "\nSample rate    " + std::to_string(c.rate) + "\nTime Step      " +
+                               c.stepText + "\nnColumns       " + std::to_string(c.columns) + "\n";
+    EXPECT_TRUE(has(report)) << text;
     // The player is opened at the sound's rate (it raises low rates itself).
     ASSERT_FALSE(log_.calls.empty());
     EXPECT_EQ(log_.calls.back(), "open " + std::to_string(c.rate));
