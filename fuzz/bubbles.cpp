@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* name = writeFuzzInput("bubbles", data, size);
   wp.loadBubbleRanges(name);
   long long sum = 0;
-  for (int b = 0; b < wp.bubbleCount; ++b) sum += wp.bubbleStart[b] + wp.bubbleEnd[b];
+  for (int b = 0; b < wp.bubbleCount; ++b) sum += static_cast<long long>(wp.bubbleStart[b]) + wp.bubbleEnd[b];
   (void)sum;
   return 0;
 }
