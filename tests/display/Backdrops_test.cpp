@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,21 +117,31 @@ TEST_F(BackdropsTest, GridTextureAndShift) {
                              {99.0f, 99.0f},   {100.05f, 0.01f},   {1.0e6f, 0.16f}};
   for (const auto& s : shifts) EXPECT_NEAR(Grid::shift(s[0]), s[1], 2e-3) << s[0];
 
-  // The uploaded texture is that image, mipmapped and repeating.
+  // The uploaded texture is that image, mipmapped and repeating, magnified
+  // nearest, and the unit left modulating (the environment belongs to the
+  // texture unit, not to the texture: set it otherwise first).
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
   Grid grid;
+  GLint env = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+  EXPECT_EQ(env, GL_MODULATE);
   EXPECT_NE(grid.textures[0], grid.textures[1]);
   glBindTexture(GL_TEXTURE_2D, grid.textures[0]);
   std::vector<unsigned char> got(sizeof image);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, got.data());
   EXPECT_EQ(std::vector<unsigned char>(image, image + sizeof image), got);
-  GLint width1 = 0, minFilter = 0, wrap = 0;
+  GLint width1 = 0, minFilter = 0, magFilter = 0, wrapS = 0, wrapT = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width1);
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
-  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
   EXPECT_EQ(width1, 64);
   EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
-  EXPECT_EQ(wrap, GL_REPEAT);
+  EXPECT_EQ(magFilter, GL_NEAREST);
+  EXPECT_EQ(wrapS, GL_REPEAT);
+  EXPECT_EQ(wrapT, GL_REPEAT);
   glBindTexture(GL_TEXTURE_2D, 0);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
@@ -172,15 +184,47 @@ TEST_F(BackdropsTest, GridLinesInThePicture) {
 TEST_F(BackdropsTest, ChartLiesNorthUpOnItsEdges) {
   ChartWriter writer;
   ASSERT_TRUE(writer.write("chart_utm2048x1024.raw"));
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   StreamCapture err(2);
   Map map(2847960.31, 453466.63);
   const std::string text = err.finish();
-  EXPECT_NE(text.find("\n Done loading Map\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n\nMAP L R B T 0 102400 -51200 0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n Done loading Map\n\n\nMAP L R B T 0 102400 -51200 0\n"),
+            std::string::npos)
+      << text;
   EXPECT_FLOAT_EQ(map.left, 0.0f);
   EXPECT_FLOAT_EQ(map.right, 102400.0f);
   EXPECT_FLOAT_EQ(map.bottom, -51200.0f);
   EXPECT_FLOAT_EQ(map.top, 0.0f);
+
+  // One 2048 x 1024 level holding the file's bytes unchanged: repeating,
+  // nearest when magnified, linear without mipmaps when minified; the unit
+  // left replacing (the chart's own colours).
+  GLint env = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+  EXPECT_EQ(env, GL_REPLACE);
+  EXPECT_NE(map.textures[0], map.textures[1]);
+  glBindTexture(GL_TEXTURE_2D, map.textures[0]);
+  GLint width = 0, height = 0, width1 = 0, minFilter = 0, magFilter = 0, wrapS = 0, wrapT = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width1);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+  EXPECT_EQ(width, 2048);
+  EXPECT_EQ(height, 1024);
+  EXPECT_EQ(width1, 0);
+  EXPECT_EQ(minFilter, GL_LINEAR);
+  EXPECT_EQ(magFilter, GL_NEAREST);
+  EXPECT_EQ(wrapS, GL_REPEAT);
+  EXPECT_EQ(wrapT, GL_REPEAT);
+  std::vector<unsigned char> texels(3L * 2048 * 1024);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+  const std::string file = readFile("chart_utm2048x1024.raw");
+  EXPECT_TRUE(texels == std::vector<unsigned char>(file.begin(), file.end()));
+  glBindTexture(GL_TEXTURE_2D, 0);
 
   // Seen from above, a little beyond every edge: each quadrant's colour where
   // it must be, nothing outside.
@@ -210,14 +254,24 @@ TEST_F(BackdropsTest, ChartLiesNorthUpOnItsEdges) {
     EXPECT_TRUE(near(pixelAt(out.first, out.second), 0, 0, 0, 0)) << out.first << " " << out.second;
 }
 
-TEST_F(BackdropsTest, MissingChartEndsTheProcess) {
-  // The child runs the test anew rather than sharing this process's X
-  // connection through a fork.
-  const std::string style = testing::FLAGS_gtest_death_test_style;
-  testing::FLAGS_gtest_death_test_style = "threadsafe";
-  EXPECT_EXIT({ Map map(0.0, 0.0); }, testing::ExitedWithCode(1),
-              "chart_utm2048x1024.raw not open\n");
-  testing::FLAGS_gtest_death_test_style = style;
+// A missing chart ends the process with status 1 before any OpenGL call, so
+// this needs no window. The child runs the test program anew (threadsafe
+// style) rather than forking a process that may hold an X connection and
+// the GL driver's threads. The child makes its own fresh folder and ends
+// without its TearDown: it removes that (empty) folder itself first, which
+// also leaves no chart file to find.
+using ChartDeathTest = TempDirTest;
+
+TEST_F(ChartDeathTest, MissingChartEndsTheProcessWithStatusOne) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (rmdir(dir_.c_str()) != 0) std::perror(dir_.c_str());
+        Map map(0.0, 0.0);
+      },
+      testing::ExitedWithCode(1), "chart_utm2048x1024\\.raw not open\n");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 // The vessel track: a line through every tenth kept row at the surface, and
@@ -298,6 +352,7 @@ TEST_F(BackdropsTest, MissingVesselFileDrawsNothing) {
   float sx = 7.0f, sy = 8.0f;
   EXPECT_FALSE(ship.draw(27.0, -82.0, 12.0, sx, sy));
   ASSERT_TRUE(fb.finish());
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));  // switched on even with no rows
   EXPECT_TRUE(fb.prims.empty());
   EXPECT_EQ(sx, 7.0f);
   EXPECT_EQ(sy, 8.0f);
