@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QuietStderr.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,22 +95,6 @@ long readAll(const std::string& name) {
   return sum;
 }
 
-// The loaders print progress lines; keep them off the benchmark's output.
-struct QuietStderr {
-  QuietStderr() {
-    std::fflush(stderr);
-    saved = dup(2);
-    FILE* null = std::fopen("/dev/null", "w");
-    dup2(fileno(null), 2);
-    std::fclose(null);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-  }
-  int saved = -1;
-};
 
 void BM_BinaryCat(benchmark::State& state) {
   const Files& f = files();

@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QuietStderr.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -33,22 +35,6 @@ double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The start-up prints its progress; keep it off the benchmark's output.
-struct QuietStderr {
-  QuietStderr() {
-    std::fflush(stderr);
-    saved = dup(2);
-    FILE* null = std::fopen("/dev/null", "w");
-    dup2(fileno(null), 2);
-    std::fclose(null);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-  }
-  int saved = -1;
-};
 
 // The record, its calibration, a fix file and the configuration, written once
 // per run into a temporary folder, which the benchmarks then work in.
