@@ -95,7 +95,6 @@ long readAll(const std::string& name) {
   return sum;
 }
 
-
 void BM_BinaryCat(benchmark::State& state) {
   const Files& f = files();
   for (auto _ : state) benchmark::DoNotOptimize(readAll(f.bin));

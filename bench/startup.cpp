@@ -35,7 +35,6 @@ double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-
 // The record, its calibration, a fix file and the configuration, written once
 // per run into a temporary folder, which the benchmarks then work in.
 const std::string& folder() {
