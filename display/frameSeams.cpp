@@ -32,23 +32,29 @@ void seamSaveFrame(saveTiff* pic, int frame) {
   if (pic != nullptr) pic->saveFrame(frame);
 }
 
-int seamCalcSpeedSound(whalePath*) {
-  return 0;
+int seamCalcSpeedSound(whalePath* wp) {
+  return wp->calcSpeedSound();
 }
-bool seamUpdateTrackSpeed(whalePath*) {
-  return false;
+bool seamUpdateTrackSpeed(whalePath* wp) {
+  return wp->updateTrackSpeed();
 }
-void seamSaveSpdFromSound(whalePath*) {}
-int seamGetLunge(whalePath*) {
-  return 0;
+void seamSaveSpdFromSound(whalePath* wp) {
+  wp->saveSpdFromSound();
 }
-void seamCloseCalibFile(whalePath*) {}
-void seamOpenCalibFile(whalePath*, const char*) {}
-void seamApplySpeedFromSound(whalePath*) {}
+int seamGetLunge(whalePath* wp) {
+  return wp->getLunge();
+}
+void seamCloseCalibFile(whalePath* wp) {
+  wp->closeCalibFile();
+}
+void seamOpenCalibFile(whalePath* wp, const char* name) {
+  wp->openCalibFile(name);
+}
+void seamApplySpeedFromSound(whalePath* wp) {
+  wp->applySpeedFromSound();
+}
 void seamUpdateSpect(whalePath* wp) {
-  // The spectrogram and its flow-noise speed at the cursor; the lunge filter
-  // over the new speed values joins with the sound procedures.
-  if (wp == nullptr || !wp->gui->showSpectrogram) return;
-  requestOps.spectrogramUpdateAll(*wp, wp->cursorTime);
-  requestOps.spectrogramCalcSpeed(*wp);
+  // The spectrogram, its flow-noise speed values and the lunge filter at the
+  // cursor (only while the panel is shown).
+  if (wp != nullptr) wp->updateSpect();
 }

@@ -1,11 +1,9 @@
-// Calls of the entry point and the frame loop into code that is not written
-// yet: the overlay controls and information, picture capture, the cursor and
+// The calls of the entry point and the frame loop into the central object:
+// the overlay controls and information, picture capture, the cursor and
 // request handling and the sound procedures.
 //
-// Each function stands where the real call goes and says what it will do.
-// Until then it does nothing; where a result is needed it returns the value
-// meaning "nothing happened" (documented per function). When the operation is
-// written, the body becomes the call and the function may be inlined away.
+// Each is one small function, so that the frame loop's tests can count and
+// order its calls; every one now forwards to the real operation.
 #pragma once
 
 class saveTiff;
@@ -36,23 +34,22 @@ void seamDrawScreenGUI(screenGUI* buttons);
 // pic->saveFrame(frame): one movie frame from the back buffer (nothing without a writer).
 void seamSaveFrame(saveTiff* pic, int frame);
 
-// ---- sound procedures ----
+// ---- sound procedures (wp->calcSpeedSound() and so on) ----
 
-// Will be wp->calcSpeedSound(); returns 0 (nothing logged) until then.
+// One calibration step at the cursor; 1 when a line was logged.
 int seamCalcSpeedSound(whalePath* wp);
-// Will be wp->updateTrackSpeed(); returns false (finished) until then.
+// One speed-from-sound step; false when the pass is finished.
 bool seamUpdateTrackSpeed(whalePath* wp);
-// Will be wp->saveSpdFromSound().
+// Writes "SpdFromSnd.txt".
 void seamSaveSpdFromSound(whalePath* wp);
-// Will be wp->getLunge(); returns 0 (not done) until then.
+// One lunge-search step; 1 when the cursor is deeper than 5 m.
 int seamGetLunge(whalePath* wp);
-// Will be wp->closeCalibFile().
+// Closes the speed-calibration or lunge log.
 void seamCloseCalibFile(whalePath* wp);
-// Will be wp->openCalibFile(name): opens the speed-calibration or lunge log.
+// Opens the speed-calibration or lunge log anew.
 void seamOpenCalibFile(whalePath* wp, const char* name);
-// Will be wp->applySpeedFromSound(): the flow-noise speed becomes the track's.
+// The flow-noise speed becomes the track's over the section up to the cursor.
 void seamApplySpeedFromSound(whalePath* wp);
-// Refreshes the spectrogram at the cursor and its flow-noise speed values
-// (while the panel is shown); will be wp->updateSpect(), which adds the lunge
-// filter.
+// Refreshes the spectrogram at the cursor, its flow-noise speed values and the
+// lunge filter (while the panel is shown).
 void seamUpdateSpect(whalePath* wp);

@@ -1,20 +1,54 @@
-// A strip chart of the overlay: a time series around the cursor drawn in a
-// frame of the 160 x 120 overlay space.
+// A strip chart of the overlay: a fixed-width window of a per-sample series,
+// starting at a given index, drawn in the 160 x 120 overlay space (x from the
+// left edge, y from the bottom edge, overlay units).
 //
-// This first version keeps the chart's settings; the plotting operations come
-// with the overlay information.
+// Chart geometry: the frame spans baseline - 15 ... baseline + 10 vertically
+// and left ... left + width horizontally; one unit of the plotted quantity is
+// 5 overlay units up. A chart draws pointCount + 1 values, indices 0 ...
+// pointCount, the first at the left edge and the last at the right edge.
+//
+// Every plotting operation takes the number of values its series holds and
+// draws no point whose index lies outside 0 ... count - 1.
 #pragma once
 
 class simplePlot {
  public:
-  float duration = 0.0f;    // s shown
-  float sampleTime = 0.0f;  // s per plotted value
-  float baseline = 0.0f;    // overlay units, zero line of the chart
-  float left = 0.0f;        // overlay units, left edge
-  float width = 0.0f;       // overlay units
-  char unitsLabel[12] = {}; // text at the chart's top right, at most 11 characters
+  float left = 0.0f;            // overlay units, x of the left edge
+  float width = 0.0f;           // overlay units
+  float baseline = 0.0f;        // overlay units, y of the zero line
+  float sampleTime = 0.0f;      // s between two plotted values
+  float unitsPerSecond = 0.0f;  // overlay units per s: width / duration
+  float pointSpacing = 0.0f;    // overlay units between two values: width / pointCount
+  int pointCount = 0;           // trunc(duration / sampleTime + 1); 0 when sampleTime <= 0
+  char unitsLabel[12] = {};     // text at the chart's top right, at most 11 characters
 
+  // duration: s shown; dt: s between two values; baseline, left, width in
+  // overlay units; units: label text (copied, cut to 11 characters).
   simplePlot(float duration, float dt, float baseline, float left, float width, const char* units);
   simplePlot(const simplePlot&) = delete;
   simplePlot& operator=(const simplePlot&) = delete;
+
+  // Frame, grid, time marks, the title and the units label, in the colour
+  // current at the call for the texts.
+  void plotFrame(const char* title);
+  // Chart of series[start + i] * scale for i = 0 ... pointCount.
+  void plotValue(const float* series, float scale, int start, const char* title, int count);
+  // Chart of the change per second (series[start + i] - series[start + i - 1]) / sampleTime.
+  void plotDelta(const float* series, int start, const char* title, int count);
+  // Scatter of the samples from ... to - 1 whose series value changes by more
+  // than 0.4 from the previous sample: axes[a][2] (x) against 10 times the
+  // change (y), around the cross at (20, 20). Reads no field of a chart.
+  static void Plot2DdescAscent(const float axes[][3], const float* series, int from, int to,
+                               int count);
+  // Chart of the 3-D step length per second between points start + i - 1 and
+  // start + i of the coordinate series xs, ys, zs (m).
+  void plotSpeed(const float* xs, const float* ys, const float* zs, int start, const char* title,
+                 int count);
+
+ private:
+  // Green line strip through (left + i * pointSpacing, baseline + 5 * q(start + i))
+  // for the i in 0 ... pointCount whose series index start + i lies in
+  // first ... count - 1; the others are not drawn.
+  template <class F>
+  void plotLine(int start, int first, int count, F q);
 };

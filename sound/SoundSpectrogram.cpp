@@ -19,9 +19,10 @@ constexpr double kEnergyLead = 0.3;   // s, getEnergy starts this long before it
 constexpr int kBandColumns = 10;      // columns per flow-noise speed value
 
 // Stores flow-noise speed value i of the record from band energy e (log-power
-// units): the record's energy-to-speed law comes with the sound procedures;
-// until then the values are left as they are.
-void storeSpeedValue(acouSpeed* /*speeds*/, int /*i*/, float /*e*/) {}
+// units) by the record's energy-to-speed law.
+void storeSpeedValue(acouSpeed* speeds, int i, float e) {
+  speeds->calcSpeed(i, e);
+}
 
 }  // namespace
 

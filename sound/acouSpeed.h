@@ -1,15 +1,18 @@
 // Flow-noise speed values of the current 24-s sound window of one track.
 //
 // One record per Track, made by the Track constructor and owned by it. The
-// spectrogram writes speed values 0 ... from each refresh; value i belongs to
-// timeStep * i seconds after the start of that refresh. The energy-to-speed
-// law is speed = coefA * E^2 + coefB * E + coefC for a band energy E.
-//
-// The operations on the values (the speed law, the lunge filter and the lunge
-// record) come with the sound procedures; this file holds the record itself.
+// spectrogram writes speed values 0 ... from each refresh (Spectrogram::calcSpeed,
+// about 112 values at 96 kHz); value i belongs to timeStep * i seconds after
+// the start of that refresh. Values above the last one written keep what an
+// earlier refresh left (zeros before any refresh). The energy-to-speed law is
+// speed = coefA * E^2 + coefB * E + coefC (m/s) for a band energy E
+// (log-power units, 1.6 x the band energy of ten spectrogram columns).
 #pragma once
 
+#include <cstdio>
+
 constexpr int kAcouSpeedCount = 1200;  // speed values per sound window
+constexpr int kLungeWindow = 120;      // values the lunge filter reads (from value 0)
 
 class acouSpeed {
  public:
@@ -20,4 +23,24 @@ class acouSpeed {
   float coefC = 0.0f;
 
   acouSpeed() = default;
+
+  // Stores speed value i from band energy e by the speed law (computed in
+  // extended precision, stored as float). Every third value is echoed to
+  // standard error. An i outside 0 ... 1199 is ignored.
+  void calcSpeed(int i, float e);
+
+  // Lunge filter over values 0 ... 119: at each position the value minus the
+  // mean of the next w - 1 values, w = (int)(8 / timeStep) (the values of 8 s).
+  // t0: s after tag-on of value 0; tLunge receives t0 + best position x
+  // timeStep. Returns the filter maximum (0 when no position gives a positive
+  // sum); positions whose sum is not a number (a silent value, -inf, in the
+  // window) are passed over. Without a usable time step (w below 2 or above 120) nothing is
+  // filtered: the result is 0 and tLunge = t0.
+  float filter(float t0, float& tLunge);
+
+  // Largest value among 2 ... 59 and the smallest from it on (at most 20
+  // values, none after value 30); with log set, stream (when not null) gets the
+  // maximum, the minimum and their difference. Returns the position of the
+  // maximum.
+  int recordLunge(FILE* stream, bool log);
 };

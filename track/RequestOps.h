@@ -5,8 +5,7 @@
 // They are reached through one table of plain functions, `requestOps`, so that
 // the order of the dispatcher's calls can be checked with recording stand-ins.
 // The program never changes the table: its entries (defaultRequestOps) call
-// the real operations. Entries for operations that are not written yet do
-// nothing (or leave the cursor where it is) and say what they will call.
+// the real operations.
 #pragma once
 
 class whalePath;

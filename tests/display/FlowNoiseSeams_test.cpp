@@ -1,0 +1,53 @@
+// The frame loop's and the keys' calls into the sound procedures reach the
+// central object: the logs are opened and closed, the speed-from-sound file is
+// written and the steps answer for the cursor sample.
+#include "GUIstruct.h"
+#include "TempDirTest.h"
+#include "Track.h"
+#include "frameSeams.h"
+#include "whalePath.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string fileText(const char* name) {
+  std::ifstream in(name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(TempDirTest, SoundProcedureSeamsReachTheCentralObject) {
+  GUIstruct gui;
+  whalePath wp(&gui);
+  Track* track = new Track(&gui, 0);  // lives as long as the test program, like the program's
+  track->allocTrackMem(3);
+  track->soundSpeed[1] = 1.25f;  // m/s
+  wp.track = track;
+  wp.nSamples = 3;
+  wp.cursor = 1;
+
+  StreamCapture cap(2);
+  seamOpenCalibFile(&wp, "speedCal.txt");
+  EXPECT_NE(spf, nullptr);
+  EXPECT_EQ(seamCalcSpeedSound(&wp), 0);  // level sample: nothing to calibrate
+  EXPECT_EQ(seamGetLunge(&wp), 0);        // at the surface
+  EXPECT_FALSE(seamUpdateTrackSpeed(&wp));  // within the last 500 samples
+  seamCloseCalibFile(&wp);
+  EXPECT_EQ(spf, nullptr);
+  seamSaveSpdFromSound(&wp);
+  seamUpdateSpect(&wp);  // panel hidden: nothing
+  seamApplySpeedFromSound(&wp);
+  const std::string text = cap.finish();
+
+  EXPECT_EQ(fileText("speedCal.txt"), "");
+  EXPECT_EQ(fileText("SpdFromSnd.txt"), "-0.100\n1.250\n-0.100\n");
+  EXPECT_NE(text.find("Apply Speed from Sound \n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,491 @@
+// Flow-noise speed and the sound procedures: the speed law and the lunge
+// filter of the speed record, the spectrogram's speed values, the speed
+// calibration step, the lunge search step (with a loud-to-quiet sound
+// sequence), the speed-from-sound pass and its file, and the refusals without
+// sound or without a writable file.
+#include "GUIstruct.h"
+#include "SoundSpectrogram.h"
+#include "SoundWriter.h"
+#include "TempDirTest.h"
+#include "Track.h"
+#include "acouSpeed.h"
+#include "whalePath.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 8000;  // Hz: windowSize 256, 1500 columns per 24 s, timeStep 0.16 s
+
+std::string fileText(const char* name) {
+  std::ifstream in(name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The lunge step's console line "LUNGE <max> <time>" (not "LUNGE A"/"LUNGE B").
+bool hasLungeEcho(const std::string& text) {
+  for (size_t at = text.find("LUNGE "); at != std::string::npos; at = text.find("LUNGE ", at + 1)) {
+    const char next = at + 6 < text.size() ? text[at + 6] : ' ';
+    if (next != 'A' && next != 'B') return true;
+  }
+  return false;
+}
+
+acouSpeed defaultLaw() {
+  acouSpeed a;
+  a.coefA = -0.0394f;
+  a.coefB = 0.9928f;
+  a.coefC = -2.384f;
+  return a;
+}
+
+// ---- the speed record ----
+
+TEST(AcouSpeed, SpeedLawStoresAndEchoesEveryThirdValue) {
+  acouSpeed a = defaultLaw();
+  const struct {
+    int i;
+    float e, speed;
+    bool echoed;
+  } cases[] = {
+      {0, 10.0f, 3.604f, true},    // -3.94 + 9.928 - 2.384
+      {1, 0.0f, -2.384f, false},   // negative speeds are stored as computed
+      {3, 5.0f, -0.985f + 4.964f - 2.384f, true},
+      {1199, 10.0f, 3.604f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.i);
+    StreamCapture cap(2);
+    a.calcSpeed(c.i, c.e);
+    const std::string text = cap.finish();
+    EXPECT_NEAR(a.speed[c.i], c.speed, 1e-4);
+    char line[80];
+    std::snprintf(line, sizeof line, "CcalcSpeed %d %g %g\n", c.i, c.e, a.speed[c.i]);
+    EXPECT_EQ(text, c.echoed ? std::string(line) : std::string());
+  }
+  // Indices outside the record are not written.
+  StreamCapture cap(2);
+  a.calcSpeed(-1, 10.0f);
+  a.calcSpeed(kAcouSpeedCount, 10.0f);
+  cap.finish();
+}
+
+TEST(AcouSpeed, LungeFilterFindsTheFirstStrongestDrop) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, float>> values;  // position, m/s; the rest constant
+    float base;
+    float max;      // m/s
+    int at;         // best position
+    const char* tail;  // console text after "MAX  <max> "
+  };
+  const Case cases[] = {
+      {"constant", {}, 1.5f, 0.0f, 0, ""},
+      {"spike", {{10, 2.0f}}, 0.0f, 2.0f, 10, "LUNGE A\n"},
+      {"weak spike", {{20, 1.0f}}, 0.0f, 1.0f, 20, "LUNGE B\n"},
+      {"small spike", {{20, 0.7f}}, 0.0f, 0.7f, 20, ""},
+      {"equal spikes: first wins", {{10, 2.0f}, {60, 2.0f}}, 0.0f, 2.0f, 10, "LUNGE A\n"},
+      {"past the 120 values read", {{150, 9.0f}}, 0.0f, 0.0f, 0, ""},
+      {"dip only", {{30, -2.0f}}, 0.0f, 2.0f / 36.0f, 0, ""},
+      {"silent values pass over their windows",
+       {{10, 2.0f}, {70, -INFINITY}, {119, -INFINITY}}, 0.0f, 2.0f, 10, "LUNGE A\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    acouSpeed a;
+    a.timeStep = 0.21333f;
+    for (float& v : a.speed) v = c.base;
+    for (const auto& pv : c.values) a.speed[pv.first] = pv.second;
+    float tLunge = -1.0f;
+    StreamCapture cap(2);
+    const float max = a.filter(100.0f, tLunge);
+    const std::string text = cap.finish();
+    EXPECT_NEAR(max, c.max, 1e-5);
+    EXPECT_FLOAT_EQ(tLunge, 100.0f + static_cast<float>(c.at) * 0.21333f);
+    char expect[160];
+    std::snprintf(expect, sizeof expect, "Filter Wid : Time Step37 0.21333\nFILTER TIME  %g: MAX  %g %s",
+                  tLunge, max, c.tail);
+    EXPECT_EQ(text, expect);
+  }
+}
+
+TEST(AcouSpeed, LungeFilterWithoutAUsableTimeStepFindsNothing) {
+  for (float step : {0.0f, -1.0f, 5.0f, 0.05f}) {  // widths 0, 0, 1 and 160 values
+    SCOPED_TRACE(step);
+    acouSpeed a;
+    a.timeStep = step;
+    a.speed[10] = 5.0f;
+    float tLunge = -1.0f;
+    StreamCapture cap(2);
+    EXPECT_EQ(a.filter(7.0f, tLunge), 0.0f);
+    cap.finish();
+    EXPECT_EQ(tLunge, 7.0f);
+  }
+}
+
+TEST_F(TempDirTest, LungeRecordSearchesMaximumThenMinimumAfterIt) {
+  const struct {
+    std::vector<std::pair<int, float>> values;
+    int m;
+    float max, min;
+  } cases[] = {
+      {{{5, 3.0f}, {12, 0.5f}, {25, -1.0f}}, 5, 3.0f, 0.5f},     // 25 is past m + 19
+      {{{20, 3.0f}, {30, -1.0f}, {31, -5.0f}}, 20, 3.0f, -1.0f}, // stops after value 30
+      {{{45, 3.0f}, {46, -4.0f}}, 45, 3.0f, 3.0f},               // only the value at m
+      {{{1, 9.0f}, {60, 9.0f}, {7, 2.0f}}, 7, 2.0f, 1.0f},       // 1 and 60 are not searched
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m);
+    acouSpeed a;
+    for (float& v : a.speed) v = 1.0f;
+    for (const auto& pv : c.values) a.speed[pv.first] = pv.second;
+    FILE* f = std::fopen("rec.txt", "w");
+    ASSERT_NE(f, nullptr);
+    StreamCapture cap(2);
+    EXPECT_EQ(a.recordLunge(f, true), c.m);
+    EXPECT_EQ(a.recordLunge(f, false), c.m);  // without log the stream gets nothing
+    a.recordLunge(nullptr, true);
+    const std::string text = cap.finish();
+    std::fclose(f);
+    char line[120];
+    std::snprintf(line, sizeof line, "\t%3.2f \t%3.2f \t%3.2f", c.max, c.min, c.max - c.min);
+    EXPECT_EQ(fileText("rec.txt"), line);
+    std::snprintf(line, sizeof line, "REC LUNGE   %g %g %g\n", c.max, c.min, c.max - c.min);
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+  }
+}
+
+// ---- procedures on a data set with sound ----
+
+class FlowNoiseTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    gui_.secPerSample = 0.2f;  // 5 samples per s
+    gui_.tagOnHours = 10.0f;
+  }
+  void TearDown() override {
+    wp_.closeCalibFile();
+    delete spect_;
+    TempDirTest::TearDown();
+  }
+
+  // Noise sound files "snd01.wav" ... of the given seconds and amplitudes.
+  void writeSound(const std::vector<std::pair<double, double>>& secondsAndAmplitude) {
+    SoundWriter w;
+    w.rate = kRate;
+    w.signal = SoundWriter::kNoise;
+    long long first = 0;
+    int number = 1;
+    for (const auto& sa : secondsAndAmplitude) {
+      w.amplitude = sa.second;
+      char name[32];
+      std::snprintf(name, sizeof name, "snd%02d.wav", number++);
+      const long frames = w.wavFramesFor(sa.first);
+      ASSERT_TRUE(w.writeWav(name, first, frames));
+      first += frames;
+    }
+  }
+  // The data set: a track of n samples at depth `depth` m and, with sound, the
+  // spectrogram of "snd".
+  void makeDataSet(int n, float depth, bool withSound) {
+    StreamCapture cap(2);
+    track_ = new Track(&gui_, 0);  // lives as long as the test program, like the program's
+    track_->allocTrackMem(n);
+    for (int i = 0; i < n; ++i) track_->z[i] = -depth;
+    wp_.track = track_;
+    wp_.nSamples = n;
+    if (withSound) {
+      spect_ = new Spectrogram("snd", 24.0f, 40, &gui_, 0);
+      wp_.spectrogram = spect_;
+      track_->acou->timeStep = spect_->timeStep;
+    }
+    cap.finish();
+  }
+  void at(int sample) {
+    wp_.cursor = sample;
+    wp_.cursorTime = static_cast<float>(sample) * gui_.secPerSample;
+  }
+
+  GUIstruct gui_;
+  whalePath wp_{&gui_};
+  Track* track_ = nullptr;
+  Spectrogram* spect_ = nullptr;
+};
+
+TEST_F(FlowNoiseTest, SpectrogramSpeedValuesFollowTheLaw) {
+  writeSound({{40.0, 3000.0}});
+  makeDataSet(200, 10.0f, true);
+  acouSpeed& a = *track_->acou;
+  a.speed[150] = 42.0f;  // past the 150 values of a refresh: kept
+  StreamCapture cap(2);
+  spect_->updateAll(4.0f);
+  spect_->calcSpeed(&a);
+  cap.finish();
+  for (int i : {0, 1, 77, 149}) {
+    SCOPED_TRACE(i);
+    const double e = 1.6 * spect_->bandEnergy[i];
+    EXPECT_NEAR(a.speed[i], a.coefA * e * e + a.coefB * e + a.coefC, 1e-4);
+    EXPECT_TRUE(std::isfinite(a.speed[i]));
+  }
+  EXPECT_EQ(a.speed[150], 42.0f);
+}
+
+TEST_F(FlowNoiseTest, CalibrationLogsSteepSamplesPerSpeedBin) {
+  writeSound({{60.0, 3000.0}});
+  makeDataSet(300, 10.0f, true);
+  wp_.openCalibFile("speedCal.txt");
+  const struct {
+    const char* what;
+    float pitch, vertSpeed, z;
+    int binFill;   // lines already in the bin
+    int result;
+    int bin;       // -1: no bin counted
+  } cases[] = {
+      {"steep descent", -60.0f, -1.5f, -10.0f, 0, 1, 7},        // 1.732 m/s
+      {"pitch 45 exactly", 45.0f, -1.5f, -10.0f, 0, 0, -1},
+      {"bin 1 (0.3 m/s)", 60.0f, 0.3f * 0.8660254f, -10.0f, 0, 0, -1},
+      {"too shallow", -60.0f, -1.5f, -2.5f, 0, 0, -1},
+      {"bin full", -60.0f, -1.5f, -10.0f, 30, 0, -1},
+      {"bin 29 of 30", -60.0f, -1.5f, -10.0f, 29, 1, 7},
+      {"faster than the bins", 80.0f, 6.0f, -10.0f, 0, 0, -1},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    at(100);
+    track_->pitch[100] = c.pitch;
+    track_->vertSpeed[100] = c.vertSpeed;
+    track_->z[100] = c.z;
+    for (int& n : wp_.calibBinCount) n = 0;
+    wp_.calibBinCount[7] = c.binFill;
+    StreamCapture cap(2);
+    EXPECT_EQ(wp_.calcSpeedSound(), c.result);
+    const std::string text = cap.finish();
+    for (int b = 0; b < kCalibBinCount; ++b) {
+      const int was = b == 7 ? c.binFill : 0;
+      EXPECT_EQ(wp_.calibBinCount[b], was + (b == c.bin ? 1 : 0)) << b;
+    }
+    if (c.pitch == 45.0f) {
+      EXPECT_EQ(text, "");
+    }
+    if (c.result == 1) {
+      float e[4];
+      StreamCapture quiet(2);
+      spect_->getEnergy(wp_.cursorTime, e);
+      quiet.finish();
+      char line[80];
+      std::snprintf(line, sizeof line, "%3.3f\t%2.3f \t%2.3f \n", 1.5 / std::sin(60.0 * M_PI / 180.0),
+                    e[0], e[1]);
+      expected += line;
+      EXPECT_NE(text.find("Y "), std::string::npos);
+      EXPECT_NE(text.find("SPD 1.73205\n"), std::string::npos) << text;
+    }
+  }
+  wp_.closeCalibFile();
+  EXPECT_EQ(spf, nullptr);
+  EXPECT_EQ(fileText("speedCal.txt"), expected);
+  EXPECT_EQ(expected.substr(0, 6), "1.732\t");
+}
+
+TEST_F(FlowNoiseTest, LungeSearchLogsTheDropFromLoudToQuietNoise) {
+  // Loud flow noise for 60 s, then quiet, in one file: the speed values drop
+  // at 60 s. (A read does not go on into the next file of a sequence.)
+  writeSound({{120.0, 3000.0}});
+  {
+    SoundWriter quiet;
+    quiet.rate = kRate;
+    quiet.signal = SoundWriter::kNoise;
+    quiet.amplitude = 300.0;
+    const long frames = quiet.wavFramesFor(60.0);
+    ASSERT_TRUE(quiet.writeWav("quiet.wav", 0, frames));
+    std::ifstream in("quiet.wav", std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::fstream out("snd01.wav", std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(44 + 2LL * 60 * kRate);
+    out.write(data.data() + 44, static_cast<std::streamsize>(data.size() - 44));
+    ASSERT_TRUE(out.good());
+  }
+  makeDataSet(300, 20.0f, true);  // 60 s of track at 20 m
+  wp_.openCalibFile("Lunges.txt");
+  at(250);  // 50 s; the lunge sample (about 60 s) lies past the track's end
+  StreamCapture cap(2);
+  EXPECT_EQ(wp_.getLunge(), 1);
+  const std::string text = cap.finish();
+  wp_.closeCalibFile();
+  const std::string log = fileText("Lunges.txt");
+  double hours = 0, tE = 0, v = 0, z = 0;
+  ASSERT_EQ(std::sscanf(log.c_str(), "%lf \t%lf \t%lf \t%lf\n", &hours, &tE, &v, &z), 4) << log;
+  EXPECT_NEAR(tE, 60.0, 0.5) << text;
+  EXPECT_GT(v, 0.6);
+  EXPECT_DOUBLE_EQ(z, -20.0);
+  char line[120];
+  std::snprintf(line, sizeof line, "%f \t%5.3f \t%2.3f \t%3.1f\n", 10.0f + static_cast<float>(tE) / 3600.0f,
+                tE, v, z);
+  EXPECT_EQ(log, line);
+  EXPECT_NE(text.find("LUNGE A\n"), std::string::npos) << text;
+  EXPECT_TRUE(hasLungeEcho(text)) << text;
+}
+
+TEST_F(FlowNoiseTest, LungeSearchDepthLimits) {
+  writeSound({{60.0, 3000.0}});  // steady noise: no lunge
+  makeDataSet(300, 5.0f, true);
+  wp_.openCalibFile("Lunges.txt");
+  const struct {
+    float depth;     // m at the cursor
+    float lungeDepth;  // m at the rest of the track
+    int result;
+    bool echo;
+  } cases[] = {
+      {5.0f, 20.0f, 0, false},
+      {5.1f, 20.0f, 1, true},
+      {5.1f, 2.0f, 1, false},  // the lunge sample lies above 3 m
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    for (int i = 0; i < 300; ++i) track_->z[i] = -c.lungeDepth;
+    track_->z[100] = -c.depth;
+    at(100);
+    wp_.lastLungeValue = 3.0f;
+    StreamCapture cap(2);
+    EXPECT_EQ(wp_.getLunge(), c.result);
+    const std::string text = cap.finish();
+    EXPECT_EQ(hasLungeEcho(text), c.echo) << text;
+    if (c.result == 1 && !c.echo) {
+      EXPECT_EQ(wp_.lastLungeValue, 0.0f);
+    }
+  }
+  wp_.closeCalibFile();
+  EXPECT_EQ(fileText("Lunges.txt"), "");  // steady noise: maxima below 0.6
+}
+
+TEST_F(FlowNoiseTest, SpeedFromSoundPassEndsBeforeTheTrackEnd) {
+  makeDataSet(10000, 1.0f, false);  // shallow: no sound is needed
+  const struct {
+    int cursor;
+    bool more;
+  } cases[] = {{100, true}, {9500, true}, {9501, false}, {9990, false}};
+  for (const auto& c : cases) {
+    at(c.cursor);
+    StreamCapture cap(2);
+    EXPECT_EQ(wp_.updateTrackSpeed(), c.more) << c.cursor;
+    EXPECT_EQ(cap.finish(), "");
+  }
+}
+
+TEST_F(FlowNoiseTest, SpeedFromSoundIsStoredSavedAndReadBack) {
+  writeSound({{120.0, 3000.0}});
+  makeDataSet(600, 10.0f, true);
+  for (int i = 0; i < 50; ++i) track_->z[i] = -1.0f;  // shallow start keeps its values
+  track_->soundSpeed[10] = 0.5f;
+  StreamCapture cap(2);
+  at(10);
+  EXPECT_TRUE(wp_.updateTrackSpeed());
+  at(101);
+  EXPECT_FALSE(wp_.updateTrackSpeed());  // 101 > 600 - 500
+  wp_.saveSpdFromSound();
+  cap.finish();
+  EXPECT_EQ(track_->soundSpeed[10], 0.5f);
+  for (int i = 101; i < 131; ++i) {
+    EXPECT_NE(track_->soundSpeed[i], kNoSoundSpeed) << i;
+    EXPECT_TRUE(std::isfinite(track_->soundSpeed[i])) << i;
+  }
+  EXPECT_EQ(track_->soundSpeed[131], kNoSoundSpeed);
+
+  const std::string text = fileText("SpdFromSnd.txt");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 600);
+  std::vector<float> saved(track_->soundSpeed, track_->soundSpeed + 600);
+  for (int i = 0; i < 600; ++i) track_->soundSpeed[i] = 99.0f;
+  StreamCapture quiet(2);
+  track_->loadSpdFromSnd("SpdFromSnd.txt");
+  quiet.finish();
+  for (int i = 0; i < 600; ++i) EXPECT_NEAR(track_->soundSpeed[i], saved[i], 6e-4) << i;
+}
+
+TEST_F(FlowNoiseTest, SpeedFileOfATrackNeverComputed) {
+  makeDataSet(3, 10.0f, false);
+  wp_.saveSpdFromSound();
+  EXPECT_EQ(fileText("SpdFromSnd.txt"), "-0.100\n-0.100\n-0.100\n");
+}
+
+TEST_F(FlowNoiseTest, StepsRefuseWithoutSound) {
+  makeDataSet(1000, 10.0f, false);
+  gui_.showSpectrogram = true;
+  track_->pitch[100] = -60.0f;
+  track_->vertSpeed[100] = -1.5f;
+  at(100);
+  StreamCapture cap(2);
+  EXPECT_EQ(wp_.calcSpeedSound(), 0);
+  EXPECT_EQ(wp_.getLunge(), 0);
+  EXPECT_FALSE(wp_.updateTrackSpeed());
+  wp_.updateSpect();
+  const std::string text = cap.finish();
+  EXPECT_EQ(wp_.calibBinCount[7], 0);
+  EXPECT_NE(text.find("NO SOUND"), std::string::npos);
+  EXPECT_EQ(track_->soundSpeed[100], kNoSoundSpeed);
+}
+
+TEST_F(FlowNoiseTest, FilesThatCannotBeCreatedAreReported) {
+  ASSERT_EQ(mkdir("speedCal.txt", 0755), 0);
+  ASSERT_EQ(mkdir("SpdFromSnd.txt", 0755), 0);
+  writeSound({{60.0, 3000.0}});
+  makeDataSet(300, 10.0f, true);
+  track_->pitch[100] = -60.0f;
+  track_->vertSpeed[100] = -1.5f;
+  at(100);
+  wp_.openCalibFile("Lunges.txt");  // replaced by the next log, which fails
+  ASSERT_NE(spf, nullptr);
+  StreamCapture cap(2);
+  wp_.openCalibFile("speedCal.txt");
+  EXPECT_EQ(spf, nullptr);
+  EXPECT_EQ(wp_.calcSpeedSound(), 1);  // counted, nothing written
+  wp_.saveSpdFromSound();
+  const std::string text = cap.finish();
+  EXPECT_NE(text.find("FAILURE to create speedCal.txt\n"), std::string::npos);
+  EXPECT_NE(text.find("FAILURE to create SpdFromSnd.txt\n"), std::string::npos);
+  EXPECT_EQ(fileText("Lunges.txt"), "");
+}
+
+TEST_F(FlowNoiseTest, RefreshAtTheCursorRunsTheLungeFilterWhileShown) {
+  writeSound({{60.0, 3000.0}});
+  makeDataSet(300, 10.0f, true);
+  at(50);
+  for (bool shown : {false, true}) {
+    gui_.showSpectrogram = shown;
+    StreamCapture cap(2);
+    wp_.updateSpect();
+    const std::string text = cap.finish();
+    EXPECT_EQ(text.find("FILTER TIME  ") != std::string::npos, shown) << text;
+    EXPECT_EQ(text.find("CcalcSpeed 0 ") != std::string::npos, shown);
+  }
+}
+
+TEST_F(FlowNoiseTest, ApplyIntegratesTheSectionWithTheSoundSpeed) {
+  makeDataSet(100, 10.0f, false);
+  for (int i = 0; i < 100; ++i) {
+    track_->forward[i][0] = 1.0f;  // east
+    track_->soundSpeed[i] = 2.0f;  // m/s
+  }
+  track_->sampleInterval = 0.2f;  // s
+  wp_.setPoint = 10;
+  at(20);
+  StreamCapture cap(2);
+  wp_.applySpeedFromSound();
+  const std::string text = cap.finish();
+  EXPECT_EQ(text.substr(0, 24), "Apply Speed from Sound \n");
+  EXPECT_NEAR(track_->x[19] - track_->x[10], 9 * 2.0f * track_->sampleInterval, 1e-4);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The sound procedures of track 1: the speed calibration (vertical speed on
+// steep dives and ascents against the flow-noise band energies), the lunge
+// search, the speed-from-sound pass over the whole track, applying that speed
+// to a section, and the spectrogram refresh at the cursor with the lunge
+// filter.
+//
+// Each step works at the cursor and never moves it; the frame loop's batch
+// loops advance the cursor between steps. The steps that need sound (the band
+// energies and the speed values) refuse, with a console line, when the data set
+// has no spectrogram with sound.
+//
+// Units: z m (negative down), pitch degrees, vertical speed and speeds m/s,
+// times s after tag-on unless stated.
+
+#include <cmath>
+#include <cstdio>
+
+#include "GUIstruct.h"
+#include "SoundSpectrogram.h"
+#include "Track.h"
+#include "acouSpeed.h"
+#include "constants.h"
+#include "whalePath.h"
+
+namespace {
+
+constexpr float kCalibMinPitch = 45.0f;   // degrees; only steeper samples are calibrated
+constexpr float kCalibMaxZ = -3.0f;       // m; calibrated samples lie below 3 m
+constexpr int kCalibPerBin = 30;          // calibration lines per 0.25-m/s speed bin
+constexpr float kLungeMinDepth = 5.0f;    // m; the lunge search looks below 5 m
+constexpr float kLungeSampleDepth = 3.0f; // m; lunges shallower than 3 m are ignored
+constexpr float kLungeLogged = 0.6f;      // m/s; filter maxima above this are logged
+constexpr float kTrackSpeedDepth = 2.0f;  // m; speed from sound below 2 m only
+constexpr int kTrackSpeedTail = 500;      // samples at the track end the pass leaves out
+const char* const kSpeedFromSoundFile = "SpdFromSnd.txt";
+
+// True when the sample index lies in track 1 (its arrays and nSamples).
+bool inTrack(const whalePath& wp, int i) {
+  return wp.track != nullptr && wp.track->z != nullptr && i >= 0 && i < wp.nSamples &&
+         i < wp.track->sampleCount;
+}
+
+// True when the data set has a spectrogram with sound and track 1 a speed
+// record with a time step; otherwise says so on standard error.
+bool soundReady(const whalePath& wp) {
+  const Spectrogram* s = wp.spectrogram;
+  if (s != nullptr && wp.gui->hasSound && s->soundRate > 0 && s->timeStep > 0.0f &&
+      wp.track != nullptr && wp.track->acou != nullptr && wp.track->acou->timeStep > 0.0f) {
+    return true;
+  }
+  std::fputs("NO SOUND : the flow-noise procedures need a spectrogram with sound\n", stderr);
+  return false;
+}
+
+}  // namespace
+
+void whalePath::openCalibFile(const char* name) {
+  closeCalibFile();  // at most one log is open
+  if (name == nullptr) return;
+  spf = std::fopen(name, "w");
+  if (spf == nullptr) std::fprintf(stderr, "FAILURE to create %s\n", name);
+}
+
+void whalePath::closeCalibFile() {
+  if (spf != nullptr) std::fclose(spf);
+  spf = nullptr;
+}
+
+int whalePath::calcSpeedSound() {
+  if (!inTrack(*this, cursor) || track->pitch == nullptr || track->vertSpeed == nullptr) return 0;
+  const float p = std::fabs(track->pitch[cursor]);  // degrees
+  if (!(p > kCalibMinPitch)) return 0;
+
+  // On a steep dive or ascent the vertical speed over the sine of the pitch is
+  // the speed along the body.
+  const float sinP = static_cast<float>(std::sin(static_cast<double>(p) * kPi / 180.0));
+  const float spd = std::fabs(track->vertSpeed[cursor] / sinP);  // m/s
+  std::fprintf(stderr, "SPEED %g  ", static_cast<double>(spd));
+
+  // Speed bin of 0.25 m/s; bins past the table (4.875 m/s and faster, or no
+  // number) are neither counted nor logged.
+  const float binF = 4.0f * spd + 0.5f;
+  if (!(binF < static_cast<float>(kCalibBinCount))) {
+    std::fputs("\n", stderr);
+    return 0;
+  }
+  const int b = static_cast<int>(binF);
+  const float z = track->z[cursor];
+  if (b > 1) {
+    std::fprintf(stderr, "X %d %g ", calibBinCount[b], static_cast<double>(z));
+  }
+  if (b > 1 && calibBinCount[b] < kCalibPerBin && z < kCalibMaxZ) {
+    std::fputs("Y ", stderr);
+    if (!soundReady(*this)) return 0;
+    float energy[4] = {};  // log-power band sums: bins 8-15, 5-9, their sum, 0
+    spectrogram->getEnergy(cursorTime, energy);
+    std::fprintf(stderr, "SPD %g\n", static_cast<double>(spd));
+    if (spf != nullptr) {
+      std::fprintf(spf, "%3.3f\t%2.3f \t%2.3f \n", static_cast<double>(spd),
+                   static_cast<double>(energy[0]), static_cast<double>(energy[1]));
+    }
+    calibBinCount[b] += 1;
+    return 1;
+  }
+  std::fputs("\n", stderr);
+  return 0;
+}
+
+int whalePath::getLunge() {
+  if (!inTrack(*this, cursor)) return 0;
+  if (!(std::fabs(track->z[cursor]) > kLungeMinDepth)) return 0;
+  if (!soundReady(*this)) return 0;
+
+  // getEnergy recomputes the columns from 0.3 s before the cursor; the speed
+  // values then start there while the filter times count from the cursor.
+  float energy[4] = {};
+  spectrogram->getEnergy(cursorTime, energy);
+  spectrogram->calcSpeed(track->acou);
+  float tE = cursorTime;  // s after tag-on of the filter maximum
+  const float v = track->acou->filter(cursorTime, tE);
+
+  // Sample of the lunge, truncated toward zero and held inside the track.
+  const int last = (nSamples < track->sampleCount ? nSamples : track->sampleCount) - 1;
+  double jD = cursor;
+  if (gui->secPerSample > 0.0f) {
+    jD = static_cast<float>(cursor) + (tE - cursorTime) / gui->secPerSample;
+  }
+  int j = cursor;
+  if (jD > last) {
+    j = last;
+  } else if (jD < 0.0) {
+    j = 0;
+  } else {
+    j = static_cast<int>(jD);
+  }
+  const float zj = track->z[j];  // m
+
+  if (std::fabs(zj) > kLungeSampleDepth) {
+    std::fprintf(stderr, "LUNGE %g %g\n", static_cast<double>(v), static_cast<double>(tE));
+    if (v > kLungeLogged && spf != nullptr) {
+      const float hours = gui->tagOnHours + tE / 3600.0f;  // clock time, decimal hours
+      std::fprintf(spf, "%f \t%5.3f \t%2.3f \t%3.1f\n", static_cast<double>(hours),
+                   static_cast<double>(tE), static_cast<double>(v), static_cast<double>(zj));
+    }
+  } else {
+    lastLungeValue = 0.0f;
+    lastLungeTime = 0.0f;
+  }
+  return 1;
+}
+
+bool whalePath::updateTrackSpeed() {
+  if (inTrack(*this, cursor) && std::fabs(track->z[cursor]) > kTrackSpeedDepth) {
+    if (!soundReady(*this)) return false;
+    spectrogram->updateAll(cursorTime);
+    spectrogram->calcSpeed(track->acou);
+    int count = 0;
+    track->getAcouSpeed(cursor, count);
+  }
+  return cursor <= nSamples - kTrackSpeedTail;
+}
+
+void whalePath::saveSpdFromSound() {
+  FILE* f = std::fopen(kSpeedFromSoundFile, "w");
+  if (f == nullptr) {
+    std::fprintf(stderr, "FAILURE to create %s\n", kSpeedFromSoundFile);
+    return;
+  }
+  // One line per sample of the data set; a sample the track arrays do not
+  // hold has no value.
+  const float* values = track != nullptr ? track->soundSpeed : nullptr;
+  const int held = values != nullptr ? track->sampleCount : 0;
+  for (int i = 0; i < nSamples; ++i) {
+    const float s = i < held ? values[i] : kNoSoundSpeed;  // m/s
+    std::fprintf(f, "%4.3f\n", static_cast<double>(s));
+  }
+  std::fclose(f);
+}
+
+void whalePath::applySpeedFromSound() {
+  std::fputs("Apply Speed from Sound \n", stderr);
+  if (track != nullptr) track->setAccoSpeed(setPoint, cursor);
+}
+
+void whalePath::updateSpect() {
+  if (!gui->showSpectrogram) return;
+  if (!soundReady(*this)) return;
+  spectrogram->updateAll(cursorTime);
+  spectrogram->calcSpeed(track->acou);
+  float t = cursorTime;  // s after tag-on of the filter maximum (shown on the console only)
+  track->acou->filter(cursorTime, t);
+}
