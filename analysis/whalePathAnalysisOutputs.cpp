@@ -303,13 +303,15 @@ void whalePath::headingBins() {
 }
 
 void whalePath::spatialStats() {
-  // Half-window of 150 s in samples; a rate that gives no window reads none.
-  const double half = 150.0 / gui->secPerSample;
+  // Half-window of 150 s in samples, divided in the single precision of the
+  // stored interval (0.2 s gives 750 samples); a rate that gives no window
+  // reads none.
+  const float half = 150.0f / gui->secPerSample;
   FILE* f = createTable("spatialStats.txt");
   if (f == nullptr) return;
   std::cerr << "SPATIAL STATS " << markerCount << "\n";
   const int n = usableSamples(*this);
-  if (markerIndex != nullptr && std::isfinite(half) && half >= 0.0 && half < n) {
+  if (markerIndex != nullptr && std::isfinite(half) && half >= 0.0f && half < static_cast<float>(n)) {
     const int w = static_cast<int>(half);
     for (int i = 1; i < markerCount; ++i) {
       const int m = markerIndex[i];

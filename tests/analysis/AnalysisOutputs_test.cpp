@@ -165,6 +165,27 @@ TEST_F(AnalysisOutputsTest, SpatialStatsSkipsFirstMarkerAndTrackEnds) {
   wp->markerIndex = nullptr;
 }
 
+// At 5 Hz (0.2 s, not exact in single precision) the 150-s window is 750
+// samples, as the stored interval divides it.
+TEST_F(AnalysisOutputsTest, SpatialStatsWindowAtFiveHertz) {
+  Track* t = makeTrack(1600);
+  gui.secPerSample = 1.0f / 5.0f;
+  t->x[800 + 750] = 3.0f;
+  t->y[800 + 750] = 4.0f;
+  t->x[800 + 749] = 30.0f;  // one sample short of the window
+  t->z[800] = -20.0f;
+  int markers[2] = {0, 800};
+  wp->markerIndex = markers;
+  wp->markerCount = 2;
+  {
+    StreamCapture err(2);
+    wp->spatialStats();
+    err.finish();
+  }
+  EXPECT_EQ(readFile("spatialStats.txt"), "20.000000 \t5.000000\n");
+  wp->markerIndex = nullptr;
+}
+
 // ---- side rolls of a section -----------------------------------------------------
 
 TEST_F(AnalysisOutputsTest, SaveSideRollStatsWritesLongEpisodesThenBeeps) {
