@@ -68,6 +68,25 @@ int markerCode(const char* word, int previous) {
   }
 }
 
+// Opens a marker or bubble-range file: "FAILURE to open <name>" and null when
+// it cannot be opened, else "SUCCESS" and the open file.
+FILE* openAnnotationFile(const char* fileName) {
+  FILE* f = std::fopen(fileName, "r");
+  if (f == nullptr) {
+    std::fprintf(stderr, "FAILURE to open %s\n", fileName);
+    return nullptr;
+  }
+  std::fprintf(stderr, "SUCCESS \n\n");
+  return f;
+}
+
+// The entry count that heads the file (0 when it is not a number), and how
+// many entries are read: the count held within what the file can hold.
+int readEntryCount(TextScanner& in, FILE* f, int& declared) {
+  if (!in.readInt(declared)) declared = 0;
+  return boundedCount(declared, f);
+}
+
 // Reports a file that ends before its count is reached.
 void reportShort(const char* what, const char* fileName, int read, int declared) {
   if (read != declared) {
@@ -79,17 +98,12 @@ void reportShort(const char* what, const char* fileName, int read, int declared)
 
 void whalePath::getMarkers(const char* fileName, int type) {
   currentMarker = 0;
-  FILE* f = std::fopen(fileName, "r");
-  if (f == nullptr) {
-    std::fprintf(stderr, "FAILURE to open %s\n", fileName);
-    return;
-  }
-  std::fprintf(stderr, "SUCCESS \n\n");
+  FILE* f = openAnnotationFile(fileName);
+  if (f == nullptr) return;
 
   TextScanner in(f);
   int declared = 0;
-  if (!in.readInt(declared)) declared = 0;
-  const int n = boundedCount(declared, f);
+  const int n = readEntryCount(in, f, declared);
   int* index = new int[n]();
   int* colour = new int[n]();
 
@@ -124,17 +138,12 @@ void whalePath::getMarkers(const char* fileName, int type) {
 }
 
 void whalePath::loadBubbleRanges(const char* fileName) {
-  FILE* f = std::fopen(fileName, "r");
-  if (f == nullptr) {
-    std::fprintf(stderr, "FAILURE to open %s\n", fileName);
-    return;
-  }
-  std::fprintf(stderr, "SUCCESS \n\n");
+  FILE* f = openAnnotationFile(fileName);
+  if (f == nullptr) return;
 
   TextScanner in(f);
   int declared = 0;
-  if (!in.readInt(declared)) declared = 0;
-  const int n = boundedCount(declared, f);
+  const int n = readEntryCount(in, f, declared);
   int* start = new int[n]();
   int* end = new int[n]();
 

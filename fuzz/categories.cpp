@@ -4,18 +4,9 @@
 #include <cstring>
 
 #include "GUIstruct.h"
+#include "centralObject.h"
 #include "trackFuzzSupport.h"
 #include "whalePath.h"
-
-namespace {
-
-whalePath& centralObject() {
-  static GUIstruct gui;
-  static whalePath* wp = new whalePath(&gui);
-  return *wp;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   whalePath& wp = centralObject();

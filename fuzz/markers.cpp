@@ -3,20 +3,9 @@
 #include <cstdint>
 
 #include "GUIstruct.h"
+#include "centralObject.h"
 #include "trackFuzzSupport.h"
 #include "whalePath.h"
-
-namespace {
-
-// One central object for the whole run: the reader replaces (and frees) the
-// marker arrays of the previous input.
-whalePath& centralObject() {
-  static GUIstruct gui;
-  static whalePath* wp = new whalePath(&gui);
-  return *wp;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   whalePath& wp = centralObject();
