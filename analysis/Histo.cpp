@@ -1,6 +1,7 @@
 #include "Histo.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,9 @@ int clampedBin(float scaled, int count) {
   if (bin >= 0.0f) return static_cast<int>(bin);
   return 0;
 }
+
+// Cells of a 2-D table at most (40 MB of counts).
+constexpr double kMaxCells = 1.0e7;
 
 void setLayout(float* layout, float width, float minimum, float maximum) {
   layout[0] = width;
@@ -35,11 +39,27 @@ Histo::Histo(int start, int end) : rangeStart(start), rangeEnd(end) {
 
 Histo::Histo(float x0, float x1, float dx, float y0, float y1, float dy)
     : stepX(dx), stepY(dy), originX(x0), originY(y0) {
-  const float rows = std::trunc((x1 - x0) / dx);
-  const float columns = std::trunc((y1 - y0) / dy);
-  // A reversed or empty range (or a zero step) gives an empty table.
-  binsX = rows > 0.0f ? static_cast<int>(rows) : 0;
-  binsY = columns > 0.0f ? static_cast<int>(columns) : 0;
+  // Bin counts in double: a zero or tiny step must not reach an int
+  // conversion or an allocation.
+  const double rows = std::trunc((static_cast<double>(x1) - x0) / dx);
+  const double columns = std::trunc((static_cast<double>(y1) - y0) / dy);
+  const char* refused = nullptr;
+  if (!std::isfinite(dx) || !std::isfinite(dy) || dx == 0.0f || dy == 0.0f) {
+    refused = "a step is zero or not a number";
+  } else if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) {
+    refused = "a bound is not a number";
+  } else if (rows > kMaxCells || columns > kMaxCells ||
+             (rows > 0.0 && columns > 0.0 && rows * columns > kMaxCells)) {
+    refused = "too many bins";
+  }
+  if (refused != nullptr) {
+    std::fprintf(stderr, "2-D histogram refused (%g ... %g by %g, %g ... %g by %g): %s\n", x0, x1,
+                 dx, y0, y1, dy, refused);
+  } else {
+    // A reversed or empty range gives an empty table.
+    binsX = rows > 0.0 ? static_cast<int>(rows) : 0;
+    binsY = columns > 0.0 ? static_cast<int>(columns) : 0;
+  }
   grid = new int*[binsX];
   for (int i = 0; i < binsX; i++) grid[i] = new int[binsY]();
 }

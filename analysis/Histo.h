@@ -37,7 +37,9 @@ class Histo {
   // 1-D form over samples start ... end; sets the five bin layouts.
   Histo(int start, int end);
   // 2-D form: first variable from x0 to x1 in steps of dx (rows), second
-  // from y0 to y1 in steps of dy (columns); the table starts at zero.
+  // from y0 to y1 in steps of dy (columns); the table starts at zero. A step
+  // that is zero or not a number, a bound that is not a number, or more than
+  // ten million cells is refused with a message: the table is then empty.
   Histo(float x0, float x1, float dx, float y0, float y1, float dy);
   ~Histo();
   Histo(const Histo&) = delete;

@@ -28,6 +28,9 @@ class diveClasses {
   int sortedDive[MAX_DIVES] = {};      // dive index at each ranked position
   int nSamples = 0;                    // track samples scanned
   int sortPosition = 0;                // current ranked position
+  // The last dive was still under way at the last sample: its end is that
+  // sample, which is itself deeper than 3 m (and may be its deepest).
+  bool lastDiveUnderWay = false;
 
   // Series of the track, read and never owned, nSamples values each.
   float* headingSeries = nullptr;  // deg, 0 north, 90 east
@@ -43,9 +46,11 @@ class diveClasses {
   diveClasses(const diveClasses&) = delete;
   diveClasses& operator=(const diveClasses&) = delete;
 
-  // Dive that holds sample strictly between its start and end: returns its
-  // index and sets start, end (samples) and depth (z of its deepest sample,
-  // m, negative); else returns -1 with start = end = -1, depth = -1.
+  // Dive that holds sample strictly between its start and end (or, for a
+  // dive still under way at the last sample, up to and including that end):
+  // returns its index and sets start, end (samples) and depth (z of its
+  // deepest sample, m, negative); else returns -1 with start = end = -1,
+  // depth = -1.
   int inDive(int sample, int& start, int& end, float& depth);
   // Start, end, the start of the next dive (0 for the last dive) and depth
   // (z of the deepest sample, m) of dive `dive`.

@@ -315,8 +315,10 @@ void whalePath::spatialStats() {
     const int w = static_cast<int>(half);
     for (int i = 1; i < markerCount; ++i) {
       const int m = markerIndex[i];
-      // A marker whose window leaves the track has no line.
-      if (m - w < 0 || m + w >= n) continue;
+      // A marker whose window leaves the track has no line. Compared without
+      // forming m - w or m + w, which overflow for a marker at a huge time
+      // (0 <= w < n here).
+      if (m < w || m >= n - w) continue;
       const float dx = track->x[m + w] - track->x[m - w];
       const float dy = track->y[m + w] - track->y[m - w];
       std::fprintf(f, "%f \t%f\n", -track->z[m], std::sqrt(dx * dx + dy * dy));

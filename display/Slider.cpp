@@ -60,16 +60,20 @@ float Slider::update(float px, float py, int type) {
 }
 
 void Slider::setValue(float v) {
-  bool corrected = false;
+  int side = 0;  // end the value was corrected to: -1 minValue, +1 maxValue
   if (maxValue >= minValue) {
-    if (v < minValue) { v = minValue; corrected = true; }
-    if (v > maxValue) { v = maxValue; corrected = true; }
+    if (v < minValue) { v = minValue; side = -1; }
+    if (v > maxValue) { v = maxValue; side = 1; }
   } else {  // reversed range: maxValue < minValue
-    if (v > minValue) { v = minValue; corrected = true; }
-    if (v < maxValue) { v = maxValue; corrected = true; }
+    if (v > minValue) { v = minValue; side = -1; }
+    if (v < maxValue) { v = maxValue; side = 1; }
   }
-  if (corrected)
+  // The scene sets the value at every frame: a value that stays outside the
+  // range is reported once, when it leaves the range (or crosses to the other
+  // end), not at every frame.
+  if (side != 0 && side != reportedSide_)
     std::fprintf(stderr, "ERROR: Trying to set a slider value outside the defined range.\n");
+  reportedSide_ = side;
   value = v;
   cursorPos = positionFor(v, width - kBoxWidth);
 }

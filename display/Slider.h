@@ -40,8 +40,9 @@ class Slider {
   // Pointer input at (px, py), overlay units; type SLIDER_PRESS, _RELEASE or
   // _DRAG. Returns the value.
   float update(float px, float py, int type);
-  // Sets the value, corrected into the range with a message on standard
-  // error, and places the cursor box.
+  // Sets the value, corrected into the range, and places the cursor box. A
+  // correction is reported on standard error when the value leaves the range
+  // (or moves to its other end), not again while it stays out.
   void setValue(float v);
   float getValue();
   // Move the value by a step that suits the size of the range.
@@ -62,4 +63,7 @@ class Slider {
  private:
   // cursorPos for value v: (v - min) / (max - min) * span; 0 for an empty range.
   float positionFor(float v, float span) const;
+  // End of the range the last setValue corrected to: -1 minValue, +1
+  // maxValue, 0 none.
+  int reportedSide_ = 0;
 };

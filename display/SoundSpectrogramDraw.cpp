@@ -37,7 +37,7 @@ void Spectrogram::Draw(float brightness) {
   glScalef(kPanelScale, kPanelScale, 1.0f);
 
   const float zoom = gui->spectFreqZoom;
-  const int rowsShown = static_cast<int>(static_cast<float>(kSpectRows) * zoom);
+  const int rowsShown = shownRows(zoom);
   const float h = kPanelHeight / static_cast<float>(rowsShown);     // panel units per row
   const float w = plotWidth / static_cast<float>(columnCount);      // panel units per column
   const float d = static_cast<float>(channels) * plotWidth / span;  // panel units per second
@@ -71,17 +71,20 @@ void Spectrogram::Draw(float brightness) {
   strokeLabel(9.6f * d, top - 22.0f, labels[0]);
   strokeLabel(19.2f * d, top - 22.0f, labels[1]);
 
-  // Frequency ticks, one per kHz: K panel units per kHz.
+  // Frequency ticks, one per kHz: K panel units per kHz. Without sound there
+  // is no frequency scale.
   const float binHz = static_cast<float>(soundRate) / windowSize;
-  const float k = h * 1000.0f / binHz;
-  const int kHzTicks = static_cast<int>(50.0f * zoom);
-  for (int i = 1; i < kHzTicks; ++i) {
-    const float y = static_cast<float>(i) * k;
-    glRectf(0.0f, y - 0.5f, tickLength(i, 10.0f, 5.0f, 2.0f), y + 0.5f);
+  if (binHz > 0.0f) {
+    const float k = h * 1000.0f / binHz;
+    const int kHzTicks = static_cast<int>(50.0f * zoom);
+    for (int i = 1; i < kHzTicks; ++i) {
+      const float y = static_cast<float>(i) * k;
+      glRectf(0.0f, y - 0.5f, tickLength(i, 10.0f, 5.0f, 2.0f), y + 0.5f);
+    }
+    if (zoom < 0.3f) strokeLabel(12.0f, 4.75f * k, labels[2]);
+    strokeLabel(12.0f, 9.5f * k, labels[3]);
+    if (zoom > 0.3f) strokeLabel(12.0f, 19.0f * k, labels[4]);
   }
-  if (zoom < 0.3f) strokeLabel(12.0f, 4.75f * k, labels[2]);
-  strokeLabel(12.0f, 9.5f * k, labels[3]);
-  if (zoom > 0.3f) strokeLabel(12.0f, 19.0f * k, labels[4]);
 
   glPopMatrix();
 }

@@ -153,7 +153,7 @@ void enterMainLoop() {
 // ---- projection ----
 
 void changeScale(float f) {
-  scale *= f;
+  scale = zoomedScale(scale, f);
   loadProjection(frustumFor(winAspect, scale));
   guiStruct->viewScale = scale;
 }

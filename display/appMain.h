@@ -79,7 +79,8 @@ void enterMainLoop();
 // Loads the projection p into the projection matrix, then leaves the
 // model-view matrix current and reset to the identity.
 void loadProjection(const ViewProjection& p);
-// Multiplies scale by f and rebuilds the projection for winAspect.
+// Multiplies scale by f (held within kMinViewScale ... kMaxViewScale) and
+// rebuilds the projection for winAspect.
 void changeScale(float f);
 // Reshape callback of the main window (w, h in pixels).
 void aspect(int w, int h);

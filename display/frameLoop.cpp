@@ -1,5 +1,6 @@
 #include "frameLoop.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "ConfigWords.h"
@@ -56,6 +57,14 @@ ViewProjection startupProjection() {
   p.bottom = -kStartupHalfHeight;
   p.top = kStartupHalfHeight;
   return p;
+}
+
+float zoomedScale(float scale, float factor) {
+  if (!(factor > 0.0f) || !(factor < INFINITY)) factor = 1.0f;
+  float z = scale * factor;
+  if (!(z >= kMinViewScale)) z = kMinViewScale;  // also a scale that is not a number
+  if (z > kMaxViewScale) z = kMaxViewScale;
+  return z;
 }
 
 // ---- held overlay control ----

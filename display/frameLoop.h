@@ -39,6 +39,15 @@ ViewProjection frustumFor(float aspect, float zoom);
 // frustum is +-100 by +-75, with no zoom.
 ViewProjection startupProjection();
 
+// Bounds of the view zoom. At kMinViewScale the window is about 2600 km wide,
+// at kMaxViewScale about 0.26 m: beyond any track or body model, and far from
+// the smallest floats, so zooming back always works.
+constexpr float kMinViewScale = 1.0e-4f;
+constexpr float kMaxViewScale = 1.0e3f;
+// The zoom scale multiplied by factor, held within kMinViewScale ...
+// kMaxViewScale. A factor that is not a positive number leaves it unchanged.
+float zoomedScale(float scale, float factor);
+
 // ---- held overlay control ----
 
 // What the frame loop does for a held overlay control in one frame.

@@ -161,9 +161,10 @@ BodyPose bodyTransform(int animal, float viewScale) {
 
 DepthScaleTicks depthScaleTicks(float z) {
   DepthScaleTicks t;
-  const float d = -z;  // depth of the animal, m
+  float d = -z;  // depth of the animal, m
   if (!(d > 0.0f)) return t;
-  t.majorCount = static_cast<int>(z / -10.0f) + 1;
+  if (d > kMaxScaleDepth) d = kMaxScaleDepth;
+  t.majorCount = static_cast<int>(d / 10.0f) + 1;
   t.minorCount = static_cast<int>(d);
   return t;
 }

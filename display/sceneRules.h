@@ -95,7 +95,10 @@ BodyPose bodyTransform(int animal, float viewScale);
 // animal (majorCount of them, the i-th at height d - 10 i above the animal,
 // d = -z) and crosses of half-length 1 every metre from the surface down to the
 // last whole metre above the animal (minorCount, the i-th at height d - i).
-// None at or above the surface.
+// None at or above the surface (nor for a depth that is not a number). The
+// ticks stop at kMaxScaleDepth below the surface: a depth beyond any ocean
+// (a bad sample) never makes a frame draw more than that many metres of scale.
+constexpr float kMaxScaleDepth = 11000.0f;  // m, deeper than the deepest ocean
 struct DepthScaleTicks {
   int majorCount = 0;
   int minorCount = 0;

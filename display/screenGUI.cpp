@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "GUIstruct.h"
+#include "SoundSpectrogram.h"
 #include "ToggleButton.h"
 #include "overlayCodes.h"
 
@@ -30,6 +31,11 @@ constexpr float kDarker = 0.9f;
 constexpr float kLighter = 1.12f;
 constexpr float kFreqZoomIn = 0.7071f;
 constexpr float kFreqZoomOut = 1.4142f;
+// Bounds of the spectrogram brightness: a colour index spans 0 ... 599, so
+// beyond these the panel is all black or all white; the glyphs can always
+// bring it back.
+constexpr float kMinBrightness = 0.01f;
+constexpr float kMaxBrightness = 100.0f;
 
 // Dive-list bars: one per dive, 0.4 units apart downward from y = 72.
 constexpr float kDiveBarTop = 72.0f;
@@ -127,10 +133,12 @@ float screenGUI::mouseAction(float fx, float fy, int& code) {
   if (py < 7.0f && px - kBrightnessX > 0.0f && px - kBrightnessX < 7.0f) {
     if (py < 4.5f) {
       gui->spectBrightness *= kDarker;
+      if (!(gui->spectBrightness >= kMinBrightness)) gui->spectBrightness = kMinBrightness;
       std::fprintf(stderr, "Darker\n");
       value = -1.0f;
     } else {
       gui->spectBrightness *= kLighter;
+      if (!(gui->spectBrightness <= kMaxBrightness)) gui->spectBrightness = kMaxBrightness;
       std::fprintf(stderr, "Lighter\n");
       value = 1.0f;
     }
@@ -138,6 +146,8 @@ float screenGUI::mouseAction(float fx, float fy, int& code) {
   if (py >= 7.0f && py < 13.0f && px - kFrequencyX > 0.0f && px - kFrequencyX < 7.0f) {
     if (py < 10.5f) {
       gui->spectFreqZoom *= kFreqZoomIn;
+      // The panel keeps a few rows, from which zooming out returns.
+      if (!(gui->spectFreqZoom >= kMinFreqZoom)) gui->spectFreqZoom = kMinFreqZoom;
       std::fprintf(stderr, "increase Freq\n");
       value = -1.0f;
     } else {

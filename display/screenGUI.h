@@ -52,6 +52,8 @@ class screenGUI {
   // and bottom edges. Writes an OVERLAY_* code into code and returns the
   // control's value; the buttons and the spectrogram glyphs act here, the
   // caller acts on the codes of the speed bar, zoom, rotation, SetAz and Rfrsh.
+  // The glyphs keep the brightness within 0.01 ... 100 and the frequency zoom
+  // within kMinFreqZoom ... 1, so the other glyph always brings them back.
   float mouseAction(float fx, float fy, int& code);
 
   // Parts of Draw; (ox, oy) is the glyph's origin in overlay units.

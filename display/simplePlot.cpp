@@ -65,7 +65,7 @@ void simplePlot::plotFrame(const char* title) {
 }
 
 template <class F>
-void simplePlot::plotLine(int start, int first, int count, F q) {
+void simplePlot::plotLine(int start, int first, int count, F q, const bool* absent) {
   // Chart positions i whose series index start + i lies in first ... count - 1.
   const long lo = static_cast<long>(first) - start;
   const long hi = static_cast<long>(count) - 1 - start;
@@ -73,16 +73,25 @@ void simplePlot::plotLine(int start, int first, int count, F q) {
   const int i1 = hi < pointCount ? static_cast<int>(hi < -1 ? -1 : hi) : pointCount;
   glColor3f(0.0f, 1.0f, 0.0f);
   glBegin(GL_LINE_STRIP);
-  for (int i = i0; i <= i1; ++i)
-    glVertex2f(left + static_cast<float>(i) * pointSpacing, baseline + kValueUnit * q(start + i));
+  for (int i = i0; i <= i1; ++i) {
+    const int k = start + i;
+    const float v = absent != nullptr && absent[k] ? NAN : q(k);
+    if (!std::isfinite(v)) {
+      // No point here: the line breaks and goes on at the next value.
+      glEnd();
+      glBegin(GL_LINE_STRIP);
+      continue;
+    }
+    glVertex2f(left + static_cast<float>(i) * pointSpacing, baseline + kValueUnit * v);
+  }
   glEnd();
 }
 
 void simplePlot::plotValue(const float* series, float scale, int start, const char* title,
-                           int count) {
+                           int count, const bool* absent) {
   plotFrame(title);
   if (series == nullptr) return;
-  plotLine(start, 0, count, [&](int k) { return series[k] * scale; });
+  plotLine(start, 0, count, [&](int k) { return series[k] * scale; }, absent);
 }
 
 void simplePlot::plotDelta(const float* series, int start, const char* title, int count) {

@@ -8,7 +8,8 @@
 // pointCount, the first at the left edge and the last at the right edge.
 //
 // Every plotting operation takes the number of values its series holds and
-// draws no point whose index lies outside 0 ... count - 1.
+// draws no point whose index lies outside 0 ... count - 1, nor one whose value
+// is not a finite number: the line breaks there.
 #pragma once
 
 class simplePlot {
@@ -31,8 +32,10 @@ class simplePlot {
   // Frame, grid, time marks, the title and the units label, in the colour
   // current at the call for the texts.
   void plotFrame(const char* title);
-  // Chart of series[start + i] * scale for i = 0 ... pointCount.
-  void plotValue(const float* series, float scale, int start, const char* title, int count);
+  // Chart of series[start + i] * scale for i = 0 ... pointCount. Values whose
+  // absent entry is set (absent, when given, holds count flags) have no point.
+  void plotValue(const float* series, float scale, int start, const char* title, int count,
+                 const bool* absent = nullptr);
   // Chart of the change per second (series[start + i] - series[start + i - 1]) / sampleTime.
   void plotDelta(const float* series, int start, const char* title, int count);
   // Scatter of the samples from ... to - 1 whose series value changes by more
@@ -48,7 +51,8 @@ class simplePlot {
  private:
   // Green line strip through (left + i * pointSpacing, baseline + 5 * q(start + i))
   // for the i in 0 ... pointCount whose series index start + i lies in
-  // first ... count - 1; the others are not drawn.
+  // first ... count - 1; the others are not drawn. An index flagged in absent
+  // (when given) or whose q is not finite has no point and breaks the line.
   template <class F>
-  void plotLine(int start, int first, int count, F q);
+  void plotLine(int start, int first, int count, F q, const bool* absent = nullptr);
 };

@@ -85,7 +85,9 @@ void whalePath::drawScreenInfo() {
     glPushMatrix();
     glScalef(1.0f, 1.5f, 1.0f);  // y' = 1.5 (y - 3)
     glTranslatef(0.0f, -3.0f, 0.0f);
-    soundStripPlot->plotValue(track->acou->speed, 1.0f, 0, "Speed m/s", kAcouSpeedCount);
+    // Values without sound under them have no point.
+    soundStripPlot->plotValue(track->acou->speed, 1.0f, 0, "Speed m/s", kAcouSpeedCount,
+                              track->acou->noSound);
     glPopMatrix();
   }
 

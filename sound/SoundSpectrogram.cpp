@@ -17,6 +17,8 @@ constexpr int kMinWindow = 32;        // smallest FFT size
 constexpr int kEnergyColumns = 16;    // columns summed by getEnergy
 constexpr double kEnergyLead = 0.3;   // s, getEnergy starts this long before its time
 constexpr int kBandColumns = 10;      // columns per flow-noise speed value
+constexpr float kMinGain = 1.0f / 1024.0f;  // bounds of the volume steps
+constexpr float kMaxGain = 1024.0f;
 
 // Stores flow-noise speed value i of the record from band energy e (log-power
 // units) by the record's energy-to-speed law.
@@ -128,12 +130,12 @@ void Spectrogram::updateAll(float t) {
   if (player != nullptr && audioOutputOps.start != nullptr)
     audioOutputOps.start(player, playBuffer, sound->halfSize);
 
-  const int nOut = rowsFor(static_cast<int>(static_cast<float>(kSpectRows) * gui->spectFreqZoom));
+  const int nOut = rowsFor(shownRows(gui->spectFreqZoom));
   for (int c = 0; c < columnCount; ++c) computeColumn(c, gain, nOut);
   ringCursor = 0;
 }
 
-void Spectrogram::getEnergy(float t, float* energy) {
+bool Spectrogram::getEnergy(float t, float* energy) {
   const float from = static_cast<float>(static_cast<double>(t) - kEnergyLead);
   sound->goTo(from, gui->tagOnSec, gui->tagType);
   sound->getBuffer(nullptr, 1, 4, gain);
@@ -146,31 +148,56 @@ void Spectrogram::getEnergy(float t, float* energy) {
     for (int k = 8; k <= 15; ++k) energy[0] += 0.1 * columns[c][k];
     for (int k = 5; k <= 9; ++k) energy[1] += 0.1 * columns[c][k];
   }
+  // A silent window (no sound under it) has a log power of -inf: the bands
+  // then have no energy value.
+  if (!std::isfinite(energy[0]) || !std::isfinite(energy[1])) {
+    energy[0] = energy[1] = 0.0f;
+    std::fprintf(stderr, "SOUND ENER  no sound at %g s\n", static_cast<double>(t));
+    return false;
+  }
   energy[2] = energy[0] + energy[1];
   std::fprintf(stderr, "SOUND ENER  %g %g\n", static_cast<double>(energy[0]),
                static_cast<double>(energy[1]));
+  return true;
 }
 
 void Spectrogram::calcSpeed(acouSpeed* speeds) {
   for (float& e : bandEnergy) e = 0.0f;
+  // Groups with a silent column in their band (log power -inf: past the last
+  // sound file, or a window the reader could not fill) have no energy value;
+  // their bandEnergy stays 0 and their speed value is none.
+  bool silent[kSpectBandGroups] = {};
   for (int c = 0; c < columnCount; ++c) {
     const int group = c / kBandColumns;
     if (group >= kSpectBandGroups) break;
     for (int k = 8; k <= 15; ++k) bandEnergy[group] += 0.1 * columns[c][k];
+    if (!std::isfinite(bandEnergy[group])) silent[group] = true;
   }
+  for (int g = 0; g < kSpectBandGroups; ++g)
+    if (silent[g]) bandEnergy[g] = 0.0f;
   if (speeds == nullptr) return;
   int groups = columnCount / kBandColumns;  // a trailing part group gives no value
   if (groups > kSpectBandGroups) groups = kSpectBandGroups;
   if (groups > kAcouSpeedCount) groups = kAcouSpeedCount;
-  for (int i = 0; i < groups; ++i) storeSpeedValue(speeds, i, bandEnergy[i] * 1.6f);
+  for (int i = 0; i < groups; ++i) {
+    if (silent[i]) {
+      speeds->setNoSound(i);
+    } else {
+      storeSpeedValue(speeds, i, bandEnergy[i] * 1.6f);
+    }
+  }
 }
 
 void Spectrogram::changeVolume(float v) {
   if (v > 0.0f) {
     gain = gain * (v + 1.0f);
-  } else {
+  } else if (v <= 0.0f) {
     gain = gain / (1.0f - v);
   }
+  // Held where the other key still brings it back (an endless run of one key
+  // would otherwise reach infinity or 0).
+  if (!(gain >= kMinGain)) gain = kMinGain;
+  if (gain > kMaxGain) gain = kMaxGain;
   std::fprintf(stderr, "VOLUME %g\n", static_cast<double>(gain));
 }
 
@@ -192,4 +219,11 @@ int Spectrogram::colourIndex(float value, float brightness) {
   if (!(v >= 1.0f)) return 0;  // negative, -inf and NaN rows are black
   if (v >= static_cast<float>(kClutSize - 1)) return kClutSize - 1;
   return static_cast<int>(v);
+}
+
+int Spectrogram::shownRows(float zoom) {
+  const float rows = static_cast<float>(kSpectRows) * zoom;
+  if (!(rows >= 4.0f)) return rows < 4.0f ? 4 : kSpectRows;  // below 4 rows, or not a number
+  if (rows >= static_cast<float>(kSpectRows)) return kSpectRows;
+  return static_cast<int>(rows);
 }

@@ -14,7 +14,9 @@
 // after the refresh time; its row k is the log power of FFT bin k (at
 // k * soundRate / windowSize Hz), as CFourier's FFT_LOG_POWER writes it:
 // 0.1 * log10(power / 100000), power of the Hamming-windowed samples (16-bit
-// values times the window gain). A silent window gives -inf.
+// values times the window gain). A silent window gives -inf in the columns
+// (drawn black); no -inf leaves as an energy or a speed: a band over a silent
+// window has no value.
 //
 // The analysis lives in the model library; the player (class playSound) links
 // the audio library and is reached through audioOutputOps, which the program
@@ -35,6 +37,9 @@ constexpr int kSpectRows = 1800;
 constexpr int kSpectColumnFloats = kSpectRows + 1;
 constexpr int kSpectBandGroups = 250;  // groups of 10 columns of bandEnergy
 constexpr int kClutSize = 600;         // colour table entries
+// Smallest frequency zoom (GUIstruct::spectFreqZoom): the panel keeps 4 of the
+// 1800 rows, one band of cells, and zooming out always brings the rows back.
+constexpr float kMinFreqZoom = 0.0025f;
 
 // How a Spectrogram opens, stops and restarts its audio output. The model
 // library has no audio: all three are null there and a Spectrogram then has no
@@ -87,12 +92,14 @@ class Spectrogram {
   // Rewrites every column (all rows, window gain 1) from t - 0.3 s and sums the
   // first 16 columns: energy[0] bins 8 ... 15, energy[1] bins 5 ... 9,
   // energy[2] their sum, energy[3] 0 (each 0.1 x the log power values).
-  void getEnergy(float t, float* energy);
+  // Returns false, with all four 0, when a summed window had no sound.
+  bool getEnergy(float t, float* energy);
   // bandEnergy of every 10 columns; each complete group i of ten gives speed
-  // value i of the record from the energy 1.6 x bandEnergy[i].
+  // value i of the record from the energy 1.6 x bandEnergy[i], or no value
+  // (acouSpeed::setNoSound) when a column of the group had no sound.
   void calcSpeed(acouSpeed* speeds);
-  // Volume step v: gain x (v + 1) for v > 0, else gain / (1 - v); used from
-  // the next refresh on.
+  // Volume step v: gain x (v + 1) for v > 0, else gain / (1 - v), held within
+  // 1/1024 ... 1024; used from the next refresh on.
   void changeVolume(float v);
   // The panel at the current OpenGL matrix (display library): 90 x 40.5 units
   // of the caller, brightness b scaling the colour index.
@@ -106,6 +113,9 @@ class Spectrogram {
   // Colour-table index of a column value at brightness b: value x b x 400,
   // truncated, within 0 ... 599 (a silent -inf row gives 0).
   static int colourIndex(float value, float brightness);
+  // Rows shown (and rewritten by a refresh) at frequency zoom z: (int)(1800 x
+  // z), held within 4 ... 1800; a zoom that is not a number shows all rows.
+  static int shownRows(float zoom);
 
  private:
   // Column c from the next window of the sound buffer: rows 0 ... nOut.

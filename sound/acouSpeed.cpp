@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Track.h"
+
 namespace {
 constexpr double kLungeSeconds = 8.0;  // s of speed values the lunge filter compares
 constexpr float kLungeStrong = 1.2f;   // m/s, filter maximum of a strong lunge ("LUNGE A")
@@ -15,11 +17,28 @@ constexpr int kRecordStop = 30;        // last value searched for the minimum
 void acouSpeed::calcSpeed(int i, float e) {
   if (i < 0 || i >= kAcouSpeedCount) return;
   const long double E = e;
-  speed[i] = static_cast<float>(coefA * E * E + coefB * E + coefC);
+  const float v = static_cast<float>(coefA * E * E + coefB * E + coefC);  // m/s
+  if (!std::isfinite(v)) {
+    setNoSound(i);
+    return;
+  }
+  speed[i] = v;
+  noSound[i] = false;
   if (i % 3 == 0) {
     std::fprintf(stderr, "CcalcSpeed %d %g %g\n", i, static_cast<double>(e),
                  static_cast<double>(speed[i]));
   }
+}
+
+void acouSpeed::setNoSound(int i) {
+  if (i < 0 || i >= kAcouSpeedCount) return;
+  speed[i] = kNoSoundSpeed;
+  noSound[i] = true;
+  if (i % 3 == 0) std::fprintf(stderr, "CcalcSpeed %d no sound\n", i);
+}
+
+bool acouSpeed::hasValue(int i) const {
+  return i >= 0 && i < kAcouSpeedCount && !noSound[i] && std::isfinite(speed[i]);
 }
 
 float acouSpeed::filter(float t0, float& tLunge) {
@@ -40,10 +59,14 @@ float acouSpeed::filter(float t0, float& tLunge) {
   int bestAt = 0;
   for (int r = 0; r <= kLungeWindow - 1 - w; ++r) {
     float s = 0.0f;
-    for (int k = 0; k < w; ++k) s += kernel[k] * speed[r + k];
-    // Silent sound gives values of -inf (the log of zero power), for example
-    // past the end of a sound file: a window that holds one has no number.
-    if (!std::isfinite(s)) continue;
+    bool heard = true;  // every value of the window has sound under it
+    for (int k = 0; k < w; ++k) {
+      if (!hasValue(r + k)) heard = false;
+      s += kernel[k] * speed[r + k];
+    }
+    // A window that reaches a stretch without sound (past the end of a sound
+    // file) has no filter value.
+    if (!heard || !std::isfinite(s)) continue;
     if (s > best) {  // strictly greater: the first of equal maxima stays
       best = s;
       bestAt = r;
@@ -64,15 +87,18 @@ float acouSpeed::filter(float t0, float& tLunge) {
 int acouSpeed::recordLunge(FILE* stream, bool log) {
   float maxV = -100.0f;  // m/s
   int m = kRecordFirst;
+  bool found = false;
   for (int i = kRecordFirst; i <= kRecordLast; ++i) {
-    if (speed[i] > maxV) {
+    if (hasValue(i) && speed[i] > maxV) {
       maxV = speed[i];
       m = i;
+      found = true;
     }
   }
+  if (!found) maxV = kNoSoundSpeed;  // no value with sound: no lunge to measure
   float minV = maxV;  // m/s
-  for (int i = m; i <= m + kRecordSpan; ++i) {
-    if (speed[i] < minV) minV = speed[i];
+  for (int i = m; found && i <= m + kRecordSpan; ++i) {
+    if (hasValue(i) && speed[i] < minV) minV = speed[i];
     if (i >= kRecordStop) break;  // the value at m is always looked at
   }
   const float diff = maxV - minV;

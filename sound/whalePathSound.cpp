@@ -93,7 +93,12 @@ int whalePath::calcSpeedSound() {
     std::fputs("Y ", stderr);
     if (!soundReady(*this)) return 0;
     float energy[4] = {};  // log-power band sums: bins 8-15, 5-9, their sum, 0
-    spectrogram->getEnergy(cursorTime, energy);
+    if (!spectrogram->getEnergy(cursorTime, energy)) {
+      // No sound under the sample: nothing to calibrate against; the search
+      // goes on at the next sample.
+      std::fputs("NO SOUND at the cursor: not logged\n", stderr);
+      return 0;
+    }
     std::fprintf(stderr, "SPD %g\n", static_cast<double>(spd));
     if (spf != nullptr) {
       std::fprintf(spf, "%3.3f\t%2.3f \t%2.3f \n", static_cast<double>(spd),

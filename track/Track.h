@@ -194,6 +194,7 @@ class Track {
   // Acceleration model into modelSpeed[0 ... count - 1]. Sets speedModelActive.
   void makeSpeedManatee(int count, float* params);
   // 30 soundSpeed values from start on, from the flow-noise record; count := 30.
+  // A sample whose flow-noise values all lack sound gets kNoSoundSpeed.
   void getAcouSpeed(int start, int& count);
   // Re-integrates x, y of samples start + 1 ... end - 1 with soundSpeed.
   void setAccoSpeed(int start, int end);

@@ -218,7 +218,9 @@ void Track::loadRawTagData(const char* name, int fileNumber, int& count, int lay
   releaseChannel(rawMagY);
   releaseChannel(rawMagZ);
 
-  std::fprintf(stderr, "Track\tLen (sec) %d\n", count / 5);
+  // The record's duration: samples times seconds per (decimated) sample.
+  const double lengthSec = static_cast<double>(count) * gui->rawSmooth / gui->rawSampleRate;
+  std::fprintf(stderr, "Track\tLen (sec) %.1f\n", lengthSec);
 
   sampleInterval = static_cast<float>(gui->rawSmooth) / gui->rawSampleRate;
   gui->sampleRate = 1.0f / sampleInterval;

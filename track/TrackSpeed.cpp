@@ -118,9 +118,15 @@ void Track::getAcouSpeed(int start, int& count) {
     int j = fj < static_cast<float>(kAcouValues) ? static_cast<int>(fj) : kAcouValues - 1;
     int last = j + k - 1;
     if (last > kAcouValues - 1) last = kAcouValues - 1;
-    float sum = 0.0f;
-    for (int q = j; q <= last; ++q) sum += acou->speed[q];
-    const float mean = sum / static_cast<float>(last - j + 1);
+    // Mean of the values with sound under them; none: no speed for the sample.
+    float sum = 0.0f;  // m/s
+    int heard = 0;
+    for (int q = j; q <= last; ++q) {
+      if (!acou->hasValue(q)) continue;
+      sum += acou->speed[q];
+      ++heard;
+    }
+    const float mean = heard > 0 ? sum / static_cast<float>(heard) : kNoSoundSpeed;
     soundSpeed[start + i] = mean;
     fprintf(stderr, "ACOU %d %g %g\n", start + i, acou->speed[j], mean);
   }

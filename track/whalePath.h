@@ -288,7 +288,8 @@ class whalePath {
   // ---- sound procedures ----
   void openCalibFile(const char* name);
   void closeCalibFile();
-  // One calibration step at the cursor; 1 when a line was logged.
+  // One calibration step at the cursor; 1 when a line was logged (a sample
+  // with no sound under it is not logged).
   int calcSpeedSound();
   // One lunge-search step at the cursor; 1 when the cursor is deeper than 5 m.
   int getLunge();

@@ -7,6 +7,7 @@
 // 10:00:00, everything level at the surface unless a test says otherwise.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -143,7 +144,9 @@ TEST_F(AnalysisOutputsTest, SpatialStatsSkipsFirstMarkerAndTrackEnds) {
   t->x[13] = 3.0f;
   t->y[13] = 4.0f;
   t->z[10] = -12.0f;
-  int markers[4] = {10, 10, 38, 1};  // first skipped; 38 and 1 leave the track
+  // First skipped; 38 and 1 leave the track, and so do markers at huge or
+  // negative times (whose window ends overflow an int).
+  int markers[7] = {10, 10, 38, 1, INT_MAX, INT_MAX - 2, INT_MIN};
   wp->markerIndex = markers;
 
   wp->markerCount = 1;
@@ -155,7 +158,7 @@ TEST_F(AnalysisOutputsTest, SpatialStatsSkipsFirstMarkerAndTrackEnds) {
   EXPECT_TRUE(fileExists("spatialStats.txt"));
   EXPECT_EQ(readFile("spatialStats.txt"), "");
 
-  wp->markerCount = 4;
+  wp->markerCount = 7;
   {
     StreamCapture err(2);
     wp->spatialStats();

@@ -359,3 +359,35 @@ TEST_F(HistoTest, TwoDimensionalFailures) {
   EXPECT_EQ(reversed.binsX, 0);
   reversed.add(5.0f, 1.0f);  // nothing to count into
 }
+
+// Steps that give no usable table are refused with a message naming the
+// reason: an empty table that counts nothing and prints only its header.
+TEST_F(HistoTest, TwoDimensionalRefusesUnusableSteps) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float x0, x1, dx, y0, y1, dy;
+    const char* reason;
+  } cases[] = {
+      {5, 100, 0, 0, 30, 1, "a step is zero or not a number"},
+      {5, 100, 5, 0, 30, 0, "a step is zero or not a number"},
+      {5, 100, kNaN, 0, 30, 1, "a step is zero or not a number"},
+      {5, 100, 5, 0, 30, inf, "a step is zero or not a number"},
+      {5, inf, 5, 0, 30, 1, "a bound is not a number"},
+      {kNaN, 100, 5, 0, 30, 1, "a bound is not a number"},
+      {0, 1, 1e-9f, 0, 30, 1, "too many bins"},
+      {0, 1e6f, 1, 0, 1e6f, 1, "too many bins"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    StreamCapture cap(2);
+    Histo table(c.x0, c.x1, c.dx, c.y0, c.y1, c.dy);
+    const std::string text = cap.finish();
+    EXPECT_NE(text.find("2-D histogram refused"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_EQ(table.binsX, 0);
+    EXPECT_EQ(table.binsY, 0);
+    table.add(10.0f, 5.0f);
+    table.print();
+    EXPECT_EQ(readFile("bin2D.txt"), "\t\n");
+  }
+}

@@ -252,6 +252,31 @@ TEST_F(SampleFileTest, KeyPointLines) {
             "SAVE POINTS DIVE -1\n");
 }
 
+// A record that ends in the middle of a dive, at its deepest sample: the key
+// point and the feature line at that last sample belong to the dive.
+TEST_F(SampleFileTest, KeyPointAndFeatureAtTheDeepestLastSample) {
+  makeTrack();
+  Track& t = *wp->track;
+  for (int i = 280; i < kSamples; ++i) t.z[i] = -4.0f - static_cast<float>(i - 280);  // -23 m last
+  delete wp->dives;
+  wp->dives = new diveClasses(&gui, kSamples, t.heading, t.pitch, t.roll, t.z, t.headingRate);
+  ASSERT_EQ(wp->dives->diveCount, 2);
+  wp->openSampleFile(true);
+  StreamCapture err(2);
+  wp->cursor = kSamples - 1;
+  wp->cursorTime = 149.5f;
+  wp->saveKeyPoints();
+  wp->saveFeature();
+  const std::string log = err.finish();
+  EXPECT_NE(log.find("SAVE POINTS DIVE 1\n"), std::string::npos) << log;
+  const std::string lines = text("Sample1.txt").substr(std::strlen(kKeyPointHeader));
+  // Dive 2: start 279 (139.5 s), 20 samples (10 s) long, -23 m deep.
+  const std::string keyPoint = "2 \t10:2:19\t10.000000 \t-23.000000 \t";
+  EXPECT_EQ(lines.substr(0, keyPoint.size()), keyPoint) << lines;
+  const std::string feature = "2  \t10.038750 \t10.000000 \t-23.000000 \t";
+  EXPECT_EQ(lines.substr(lines.find('\n') + 1, feature.size()), feature) << lines;
+}
+
 // ---- section table -----------------------------------------------------------------
 
 TEST_F(SampleFileTest, SectionTables) {

@@ -113,6 +113,8 @@ TEST(DiveDetection, AtMost1200Dives) {
 
 // ---- lookups ----
 
+class DiveListFiles : public TempDirTest {};
+
 TEST(DiveLookup, InDiveBoundsAreExclusive) {
   Series s(100);
   s.dive(10, {-5.0f, -9.0f, -7.0f});  // dive 0: start 9, end 13, deepest -9
@@ -160,6 +162,58 @@ TEST(DiveLookup, GetDiveGivesTheNextStart) {
   EXPECT_EQ(start, -1);
   EXPECT_EQ(end, -1);
   EXPECT_EQ(next, 0);
+}
+
+// A dive still under way at the last sample, whose deepest sample is that
+// last sample: the list keeps it (end = deepest = last sample) and every user
+// of the list finds it there.
+TEST_F(DiveListFiles, DiveUnderWayWithItsDeepestSampleLast) {
+  Series s(40);
+  s.dive(10, {-5.0f, -9.0f, -7.0f});           // dive 0: 9 ... 13, finished
+  s.dive(36, {-4.0f, -9.0f, -11.0f, -12.0f});  // dive 1: 35 ... 39, deepest 39
+  GUIstruct gui;
+  gui.secPerSample = 1.0f;
+  auto d = s.make(gui);
+  ASSERT_EQ(d->diveCount, 2);
+  EXPECT_EQ(d->diveEnd[1], 39);
+  EXPECT_EQ(d->diveDeepest[1], 39);
+  EXPECT_TRUE(d->lastDiveUnderWay);
+
+  // Lookup: the deepest (last) sample lies in its dive; a finished dive's end
+  // and every start stay outside.
+  const struct {
+    int sample, dive;
+  } lookups[] = {{39, 1}, {38, 1}, {36, 1}, {35, -1}, {40, -1}, {13, -1}, {12, 0}};
+  for (const auto& c : lookups) {
+    SCOPED_TRACE(c.sample);
+    int start = 0, end = 0;
+    float depth = 0.0f;
+    EXPECT_EQ(d->inDive(c.sample, start, end, depth), c.dive);
+    if (c.dive == 1) {
+      EXPECT_EQ(start, 35);
+      EXPECT_EQ(end, 39);
+      EXPECT_FLOAT_EQ(depth, -12.0f);
+    }
+  }
+
+  // Stepping reaches it; a ranking against it as the example (whole dive, or
+  // its last part from sample 37 to its end) puts it first.
+  EXPECT_EQ(d->getNextSorted(1), 35);
+  StreamCapture cap(2);
+  d->setExample(35);
+  EXPECT_EQ(d->sortedDive[0], 1);
+  d->setExampleEnd(37);
+  EXPECT_EQ(d->sortedDive[0], 1);
+  cap.finish();
+
+  // Tables: its line ends at the last sample, with no surface time after it.
+  StreamCapture quiet(2);
+  d->saveDives("allDives.txt");
+  quiet.finish();
+  const std::string table = readFile("allDives.txt");
+  const std::string last = table.substr(table.rfind('\n', table.size() - 2) + 1);
+  EXPECT_EQ(last.substr(0, 2), "2\t");
+  EXPECT_EQ(last.substr(last.find(" \t") + 2), "0.00972 \t35.00 \t39.00 \t4.00 \t-12.00 \n") << table;
 }
 
 // ---- stepping ----
@@ -429,8 +483,6 @@ TEST(DiveExample, FirstAndLastParts) {
 }
 
 // ---- tables ----
-
-class DiveListFiles : public TempDirTest {};
 
 // Two dives 1 h 5 min after a tag-on at 23:30, 0.5 s per sample: the clock
 // hour wraps and has no leading zeros.

@@ -13,6 +13,7 @@
 #include "GUIstruct.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
+#include "TempDirTest.h"
 #include "Track.h"
 #include "acouSpeed.h"
 #include "simplePlot.h"
@@ -392,4 +393,28 @@ TEST_F(ChartDrawTest, ScatterOnlyForRawDataAndSpectrumOnlyWhenChosen) {
     EXPECT_EQ(scatter, c.scatter) << c.dataState;
     EXPECT_EQ(ticks, c.spectrumChoice) << c.dataState;
   }
+}
+
+// Flow-noise speed values without sound under them have no point in the speed
+// chart: the line breaks there instead of dropping to the no-value marker.
+TEST_F(ChartDrawTest, SpeedChartLeavesOutValuesWithoutSound) {
+  ChartScene s(1000);
+  s.gui.plotSpeed = true;
+  s.gui.dataState = DATA_TRACK;
+  {
+    StreamCapture quiet(2);
+    for (int i = 10; i < 20; ++i) s.trk->acou->setNoSound(i);
+    s.trk->acou->setNoSound(100);  // the chart's last value
+    quiet.finish();
+  }
+  GlFeedback fb(overlayBox());
+  glColor3f(0.0f, 0.0f, 0.0f);
+  s.wp.drawScreenInfo();
+  ASSERT_TRUE(fb.finish());
+  const std::vector<FbPrim> line = linesOf(fb, 0, 1, 0);
+  // Values 0 ... 9 and 20 ... 99 of the 101 shown: 9 + 79 segments, all at 2 m/s.
+  EXPECT_EQ(line.size(), 88u);
+  const Extent e = extentOf(line);
+  EXPECT_NEAR(e.y0, 28.5f, 1e-3);
+  EXPECT_NEAR(e.y1, 28.5f, 1e-3);
 }

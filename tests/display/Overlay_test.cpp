@@ -18,6 +18,7 @@
 #include "GlTestEnv.h"
 #include "GLUTWindow.h"
 #include "Slider.h"
+#include "SoundSpectrogram.h"
 #include "TempDirTest.h"
 #include "ToggleButton.h"
 #include "Track.h"
@@ -112,6 +113,27 @@ TEST(OverlayHitTest, RegionsCodesValuesAndEffects) {
     EXPECT_EQ(gui.pendingAction, ACTION_NONE);
     EXPECT_FALSE(gui.updateRequested);
   }
+}
+
+// Hundreds of presses on one spectrogram glyph leave a panel that the other
+// glyph brings back: the frequency zoom keeps rows, the brightness stays above 0.
+TEST(OverlayHitTest, SpectrogramGlyphsStayWithinReach) {
+  GUIstruct gui;
+  screenGUI buttons(&gui, 160.0f, 120.0f);
+  int code = 0;
+  StreamCapture cap(2);
+  for (int i = 0; i < 1000; ++i) {
+    buttons.mouseAction(fx(4), fy(8), code);  // frequency zoom in
+    buttons.mouseAction(fx(4), fy(3), code);  // darker
+  }
+  EXPECT_FLOAT_EQ(gui.spectFreqZoom, kMinFreqZoom);
+  EXPECT_EQ(Spectrogram::shownRows(gui.spectFreqZoom), 4);
+  EXPECT_FLOAT_EQ(gui.spectBrightness, 0.01f);
+  for (int i = 0; i < 20; ++i) buttons.mouseAction(fx(4), fy(12), code);  // zoom out
+  EXPECT_FLOAT_EQ(gui.spectFreqZoom, 1.0f);
+  for (int i = 0; i < 1000; ++i) buttons.mouseAction(fx(4), fy(5), code);  // lighter
+  EXPECT_FLOAT_EQ(gui.spectBrightness, 100.0f);
+  cap.finish();
 }
 
 TEST(OverlayHitTest, SetThenRecRaiseTheirRequestsAndLightRecBetween) {
@@ -270,6 +292,28 @@ TEST(SliderTest, SetValueCorrectsIntoTheRangeWithOneMessage) {
     EXPECT_FLOAT_EQ(s.value, c.value);
     EXPECT_FLOAT_EQ(s.cursorPos, c.pos);
   }
+}
+
+// The scene sets the slider to the cursor at every frame: a cursor that stays
+// past either end is reported once when it leaves the range, again only after
+// it came back or moved to the other end.
+TEST(SliderTest, RangeMessageOncePerChangeOfState) {
+  const std::string kMsg = "ERROR: Trying to set a slider value outside the defined range.\n";
+  Slider s(1, 115, 158, 0.01f, 2, 900);
+  const struct {
+    float v;
+    bool message;
+  } frames[] = {
+      {450, false}, {950, true}, {951, false}, {990, false},  // stays past the end
+      {1, true},    {0, false},                              // to the other end
+      {500, false}, {901, true}, {905, false},               // back in, then out again
+  };
+  for (const auto& f : frames) {
+    StreamCapture cap(2);
+    s.setValue(f.v);
+    EXPECT_EQ(cap.finish(), f.message ? kMsg : "") << f.v;
+  }
+  EXPECT_FLOAT_EQ(s.value, 900.0f);
 }
 
 TEST(SliderTest, ConstructorPlacesTheCursorOverTheFullWidth) {

@@ -19,6 +19,16 @@
 
 namespace {
 
+// The capture around the panel: x -5 ... 100, y -5 ... top, caller units.
+WorldBox panelBox(double top) {
+  WorldBox box;
+  box.x0 = -5.0;
+  box.x1 = 100.0;
+  box.y0 = -5.0;
+  box.y1 = top;
+  return box;
+}
+
 class SpectrogramDrawTest : public TempDirTest {
  protected:
   void SetUp() override {
@@ -44,12 +54,7 @@ TEST_F(SpectrogramDrawTest, ColumnsTicksAndColours) {
   s->columns[0][1] = 1.5f;  // one white row at the start of column 0
   s->ringCursor = 1;        // column 0 is then drawn last
 
-  WorldBox box;
-  box.x0 = -5.0;
-  box.x1 = 100.0;
-  box.y0 = -5.0;
-  box.y1 = 50.0;
-  GlFeedback fb(box);
+  GlFeedback fb(panelBox(50.0));
   s->Draw(1.0f);
   ASSERT_TRUE(fb.finish());
 
@@ -94,6 +99,31 @@ TEST_F(SpectrogramDrawTest, ColumnsTicksAndColours) {
   EXPECT_EQ(ticks, 24);
 }
 
+// At the smallest frequency zoom the panel still has rows: each column is one
+// band of cells (rows 1 and 3 of 4) at finite places, with all 24 time ticks.
+TEST_F(SpectrogramDrawTest, SmallestFrequencyZoomKeepsRows) {
+  const int allColumns = s->columnCount;
+  s->columnCount = 3;
+  gui.spectFreqZoom = kMinFreqZoom;
+  GlFeedback fb(panelBox(70.0));
+  s->Draw(1.0f);
+  ASSERT_TRUE(fb.finish());
+  const double h = 0.3 * 135.0 / 4;  // caller units per row
+  int cellVertices = 0;
+  for (const FbVertex& v : fb.vertices(FbPrim::POLYGON)) {
+    ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+    if (v.x > 11.0 && (std::fabs(v.y - h) < 1e-3 || std::fabs(v.y - 3 * h) < 1e-3)) ++cellVertices;
+  }
+  EXPECT_GE(cellVertices, 2);  // the columns beyond the frequency ticks' width
+  int timeTicks = 0;
+  for (const FbPrim& p : fb.prims)
+    if (p.kind == FbPrim::LINE && p.v.size() == 2 && std::fabs(p.v[0].x - p.v[1].x) < 1e-6 &&
+        std::fabs(std::max(p.v[0].y, p.v[1].y) - 0.3 * 1800 * (135.0 / 4) * kMinFreqZoom) < 1e-2)
+      ++timeTicks;
+  EXPECT_EQ(timeTicks, 24);
+  s->columnCount = allColumns;
+}
+
 // One frequency tick per kHz below 50 kHz x zoom (10 / 5 / 2 panel units
 // long) and the kHz labels that fit the zoom, at 1000 Hz: bins of 31.25 Hz,
 // so one kHz is 32 rows.
@@ -110,12 +140,7 @@ TEST_F(SpectrogramDrawTest, FrequencyTicksAndLabelsFollowTheZoom) {
     SCOPED_TRACE(c.zoom);
     gui.spectFreqZoom = c.zoom;
     const double kHz = 135.0 / static_cast<int>(1800 * c.zoom) * 32.0;  // panel units per kHz
-    WorldBox box;
-    box.x0 = -5.0;
-    box.x1 = 100.0;
-    box.y0 = -5.0;
-    box.y1 = 70.0;
-    GlFeedback fb(box);
+    GlFeedback fb(panelBox(70.0));
     s->Draw(1.0f);
     ASSERT_TRUE(fb.finish());
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -87,6 +88,35 @@ TEST(ProjectionTest, FrustumFollowsTheWindowAspectAndZoom) {
   EXPECT_DOUBLE_EQ(s.top, 75.0);
   EXPECT_DOUBLE_EQ(s.left, -100.0);
   EXPECT_FLOAT_EQ(s.zoom, 1.0f);
+}
+
+// The zoom stays within bounds that zoom in and out can always leave: hundreds
+// of zoom-outs never reach a denormal that zoom-in cannot bring back.
+TEST(ProjectionTest, ZoomIsHeldWithinItsBounds) {
+  struct Case {
+    float scale, factor, result;
+  };
+  const Case cases[] = {
+      {1.0f, 1.2f, 1.2f},
+      {1.0f, 0.83f, 0.83f},
+      {1.1e-4f, 0.83f, kMinViewScale},
+      {kMinViewScale, 0.94f, kMinViewScale},
+      {kMinViewScale, 1.2f, 1.2f * kMinViewScale},
+      {900.0f, 1.2f, kMaxViewScale},
+      {2.0f, 0.0f, 2.0f},        // factors that are not positive numbers change nothing
+      {2.0f, -1.0f, 2.0f},
+      {2.0f, NAN, 2.0f},
+      {2.0f, INFINITY, 2.0f},
+      {NAN, 1.2f, kMinViewScale},  // a lost scale comes back into range
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(zoomedScale(c.scale, c.factor), c.result) << c.scale << " x " << c.factor;
+  }
+  float s = 1.0f;
+  for (int i = 0; i < 1000; ++i) s = zoomedScale(s, 0.83f);  // key ','
+  EXPECT_FLOAT_EQ(s, kMinViewScale);
+  for (int i = 0; i < 51; ++i) s = zoomedScale(s, 1.2f);  // key '.'
+  EXPECT_GT(s, 1.0f);
 }
 
 TEST(HeldDragTest, SpeedBarWhileStoppedCollectsStepsUntilAWholeSample) {

@@ -13,6 +13,7 @@
 #include "GlTestEnv.h"
 #include "MainWindowEnv.h"
 #include "appMain.h"
+#include "frameLoop.h"
 #include "overlayCodes.h"
 #include "whalePath.h"
 
@@ -143,6 +144,18 @@ TEST_F(MainWindowTest, ChangeScaleMultipliesTheZoomAndRebuildsTheProjection) {
   aspect(800, 400);
   EXPECT_FLOAT_EQ(winAspect, 0.5f);
   expectProjection(expectedProjection(50.0, 1.2));
+}
+
+// Zooming far out stops at the smallest zoom, from which zooming in returns.
+TEST_F(MainWindowTest, ZoomOutStopsWhereZoomInCanReturn) {
+  waitForFirstReshape();
+  glutSetWindow(mainWindow->windowId);
+  for (int i = 0; i < 600; ++i) changeScale(0.83f);
+  EXPECT_FLOAT_EQ(scale, kMinViewScale);
+  EXPECT_FLOAT_EQ(guiStruct->viewScale, kMinViewScale);
+  expectProjection(expectedProjection(100.0 * 480.0 / 720.0, kMinViewScale));
+  for (int i = 0; i < 51; ++i) changeScale(1.2f);
+  EXPECT_GT(scale, 1.0f);
 }
 
 TEST_F(MainWindowTest, HeldZoomControlScalesTheViewEveryFrameUntilReleased) {

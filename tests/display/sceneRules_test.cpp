@@ -257,6 +257,10 @@ TEST(DepthScale, TickCounts) {
       {-35.0f, 4, 35},  // crosses at 0, 10, 20, 30 m and every metre 0 ... 34 m
       {-30.0f, 4, 30},  // the 30-m cross lies at the animal
       {-9.5f, 1, 9},    {-0.5f, 1, 0}, {0.0f, 0, 0}, {3.0f, 0, 0},  // at or above the surface
+      // A bad depth sample: the scale stops 11000 m below the surface, so a
+      // frame never draws millions of crosses (nor converts a huge count).
+      {-10999.5f, 1100, 10999},  {-5e8f, 1101, 11000}, {-3e38f, 1101, 11000},
+      {-INFINITY, 1101, 11000},  {NAN, 0, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.z);

@@ -61,6 +61,21 @@ class SceneTest : public testing::Test {
 
 }  // namespace
 
+namespace {
+
+// The capture of the depth scale: 10 m either side of the animal, from 1 m
+// below it to top m above it.
+WorldBox aboveTheAnimal(double top) {
+  WorldBox box;
+  box.x0 = box.y0 = -10.0;
+  box.x1 = box.y1 = 10.0;
+  box.z0 = -1.0;
+  box.z1 = top;
+  return box;
+}
+
+}  // namespace
+
 TEST_F(SceneTest, DepthScaleLineCount) {
   struct Case {
     float z;
@@ -68,14 +83,9 @@ TEST_F(SceneTest, DepthScaleLineCount) {
   };
   // 35 m: the vertical line, 4 crosses of half-length 3, 35 of half-length 1.
   const Case cases[] = {{-35.0f, 79}, {-10.0f, 1 + 2 * 2 + 2 * 10}, {0.0f, 1}, {3.0f, 1}};
-  WorldBox box;
-  box.x0 = box.y0 = -10.0;
-  box.x1 = box.y1 = 10.0;
-  box.z0 = -1.0;
-  box.z1 = 250.0;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.z);
-    GlFeedback fb(box);
+    GlFeedback fb(aboveTheAnimal(250.0));
     wp->drawDepthScale(k.z);
     ASSERT_TRUE(fb.finish());
     EXPECT_EQ(fb.count(FbPrim::LINE), k.lines);
@@ -85,6 +95,15 @@ TEST_F(SceneTest, DepthScaleLineCount) {
       EXPECT_LE(v.z, 200.01);
     }
   }
+}
+
+// A bad depth sample far below any ocean draws the scale only down to 11000 m
+// below the surface: the frame sends a bounded number of lines and returns.
+TEST_F(SceneTest, DepthScaleOfAnAbsurdDepthIsBounded) {
+  GlFeedback fb(aboveTheAnimal(6e8));
+  wp->drawDepthScale(-5e8f);
+  ASSERT_TRUE(fb.finish());
+  EXPECT_EQ(fb.count(FbPrim::LINE), 1 + 2 * 1101 + 2 * 11000);
 }
 
 TEST_F(SceneTest, LightingTableAndTheStateAFrameLeaves) {

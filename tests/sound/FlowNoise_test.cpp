@@ -43,6 +43,13 @@ bool hasLungeEcho(const std::string& text) {
   return false;
 }
 
+// Indices first ... end - 1.
+std::vector<int> indexRange(int first, int end) {
+  std::vector<int> v;
+  for (int i = first; i < end; ++i) v.push_back(i);
+  return v;
+}
+
 acouSpeed defaultLaw() {
   acouSpeed a;
   a.coefA = -0.0394f;
@@ -82,6 +89,34 @@ TEST(AcouSpeed, SpeedLawStoresAndEchoesEveryThirdValue) {
   cap.finish();
 }
 
+// A value with no sound under it (an energy of -inf from a silent window, or
+// marked directly) has no speed: the no-value marker, never -inf or NaN.
+TEST(AcouSpeed, ValuesWithoutSoundHaveNoSpeed) {
+  acouSpeed a = defaultLaw();
+  StreamCapture cap(2);
+  a.calcSpeed(4, -INFINITY);
+  a.calcSpeed(5, NAN);
+  a.setNoSound(6);
+  a.calcSpeed(7, 10.0f);
+  const std::string text = cap.finish();
+  for (int i : {4, 5, 6}) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(a.hasValue(i));
+    EXPECT_TRUE(a.noSound[i]);
+    EXPECT_EQ(a.speed[i], kNoSoundSpeed);
+  }
+  EXPECT_EQ(text, "CcalcSpeed 6 no sound\n");
+  EXPECT_TRUE(a.hasValue(7));
+  // A value computed again from sound has a speed again.
+  StreamCapture again(2);
+  a.calcSpeed(4, 10.0f);
+  again.finish();
+  EXPECT_TRUE(a.hasValue(4));
+  EXPECT_NEAR(a.speed[4], 3.604f, 1e-4);
+  EXPECT_FALSE(a.hasValue(-1));
+  EXPECT_FALSE(a.hasValue(kAcouSpeedCount));
+}
+
 TEST(AcouSpeed, LungeFilterFindsTheFirstStrongestDrop) {
   struct Case {
     const char* what;
@@ -90,6 +125,7 @@ TEST(AcouSpeed, LungeFilterFindsTheFirstStrongestDrop) {
     float max;      // m/s
     int at;         // best position
     const char* tail;  // console text after "MAX  <max> "
+    std::vector<int> silent = {};  // values without sound under them
   };
   const Case cases[] = {
       {"constant", {}, 1.5f, 0.0f, 0, ""},
@@ -101,6 +137,11 @@ TEST(AcouSpeed, LungeFilterFindsTheFirstStrongestDrop) {
       {"dip only", {{30, -2.0f}}, 0.0f, 2.0f / 36.0f, 0, ""},
       {"silent values pass over their windows",
        {{10, 2.0f}, {70, -INFINITY}, {119, -INFINITY}}, 0.0f, 2.0f, 10, "LUNGE A\n"},
+      // Taken as values, the no-value markers (-0.1) after 40 would make a
+      // drop of 1.1 there ("LUNGE B"); without sound every window over them
+      // is passed over.
+      {"values without sound are no values", {{40, 1.0f}}, 0.0f, 0.0f, 0, "", indexRange(41, 77)},
+      {"no sound at all", {}, 1.0f, 0.0f, 0, "", indexRange(0, kAcouSpeedCount)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,6 +149,11 @@ TEST(AcouSpeed, LungeFilterFindsTheFirstStrongestDrop) {
     a.timeStep = 0.21333f;
     for (float& v : a.speed) v = c.base;
     for (const auto& pv : c.values) a.speed[pv.first] = pv.second;
+    {
+      StreamCapture quiet(2);
+      for (int i : c.silent) a.setNoSound(i);
+      quiet.finish();
+    }
     float tLunge = -1.0f;
     StreamCapture cap(2);
     const float max = a.filter(100.0f, tLunge);
@@ -140,17 +186,27 @@ TEST_F(TempDirTest, LungeRecordSearchesMaximumThenMinimumAfterIt) {
     std::vector<std::pair<int, float>> values;
     int m;
     float max, min;
+    std::vector<int> silent = {};  // values without sound under them
   } cases[] = {
       {{{5, 3.0f}, {12, 0.5f}, {25, -1.0f}}, 5, 3.0f, 0.5f},     // 25 is past m + 19
       {{{20, 3.0f}, {30, -1.0f}, {31, -5.0f}}, 20, 3.0f, -1.0f}, // stops after value 30
       {{{45, 3.0f}, {46, -4.0f}}, 45, 3.0f, 3.0f},               // only the value at m
       {{{1, 9.0f}, {60, 9.0f}, {7, 2.0f}}, 7, 2.0f, 1.0f},       // 1 and 60 are not searched
+      // Values without sound are neither the maximum nor the minimum.
+      {{{5, 3.0f}, {12, 0.5f}, {9, 8.0f}}, 5, 3.0f, 0.5f, {9, 10}},
+      // No value with sound: the no-value marker at value 2.
+      {{}, 2, kNoSoundSpeed, kNoSoundSpeed, indexRange(0, kAcouSpeedCount)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.m);
     acouSpeed a;
     for (float& v : a.speed) v = 1.0f;
     for (const auto& pv : c.values) a.speed[pv.first] = pv.second;
+    {
+      StreamCapture quiet(2);
+      for (int i : c.silent) a.setNoSound(i);
+      quiet.finish();
+    }
     FILE* f = std::fopen("rec.txt", "w");
     ASSERT_NE(f, nullptr);
     StreamCapture cap(2);
@@ -300,6 +356,25 @@ TEST_F(FlowNoiseTest, CalibrationLogsSteepSamplesPerSpeedBin) {
   EXPECT_EQ(expected.substr(0, 6), "1.732\t");
 }
 
+// A steep sample past the last sound file has nothing to calibrate against:
+// nothing is logged or counted, and the search goes on.
+TEST_F(FlowNoiseTest, CalibrationWithoutSoundUnderTheSampleLogsNothing) {
+  writeSound({{60.0, 3000.0}});
+  makeDataSet(600, 10.0f, true);
+  wp_.openCalibFile("speedCal.txt");
+  at(400);  // 80 s
+  track_->pitch[400] = -60.0f;
+  track_->vertSpeed[400] = -1.5f;
+  StreamCapture cap(2);
+  EXPECT_EQ(wp_.calcSpeedSound(), 0);
+  const std::string text = cap.finish();
+  wp_.closeCalibFile();
+  EXPECT_EQ(wp_.calibBinCount[7], 0);
+  EXPECT_NE(text.find("NO SOUND at the cursor"), std::string::npos) << text;
+  EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+  EXPECT_EQ(fileText("speedCal.txt"), "");
+}
+
 TEST_F(FlowNoiseTest, LungeSearchLogsTheDropFromLoudToQuietNoise) {
   // Loud flow noise for 60 s, then quiet, in one file: the speed values drop
   // at 60 s. (A read does not go on into the next file of a sequence.)
@@ -412,6 +487,39 @@ TEST_F(FlowNoiseTest, SpeedFromSoundIsStoredSavedAndReadBack) {
   track_->loadSpdFromSnd("SpdFromSnd.txt");
   quiet.finish();
   for (int i = 0; i < 600; ++i) EXPECT_NEAR(track_->soundSpeed[i], saved[i], 6e-4) << i;
+}
+
+// A pass over a track that outlasts its sound (40 s of sound under 240 s of
+// track): the samples past the last sound file get the no-value rows, the
+// others speeds, and no row of the file is infinite or not a number.
+TEST_F(FlowNoiseTest, SpeedFromSoundPastTheLastSoundFileHasNoValue) {
+  writeSound({{40.0, 3000.0}});
+  makeDataSet(1200, 10.0f, true);
+  track_->sampleInterval = 0.2f;  // s
+  StreamCapture cap(2);
+  for (int c = 0;; c += 24) {  // the frame loop's pass
+    at(c);
+    if (!wp_.updateTrackSpeed()) break;
+  }
+  wp_.saveSpdFromSound();
+  cap.finish();
+
+  std::istringstream rows(fileText("SpdFromSnd.txt"));
+  std::string row;
+  int i = 0;
+  // The step at cursor 192 (38.4 s) writes samples 192 ... 221 from the sound
+  // just after 38.4 s; the step at 216 (43.2 s) and all later ones find none.
+  for (; std::getline(rows, row); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(row.find_first_not_of("-0123456789."), std::string::npos) << row;
+    if (i < 216) {
+      EXPECT_NE(row, "-0.100");
+      EXPECT_TRUE(track_->soundSpeed[i] != kNoSoundSpeed);
+    } else {
+      EXPECT_EQ(row, "-0.100");
+    }
+  }
+  EXPECT_EQ(i, 1200);
 }
 
 TEST_F(FlowNoiseTest, SpeedFileOfATrackNeverComputed) {

@@ -8,6 +8,7 @@
 #include "SoundSpectrogram.h"
 #include "SoundWriter.h"
 #include "TempDirTest.h"
+#include "Track.h"
 #include "Fourier.h"
 #include "acouSpeed.h"
 #include "whalePath.h"
@@ -81,6 +82,14 @@ class SpectrogramTest : public TempDirTest {
     w.toneHz = kToneHz;
     w.amplitude = kAmplitude;
     ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(seconds)}));
+  }
+  // A one-file WAV sequence "snd01.wav" of noise, 30 s at kRate.
+  void writeNoiseWav() {
+    SoundWriter w;
+    w.rate = kRate;
+    w.signal = SoundWriter::kNoise;
+    w.amplitude = 3000;
+    ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(30.0)}));
   }
   std::unique_ptr<Spectrogram> make(const char* prefix = "snd", int firstNumber = 0) {
     StreamCapture cap(2);
@@ -309,11 +318,7 @@ TEST_F(SpectrogramTest, ColumnsCoverTheTimeWindow) {
 // 16 columns; calcSpeed sums bins 8 ... 15 per 10 columns. The reference
 // columns are transforms of the reader's own samples, window by window.
 TEST_F(SpectrogramTest, BandEnergiesOfTheFirstColumns) {
-  SoundWriter w;
-  w.rate = kRate;
-  w.signal = SoundWriter::kNoise;
-  w.amplitude = 3000;
-  ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(30.0)}));
+  writeNoiseWav();
   auto s = make();
   const int n = static_cast<int>(s->windowSize);
   float e[4] = {9, 9, 9, 9};
@@ -352,6 +357,62 @@ TEST_F(SpectrogramTest, BandEnergiesOfTheFirstColumns) {
   // 1500 columns: 150 groups, the rest of the table 0.
   EXPECT_NE(s->bandEnergy[149], 0.0f);
   EXPECT_EQ(s->bandEnergy[150], 0.0f);
+}
+
+// Past the end of the sound (a 30-s file) the windows are silent: no energy
+// and no speed value leaves the view as -inf. A group of ten columns that
+// reaches the silence has no speed value; getEnergy over silence says so.
+TEST_F(SpectrogramTest, SilenceGivesNoValueInsteadOfMinusInfinity) {
+  writeNoiseWav();
+  auto s = make();
+  ASSERT_EQ(s->columnCount, 1500);
+  struct Case {
+    float t;         // s after tag-on of the refresh
+    int firstSilent; // first group of ten columns that reaches past 30 s
+  };
+  for (const Case& c : {Case{20.0f, 62}, Case{0.0f, 150}, Case{45.0f, 0}}) {
+    SCOPED_TRACE(c.t);
+    refresh(*s, c.t);
+    acouSpeed speeds;
+    speeds.coefB = 1.0f;
+    StreamCapture cap(2);
+    s->calcSpeed(&speeds);
+    const std::string text = cap.finish();
+    for (int g = 0; g < 150; ++g) {
+      ASSERT_TRUE(std::isfinite(s->bandEnergy[g])) << g;
+      ASSERT_TRUE(std::isfinite(speeds.speed[g])) << g;
+      ASSERT_EQ(speeds.hasValue(g), g < c.firstSilent) << g;
+      if (g >= c.firstSilent) {
+        ASSERT_EQ(speeds.speed[g], kNoSoundSpeed) << g;
+        ASSERT_EQ(s->bandEnergy[g], 0.0f) << g;
+      }
+    }
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    if (c.firstSilent < 150) {
+      EXPECT_NE(text.find("CcalcSpeed " + std::to_string((c.firstSilent + 2) / 3 * 3) + " no sound\n"),
+                std::string::npos);
+    }
+  }
+
+  // Band energies: sound at 10 s, silence from 30 s on (the first 16 columns
+  // from 29.8 s reach past the end).
+  struct EnergyCase {
+    float t;
+    bool sound;
+  };
+  for (const EnergyCase& c : {EnergyCase{10.0f, true}, EnergyCase{30.1f, false}, EnergyCase{60.0f, false}}) {
+    SCOPED_TRACE(c.t);
+    float e[4] = {9, 9, 9, 9};
+    StreamCapture cap(2);
+    EXPECT_EQ(s->getEnergy(c.t, e), c.sound);
+    const std::string text = cap.finish();
+    for (float v : e) EXPECT_TRUE(std::isfinite(v));
+    if (!c.sound) {
+      for (float v : e) EXPECT_EQ(v, 0.0f);
+      EXPECT_NE(text.find("SOUND ENER  no sound at "), std::string::npos) << text;
+    }
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+  }
 }
 
 // A refresh stops playback before it rewrites the playback copy, then starts
@@ -401,6 +462,23 @@ TEST_F(SpectrogramTest, VolumeSteps) {
     cap.finish();
     EXPECT_FLOAT_EQ(s->gain, st.gainAfter) << st.v;
   }
+}
+
+// A long run of one volume key stops at 1024 or 1/1024, from which the other
+// key brings the sound back (never an infinite or zero gain).
+TEST_F(SpectrogramTest, VolumeStaysWithinReach) {
+  writeToneWav(kRate, 0.2);
+  auto s = make();
+  StreamCapture cap(2);
+  for (int i = 0; i < 300; ++i) s->changeVolume(1.0f);
+  EXPECT_FLOAT_EQ(s->gain, 1024.0f);
+  s->changeVolume(-1.0f);
+  EXPECT_FLOAT_EQ(s->gain, 512.0f);
+  for (int i = 0; i < 300; ++i) s->changeVolume(-1.0f);
+  EXPECT_FLOAT_EQ(s->gain, 1.0f / 1024.0f);
+  s->changeVolume(1.0f);
+  EXPECT_FLOAT_EQ(s->gain, 2.0f / 1024.0f);
+  cap.finish();
 }
 
 // The cursor operations reach the sound view through the request table: the

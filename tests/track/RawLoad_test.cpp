@@ -418,7 +418,8 @@ TEST_F(RawLoad, TextCountsAreBounded) {
 
 // 10,000 raw samples with the default raw_smooth 25 and raw_sample 5: 399
 // samples of 5 s each, sampleRate 0.2, x steps 5 m, z = -depth, bottomZ the
-// deepest z, "Track\tLen (sec) 79", and secPerSample follows the raw time base.
+// deepest z, "Track\tLen (sec) 1995.0" (399 samples of 5 s), and secPerSample
+// follows the raw time base.
 TEST_F(RawLoad, CountsAndTimeBase) {
   TagSimulator sim(TagScenario::shortRecord(50.0));
   ASSERT_EQ(sim.rawCount(), 10000);
@@ -443,7 +444,7 @@ TEST_F(RawLoad, CountsAndTimeBase) {
     deepest = std::max(deepest, t->rawDepth[j]);
   }
   EXPECT_FLOAT_EQ(gui.bottomZ, -deepest);
-  EXPECT_NE(log.find("Track\tLen (sec) 79\n"), std::string::npos);
+  EXPECT_NE(log.find("Track\tLen (sec) 1995.0\n"), std::string::npos);
   EXPECT_EQ(t->gravityDir[2], 1.0f);
   EXPECT_EQ(t->tagAzimuth, 0.0f);
   EXPECT_EQ(t->tagToAnimal[0][0], 1.0f);
