@@ -53,19 +53,13 @@ TagScenario scenario() {
   sc.mountRoll = 30.0;
   sc.turnTime = 20.0;
   sc.startDepth = 10.0;
-  const struct {
-    double duration, heading, pitch, roll;
-  } legs[] = {{150, kCalibrationHeading, 0, 0}, {60, 130, 0, 25},   {60, -150, 30, 0},
-              {60, -60, -25, -35},              {60, 170, 0, 45},   {60, 10, 40, -15}};
-  for (const auto& l : legs) {
-    TagScenario::Segment s;
-    s.duration = l.duration;
-    s.heading = l.heading;
-    s.pitch = l.pitch;
-    s.roll = l.roll;
-    s.speed = 1.0;
-    sc.segments.push_back(s);
-  }
+  sc.addLegs({{150, kCalibrationHeading, 0, 0},
+               {60, 130, 0, 25},
+               {60, -150, 30, 0},
+               {60, -60, -25, -35},
+               {60, 170, 0, 45},
+               {60, 10, 40, -15}},
+              1.0);
   return sc;
 }
 
@@ -168,16 +162,27 @@ void applyChange(TagWriter::Layout layout, Change c) {
   }
 }
 
-const char* layoutName(TagWriter::Layout l) {
-  switch (l) {
-    case TagWriter::kBinaryDtag: return "binary DTAG";
-    case TagWriter::kAcousonde: return "Acousonde";
-    case TagWriter::kAsciiAmd: return "ASCII AMD";
-    case TagWriter::kAsciiDma: return "ASCII DMA";
-    case TagWriter::kAscii3Files: return "ASCII three files";
-  }
-  return "";
-}
+// The five layouts: how the simulator writes record "rec" in each and how the
+// loader is asked for it.
+struct LayoutFiles {
+  TagWriter::Layout layout;
+  const char* label;
+  int code;          // loader layout code
+  const char* name;  // data file or base name given to the loader
+  bool (*write)(const TagWriter&);
+};
+const LayoutFiles kLayouts[] = {
+    {TagWriter::kBinaryDtag, "binary DTAG", RAW_BINARY_DTAG, "rec.bin",
+     [](const TagWriter& w) { return w.writeBinaryDtag("rec.bin") && w.writeDtagCalibration("DTAG7.txt"); }},
+    {TagWriter::kAsciiAmd, "ASCII AMD", RAW_ASCII_AMD, "rec.amd",
+     [](const TagWriter& w) { return w.writeAsciiAmd("rec.amd"); }},
+    {TagWriter::kAsciiDma, "ASCII DMA", RAW_ASCII_DMA, "rec.dma",
+     [](const TagWriter& w) { return w.writeAsciiDma("rec.dma"); }},
+    {TagWriter::kAscii3Files, "ASCII three files", RAW_ASCII_3FILES, "rec",
+     [](const TagWriter& w) { return w.writeAscii3Files("rec"); }},
+    {TagWriter::kAcousonde, "Acousonde", RAW_ACOUSONDE, "rec",
+     [](const TagWriter& w) { return w.writeAcousonde("rec"); }},
+};
 
 const char* axesName(TagWriter::Axes a) {
   switch (a) {
@@ -216,45 +221,19 @@ class SensorFrame : public TempDirTest {
   // Writes the record, changes its files, loads it, calibrates it on 20 ...
   // 120 s of the level first leg and turns the tag by tagAzimuth degrees (the
   // leg's heading turns the body axes right).
-  Result reconstruct(TagWriter::Layout layout, TagWriter::Axes axes, Change change,
+  Result reconstruct(const LayoutFiles& files, TagWriter::Axes axes, Change change,
                      double tagAzimuth = kCalibrationHeading) {
     Result r;
     TagWriter w(sim);
     w.axes = axes;
-    int code = 0;
-    const char* name = "rec";
-    switch (layout) {
-      case TagWriter::kBinaryDtag:
-        EXPECT_TRUE(w.writeBinaryDtag("rec.bin") && w.writeDtagCalibration("DTAG7.txt"));
-        code = RAW_BINARY_DTAG;
-        name = "rec.bin";
-        break;
-      case TagWriter::kAcousonde:
-        EXPECT_TRUE(w.writeAcousonde("rec"));
-        code = RAW_ACOUSONDE;
-        break;
-      case TagWriter::kAsciiAmd:
-        EXPECT_TRUE(w.writeAsciiAmd("rec.amd"));
-        code = RAW_ASCII_AMD;
-        name = "rec.amd";
-        break;
-      case TagWriter::kAsciiDma:
-        EXPECT_TRUE(w.writeAsciiDma("rec.dma"));
-        code = RAW_ASCII_DMA;
-        name = "rec.dma";
-        break;
-      case TagWriter::kAscii3Files:
-        EXPECT_TRUE(w.writeAscii3Files("rec"));
-        code = RAW_ASCII_3FILES;
-        break;
-    }
-    applyChange(layout, change);
+    EXPECT_TRUE(files.write(w));
+    applyChange(files.layout, change);
 
     delete wp->track;
     testing::internal::CaptureStderr();
     wp->track = new Track(&gui, 0);
     int count = 0;
-    wp->track->loadRawTagData(name, w.acouFileNumber, count, code);
+    wp->track->loadRawTagData(files.name, w.acouFileNumber, count, files.code);
     Track& t = *wp->track;
     wp->nSamples = count;
     gui.dataState = DATA_RAW;
@@ -346,8 +325,6 @@ void checkAgainstTruth(const TagSimulator& sim, const Result& r, const Symptoms&
 // the other way: its body axes are right at the opposite tag azimuth.
 TEST_F(SensorFrame, GuideRecipesForEveryLayoutAndConvention) {
   using L = TagWriter;
-  const TagWriter::Layout layouts[] = {L::kBinaryDtag, L::kAsciiAmd, L::kAsciiDma, L::kAscii3Files,
-                                      L::kAcousonde};
   // The guide's table: what to change per layout and convention.
   auto recipe = [](TagWriter::Layout layout, TagWriter::Axes axes) {
     if (layout == L::kAcousonde) return axes == L::kForwardRightUp ? kNegateY : kNone;
@@ -367,16 +344,17 @@ TEST_F(SensorFrame, GuideRecipesForEveryLayoutAndConvention) {
   const Symptoms both{false, true, true};
   const double turnedBack = -kCalibrationHeading;  // tag azimuth of a mirrored record
 
-  for (TagWriter::Layout layout : layouts) {
-    SCOPED_TRACE(layoutName(layout));
-    const Result native = reconstruct(layout, L::kLoaderReady, kNone);
+  for (const LayoutFiles& files : kLayouts) {
+    SCOPED_TRACE(files.label);
+    const TagWriter::Layout layout = files.layout;
+    const Result native = reconstruct(files, L::kLoaderReady, kNone);
     checkAgainstTruth(sim, native, none);
     EXPECT_NEAR(native.magAngle, 90.0 - kInclination, 2.0);
 
     for (TagWriter::Axes axes : {L::kForwardRightUp, L::kForwardRightDown, L::kForwardLeftUp}) {
       SCOPED_TRACE(axesName(axes));
       const Change right = recipe(layout, axes);
-      const Result r = reconstruct(layout, axes, right);
+      const Result r = reconstruct(files, axes, right);
       checkAgainstTruth(sim, r, none);
       double worstAngle = 0.0, worstPosition = 0.0;
       for (size_t j = 0; j < r.heading.size(); ++j) {
@@ -392,7 +370,7 @@ TEST_F(SensorFrame, GuideRecipesForEveryLayoutAndConvention) {
       EXPECT_NEAR(r.magAngle, 90.0 - kInclination, 2.0);
 
       SCOPED_TRACE("wrong choice");
-      checkAgainstTruth(sim, reconstruct(layout, axes, wrong(layout, axes), turnedBack), rightHanded);
+      checkAgainstTruth(sim, reconstruct(files, axes, wrong(layout, axes), turnedBack), rightHanded);
     }
 
     // The accelerometer's sign turned, on a record converted right and on a
@@ -400,12 +378,12 @@ TEST_F(SensorFrame, GuideRecipesForEveryLayoutAndConvention) {
     SCOPED_TRACE("accelerometer reads gravity");
     Change gravity = recipe(layout, L::kForwardRightUp);
     gravity.accel ^= kXYZ;
-    const Result g = reconstruct(layout, L::kForwardRightUp, gravity, turnedBack);
+    const Result g = reconstruct(files, L::kForwardRightUp, gravity, turnedBack);
     checkAgainstTruth(sim, g, accelSign);
     EXPECT_NEAR(g.magAngle, 90.0 + kInclination, 2.0);
     Change gravityWrong = wrong(layout, L::kForwardRightDown);
     gravityWrong.accel ^= kXYZ;
-    const Result gw = reconstruct(layout, L::kForwardRightDown, gravityWrong);
+    const Result gw = reconstruct(files, L::kForwardRightDown, gravityWrong);
     checkAgainstTruth(sim, gw, both);
     EXPECT_NEAR(gw.magAngle, 90.0 + kInclination, 2.0);
   }
