@@ -5,7 +5,7 @@
 //   tagsim [--preset short|steady|demo] [--out DIR] [--name NAME]
 //          [--format all|bin,mt,amd,dma,3f,tagid] [--rate HZ] [--smooth K]
 //          [--hours H] [--duration S] [--speed M_PER_S] [--fixes SECONDS]
-//          [--no-truth]
+//          [--axes loader|fru|frd|flu] [--no-truth]
 //
 // Files written in DIR for NAME (at most 12 characters):
 //   bin:   NAME.bin, DTAG7.txt, NAME_bin.txt (configuration)
@@ -16,6 +16,11 @@
 //   tagid: NAME_id.bin (its header is the configuration; start the program with
 //          that name)
 //   NAME_truth.txt (truth at the track samples) and NAME_fix.txt (fixes).
+//
+// --axes: loader (default) writes each layout as its loader needs it; fru, frd
+// and flu write the readings of a tag whose x, y, z axes point forward-right-up,
+// forward-right-down or forward-left-up, unconverted (docs/GUIDE.md, "The sensor
+// frame", says what to change before loading them).
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
@@ -36,7 +41,7 @@ void usage() {
                "usage: tagsim [--preset short|steady|demo] [--out DIR] [--name NAME]\n"
                "              [--format all|bin,mt,amd,dma,3f,tagid] [--rate HZ] [--smooth K]\n"
                "              [--hours H] [--duration S] [--speed M_PER_S] [--fixes SECONDS]\n"
-               "              [--no-truth]\n");
+               "              [--axes loader|fru|frd|flu] [--no-truth]\n");
 }
 
 // "all" stands for every layout but the tag_id record.
@@ -49,7 +54,7 @@ bool wants(const std::string& formats, const char* f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string preset = "short", out = ".", name = "sim", formats = "all";
+  std::string preset = "short", out = ".", name = "sim", formats = "all", axes = "loader";
   double rate = 0.0, hours = 3.0, duration = 0.0, speed = 1.5, fixInterval = 300.0;
   int smooth = 0;
   bool truth = true;
@@ -84,6 +89,8 @@ int main(int argc, char** argv) {
       speed = std::atof(argv[++i]);
     } else if (a == "--fixes") {
       fixInterval = std::atof(argv[++i]);
+    } else if (a == "--axes") {
+      axes = argv[++i];
     } else {
       usage();
       return 2;
@@ -112,8 +119,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tagsim: cannot use the folder %s\n", out.c_str());
     return 1;
   }
+  TagWriter::Axes axesChoice = TagWriter::kLoaderReady;
+  if (axes == "fru") {
+    axesChoice = TagWriter::kForwardRightUp;
+  } else if (axes == "frd") {
+    axesChoice = TagWriter::kForwardRightDown;
+  } else if (axes == "flu") {
+    axesChoice = TagWriter::kForwardLeftUp;
+  } else if (axes != "loader") {
+    usage();
+    return 2;
+  }
+
   TagSimulator sim(sc);
   TagWriter writer(sim);
+  writer.axes = axesChoice;
   std::fprintf(stderr, "tagsim: %d raw samples at %g Hz (%.1f s), raw_smooth %d\n", sim.rawCount(),
                sc.rawRate, sim.rawCount() / sc.rawRate, smooth);
 

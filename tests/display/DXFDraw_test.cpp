@@ -323,9 +323,9 @@ TEST_F(DXFDrawTest, DeepBlockNestingKeepsTheMatrixStack) {
   EXPECT_EQ(stackDepth, 1);
 }
 
-// Real drawings: the R12 polylines are reported once each and not drawn; the
-// simulator's whale model draws its body, fins and details.
-TEST_F(DXFDrawTest, RealAndSimulatedModels) {
+// A real drawing: the R12 polylines are reported once each and not drawn.
+TEST_F(DXFDrawTest, RealDrawing) {
+  SKIP_WITHOUT_REALDATA();
   DXF real;
   const std::string path = realDataPath("dxf/mozman__integration_tests_data_POLI-ALL210_12.DXF");
   ASSERT_EQ(real.readFrom(path.c_str()), 0);
@@ -344,7 +344,10 @@ TEST_F(DXFDrawTest, RealAndSimulatedModels) {
   EXPECT_EQ(flag1, 14u);
   ASSERT_FALSE(first.empty());  // the one 3DFACE
   for (const FbPrim& p : first) EXPECT_EQ(p.kind, FbPrim::POLYGON);
+}
 
+// The simulator's whale model draws its body, fins and details.
+TEST_F(DXFDrawTest, SimulatedWhaleModel) {
   DxfModelWriter w;
   ASSERT_TRUE(w.write("whale.dxf"));
   DXF whale;

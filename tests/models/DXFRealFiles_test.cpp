@@ -20,6 +20,7 @@ namespace {
 class DXFRealFilesTest : public TempDirTest {};
 
 TEST_F(DXFRealFilesTest, LoadsSupportedEntities) {
+  SKIP_WITHOUT_REALDATA();
   // Entities kept on the layers (those on layers that the LAYER table does
   // not list are dropped: the polylines file has no TABLES section at all).
   struct Case {
@@ -60,6 +61,7 @@ TEST_F(DXFRealFilesTest, LoadsSupportedEntities) {
 
 // Block definitions of a newer file, and the vertex records of R12 polylines.
 TEST_F(DXFRealFilesTest, BlocksAndPolylineVertices) {
+  SKIP_WITHOUT_REALDATA();
   DXF faces;
   std::string path = realDataPath("dxf/mozman__examples_dxf_3dface.dxf");
   ASSERT_EQ(faces.readFrom(path.c_str()), 0);
@@ -82,6 +84,7 @@ TEST_F(DXFRealFilesTest, BlocksAndPolylineVertices) {
 }
 
 TEST_F(DXFRealFilesTest, BinaryFileIsRefused) {
+  SKIP_WITHOUT_REALDATA();
   const std::string path = realDataPath("dxf/mozman__integration_tests_data_bin_dxf_r12.dxf");
   DXF m;
   StreamCapture err(2);

@@ -521,6 +521,7 @@ TEST_F(ReadSoundTest, UnusableAcousondeHeadersAreRefused) {
 // The PAMGuard example recordings: 16-bit PCM files are read sample for sample;
 // the float32 file is refused with a message.
 TEST_F(ReadSoundTest, RealWavFiles) {
+  SKIP_WITHOUT_REALDATA();
   struct Case {
     const char* file;
     int rate;

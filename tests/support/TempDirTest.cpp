@@ -70,6 +70,11 @@ std::string realDataPath(const std::string& relative) {
   return std::string(TAVRIX_REALDATA_DIR) + "/" + relative;
 }
 
+bool realDataPresent() {
+  struct stat st;
+  return stat(TAVRIX_REALDATA_DIR, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 StreamCapture::StreamCapture(int fd) : fd_(fd) {
   std::fflush(nullptr);
   char tmpl[] = "/tmp/tavrix-capture-XXXXXX";

@@ -30,6 +30,18 @@ int runTool(const std::string& tool, const std::string& args);
 
 // Path of a file under ../shared/realdata (real-world DXF and WAV files).
 std::string realDataPath(const std::string& relative);
+// True when that folder is there: it lies beside the checkout, not in it, so a
+// lone clone of the repository has none.
+bool realDataPresent();
+
+// First statement of a test that reads the real-data folder: without the
+// folder the test is skipped and says why.
+#define SKIP_WITHOUT_REALDATA()                                                          \
+  do {                                                                                   \
+    if (!realDataPresent())                                                              \
+      GTEST_SKIP() << "real-data folder " << realDataPath("") << " is absent (it lies "   \
+                   << "beside the checkout, not in the repository)";                     \
+  } while (0)
 
 // Captures everything written to a C stream (stdout/stderr) by file descriptor,
 // so fprintf(stderr, ...) from the program is seen.

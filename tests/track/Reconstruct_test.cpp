@@ -43,19 +43,13 @@ TagScenario truthScenario(double mountH, double mountP, double mountR, double de
   sc.mountRoll = mountR;
   sc.turnTime = 40.0;
   sc.startDepth = 10.0;
-  const struct {
-    double duration, heading, pitch, roll;
-  } legs[] = {{120, 40, 0, 0},     {90, 130, 0, 20}, {90, -150, 30, 0},
-              {90, -60, -25, -35}, {90, 170, 0, 60}, {80, 10, 50, -10}};
-  for (const auto& l : legs) {
-    TagScenario::Segment s;
-    s.duration = l.duration;
-    s.heading = l.heading;
-    s.pitch = l.pitch;
-    s.roll = l.roll;
-    s.speed = 1.0;
-    sc.segments.push_back(s);
-  }
+  sc.addLegs({{120, 40, 0, 0},
+               {90, 130, 0, 20},
+               {90, -150, 30, 0},
+               {90, -60, -25, -35},
+               {90, 170, 0, 60},
+               {80, 10, 50, -10}},
+              1.0);
   return sc;
 }
 

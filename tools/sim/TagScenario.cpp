@@ -7,6 +7,18 @@ double TagScenario::totalDuration() const {
   return sum;
 }
 
+void TagScenario::addLegs(std::initializer_list<Leg> legs, double speed) {
+  for (const Leg& l : legs) {
+    Segment s;
+    s.duration = l.duration;
+    s.heading = l.heading;
+    s.pitch = l.pitch;
+    s.roll = l.roll;
+    s.speed = speed;
+    segments.push_back(s);
+  }
+}
+
 TagScenario TagScenario::shortRecord(double rate) {
   TagScenario sc;
   sc.rawRate = rate;

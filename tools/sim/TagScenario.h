@@ -7,6 +7,7 @@
 // down. Rates in degrees per second, speeds in metres per second.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 struct TagScenario {
@@ -59,6 +60,14 @@ struct TagScenario {
 
   // Total length of the record, s.
   double totalDuration() const;
+
+  // A stretch given by its length (s) and the heading, pitch and roll (degrees)
+  // it steers to; addLegs appends one segment per leg at `speed` m/s, without
+  // fluking.
+  struct Leg {
+    double duration, heading, pitch, roll;
+  };
+  void addLegs(std::initializer_list<Leg> legs, double speed);
 
   // A few minutes of level swimming with turns and one shallow dive: small
   // enough for unit tests.

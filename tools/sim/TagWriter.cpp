@@ -49,8 +49,20 @@ const char* layoutName(TagWriter::Layout layout) {
   return "bin_file";
 }
 
-// File-holding triples of one layout for sample i.
-void layoutTriples(const TagSimulator& sim, int i, TagWriter::Layout layout, double a[3], double m[3]) {
+// File-holding triples of sample i for a layout and an axis convention.
+void layoutTriples(const TagSimulator& sim, int i, TagWriter::Layout layout, TagWriter::Axes axes,
+                   double a[3], double m[3]) {
+  if (axes != TagWriter::kLoaderReady) {
+    // The simulator's right-handed tag axes are (right, forward, up).
+    double ra[3], rm[3];
+    sim.accel(i, ra);
+    sim.mag(i, rm);
+    const double ySign = axes == TagWriter::kForwardLeftUp ? -1.0 : 1.0;
+    const double zSign = axes == TagWriter::kForwardRightDown ? -1.0 : 1.0;
+    a[0] = ra[1]; a[1] = ySign * ra[0]; a[2] = zSign * ra[2];
+    m[0] = rm[1]; m[1] = ySign * rm[0]; m[2] = zSign * rm[2];
+    return;
+  }
   if (layout == TagWriter::kAcousonde) {
     sim.accel(i, a);
     sim.mag(i, m);
@@ -86,7 +98,7 @@ bool TagWriter::writeBinaryDtag(const char* fileName, const char* header) const 
     const int end = std::min(n, start + chunk);
     for (int i = start; i < end; ++i) {
       double a[3], m[3];
-      layoutTriples(sim_, i, kBinaryDtag, a, m);
+      layoutTriples(sim_, i, kBinaryDtag, axes, a, m);
       unsigned char* rec = &buf[static_cast<size_t>(i - start) * 24];
       std::memset(rec, 0, 24);
       for (int c = 0; c < 3; ++c) {
@@ -181,7 +193,7 @@ bool TagWriter::writeAcousonde(const char* base) const {
     ch.text = "simulated tag record";
     for (int i = 0; i < n; ++i) {
       double a[3], m[3];
-      layoutTriples(sim_, i, kAcousonde, a, m);
+      layoutTriples(sim_, i, kAcousonde, axes, a, m);
       const double v = c < 3 ? a[c] : (c < 6 ? m[c - 3] : sim_.depth(i));
       codes[static_cast<size_t>(i)] = mtCode(v, ch.calMin, ch.calMax);
     }
@@ -199,11 +211,11 @@ bool TagWriter::writeAsciiAmd(const char* fileName) const {
   std::fprintf(f, "%d\n", n);
   double a[3], m[3];
   for (int i = 0; i < n; ++i) {
-    layoutTriples(sim_, i, kAsciiAmd, a, m);
+    layoutTriples(sim_, i, kAsciiAmd, axes, a, m);
     std::fprintf(f, "%.6f %.6f %.6f\n", a[0], a[1], a[2]);
   }
   for (int i = 0; i < n; ++i) {
-    layoutTriples(sim_, i, kAsciiAmd, a, m);
+    layoutTriples(sim_, i, kAsciiAmd, axes, a, m);
     std::fprintf(f, "%.6f %.6f %.6f\n", m[0], m[1], m[2]);
   }
   for (int i = 0; i < n; ++i) std::fprintf(f, "%.6f\n", sim_.depth(i));
@@ -217,7 +229,7 @@ bool TagWriter::writeAsciiDma(const char* fileName) const {
   std::fprintf(f, "DMA %d\ndepth magx magy magz accx accy accz\n", n);
   double a[3], m[3];
   for (int i = 0; i < n; ++i) {
-    layoutTriples(sim_, i, kAsciiDma, a, m);
+    layoutTriples(sim_, i, kAsciiDma, axes, a, m);
     std::fprintf(f, "%.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", sim_.depth(i), m[0], m[1], m[2], a[0], a[1],
                  a[2]);
   }
@@ -233,7 +245,7 @@ bool TagWriter::writeAscii3Files(const char* base) const {
   if (!f) return false;
   std::fprintf(f, "acc %d\n", n);
   for (int i = 0; i < n; ++i) {
-    layoutTriples(sim_, i, kAscii3Files, a, m);
+    layoutTriples(sim_, i, kAscii3Files, axes, a, m);
     std::fprintf(f, "%.6f %.6f %.6f\n", a[0], a[1], a[2]);
   }
   if (std::fclose(f) != 0) return false;
@@ -242,7 +254,7 @@ bool TagWriter::writeAscii3Files(const char* base) const {
   if (!f) return false;
   std::fprintf(f, "mag %d\n", n);
   for (int i = 0; i < n; ++i) {
-    layoutTriples(sim_, i, kAscii3Files, a, m);
+    layoutTriples(sim_, i, kAscii3Files, axes, a, m);
     std::fprintf(f, "%.6f %.6f %.6f\n", m[0], m[1], m[2]);
   }
   if (std::fclose(f) != 0) return false;

@@ -8,6 +8,11 @@
 // - ASCII three files: (-x, y, -z) of the left-handed triad (the loader maps
 //   (x, y, z) to (-x, y, -z)).
 // Accelerometer in g, magnetometer in field units, depth in m.
+//
+// With `axes` set to one of the named conventions the files instead hold the
+// readings as a tag with those axes exports them, the same in every layout and
+// not yet fitted to any loader: what a researcher starts from before the
+// conversion the guide describes.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +22,13 @@ class TagSimulator;
 class TagWriter {
  public:
   enum Layout { kBinaryDtag, kAcousonde, kAsciiAmd, kAsciiDma, kAscii3Files };
+
+  // Axes of the triples in the files. kLoaderReady: what each loader needs (see
+  // above). The others name the tag's x, y and z axes: forward-right-up (a
+  // left-handed triad), forward-right-down and forward-left-up (right-handed).
+  // The accelerometer reads the specific force in every convention (+1 g along
+  // the upward axis at rest, -1 g along a downward one).
+  enum Axes { kLoaderReady, kForwardRightUp, kForwardRightDown, kForwardLeftUp };
 
   // One .MT channel file's header fields.
   struct MTChannel {
@@ -33,6 +45,7 @@ class TagWriter {
 
   explicit TagWriter(const TagSimulator& sim) : sim_(sim) {}
 
+  Axes axes = kLoaderReady;
   int tagNumber = 7;             // DTAG header tag number -> "DTAG<n>.txt"
   int acouFileNumber = 1;        // Acousonde file number of the channel files
   double acouAccRange = 4.0;     // g, Acousonde accelerometer codes span +-range
