@@ -456,6 +456,32 @@ TEST_F(RawLoad, CountsAndTimeBase) {
   EXPECT_NE(t->rawDepth, nullptr);
 }
 
+// Dynamic acceleration: the accelerometer magnitude in g less its mean over
+// the record, times 9.8 m/s^2 per g. With raw_smooth 1 a decimated sample is
+// the mean of two neighbouring raw samples, so eight raw magnitudes 1 1 1 1 2
+// 2 2 2 g (along an oblique tag axis) give 1 1 1 1.5 2 2 2 g: mean 1.5 g,
+// dynamic acceleration -4.9 -4.9 -4.9 0 4.9 4.9 4.9 m/s^2. Without the mean
+// the first value would be 9.8; with 9.81 per g it would be -4.905.
+TEST_F(RawLoad, DynamicAccelerationIsMeanFreeAtNinePointEight) {
+  const double magnitudes[] = {1.0, 1.0, 1.0, 1.0, 2.0, 2.0, 2.0, 2.0};  // g
+  const int n = 8;
+  std::string text = std::to_string(n) + "\n";
+  char row[96];
+  for (double a : magnitudes) {  // unit axis (0.6, 0, -0.8)
+    std::snprintf(row, sizeof row, "%.6f 0 %.6f\n", 0.6 * a, -0.8 * a);
+    text += row;
+  }
+  for (int i = 0; i < n; ++i) text += "0.2 0.3 0.1\n";
+  for (int i = 0; i < n; ++i) text += "4\n";
+  writeFile("dyn.amd", text);
+  gui.rawSmooth = 1;
+  std::unique_ptr<Track> t = load("dyn.amd", RAW_ASCII_AMD);
+  ASSERT_EQ(count, n - 1);
+  const float expected[] = {-4.9f, -4.9f, -4.9f, 0.0f, 4.9f, 4.9f, 4.9f};  // m/s^2
+  for (int j = 0; j < count; ++j) EXPECT_NEAR(t->dynAccel[j], expected[j], 1e-4) << "sample " << j;
+  EXPECT_NE(log.find("ACCEL  Avg1.5 1 2\n"), std::string::npos) << log;
+}
+
 // Failures and edge counts of the whole load: no reader for a layout outside
 // 2 ... 6, a missing file, a record shorter than one window, and the mean
 // magnetometer angle over samples 400 ... count / 2 - 1 (0 / 0 at count 800).
