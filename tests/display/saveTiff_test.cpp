@@ -121,6 +121,27 @@ TEST_F(SaveTiffFiles, StillAndQuarterStillAreNamedByOutputNameAndTime) {
   EXPECT_STREQ(name, "Frames/Slide00007.tiff");
 }
 
+// A still and its quarter still keep exactly the bytes they have always had.
+TEST_F(SaveTiffFiles, GoodWritesGiveTodaysBytes) {
+  const Pixels rgba = pattern(16, 8);
+  saveTiff writer(16, 8);
+  StreamCapture quiet(2);
+  writer.writeStill(1, "Sample", 5, rgba.data());
+  quiet.finish();
+  const struct {
+    const char* file;
+    size_t size;
+    uint64_t hash;  // FNV-1a
+  } pinned[] = {{"Sample_5.tiff", 662, 0xbabe2ad472c170b8ull}, {"Sample_s_5.tiff", 182, 0x2fe74fe7b22fd529ull}};
+  for (const auto& p : pinned) {
+    const std::string bytes = readFile(p.file);
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    EXPECT_EQ(bytes.size(), p.size) << p.file;
+    EXPECT_EQ(h, p.hash) << p.file << " 0x" << std::hex << h;
+  }
+}
+
 TEST_F(SaveTiffFiles, FilesThatCannotBeCreatedAreReportedAndSkipped) {
   const Pixels rgba = pattern(8, 8);
   saveTiff writer(8, 8);
