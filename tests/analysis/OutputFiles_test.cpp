@@ -4,12 +4,17 @@
 // and a fix origin.
 //
 // Good writes must give exactly the bytes the writers have always given
-// (each output's size and FNV-1a hash are pinned).
+// (each output's size and FNV-1a hash are pinned). Writes that fail (through
+// the writers' fault seam, as on a disk that fills up) must leave an earlier
+// whole file as it was, and every failure is named on standard error after
+// the writer's own lines.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +23,7 @@
 #include "DiveStats.h"
 #include "Fixes.h"
 #include "GUIstruct.h"
+#include "SafeFile.h"
 #include "SoundSpectrogram.h"
 #include "SoundWriter.h"
 #include "TempDirTest.h"
@@ -107,6 +113,7 @@ class OutputFilesTest : public TempDirTest {
     wp->cursorTime = wp->cursor * gui.secPerSample;
   }
   void TearDown() override {
+    setWriteFault(nullptr, 0, 0);
     if (ffp != nullptr) std::fclose(ffp);
     ffp = nullptr;
     TempDirTest::TearDown();
@@ -192,6 +199,7 @@ std::vector<Writer> streamedWriters() {
        [](whalePath& w) {
          w.closeSampleFile();
          w.gui->interactionMode = MODE_KEY_POINTS;
+         w.sampleFileNumber = 2;
          w.openSampleFile(false);
          w.saveKeyPoints();
          w.cursor = 130;
@@ -227,6 +235,77 @@ TEST_F(OutputFilesTest, GoodWritesGiveTodaysBytes) {
     EXPECT_EQ(bytes.size(), w.size);
     EXPECT_EQ(fnv1a(bytes), w.hash) << "{\"" << w.file << "\", " << bytes.size() << ", 0x"
                                     << std::hex << fnv1a(bytes) << "ull}";
+  }
+}
+
+// Makes the writes to one file fail from a byte on, until it goes out of scope.
+class FaultOn {
+ public:
+  FaultOn(const char* file, long long afterBytes) { setWriteFault(file, afterBytes, ENOSPC); }
+  ~FaultOn() { setWriteFault(nullptr, 0, 0); }
+};
+
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::string failureLine(const char* file) {
+  return std::string("FAILURE to write ") + file + " : " + std::strerror(ENOSPC) + "\n";
+}
+
+TEST_F(OutputFilesTest, FailedWritesKeepTheEarlierFile) {
+  for (const Writer& w : wholeFileWriters()) {
+    // At the first byte, and half-way through the file.
+    for (long long at : {0LL, static_cast<long long>(w.size / 2)}) {
+      SCOPED_TRACE(std::string(w.file) + ", writes failing from byte " + std::to_string(at));
+      const std::string earlier = std::string("earlier results of ") + w.file + "\n";
+      writeFile(w.file, earlier);
+      std::string said;
+      {
+        FaultOn fault(w.file, at);
+        StreamCapture err(2);
+        w.run(*wp);
+        said = err.finish();
+      }
+      EXPECT_EQ(readFile(w.file), earlier);
+      EXPECT_FALSE(fileExists(std::string(".") + w.file + ".tmp"));
+      const size_t failure = said.find(failureLine(w.file));
+      ASSERT_NE(failure, std::string::npos) << said;
+      EXPECT_EQ(count(said, "FAILURE to write"), 1u) << said;
+      EXPECT_NE(said.substr(0, failure).find(w.ownLines), std::string::npos) << said;
+    }
+  }
+}
+
+// A streamed file that stops taking writes keeps what was written before the
+// failure and nothing after it; the failure is named when it happens and again
+// when the file is closed.
+TEST_F(OutputFilesTest, StreamedFilesReportTheFirstFailureAndAgainAtTheClose) {
+  for (const Writer& w : streamedWriters()) {
+    SCOPED_TRACE(w.file);
+    {
+      StreamCapture quiet(2);
+      w.run(*wp);
+      quiet.finish();
+    }
+    const std::string good = readFile(w.file);
+    ASSERT_EQ(good.size(), w.size);
+    const long long at = static_cast<long long>(w.size / 2);
+    std::string said;
+    {
+      FaultOn fault(w.file, at);
+      StreamCapture err(2);
+      w.run(*wp);
+      said = err.finish();
+    }
+    EXPECT_EQ(readFile(w.file), good.substr(0, static_cast<size_t>(at)));
+    const size_t failure = said.find(failureLine(w.file));
+    ASSERT_NE(failure, std::string::npos) << said;
+    EXPECT_EQ(count(said, failureLine(w.file)), 2u) << said;
+    EXPECT_EQ(count(said, "FAILURE to write"), 2u) << said;
+    EXPECT_NE(said.substr(0, failure).find(w.ownLines), std::string::npos) << said;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "GUIstruct.h"
 #include "GlTestEnv.h"
 #include "MainWindowEnv.h"
+#include "SafeFile.h"
 #include "TempDirTest.h"
 #include "TiffRead.h"
 #include "appMain.h"
@@ -142,6 +144,33 @@ TEST_F(SaveTiffFiles, GoodWritesGiveTodaysBytes) {
   }
 }
 
+// A picture whose writes fail (at the first byte, half-way, at its last byte)
+// leaves the earlier picture of that name as it was: "CANNOT WRITE" and then
+// the failure line with the reason.
+TEST_F(SaveTiffFiles, FailedWritesKeepTheEarlierPicture) {
+  const Pixels rgba = pattern(16, 8);
+  for (long long at : {0LL, 331LL, 661LL}) {  // a good still has 662 bytes
+    SCOPED_TRACE(at);
+    writeFile("Sample_5.tiff", "earlier picture");
+    saveTiff writer(16, 8);
+    setWriteFault("Sample_5.tiff", at, ENOSPC);
+    StreamCapture err(2);
+    writer.writeStill(1, "Sample", 5, rgba.data());
+    const std::string messages = err.finish();
+    setWriteFault(nullptr, 0, 0);
+    EXPECT_EQ(readFile("Sample_5.tiff"), "earlier picture");
+    EXPECT_FALSE(fileExists(".Sample_5.tiff.tmp"));
+    const size_t cannot = messages.find("CANNOT WRITE Sample_5.tiff\n");
+    const size_t failure =
+        messages.find("FAILURE to write Sample_5.tiff : No space left on device\n");
+    ASSERT_NE(cannot, std::string::npos) << messages;
+    EXPECT_GT(failure, cannot) << messages;
+    EXPECT_EQ(messages.find("FAILURE", failure + 1), std::string::npos) << messages;
+    EXPECT_EQ(writer.imagesSaved, 1);  // the quarter still only
+    EXPECT_TRUE(readTiff("Sample_s_5.tiff").ok);
+  }
+}
+
 TEST_F(SaveTiffFiles, FilesThatCannotBeCreatedAreReportedAndSkipped) {
   const Pixels rgba = pattern(8, 8);
   saveTiff writer(8, 8);
@@ -150,9 +179,14 @@ TEST_F(SaveTiffFiles, FilesThatCannotBeCreatedAreReportedAndSkipped) {
   writer.writeMovieFrame(2, rgba.data());
   EXPECT_FALSE(writer.saveImage("nofolder/x.tiff", rgba.data(), 8, 8));
   const std::string messages = err.finish();
-  EXPECT_NE(messages.find("CANNOT WRITE Frames/Slide00001.tiff"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("CANNOT WRITE Frames/Slide00001.tiff\n"
+                          "FAILURE to write Frames/Slide00001.tiff : No such file or directory\n"),
+            std::string::npos)
+      << messages;
   EXPECT_NE(messages.find("CANNOT WRITE Frames/Slide00002.tiff"), std::string::npos);
-  EXPECT_NE(messages.find("CANNOT WRITE nofolder/x.tiff"), std::string::npos);
+  EXPECT_NE(messages.find("CANNOT WRITE nofolder/x.tiff\n"
+                          "FAILURE to write nofolder/x.tiff : No such file or directory\n"),
+            std::string::npos);
   EXPECT_EQ(writer.imagesSaved, 0);
 
   // A window too small for a quarter picture writes only the full still.
