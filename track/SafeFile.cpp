@@ -82,11 +82,12 @@ int safeFileClose(void*) {
   return 0;  // the SafeFile closes its file itself
 }
 
-// A stream that takes every byte and keeps none (for a SafeFile whose own
-// stream cannot be made).
+// A stream that takes every byte and keeps none, for a SafeFile whose own
+// stream cannot be made (made on first need).
+FILE* gSink = nullptr;
 FILE* discardingStream() {
-  static FILE* sink = std::fopen("/dev/null", "w");
-  return sink;
+  if (gSink == nullptr) gSink = std::fopen("/dev/null", "w");
+  return gSink;
 }
 
 // A file kept open while the program runs.
@@ -176,7 +177,7 @@ SafeFile::SafeFile(const char* name) : name_(name != nullptr ? name : "") {
 
 SafeFile::~SafeFile() {
   if (finished_) return;
-  if (stream_ != nullptr && stream_ != discardingStream()) std::fclose(stream_);
+  if (stream_ != nullptr && stream_ != gSink) std::fclose(stream_);
   if (fd_ >= 0) ::close(fd_);
   if (!temp_.empty()) ::unlink(temp_.c_str());
 }
@@ -209,7 +210,7 @@ void SafeFile::fail(int err) {
 bool SafeFile::finish() {
   if (finished_) return error_ == 0;
   finished_ = true;
-  if (stream_ != nullptr && stream_ != discardingStream()) {
+  if (stream_ != nullptr && stream_ != gSink) {
     if (std::fflush(stream_) != 0 || std::ferror(stream_)) fail(EIO);  // the write kept its errno
     std::fclose(stream_);
   }
