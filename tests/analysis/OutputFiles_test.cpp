@@ -82,6 +82,16 @@ uint64_t fnv1a(const std::string& bytes) {
   return h;
 }
 
+// One output: how it is made, the console text its writer prints before the
+// file is finished, and today's bytes.
+struct Writer {
+  const char* file;
+  std::function<void(whalePath&)> run;
+  const char* ownLines;  // printed by the writer itself, before any failure line
+  size_t size;           // bytes of a good write
+  uint64_t hash;         // FNV-1a of those bytes
+};
+
 class OutputFilesTest : public TempDirTest {
  protected:
   void SetUp() override {
@@ -119,19 +129,29 @@ class OutputFilesTest : public TempDirTest {
     TempDirTest::TearDown();
   }
 
+  // Runs one writer; with failFrom 0 or more its file takes no byte from
+  // there on (as on a disk that fills up). Returns what it said on standard
+  // error.
+  std::string run(const Writer& w, long long failFrom = -1) {
+    if (failFrom >= 0) setWriteFault(w.file, failFrom, ENOSPC);
+    StreamCapture err(2);
+    w.run(*wp);
+    const std::string said = err.finish();
+    setWriteFault(nullptr, 0, 0);
+    return said;
+  }
+
   GUIstruct gui;
   whalePath* wp = nullptr;  // never freed, as in the program
 };
 
-// One output: how it is made, the console text its writer prints before the
-// file is finished, and today's bytes.
-struct Writer {
-  const char* file;
-  std::function<void(whalePath&)> run;
-  const char* ownLines;  // printed by the writer itself, before any failure line
-  size_t size;           // bytes of a good write
-  uint64_t hash;         // FNV-1a of those bytes
-};
+
+// The lunge tables: one time row and a row per steep lunge in each file.
+void findLunges(whalePath& w) {
+  float times[8] = {};  // s, one per dive
+  int count = 0;
+  w.dives->findUpLunges(w.track->dynAccel, times, count);
+}
 
 // Whole-file outputs, each written in one go.
 std::vector<Writer> wholeFileWriters() {
@@ -154,27 +174,9 @@ std::vector<Writer> wholeFileWriters() {
       {"Georef.txt", [](whalePath& w) { w.writeGeorefPoints(); }, "GEOREF \n", 256, 0x7f0eff295fcad2cbull},
       {"trk_depth_hist.txt", [](whalePath& w) { w.makeSectionHist(); }, "Making Histo\n", 490, 0x996595d8b7a8f963ull},
       {"bin2D.txt", [](whalePath& w) { w.make2Dhist(); }, "DEPTH 29 120 380\n", 2113, 0x83a98875a1b2710cull},
-      {"Lunges_Acc.txt",
-       [](whalePath& w) {
-         float times[8] = {};
-         int count = 0;
-         w.dives->findUpLunges(w.track->dynAccel, times, count);
-       },
-       "UP LUNGES \n", 637, 0x3a9bda5de521ed4bull},
-      {"Lunges_Dep.txt",
-       [](whalePath& w) {
-         float times[8] = {};
-         int count = 0;
-         w.dives->findUpLunges(w.track->dynAccel, times, count);
-       },
-       "UP LUNGES \n", 637, 0x2ef228b154e1333eull},
-      {"Lunges_Pit.txt",
-       [](whalePath& w) {
-         float times[8] = {};
-         int count = 0;
-         w.dives->findUpLunges(w.track->dynAccel, times, count);
-       },
-       "UP LUNGES \n", 668, 0x48b8d4e1939bff9aull},
+      {"Lunges_Acc.txt", findLunges, "UP LUNGES \n", 637, 0x3a9bda5de521ed4bull},
+      {"Lunges_Dep.txt", findLunges, "UP LUNGES \n", 637, 0x2ef228b154e1333eull},
+      {"Lunges_Pit.txt", findLunges, "UP LUNGES \n", 668, 0x48b8d4e1939bff9aull},
       {"spirals.txt",
        [](whalePath& w) {
          combineSamples avg("avg.txt", 1.0f);
@@ -228,22 +230,13 @@ TEST_F(OutputFilesTest, GoodWritesGiveTodaysBytes) {
   for (const Writer& w : streamedWriters()) all.push_back(w);
   for (const Writer& w : all) {
     SCOPED_TRACE(w.file);
-    StreamCapture quiet(2);
-    w.run(*wp);
-    quiet.finish();
+    run(w);
     const std::string bytes = readFile(w.file);
     EXPECT_EQ(bytes.size(), w.size);
     EXPECT_EQ(fnv1a(bytes), w.hash) << "{\"" << w.file << "\", " << bytes.size() << ", 0x"
                                     << std::hex << fnv1a(bytes) << "ull}";
   }
 }
-
-// Makes the writes to one file fail from a byte on, until it goes out of scope.
-class FaultOn {
- public:
-  FaultOn(const char* file, long long afterBytes) { setWriteFault(file, afterBytes, ENOSPC); }
-  ~FaultOn() { setWriteFault(nullptr, 0, 0); }
-};
 
 size_t count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -262,13 +255,7 @@ TEST_F(OutputFilesTest, FailedWritesKeepTheEarlierFile) {
       SCOPED_TRACE(std::string(w.file) + ", writes failing from byte " + std::to_string(at));
       const std::string earlier = std::string("earlier results of ") + w.file + "\n";
       writeFile(w.file, earlier);
-      std::string said;
-      {
-        FaultOn fault(w.file, at);
-        StreamCapture err(2);
-        w.run(*wp);
-        said = err.finish();
-      }
+      const std::string said = run(w, at);
       EXPECT_EQ(readFile(w.file), earlier);
       EXPECT_FALSE(fileExists(std::string(".") + w.file + ".tmp"));
       const size_t failure = said.find(failureLine(w.file));
@@ -285,21 +272,11 @@ TEST_F(OutputFilesTest, FailedWritesKeepTheEarlierFile) {
 TEST_F(OutputFilesTest, StreamedFilesReportTheFirstFailureAndAgainAtTheClose) {
   for (const Writer& w : streamedWriters()) {
     SCOPED_TRACE(w.file);
-    {
-      StreamCapture quiet(2);
-      w.run(*wp);
-      quiet.finish();
-    }
+    run(w);
     const std::string good = readFile(w.file);
     ASSERT_EQ(good.size(), w.size);
     const long long at = static_cast<long long>(w.size / 2);
-    std::string said;
-    {
-      FaultOn fault(w.file, at);
-      StreamCapture err(2);
-      w.run(*wp);
-      said = err.finish();
-    }
+    const std::string said = run(w, at);
     EXPECT_EQ(readFile(w.file), good.substr(0, static_cast<size_t>(at)));
     const size_t failure = said.find(failureLine(w.file));
     ASSERT_NE(failure, std::string::npos) << said;

@@ -15,12 +15,6 @@ build="$(cd "$2" && pwd)"
 err=""
 begin_window_test
 
-fail() {
-  echo "FAIL: $*"
-  if [ -n "$err" ]; then echo "--- stderr of the program (tail):"; tail -n 30 "$err" 2>/dev/null; fi
-  exit 1
-}
-
 tables="DepthHist.csv allDives.txt AllDivesStats.csv"
 
 "$build/maketrack" --out . --name trk >maketrack.out 2>maketrack.log ||
