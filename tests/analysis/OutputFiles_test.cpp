@@ -157,11 +157,11 @@ void findLunges(whalePath& w) {
 std::vector<Writer> wholeFileWriters() {
   return {
       {"DepthHist.csv",
-       [](whalePath&) {
+       [](whalePath& w) {
+         // The start-up again; it opens the sample file anew.
+         w.closeSampleFile();
          GUIstruct g;
          startWithConfig(&g, "tagon_hms 9 30 0\nname trk\nvec_file src.vec\nend\n");
-         if (ffp != nullptr) std::fclose(ffp);
-         ffp = nullptr;
        },
        "", 1130, 0xad3dc6816acdd6e1ull},
       {"allDives.txt", [](whalePath& w) { w.dives->saveDives("allDives.txt"); }, "SAVE DIVES\n", 213, 0x5f53298dc95bd1e9ull},
