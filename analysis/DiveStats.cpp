@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "SafeFile.h"
+
 FILE* statfd = nullptr;
 
 namespace {
@@ -19,8 +21,7 @@ constexpr float kAngleStepCount = 5.0f; // ... this many degrees
 // closed first, so its buffered lines are not flushed later over the new file.
 void openStatFile() {
   if (statfd != nullptr) std::fclose(statfd);
-  statfd = std::fopen("divestats.txt", "w");
-  if (statfd == nullptr) std::cerr << "Cannot create divestats.txt\n";
+  statfd = openCheckedStream("divestats.txt");  // null, after a report, when it cannot be created
 }
 
 // Writes one "\t%5.2f" percentage column per bin (100 * count / n).

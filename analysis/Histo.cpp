@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "SafeFile.h"
+
 namespace {
 
 // Bin of a value on a table of `count` bins: trunc(scaled), where a bin at
@@ -81,11 +83,8 @@ void Histo::add(float a, float b) {
 }
 
 void Histo::print() {
-  FILE* file = std::fopen("bin2D.txt", "w");
-  if (file == nullptr) {
-    std::fprintf(stderr, "Cannot create bin2D.txt\n");
-    return;
-  }
+  SafeFile out("bin2D.txt");
+  FILE* file = out.stream();
   char label[64];
   // Column heads: upper edge of each column of the second variable.
   std::fprintf(file, "\t");
@@ -101,7 +100,7 @@ void Histo::print() {
     for (int j = 0; j < binsY; j++) std::fprintf(file, "\t %d", grid[i][j]);
     std::fprintf(file, "\n ");
   }
-  std::fclose(file);
+  out.commit();
 }
 
 void Histo::depthHisto(float* z, int start, int end, float width, float maxDepth, FILE* file) {
@@ -151,11 +150,8 @@ void Histo::makeHisto(float* values, int start, int end, int type, const char* f
       std::fprintf(stderr, "No histogram of type %d\n", type);
       return;
   }
-  FILE* file = std::fopen(fileName, "w");
-  if (file == nullptr) {
-    std::fprintf(stderr, "Cannot create %s\n", fileName);
-    return;
-  }
+  SafeFile out(fileName);
+  FILE* file = out.stream();
   const float width = layout[0];
   const float minimum = layout[1];
   const int bins = static_cast<int>((layout[2] - minimum) / width + 1.0f);
@@ -174,5 +170,5 @@ void Histo::makeHisto(float* values, int start, int end, int type, const char* f
     std::fprintf(file, "_%d \t%3.2f\n", static_cast<int>(minimum + width * (j + 1)),
                  static_cast<float>(percent));
   }
-  std::fclose(file);
+  out.commit();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "SafeFile.h"
 #include "TextScanner.h"
 #include "fileSize.h"
 
@@ -131,10 +132,9 @@ void combineSamples::normalize(int n, const float* series) {
   }
   std::fprintf(stderr, "DONE averaging \n");
 
-  FILE* out = std::fopen("spirals.txt", "w");
-  if (out == nullptr) {
-    std::fprintf(stderr, "FAILURE to open spirals.txt\n");
-  } else {
+  {
+    SafeFile file("spirals.txt");
+    FILE* out = file.stream();
     const double count = intervalCount;
     for (int i = 0; i < steps; ++i) {
       // Rounding can leave the variance a hair below zero.
@@ -143,7 +143,7 @@ void combineSamples::normalize(int n, const float* series) {
       std::fprintf(out, "%5.2f \t%6.2f \t%6.2f\n", i * factor / kBaseRate,
                    kBaseRate / factor * sum[i] / count, std::sqrt(var) / count);
     }
-    std::fclose(out);
+    file.commit();
   }
   delete[] sum;
   delete[] sumSq;

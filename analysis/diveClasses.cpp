@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "SafeFile.h"
 #include "constants.h"
 
 namespace {
@@ -269,11 +270,8 @@ void diveClasses::sortDist() {
 // time before the next dive (s; the last dive has none, so its line ends
 // after the depth).
 void diveClasses::saveDives(const char* fileName) {
-  FILE* out = std::fopen(fileName, "w");
-  if (out == nullptr) {
-    std::fprintf(stderr, "Cannot create %s\n", fileName);
-    return;
-  }
+  SafeFile file(fileName);
+  FILE* out = file.stream();
   std::fprintf(stderr, "SAVE DIVES\n");
   std::fprintf(out, "D \tToD \tdecHrs \tstart \tend \tTdown \tdepth \tTup\n");
   const float dt = gui->secPerSample;  // s per sample
@@ -293,7 +291,7 @@ void diveClasses::saveDives(const char* fileName) {
       std::fprintf(out, "\t%3.2f ", static_cast<float>(diveStart[i + 1] - diveEnd[i]) * dt);
     std::fprintf(out, "\n");
   }
-  std::fclose(out);
+  file.commit();
 }
 
 // The dives flagged in the ranking, by ranked position (counted from 1).
@@ -355,19 +353,15 @@ float diveClasses::differenceUp(int sample, int n) {
 
 namespace {
 
+// The three lunge tables, written together; each replaces its earlier file
+// only when it is complete.
 struct LungeFiles {
-  FILE* acc = nullptr;
-  FILE* dep = nullptr;
-  FILE* pit = nullptr;
-  bool open() {
-    acc = std::fopen("Lunges_Acc.txt", "w");
-    dep = std::fopen("Lunges_Dep.txt", "w");
-    pit = std::fopen("Lunges_Pit.txt", "w");
-    if (acc != nullptr && dep != nullptr && pit != nullptr) return true;
-    std::fprintf(stderr, "Cannot create the Lunges files\n");
-    close();
-    return false;
-  }
+  SafeFile accFile{"Lunges_Acc.txt"};
+  SafeFile depFile{"Lunges_Dep.txt"};
+  SafeFile pitFile{"Lunges_Pit.txt"};
+  FILE* acc = accFile.stream();
+  FILE* dep = depFile.stream();
+  FILE* pit = pitFile.stream();
   void each(const char* text) const {
     std::fputs(text, acc);
     std::fputs(text, dep);
@@ -382,11 +376,10 @@ struct LungeFiles {
     }
     each("\n");
   }
-  void close() {
-    if (acc != nullptr) std::fclose(acc);
-    if (dep != nullptr) std::fclose(dep);
-    if (pit != nullptr) std::fclose(pit);
-    acc = dep = pit = nullptr;
+  void commit() {
+    accFile.commit();
+    depFile.commit();
+    pitFile.commit();
   }
 };
 
@@ -414,7 +407,6 @@ int accelerationPeak(const float* acceleration, int first, int last, float& peak
 void diveClasses::findUpLunges(float* acceleration, float* times, int& count) {
   count = 0;
   LungeFiles files;
-  if (!files.open()) return;
   std::fprintf(stderr, "UP LUNGES \n");
   const float dt = gui->secPerSample;  // s per sample
   constexpr int kHalf = 15;            // samples either side of the peak
@@ -437,7 +429,7 @@ void diveClasses::findUpLunges(float* acceleration, float* times, int& count) {
     }
   }
   files.timeRow(kHalf, dt);
-  files.close();
+  files.commit();
 }
 
 // As findUpLunges with a threshold of 1.5 and 40 samples either side; every
@@ -445,7 +437,6 @@ void diveClasses::findUpLunges(float* acceleration, float* times, int& count) {
 // animal is nose-up by 45 deg or more throughout the window.
 void diveClasses::findUpLungesHR_C(float* acceleration) {
   LungeFiles files;
-  if (!files.open()) return;
   std::fprintf(stderr, "UP LUNGES : %d\n", diveCount);
   const float dt = gui->secPerSample;  // s per sample
   constexpr int kHalf = 40;            // samples either side of the peak
@@ -476,5 +467,5 @@ void diveClasses::findUpLungesHR_C(float* acceleration) {
     files.each("\n");
   }
   files.timeRow(kHalf, dt);
-  files.close();
+  files.commit();
 }

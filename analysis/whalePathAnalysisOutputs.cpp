@@ -20,6 +20,7 @@
 #include "Fourier.h"
 #include "GUIstruct.h"
 #include "Histo.h"
+#include "SafeFile.h"
 #include "Track.h"
 #include "acouSpeed.h"
 #include "diveClasses.h"
@@ -32,13 +33,6 @@ namespace {
 int usableSamples(const whalePath& wp) {
   if (wp.track == nullptr) return 0;
   return std::max(0, std::min(wp.nSamples, wp.track->sampleCount));
-}
-
-// Opens name for writing; reports a failure on standard error.
-FILE* createTable(const char* name) {
-  FILE* f = std::fopen(name, "w");
-  if (f == nullptr) std::fprintf(stderr, "Cannot create %s\n", name);
-  return f;
 }
 
 }  // namespace
@@ -152,8 +146,8 @@ void whalePath::saveSideRollStats() {
 
 void whalePath::doAllTurnStats() {
   int hist[60] = {};  // turning episodes by whole seconds of duration
-  FILE* f = createTable("turnHist.txt");
-  if (f == nullptr) return;
+  SafeFile out("turnHist.txt");
+  FILE* f = out.stream();
   const int n = usableSamples(*this);
   Track* t = track;
   const float sps = gui->secPerSample;
@@ -206,19 +200,16 @@ void whalePath::doAllTurnStats() {
     }
   }
   for (int s = 0; s < 60; ++s) std::fprintf(f, "%d %d \n", s, hist[s]);
-  std::fclose(f);
+  out.commit();
 }
 
 void whalePath::allSideRollStats() {
-  FILE* all = createTable("SR_ALL.txt");
-  FILE* histFile = createTable("SR_Hist.txt");
-  FILE* headFile = createTable("SR_Heading.txt");
-  if (all == nullptr || histFile == nullptr || headFile == nullptr) {
-    if (all != nullptr) std::fclose(all);
-    if (histFile != nullptr) std::fclose(histFile);
-    if (headFile != nullptr) std::fclose(headFile);
-    return;
-  }
+  SafeFile allOut("SR_ALL.txt");
+  SafeFile histOut("SR_Hist.txt");
+  SafeFile headOut("SR_Heading.txt");
+  FILE* all = allOut.stream();
+  FILE* histFile = histOut.stream();
+  FILE* headFile = headOut.stream();
   std::fprintf(all, "DecTm \tstart \tlen \tmedRL \tmedPtc \n");
   std::fprintf(histFile, "sec \tcount\n");
   int durations[100] = {};  // episodes by whole seconds
@@ -282,9 +273,9 @@ void whalePath::allSideRollStats() {
     std::cerr << 10 * a << "   " << headings[a] << "\n";
     std::fprintf(headFile, "%d \t%d \n", 10 * a, headings[a]);
   }
-  std::fclose(all);
-  std::fclose(histFile);
-  std::fclose(headFile);
+  allOut.commit();
+  histOut.commit();
+  headOut.commit();
 }
 
 void whalePath::headingBins() {
@@ -296,10 +287,10 @@ void whalePath::headingBins() {
     const int b = static_cast<int>(h * 0.1f);
     if (b >= 0 && b < 36) bins[b] += 1;
   }
-  FILE* f = createTable("allHeadings.txt");
-  if (f == nullptr) return;
+  SafeFile out("allHeadings.txt");
+  FILE* f = out.stream();
   for (int b = 0; b < 36; ++b) std::fprintf(f, "%d %f\n", 10 * b, static_cast<float>(bins[b]));
-  std::fclose(f);
+  out.commit();
 }
 
 void whalePath::spatialStats() {
@@ -307,8 +298,8 @@ void whalePath::spatialStats() {
   // stored interval (0.2 s gives 750 samples); a rate that gives no window
   // reads none.
   const float half = 150.0f / gui->secPerSample;
-  FILE* f = createTable("spatialStats.txt");
-  if (f == nullptr) return;
+  SafeFile out("spatialStats.txt");
+  FILE* f = out.stream();
   std::cerr << "SPATIAL STATS " << markerCount << "\n";
   const int n = usableSamples(*this);
   if (markerIndex != nullptr && std::isfinite(half) && half >= 0.0f && half < static_cast<float>(n)) {
@@ -324,7 +315,7 @@ void whalePath::spatialStats() {
       std::fprintf(f, "%f \t%f\n", -track->z[m], std::sqrt(dx * dx + dy * dy));
     }
   }
-  std::fclose(f);
+  out.commit();
 }
 
 void whalePath::saveNorthAccel() {
@@ -385,8 +376,8 @@ void whalePath::saveFeature() {
 }
 
 void whalePath::printGeoPRH(float step) {
-  FILE* f = createTable("geoTimePRH.txt");
-  if (f == nullptr) return;
+  SafeFile out("geoTimePRH.txt");
+  FILE* f = out.stream();
   std::fprintf(f, "time \tEast \tNorth \tDep  \tPitch \tRoll\tHead \n");
   const int n = usableSamples(*this);
   const int end = std::min(nSamples - 20, n);
@@ -402,7 +393,7 @@ void whalePath::printGeoPRH(float step) {
     if (next <= a) break;  // a step below 1 writes the first row only
     a = next;
   }
-  std::fclose(f);
+  out.commit();
 }
 
 void whalePath::make2Dhist() {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "GUIstruct.h"
+#include "SafeFile.h"
 #include "Track.h"
 #include "diveClasses.h"
 #include "whalePath.h"
@@ -13,11 +14,8 @@
 // (m/s), straight horizontal start-to-end distance per second (m/s) and mean
 // turning rate (rad/s).
 void whalePath::printAllDives(const char* fileName) {
-  FILE* file = std::fopen(fileName, "w");
-  if (file == nullptr) {
-    std::fprintf(stderr, "Cannot create %s\n", fileName);
-    return;
-  }
+  SafeFile out(fileName);
+  FILE* file = out.stream();
   const float dt = gui->secPerSample;  // s per sample
   std::fprintf(file,
                "dive, \tHMS,\tstart, \tend, \tdur, \tup, \tdepth, \tspeed, \tsurSpd, \tangle \n");
@@ -43,5 +41,5 @@ void whalePath::printAllDives(const char* fileName) {
                  ", \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f \n",
                  s * dt, e * dt, dur, up, depth, speed, surSpd, angle);
   }
-  std::fclose(file);
+  out.commit();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "GUIstruct.h"
+#include "SafeFile.h"
 #include "whalePath.h"
 
 namespace {
@@ -32,12 +33,10 @@ void whalePath::openSampleFile(bool restart) {
     return;
   }
 
-  ffp = std::fopen(name, "w");
-  if (ffp == nullptr) {
-    // The run goes on; the writers skip the file while none is open.
-    std::fprintf(stderr, "Cannot create %s\n", name);
-    return;
-  }
+  ffp = openCheckedStream(name);
+  // The run goes on without it (the failure is reported); the writers skip
+  // the file while none is open.
+  if (ffp == nullptr) return;
 
   // Only the key-point mode has a header of its own at opening; the other
   // writers put their headers with their tables.

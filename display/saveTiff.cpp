@@ -1,10 +1,15 @@
 #include "saveTiff.h"
 
 #include <GL/gl.h>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+
+#include "SafeFile.h"
 
 namespace {
 
@@ -24,6 +29,30 @@ void readBack(int w, int h, unsigned char* rgba) {
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
+// The TIFF library writes through these into a SafeFile, so that a picture
+// replaces an earlier file of its name only once it is complete.
+tmsize_t tiffRead(thandle_t h, void* buf, tmsize_t size) {
+  return ::read(static_cast<SafeFile*>(h)->fd(), buf, static_cast<size_t>(size));
+}
+tmsize_t tiffWrite(thandle_t h, void* buf, tmsize_t size) {
+  return static_cast<SafeFile*>(h)->write(buf, static_cast<size_t>(size)) ? size : -1;
+}
+toff_t tiffSeek(thandle_t h, toff_t offset, int whence) {
+  const off_t at = ::lseek(static_cast<SafeFile*>(h)->fd(), static_cast<off_t>(offset), whence);
+  return at < 0 ? static_cast<toff_t>(-1) : static_cast<toff_t>(at);
+}
+int tiffClose(thandle_t) {
+  return 0;  // the SafeFile ends the file
+}
+toff_t tiffSize(thandle_t h) {
+  struct stat st;
+  return ::fstat(static_cast<SafeFile*>(h)->fd(), &st) == 0 ? static_cast<toff_t>(st.st_size) : 0;
+}
+int tiffMap(thandle_t, void**, toff_t*) {
+  return 0;  // no mapping: the library reads and writes through the calls above
+}
+void tiffUnmap(thandle_t, void*, toff_t) {}
+
 }  // namespace
 
 saveTiff::saveTiff(int w, int h) : width(w), height(h), imagesSaved(0) {}
@@ -33,10 +62,15 @@ bool saveTiff::saveImage(const char* name, const unsigned char* rgba, int w, int
     fprintf(stderr, "EMPTY PICTURE NOT WRITTEN %s\n", name);
     return false;
   }
-  TIFF* tif = TIFFOpen(name, "w");
+  SafeFile out(name);
+  TIFF* tif = out.failed() ? nullptr
+                           : TIFFClientOpen(name, "w", &out, tiffRead, tiffWrite, tiffSeek,
+                                            tiffClose, tiffSize, tiffMap, tiffUnmap);
   if (tif == nullptr) {
-    // libtiff has said why; the picture is skipped and the run goes on.
+    // The picture is skipped and the run goes on.
     fprintf(stderr, "CANNOT WRITE %s\n", name);
+    out.fail(EIO);  // when the library refused without a failed write
+    out.commit();
     return false;
   }
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
@@ -55,9 +89,13 @@ bool saveTiff::saveImage(const char* name, const unsigned char* rgba, int w, int
     const unsigned char* row = rgba + static_cast<size_t>(h - 1 - r) * rowBytes;
     ok = TIFFWriteScanline(tif, const_cast<unsigned char*>(row), static_cast<uint32_t>(r), 0) >= 0;
   }
+  // TIFFClose reports nothing: the directory is written and checked here.
+  if (ok && TIFFFlush(tif) == 0) ok = false;
   TIFFClose(tif);
-  if (!ok) {
+  if (!ok) out.fail(EIO);  // when the library failed without a failed write
+  if (!out.finish()) {
     fprintf(stderr, "CANNOT WRITE %s\n", name);
+    out.reportFailure();
     return false;
   }
   imagesSaved += 1;

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "GUIstruct.h"
+#include "SafeFile.h"
 #include "SoundSpectrogram.h"
 #include "Track.h"
 #include "acouSpeed.h"
@@ -41,13 +42,16 @@ bool inTrack(const whalePath& wp, int i) {
 }
 
 // True when the data set has a spectrogram with sound and track 1 a speed
-// record with a time step; otherwise says so on standard error.
-bool soundReady(const whalePath& wp) {
+// record with a time step.
+bool hasSoundSpeed(const whalePath& wp) {
   const Spectrogram* s = wp.spectrogram;
-  if (s != nullptr && wp.gui->hasSound && s->soundRate > 0 && s->timeStep > 0.0f &&
-      wp.track != nullptr && wp.track->acou != nullptr && wp.track->acou->timeStep > 0.0f) {
-    return true;
-  }
+  return s != nullptr && wp.gui->hasSound && s->soundRate > 0 && s->timeStep > 0.0f &&
+         wp.track != nullptr && wp.track->acou != nullptr && wp.track->acou->timeStep > 0.0f;
+}
+
+// hasSoundSpeed; when there is none, says so on standard error.
+bool soundReady(const whalePath& wp) {
+  if (hasSoundSpeed(wp)) return true;
   std::fputs("NO SOUND : the flow-noise procedures need a spectrogram with sound\n", stderr);
   return false;
 }
@@ -57,8 +61,7 @@ bool soundReady(const whalePath& wp) {
 void whalePath::openCalibFile(const char* name) {
   closeCalibFile();  // at most one log is open
   if (name == nullptr) return;
-  spf = std::fopen(name, "w");
-  if (spf == nullptr) std::fprintf(stderr, "FAILURE to create %s\n", name);
+  spf = openCheckedStream(name);  // null, after a report, when it cannot be created
 }
 
 void whalePath::closeCalibFile() {
@@ -166,11 +169,14 @@ bool whalePath::updateTrackSpeed() {
 }
 
 void whalePath::saveSpdFromSound() {
-  FILE* f = std::fopen(kSpeedFromSoundFile, "w");
-  if (f == nullptr) {
-    std::fprintf(stderr, "FAILURE to create %s\n", kSpeedFromSoundFile);
+  // A pass refused for want of sound computed nothing: an earlier speed file
+  // stays as it is.
+  if (!hasSoundSpeed(*this)) {
+    std::fprintf(stderr, "NO SOUND : %s not written\n", kSpeedFromSoundFile);
     return;
   }
+  SafeFile out(kSpeedFromSoundFile);
+  FILE* f = out.stream();
   // One line per sample of the data set; a sample the track arrays do not
   // hold has no value.
   const float* values = track != nullptr ? track->soundSpeed : nullptr;
@@ -179,7 +185,7 @@ void whalePath::saveSpdFromSound() {
     const float s = i < held ? values[i] : kNoSoundSpeed;  // m/s
     std::fprintf(f, "%4.3f\n", static_cast<double>(s));
   }
-  std::fclose(f);
+  out.commit();
 }
 
 void whalePath::applySpeedFromSound() {

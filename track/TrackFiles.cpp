@@ -17,6 +17,7 @@
 #include "Fixes.h"
 #include "GUIstruct.h"
 #include "Matrix.h"
+#include "SafeFile.h"
 #include "fileSize.h"
 #include "TextScanner.h"
 #include "Track.h"
@@ -72,11 +73,8 @@ void Track::writeFrameTrack(int count, const char* fileName) {
   // Never more rows than the track holds.
   if (count > sampleCount) count = sampleCount;
   if (count < 0) count = 0;
-  FILE* f = std::fopen(fileName, "w");
-  if (f == nullptr) {
-    std::fprintf(stderr, "FAILURE to create %s\n", fileName);
-    return;
-  }
+  SafeFile file(fileName);
+  FILE* f = file.stream();
   // Line 1 holds this track's own sample interval, so a reloaded track keeps
   // its time base when it is saved again; the raw decimation interval only
   // for a track that has none.
@@ -120,8 +118,8 @@ void Track::writeFrameTrack(int count, const char* fileName) {
   std::fwrite(block, 1, static_cast<std::size_t>(out - block), f);
   delete[] block;
   std::fprintf(f, "End\n");
-  std::fclose(f);
   std::fprintf(stderr, "WRITE TRACK \n");
+  file.commit();
 }
 
 void Track::loadFrameData(const char* fileName, int& count) {
@@ -218,11 +216,8 @@ void Track::loadSpdFromSnd(const char* fileName) {
 void Track::printGis(Fixes* fixes, int n) {
   std::fprintf(stderr, "PRINT GIS \n");
   if (n > sampleCount) n = sampleCount;
-  FILE* f = std::fopen("Track_5sec.txt", "w");
-  if (f == nullptr) {
-    std::fprintf(stderr, "FAILURE to create %s\n", "Track_5sec.txt");
-    return;
-  }
+  SafeFile out("Track_5sec.txt");
+  FILE* f = out.stream();
   std::fprintf(f, "ID \tUTM_E \tUTM_N \tDEPTH\tHMS \tIN_DV\n");
   const double originEast = fixes != nullptr ? fixes->originEast : 0.0;    // m
   const double originNorth = fixes != nullptr ? fixes->originNorth : 0.0;  // m
@@ -246,5 +241,5 @@ void Track::printGis(Fixes* fixes, int n) {
     std::fprintf(f, "\t%d:%d:%d \t%d \n", h, m, s, z[i] < -2.0f ? 1 : 0);
     ++row;
   }
-  std::fclose(f);
+  out.commit();
 }

@@ -12,6 +12,7 @@
 #include "Fourier.h"
 #include "GUIstruct.h"
 #include "Histo.h"
+#include "SafeFile.h"
 #include "SoundSpectrogram.h"
 #include "acouSpeed.h"
 #include "constants.h"
@@ -216,12 +217,10 @@ void whalePath::buildStartupObjects(const ConfigResult& config) {
 
   // Start-up depth histogram over samples 10 ... nSamples - 10.
   depthHisto = new Histo(10, nSamples - 10);
-  FILE* hist = std::fopen("DepthHist.csv", "w");
-  if (hist != nullptr) {
-    depthHisto->depthHisto(track->z, 10, nSamples - 10, 5.0f, 500.0f, hist);
-    std::fclose(hist);
-  } else {
-    std::fprintf(stderr, "Cannot create DepthHist.csv\n");
+  {
+    SafeFile hist("DepthHist.csv");
+    depthHisto->depthHisto(track->z, 10, nSamples - 10, 5.0f, 500.0f, hist.stream());
+    hist.commit();
   }
 
   // The strip charts and the time slider are overlay widgets: the display

@@ -11,6 +11,7 @@
 
 #include "Fixes.h"
 #include "GUIstruct.h"
+#include "SafeFile.h"
 #include "Track.h"
 #include "constants.h"
 #include "whalePath.h"
@@ -340,11 +341,8 @@ void whalePath::printGeoLatLon(float step) {
   if (n == 0 || fixes == nullptr || track->z == nullptr) return;
   // Metres per degree of longitude at the origin latitude.
   const double c = std::cos(fixes->originNorth * kPi / 180.0);
-  FILE* out = fopen("geoTimeLatLon.csv", "w");
-  if (out == nullptr) {
-    fputs("Cannot create geoTimeLatLon.csv\n", stderr);
-    return;
-  }
+  SafeFile file("geoTimeLatLon.csv");
+  FILE* out = file.stream();
   fputs("time, LAT, LON, Dep  \n", out);
   if (ffp == nullptr) fputs("NO SAMPLE FILE OPEN: export times not written there\n", stderr);
   const float secPerSample = gui->secPerSample;
@@ -360,18 +358,15 @@ void whalePath::printGeoLatLon(float step) {
     const double lon = fixes->originEast + track->x[i] / (c * kMetresPerDegreeLat);
     fprintf(out, "%lf, %lf, %5.2f \n", lat, lon, track->z[i]);
   }
-  fclose(out);
+  file.commit();
 }
 
 void whalePath::writeGeorefPoints() {
   fputs("GEOREF \n", stderr);
   const int n = usableSamples(*this);
   if (n == 0 || fixes == nullptr || track->z == nullptr) return;
-  FILE* out = fopen("Georef.txt", "w");
-  if (out == nullptr) {
-    fputs("Cannot create Georef.txt\n", stderr);
-    return;
-  }
+  SafeFile file("Georef.txt");
+  FILE* out = file.stream();
   fputs("Tsec \tHMS \tUTM_E \tUTM_N \tDepth \n", out);
   const int count = markerIndex != nullptr ? markerCount : 0;
   for (int j = 0; j < count; ++j) {
@@ -387,7 +382,7 @@ void whalePath::writeGeorefPoints() {
     fprintf(out, "\t%lf \t%lf \t%f\n", fixes->originEast + track->x[s],
             fixes->originNorth + track->y[s], track->z[s]);
   }
-  fclose(out);
+  file.commit();
 }
 
 void whalePath::writeGeorefPoint() {

@@ -14,6 +14,7 @@
 #include "Fixes.h"
 #include "GUIstruct.h"
 #include "Matrix.h"
+#include "SafeFile.h"
 #include "fileSize.h"
 #include "TextScanner.h"
 #include "Track.h"
@@ -140,11 +141,8 @@ void whalePath::writeFrameTrack() {
   track->writeFrameTrack(nSamples, vecName);
 
   // The reload configuration: running the program on it loads the saved track.
-  FILE* f = std::fopen(configName, "w");
-  if (f == nullptr) {
-    std::fprintf(stderr, "FAILURE to create %s\n", configName);
-    return;
-  }
+  SafeFile out(configName);
+  FILE* f = out.stream();
   std::fprintf(f, "smooth 1\n");
   std::fprintf(f, "vec_file %s\n", vecName);
   std::fprintf(f, "tagon_hms %d %d %d\n", tagOnH, tagOnM, tagOnS);
@@ -154,7 +152,7 @@ void whalePath::writeFrameTrack() {
                  fixes->originTime);
   }
   std::fprintf(f, "end\n");
-  std::fclose(f);
+  out.commit();
 }
 
 void whalePath::loadWtkData(const char* fileName) {

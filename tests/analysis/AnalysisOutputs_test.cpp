@@ -485,7 +485,9 @@ TEST_F(AnalysisOutputsTest, TablesThatCannotBeCreatedAreReported) {
   wp->make2Dhist();
   const std::string log = err.finish();
   for (const char* name : names) {
-    EXPECT_NE(log.find(std::string("Cannot create ") + name + "\n"), std::string::npos) << name;
+    EXPECT_NE(log.find(std::string("FAILURE to write ") + name + " : Is a directory\n"),
+              std::string::npos)
+        << name;
   }
 }
 

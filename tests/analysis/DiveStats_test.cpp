@@ -200,7 +200,7 @@ TEST_F(DiveStatsTrack, FileThatCannotBeCreated) {
   ds->Analyze(0, kN - 1, "lab");
   ds->closef();
   const std::string err = cap.finish();
-  EXPECT_NE(err.find("Cannot create divestats.txt\n"), std::string::npos);
+  EXPECT_NE(err.find("FAILURE to write divestats.txt : Is a directory\n"), std::string::npos);
   EXPECT_NE(err.find("Pitch DE AS 34.5 -21.5\n"), std::string::npos);
   EXPECT_NE(err.find("DIVE 3 "), std::string::npos);
   delete ds;

@@ -145,7 +145,8 @@ TEST_F(AllDivesStatsTable, UncreatableFileIsReported) {
   findDives();
   StreamCapture cap(2);
   wp->printAllDives("no/such/dir/AllDivesStats.csv");
-  EXPECT_EQ(cap.finish(), "Cannot create no/such/dir/AllDivesStats.csv\n");
+  EXPECT_EQ(cap.finish(),
+            "FAILURE to write no/such/dir/AllDivesStats.csv : No such file or directory\n");
 }
 
 // The start-up of a frame-track data set writes both tables from the loaded

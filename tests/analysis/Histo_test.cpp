@@ -206,7 +206,7 @@ TEST_F(HistoTest, SectionHistogramFailures) {
 
   StreamCapture cap(2);
   histo.makeHisto(v.data(), 0, 2, HISTO_PITCH, "no/such/dir/h.txt");
-  EXPECT_EQ(cap.finish(), "Cannot create no/such/dir/h.txt\n");
+  EXPECT_EQ(cap.finish(), "FAILURE to write no/such/dir/h.txt : No such file or directory\n");
 }
 
 // A record between the surface and 5 m: 50 lines, all in the first bin.
@@ -353,7 +353,7 @@ TEST_F(HistoTest, TwoDimensionalFailures) {
   Histo table(0, 2, 1, 0, 3, 1);
   StreamCapture cap(2);
   table.print();
-  EXPECT_EQ(cap.finish(), "Cannot create bin2D.txt\n");
+  EXPECT_EQ(cap.finish(), "FAILURE to write bin2D.txt : Is a directory\n");
 
   Histo reversed(10, 0, 1, 0, 3, 1);
   EXPECT_EQ(reversed.binsX, 0);

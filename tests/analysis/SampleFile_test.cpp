@@ -518,9 +518,11 @@ TEST_F(SampleFileTest, FileThatCannotBeCreated) {
   const std::string log = err.finish();
   EXPECT_EQ(ffp, nullptr);
   EXPECT_EQ(wp->sampleFileNumber, 3);
-  EXPECT_NE(log.find("FILE NAME missing/S1.txt\nCannot create missing/S1.txt\n"),
+  EXPECT_NE(log.find("FILE NAME missing/S1.txt\n"
+                     "FAILURE to write missing/S1.txt : No such file or directory\n"),
             std::string::npos);
-  EXPECT_NE(log.find("Cannot create missing/S2.txt\n"), std::string::npos);
+  EXPECT_NE(log.find("FAILURE to write missing/S2.txt : No such file or directory\n"),
+            std::string::npos);
   EXPECT_NE(log.find("NO SAMPLE FILE OPEN: key point not written\n"), std::string::npos);
   EXPECT_NE(log.find("NO SAMPLE FILE OPEN: section not written\n"), std::string::npos);
   EXPECT_NE(log.find("NO SAMPLE FILE OPEN: dive classes not written\n"), std::string::npos);

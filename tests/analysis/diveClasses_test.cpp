@@ -518,7 +518,8 @@ TEST_F(DiveListFiles, AllDivesWithoutDivesAndUnwritable) {
   EXPECT_EQ(readFile("allDives.txt"), "D \tToD \tdecHrs \tstart \tend \tTdown \tdepth \tTup\n");
   StreamCapture cap(2);
   d->saveDives("no/such/dir/allDives.txt");
-  EXPECT_EQ(cap.finish(), "Cannot create no/such/dir/allDives.txt\n");
+  EXPECT_EQ(cap.finish(),
+            "SAVE DIVES\nFAILURE to write no/such/dir/allDives.txt : No such file or directory\n");
 }
 
 // The flagged ranked positions, numbered from 1, with their dives' times.

@@ -1,6 +1,6 @@
 // The frame loop's and the keys' calls into the sound procedures reach the
-// central object: the logs are opened and closed, the speed-from-sound file is
-// written and the steps answer for the cursor sample.
+// central object: the logs are opened and closed, the speed-from-sound save is
+// refused without sound and the steps answer for the cursor sample.
 #include "GUIstruct.h"
 #include "TempDirTest.h"
 #include "Track.h"
@@ -46,7 +46,8 @@ TEST_F(TempDirTest, SoundProcedureSeamsReachTheCentralObject) {
   const std::string text = cap.finish();
 
   EXPECT_EQ(fileText("speedCal.txt"), "");
-  EXPECT_EQ(fileText("SpdFromSnd.txt"), "-0.100\n1.250\n-0.100\n");
+  EXPECT_NE(text.find("NO SOUND : SpdFromSnd.txt not written\n"), std::string::npos);
+  EXPECT_FALSE(fileExists("SpdFromSnd.txt"));
   EXPECT_NE(text.find("Apply Speed from Sound \n"), std::string::npos);
 }
 

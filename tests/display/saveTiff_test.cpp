@@ -7,6 +7,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "GUIstruct.h"
 #include "GlTestEnv.h"
 #include "MainWindowEnv.h"
+#include "SafeFile.h"
 #include "TempDirTest.h"
 #include "TiffRead.h"
 #include "appMain.h"
@@ -121,6 +123,54 @@ TEST_F(SaveTiffFiles, StillAndQuarterStillAreNamedByOutputNameAndTime) {
   EXPECT_STREQ(name, "Frames/Slide00007.tiff");
 }
 
+// A still and its quarter still keep exactly the bytes they have always had.
+TEST_F(SaveTiffFiles, GoodWritesGiveTodaysBytes) {
+  const Pixels rgba = pattern(16, 8);
+  saveTiff writer(16, 8);
+  StreamCapture quiet(2);
+  writer.writeStill(1, "Sample", 5, rgba.data());
+  quiet.finish();
+  const struct {
+    const char* file;
+    size_t size;
+    uint64_t hash;  // FNV-1a
+  } pinned[] = {{"Sample_5.tiff", 662, 0xbabe2ad472c170b8ull}, {"Sample_s_5.tiff", 182, 0x2fe74fe7b22fd529ull}};
+  for (const auto& p : pinned) {
+    const std::string bytes = readFile(p.file);
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    EXPECT_EQ(bytes.size(), p.size) << p.file;
+    EXPECT_EQ(h, p.hash) << p.file << " 0x" << std::hex << h;
+  }
+}
+
+// A picture whose writes fail (at the first byte, half-way, at its last byte)
+// leaves the earlier picture of that name as it was: "CANNOT WRITE" and then
+// the failure line with the reason.
+TEST_F(SaveTiffFiles, FailedWritesKeepTheEarlierPicture) {
+  const Pixels rgba = pattern(16, 8);
+  for (long long at : {0LL, 331LL, 661LL}) {  // a good still has 662 bytes
+    SCOPED_TRACE(at);
+    writeFile("Sample_5.tiff", "earlier picture");
+    saveTiff writer(16, 8);
+    setWriteFault("Sample_5.tiff", at, ENOSPC);
+    StreamCapture err(2);
+    writer.writeStill(1, "Sample", 5, rgba.data());
+    const std::string messages = err.finish();
+    setWriteFault(nullptr, 0, 0);
+    EXPECT_EQ(readFile("Sample_5.tiff"), "earlier picture");
+    EXPECT_FALSE(fileExists(".Sample_5.tiff.tmp"));
+    const size_t cannot = messages.find("CANNOT WRITE Sample_5.tiff\n");
+    const size_t failure =
+        messages.find("FAILURE to write Sample_5.tiff : No space left on device\n");
+    ASSERT_NE(cannot, std::string::npos) << messages;
+    EXPECT_GT(failure, cannot) << messages;
+    EXPECT_EQ(messages.find("FAILURE", failure + 1), std::string::npos) << messages;
+    EXPECT_EQ(writer.imagesSaved, 1);  // the quarter still only
+    EXPECT_TRUE(readTiff("Sample_s_5.tiff").ok);
+  }
+}
+
 TEST_F(SaveTiffFiles, FilesThatCannotBeCreatedAreReportedAndSkipped) {
   const Pixels rgba = pattern(8, 8);
   saveTiff writer(8, 8);
@@ -129,9 +179,14 @@ TEST_F(SaveTiffFiles, FilesThatCannotBeCreatedAreReportedAndSkipped) {
   writer.writeMovieFrame(2, rgba.data());
   EXPECT_FALSE(writer.saveImage("nofolder/x.tiff", rgba.data(), 8, 8));
   const std::string messages = err.finish();
-  EXPECT_NE(messages.find("CANNOT WRITE Frames/Slide00001.tiff"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("CANNOT WRITE Frames/Slide00001.tiff\n"
+                          "FAILURE to write Frames/Slide00001.tiff : No such file or directory\n"),
+            std::string::npos)
+      << messages;
   EXPECT_NE(messages.find("CANNOT WRITE Frames/Slide00002.tiff"), std::string::npos);
-  EXPECT_NE(messages.find("CANNOT WRITE nofolder/x.tiff"), std::string::npos);
+  EXPECT_NE(messages.find("CANNOT WRITE nofolder/x.tiff\n"
+                          "FAILURE to write nofolder/x.tiff : No such file or directory\n"),
+            std::string::npos);
   EXPECT_EQ(writer.imagesSaved, 0);
 
   // A window too small for a quarter picture writes only the full still.

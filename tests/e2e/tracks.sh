@@ -16,12 +16,6 @@ build="$(cd "$2" && pwd)"
 err=""
 begin_window_test
 
-fail() {
-  echo "FAIL: $*"
-  if [ -n "$err" ]; then echo "--- stderr of the program (tail):"; tail -n 30 "$err" 2>/dev/null; fi
-  exit 1
-}
-
 "$build/maketrack" --out . --name trk >maketrack.out 2>maketrack.log ||
   { tail -n 20 maketrack.log; fail "maketrack could not write the data sets"; }
 

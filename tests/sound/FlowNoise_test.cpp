@@ -523,7 +523,8 @@ TEST_F(FlowNoiseTest, SpeedFromSoundPastTheLastSoundFileHasNoValue) {
 }
 
 TEST_F(FlowNoiseTest, SpeedFileOfATrackNeverComputed) {
-  makeDataSet(3, 10.0f, false);
+  writeSound({{30.0, 3000.0}});
+  makeDataSet(3, 10.0f, true);
   wp_.saveSpdFromSound();
   EXPECT_EQ(fileText("SpdFromSnd.txt"), "-0.100\n-0.100\n-0.100\n");
 }
@@ -539,9 +540,14 @@ TEST_F(FlowNoiseTest, StepsRefuseWithoutSound) {
   EXPECT_EQ(wp_.getLunge(), 0);
   EXPECT_FALSE(wp_.updateTrackSpeed());
   wp_.updateSpect();
+  // The refused pass saves nothing: an earlier speed file stays as it was.
+  writeFile("SpdFromSnd.txt", "1.500\n");
+  wp_.saveSpdFromSound();
   const std::string text = cap.finish();
   EXPECT_EQ(wp_.calibBinCount[7], 0);
   EXPECT_NE(text.find("NO SOUND"), std::string::npos);
+  EXPECT_NE(text.find("NO SOUND : SpdFromSnd.txt not written\n"), std::string::npos);
+  EXPECT_EQ(fileText("SpdFromSnd.txt"), "1.500\n");
   EXPECT_EQ(track_->soundSpeed[100], kNoSoundSpeed);
 }
 
@@ -561,8 +567,8 @@ TEST_F(FlowNoiseTest, FilesThatCannotBeCreatedAreReported) {
   EXPECT_EQ(wp_.calcSpeedSound(), 1);  // counted, nothing written
   wp_.saveSpdFromSound();
   const std::string text = cap.finish();
-  EXPECT_NE(text.find("FAILURE to create speedCal.txt\n"), std::string::npos);
-  EXPECT_NE(text.find("FAILURE to create SpdFromSnd.txt\n"), std::string::npos);
+  EXPECT_NE(text.find("FAILURE to write speedCal.txt : Is a directory\n"), std::string::npos);
+  EXPECT_NE(text.find("FAILURE to write SpdFromSnd.txt : Is a directory\n"), std::string::npos);
   EXPECT_EQ(fileText("Lunges.txt"), "");
 }
 

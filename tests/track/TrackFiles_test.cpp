@@ -385,8 +385,12 @@ TEST_F(TrackFilesTest, FilesThatCannotBeCreatedAreReported) {
   StreamCapture err(2);
   wp.writeFrameTrack();
   const std::string said = err.finish();
-  EXPECT_NE(said.find("FAILURE to create nodir/trk.vec\n"), std::string::npos) << said;
-  EXPECT_NE(said.find("FAILURE to create wnodir/trk.txt\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("WRITE TRACK \nFAILURE to write nodir/trk.vec : No such file or directory\n"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("FAILURE to write wnodir/trk.txt : No such file or directory\n"),
+            std::string::npos)
+      << said;
 }
 
 // ---------------------------------------------------------------- wtk files

@@ -1,10 +1,19 @@
 # Waiting for the program's main window "Tavrix3D Ardan Velkor" on the X
 # display, and checking its size.
 #
-# Source this file (after lib/own_display.sh) and define fail(); the functions
-# read the program's process id from $pid and set / read the window id in $wid.
+# Source this file (after lib/own_display.sh); the functions read the
+# program's process id from $pid and set / read the window id in $wid, and end
+# the test through fail() (the one below, or the script's own defined after).
 # An optional last argument of the waits is put before every failure message
 # (e.g. the configuration run).
+
+# Ends the test: the message, then the tail of the program's standard error
+# (the file named by $err, when set).
+fail() {
+  echo "FAIL: $*"
+  if [ -n "${err:-}" ]; then echo "--- stderr of the program (tail):"; tail -n 30 "$err" 2>/dev/null; fi
+  exit 1
+}
 
 # Starts a test on an X server of its own (screen $1, see start_own_display) in
 # a fresh working folder $work, entered; at exit the program $pid is stopped,
