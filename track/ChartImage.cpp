@@ -2,13 +2,15 @@
 
 #include <cstdio>
 
+#include "InputFile.h"
+
 ChartImage::~ChartImage() { delete[] pixels; }
 
-bool ChartImage::load(const char* fileName) {
+bool ChartImage::load(const char* fileName, const char** reason) {
   delete[] pixels;
   pixels = nullptr;
   bytesRead = 0;
-  FILE* f = std::fopen(fileName, "rb");
+  FILE* f = openInput(fileName, "rb", reason);
   if (f == nullptr) return false;
   pixels = new unsigned char[kBytes]();  // zero: black where a short file ends
   bytesRead = static_cast<long>(std::fread(pixels, 1, kBytes, f));

@@ -12,6 +12,7 @@
 #include "Fourier.h"
 #include "GUIstruct.h"
 #include "Histo.h"
+#include "InputFile.h"
 #include "SoundSpectrogram.h"
 #include "acouSpeed.h"
 #include "constants.h"
@@ -104,9 +105,13 @@ FILE* whalePath::openConfiguration(char* configName, FILE* in, FILE* err) {
   // too long to try.
   char tried[256] = {};
   boundedCopy(tried, static_cast<int>(sizeof tried), configName);
-  FILE* cfg = configName[0] != '\0' ? std::fopen(configName, "r") : nullptr;
+  // Why the last name tried did not open (none when it was not tried).
+  const char* reason = nullptr;
+  FILE* cfg = configName[0] != '\0' ? openInput(configName, "r", &reason) : nullptr;
   while (cfg == nullptr) {
     std::fprintf(err, "Cannot open %s\n", tried);
+    if (reason != nullptr) reportInputProblem(err, tried, reason);
+    reason = nullptr;
     std::fprintf(err, "Try again or Enter q to exit \n");
     char word[256] = {};
     bool cut = false;
@@ -123,7 +128,7 @@ FILE* whalePath::openConfiguration(char* configName, FILE* in, FILE* err) {
       continue;
     }
     boundedCopy(tried, static_cast<int>(sizeof tried), configName);
-    cfg = std::fopen(configName, "r");
+    cfg = openInput(configName, "r", &reason);
   }
   return cfg;
 }
@@ -209,8 +214,18 @@ void whalePath::buildStartupObjects(const ConfigResult& config) {
   // Undo buffers of the georeferencing (the wtk reader makes its own).
   if (config.loaderChoice != LOADER_WTK) allocTrackMem(nSamples);
 
+  // A model that cannot be used stays empty (no animal is drawn); it is named
+  // once: the reader itself names a binary file.
   animalModel = new DXF();
-  animalModel->readFrom(bodyModelFile(gui->animal));  // an unreadable model stays empty
+  const char* modelFile = bodyModelFile(gui->animal);
+  const char* reason = nullptr;
+  if (animalModel->readFrom(modelFile, &reason) != 0) {
+    if (reason != nullptr)
+      std::fprintf(stderr, "BODY MODEL %s cannot be opened: %s; no animal is drawn\n", modelFile,
+                   reason);
+  } else if (animalModel->layerEntityCount() == 0) {
+    std::fprintf(stderr, "BODY MODEL %s holds nothing to draw; no animal is drawn\n", modelFile);
+  }
 
   if (gui->speedFromSoundFile) track->loadSpdFromSnd(config.spdFileName);
 
