@@ -105,6 +105,11 @@ void dropOutOfRange(float* channel, int n, double lo, double hi, BadValueTally& 
 // usable value at all: the record is refused.
 bool repairMotionChannels(Track& t, int n, const char* fileName, const BadValueTally& tally,
                           const char* place) {
+  if (n == 0) {
+    tally.report(stderr, fileName, "the record is refused", place);
+    std::fprintf(stderr, "%s: no usable sample; the record is refused\n", fileName);
+    return false;
+  }
   tally.report(stderr, fileName, kRepairAction, place);
   const struct {
     float* data;
@@ -757,8 +762,8 @@ int Track::loadAskii3files(const char* baseName) {
                      file == 0 ? rawAccY : file == 1 ? rawMagY : nullptr,
                      file == 0 ? rawAccZ : file == 1 ? rawMagZ : nullptr};
     for (float* c : own) {
-      if (c != nullptr && !fillFromNeighbours(c, present[file])) {
-        std::fprintf(stderr, "%s: no usable value; the record is refused\n", name);
+      if (c != nullptr && usable && (present[file] == 0 || !fillFromNeighbours(c, present[file]))) {
+        std::fprintf(stderr, "%s: no usable sample; the record is refused\n", name);
         usable = false;
       }
     }
