@@ -13,9 +13,10 @@
 //    simulation (one record every 0.2 s, projected metres around a UTM-like
 //    origin) with the configuration "NAME_wtk.txt" (wtk_file, smooth, end).
 //
-// NAME has 1 to 11 characters, so that every configuration name it gives fits
-// the program's 19-character prompt. On standard output one line per data set
-// says what was written:
+// NAME has 1 to 19 characters, the longest track name the program keeps; the
+// wtk scene is written only for names of up to 16 characters, so that every
+// configuration name printed fits the program's prompt. On standard output one
+// line per data set says what was written:
 //   vec NAME.vec wNAME.txt <samples>
 //   wtk NAME.wtk NAME_wtk.txt <records> <smooth>
 // Everything the start-up and the reconstruction say goes to standard error.
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,7 +52,9 @@ constexpr double kOriginEast = 350000.0;   // m, projected easting of the scene 
 constexpr double kOriginNorth = 4700000.0; // m, projected northing of the scene origin
 constexpr double kWtkStartTime = 1500000000.0;  // s since 1970 UTC of the first record
 constexpr double kHeadingRmsLimit = 5.0;        // degrees RMS; a wrong tag azimuth gives tens
-constexpr int kMaxNameLength = 11;
+constexpr int kMaxNameLength = kTrackNameSize - 1;
+// Longest name whose wtk configuration "NAME_wtk.txt" can be typed at the prompt.
+constexpr int kMaxWtkNameLength = kConfigNameSize - 1 - 8;
 
 void usage() { std::fprintf(stderr, "usage: maketrack [--out DIR] [--name NAME]\n"); }
 
@@ -86,9 +90,10 @@ int makeFrameTrack(const TagSimulator& sim, const std::string& name) {
 
   // The start-up as the program runs it (it ends the process on a bad data set).
   GUIstruct gui;
-  char configName[kConfigNameSize] = {};
-  boundedCopy(configName, kConfigNameSize, rawConfig.c_str());
-  whalePath wp(configName, &gui);
+  // The raw configuration is opened by name, never typed: a buffer of its size.
+  std::vector<char> configName(rawConfig.begin(), rawConfig.end());
+  configName.resize(std::max<size_t>(configName.size() + 1, kConfigNameSize), '\0');
+  whalePath wp(configName.data(), &gui);
   if (std::strcmp(gui.trackName, name.c_str()) != 0) {
     std::fprintf(stderr, "maketrack: track name %s, expected %s\n", gui.trackName, name.c_str());
     return -1;
@@ -213,9 +218,10 @@ int main(int argc, char** argv) {
   const TagSimulator sim(TagScenario::shortRecord(kRawRate));
   const int samples = makeFrameTrack(sim, name);
   if (samples < 0) return 1;
+  std::printf("vec %s.vec w%s.txt %d\n", name.c_str(), name.c_str(), samples);
+  if (static_cast<int>(name.size()) > kMaxWtkNameLength) return 0;
   const int records = makeWtkScene(sim, name);
   if (records < 0) return 1;
-  std::printf("vec %s.vec w%s.txt %d\n", name.c_str(), name.c_str(), samples);
   std::printf("wtk %s.wtk %s_wtk.txt %d %d\n", name.c_str(), name.c_str(), records, kWtkSmooth);
   return 0;
 }
