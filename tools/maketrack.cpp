@@ -1,7 +1,7 @@
 // maketrack: writes the two kinds of track data set into a folder, made the
 // way a user makes them.
 //
-//   maketrack [--out DIR] [--name NAME]
+//   maketrack [--out DIR] [--name NAME] [--duration S]
 //
 // 1. A reconstructed frame track: a simulated raw record (binary DTAG with
 //    its calibration and configuration NAME_bin.txt) goes through the
@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ constexpr int kMaxNameLength = kTrackNameSize - 1;
 // Longest name whose wtk configuration "NAME_wtk.txt" can be typed at the prompt.
 constexpr int kMaxWtkNameLength = kConfigNameSize - 1 - 8;
 
-void usage() { std::fprintf(stderr, "usage: maketrack [--out DIR] [--name NAME]\n"); }
+void usage() { std::fprintf(stderr, "usage: maketrack [--out DIR] [--name NAME] [--duration S]\n"); }
 
 // Angle difference a - b folded into (-180, 180], degrees.
 double angleDiff(double a, double b) {
@@ -185,6 +186,7 @@ int makeWtkScene(const TagSimulator& sim, const std::string& name) {
 
 int main(int argc, char** argv) {
   std::string out = ".", name = "trk";
+  double duration = 0.0;  // s, the simulated record's own length when 0
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -197,6 +199,8 @@ int main(int argc, char** argv) {
     }
     if (a == "--out") {
       out = argv[++i];
+    } else if (a == "--duration") {
+      duration = std::atof(argv[++i]);
     } else if (a == "--name") {
       name = argv[++i];
     } else {
@@ -215,7 +219,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const TagSimulator sim(TagScenario::shortRecord(kRawRate));
+  TagScenario scenario = TagScenario::shortRecord(kRawRate);
+  // The calibration stretch must lie inside the record.
+  if (duration > 0.0) scenario.duration = std::max(duration, kCalibTo + 5.0);
+  const TagSimulator sim(scenario);
   const int samples = makeFrameTrack(sim, name);
   if (samples < 0) return 1;
   std::printf("vec %s.vec w%s.txt %d\n", name.c_str(), name.c_str(), samples);

@@ -134,10 +134,14 @@ FILE* whalePath::openConfiguration(char* configName, FILE* in, FILE* err) {
 }
 
 void whalePath::loadDataSet(const ConfigResult& config) {
+  if (!tryLoadDataSet(config)) std::exit(1);
+}
+
+bool whalePath::tryLoadDataSet(const ConfigResult& config) {
   std::fprintf(stderr, "NAME LOAD %s\n", gui->trackName);
   if (config.loaderChoice == LOADER_NONE) {
     std::fprintf(stderr, "NO DATA SET IN CONFIGURATION\n");
-    std::exit(1);
+    return false;
   }
 
   switch (config.loaderChoice) {
@@ -198,16 +202,17 @@ void whalePath::loadDataSet(const ConfigResult& config) {
 
   if (nSamples <= 0 || track == nullptr) {
     std::fprintf(stderr, "NO SAMPLES LOADED FROM %s\n", dataFileName);
-    std::exit(1);
+    return false;
   }
   if (nSamples < kMinStartupSamples) {
     std::fprintf(stderr, "TOO FEW SAMPLES %d\n", nSamples);
-    std::exit(1);
+    return false;
   }
   // Seconds per track sample are set by the loader itself (raw records: the
   // decimation interval; frame tracks: the file's interval; wtk: 1 / the
   // rate). They are not worked out again from the rate here: 1 / (1 / t)
   // need not give t back in float.
+  return true;
 }
 
 void whalePath::buildStartupObjects(const ConfigResult& config) {
