@@ -3,14 +3,14 @@
 // into the files one layout needs (trackFuzzSupport.h).
 #pragma once
 
-#include "GUIstruct.h"
-#include "Track.h"
-#include "trackFuzzSupport.h"
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "GUIstruct.h"
+#include "Track.h"
+#include "trackFuzzSupport.h"
 
 namespace rawfuzz {
 

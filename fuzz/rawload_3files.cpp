@@ -1,6 +1,6 @@
 // Fuzzes the three-file ASCII reader (_acc, _mag, _pres).
-// Input: byte 0 picks the decimation factor (rawfuzz::decimationFactor); the rest is split at the first
-// two '|' bytes into the accelerometer, magnetometer and pressure files.
+// Input: byte 0 picks the decimation factor (rawfuzz::decimationFactor); the rest is split at the
+// first two '|' bytes into the accelerometer, magnetometer and pressure files.
 #include "RawFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // Fuzzes the binary DTAG reader with its calibration file.
-// Input: byte 0 picks the decimation factor (rawfuzz::decimationFactor), bytes 1-2 the length L of the
-// calibration text "DTAG<n>.txt" that follows; the rest is the record file.
-// The calibration text is written for tag numbers 0 ... 9.
+// Input: byte 0 picks the decimation factor (rawfuzz::decimationFactor), bytes 1-2 the length L of
+// the calibration text "DTAG<n>.txt" that follows; the rest is the record file. The calibration
+// text is written for tag numbers 0 ... 9.
 #include "RawFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

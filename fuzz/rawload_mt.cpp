@@ -1,6 +1,6 @@
 // Fuzzes the Acousonde reader: the seven .MT channel files of one number.
-// Input: byte 0 picks the decimation factor (rawfuzz::decimationFactor), byte 1 shortens channels (bit c
-// drops 64 samples from channel c); the rest is written as every channel file.
+// Input: byte 0 picks the decimation factor (rawfuzz::decimationFactor), byte 1 shortens channels
+// (bit c drops 64 samples from channel c); the rest is written as every channel file.
 #include "RawFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -27,8 +27,8 @@ namespace {
 // Copies the fixed data set into the scratch folder (the working folder).
 void copyDataSet() {
   std::error_code error;
-  std::filesystem::copy(TAVRIX_FUZZ_CORPUS "/data", ".", std::filesystem::copy_options::overwrite_existing,
-                        error);
+  std::filesystem::copy(TAVRIX_FUZZ_CORPUS "/data", ".",
+                        std::filesystem::copy_options::overwrite_existing, error);
   if (error) std::abort();
 }
 

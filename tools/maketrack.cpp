@@ -20,15 +20,6 @@
 //   vec NAME.vec wNAME.txt <samples>
 //   wtk NAME.wtk NAME_wtk.txt <records> <smooth>
 // Everything the start-up and the reconstruction say goes to standard error.
-#include "GUIstruct.h"
-#include "TagScenario.h"
-#include "TagSimulator.h"
-#include "TagWriter.h"
-#include "makeDir.h"
-#include "Track.h"
-#include "constants.h"
-#include "whalePath.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +30,15 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "GUIstruct.h"
+#include "TagScenario.h"
+#include "TagSimulator.h"
+#include "TagWriter.h"
+#include "Track.h"
+#include "constants.h"
+#include "makeDir.h"
+#include "whalePath.h"
 
 namespace {
 
@@ -57,7 +57,9 @@ constexpr int kMaxNameLength = kTrackNameSize - 1;
 // Longest name whose wtk configuration "NAME_wtk.txt" can be typed at the prompt.
 constexpr int kMaxWtkNameLength = kConfigNameSize - 1 - 8;
 
-void usage() { std::fprintf(stderr, "usage: maketrack [--out DIR] [--name NAME] [--duration S]\n"); }
+void usage() {
+  std::fprintf(stderr, "usage: maketrack [--out DIR] [--name NAME] [--duration S]\n");
+}
 
 // Angle difference a - b folded into (-180, 180], degrees.
 double angleDiff(double a, double b) {

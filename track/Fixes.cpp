@@ -80,7 +80,8 @@ void Fixes::Load(const char* fileName) {
     if (countRead == NumberRead::End)
       std::fprintf(stderr, "%s: the file holds no fix count; no fixes read\n", fileName);
     else
-      std::fprintf(stderr, "%s: the fix count at line %ld is not a whole number of fixes; no fixes read\n",
+      std::fprintf(stderr,
+                   "%s: the fix count at line %ld is not a whole number of fixes; no fixes read\n",
                    fileName, in.line());
     std::fclose(f);
     return;
@@ -175,7 +176,8 @@ void Fixes::Load(const char* fileName) {
 
   in.tally().report(stderr, fileName, "each fix dropped");
   if (seen != declared)
-    std::fprintf(stderr, "%s: %d of %d fixes read (the file ends early)\n", fileName, seen, declared);
+    std::fprintf(stderr, "%s: %d of %d fixes read (the file ends early)\n", fileName, seen,
+                 declared);
   std::fprintf(stderr, "%d fixes read from %s\n", fixCount, fileName);
   if (fixCount == 0) std::fprintf(stderr, "%s: no usable fixes\n", fileName);
 }

@@ -12,7 +12,8 @@ FILE* openInput(const char* name, const char* mode, const char** reason = nullpt
 // openInput that reports a failure on err with the reader's own failure line,
 // `failure` followed by the name ("FAILURE to open <name>"), then the reason
 // on a line of its own: "<name>: <reason>".
-FILE* openInputReported(const char* name, const char* mode, const char* failure, FILE* err = stderr);
+FILE* openInputReported(const char* name, const char* mode, const char* failure,
+                        FILE* err = stderr);
 
 // Writes "<name>: <reason>\n" to err.
 void reportInputProblem(FILE* err, const char* name, const char* reason);

@@ -104,9 +104,15 @@ NumberCheck parseNumberToken(const char* begin, const char* end, int& value) {
   return NumberCheck::Good;
 }
 
-NumberCheck parseNumberText(const char* text, float& value) { return parseText(text, value); }
-NumberCheck parseNumberText(const char* text, double& value) { return parseText(text, value); }
-NumberCheck parseNumberText(const char* text, int& value) { return parseText(text, value); }
+NumberCheck parseNumberText(const char* text, float& value) {
+  return parseText(text, value);
+}
+NumberCheck parseNumberText(const char* text, double& value) {
+  return parseText(text, value);
+}
+NumberCheck parseNumberText(const char* text, int& value) {
+  return parseText(text, value);
+}
 
 bool fillFromNeighbours(float* series, int n, int stride) {
   int first = 0;
@@ -149,6 +155,6 @@ void BadValueTally::report(FILE* err, const char* fileName, const char* action,
                            const char* place) const {
   if (count_ == 0) return;
   std::fprintf(err, "%s: %d bad value%s, first at %s %ld (\"%s\" %s); %s\n", fileName, count_,
-               count_ == 1 ? "" : "s", place, firstLine_, firstToken_, numberCheckText(firstReason_),
-               action);
+               count_ == 1 ? "" : "s", place, firstLine_, firstToken_,
+               numberCheckText(firstReason_), action);
 }

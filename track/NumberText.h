@@ -63,7 +63,8 @@ class BadValueTally {
   // Writes one line when there was anything to report:
   //   "<file>: <count> bad value(s), first at line <L> ("<token>" <reason>); <action>\n"
   // where `place` replaces "line" for files without lines ("record").
-  void report(FILE* err, const char* fileName, const char* action, const char* place = "line") const;
+  void report(FILE* err, const char* fileName, const char* action,
+              const char* place = "line") const;
 
  private:
   int count_ = 0;

@@ -1,10 +1,10 @@
 // Buffered reading of text data files (see TextScanner.h).
 #include "TextScanner.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -87,14 +87,20 @@ NumberRead TextScanner::readNumber(T& value) {
   char buf[kNumberWordSize];
   const int len = wordLength(buf, sizeof buf);
   if (len < 0) return NumberRead::End;
-  const NumberCheck check = len < kNumberWordSize - 1 ? parseNumberToken(buf, buf + len, value)
-                                                      : NumberCheck::NotANumber;
+  const NumberCheck check =
+      len < kNumberWordSize - 1 ? parseNumberToken(buf, buf + len, value) : NumberCheck::NotANumber;
   if (check == NumberCheck::Good) return NumberRead::Good;
   const int kept = len < kNumberWordSize - 1 ? len : kNumberWordSize - 1;
   tally_.note(tally_.count() == 0 ? line() : 0, buf, buf + kept, check);
   return NumberRead::Bad;
 }
 
-NumberRead TextScanner::readFloat(float& value) { return readNumber(value); }
-NumberRead TextScanner::readDouble(double& value) { return readNumber(value); }
-NumberRead TextScanner::readInt(int& value) { return readNumber(value); }
+NumberRead TextScanner::readFloat(float& value) {
+  return readNumber(value);
+}
+NumberRead TextScanner::readDouble(double& value) {
+  return readNumber(value);
+}
+NumberRead TextScanner::readInt(int& value) {
+  return readNumber(value);
+}

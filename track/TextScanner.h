@@ -63,7 +63,7 @@ class TextScanner {
   long blockSize_ = 0;
   long pos_ = 0;
   long len_ = 0;
-  long linesBefore_ = 0;            // line ends in the blocks read before this one
-  bool wordEndedLine_ = false;      // the last word was ended by a line end (consumed)
+  long linesBefore_ = 0;        // line ends in the blocks read before this one
+  bool wordEndedLine_ = false;  // the last word was ended by a line end (consumed)
   BadValueTally tally_;
 };

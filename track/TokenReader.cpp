@@ -141,7 +141,9 @@ NumberRead TokenReader::readNumber(T& value) {
   return NumberRead::Bad;
 }
 
-NumberRead TokenReader::readInt(int& value) { return readNumber(value); }
+NumberRead TokenReader::readInt(int& value) {
+  return readNumber(value);
+}
 
 NumberRead TokenReader::readFloat(float& value) {
   // Fast path straight from the buffer, for a plain decimal token that lies
@@ -166,7 +168,9 @@ NumberRead TokenReader::readFloat(float& value) {
   return readNumber(value);
 }
 
-NumberRead TokenReader::readDouble(double& value) { return readNumber(value); }
+NumberRead TokenReader::readDouble(double& value) {
+  return readNumber(value);
+}
 
 bool TokenReader::skip(int count) {
   const char* b;

@@ -22,9 +22,9 @@
 #include "InputFile.h"
 #include "Matrix.h"
 #include "QuantityRanges.h"
-#include "fileSize.h"
 #include "TextScanner.h"
 #include "Track.h"
+#include "fileSize.h"
 
 namespace {
 
@@ -175,12 +175,20 @@ void Track::loadFrameData(const char* fileName, int& count) {
   // Range of each column: positions (m), unit axes (a little room for the
   // rounding of the three written decimals) and accelerations (m/s^2).
   constexpr double kAxisLimit = 1.01;
-  const double limit[11] = {kMaxPositionMetres, kMaxPositionMetres, kMaxPositionMetres,
-                            kAxisLimit,         kAxisLimit,         kAxisLimit,
-                            kAxisLimit,         kAxisLimit,         kAxisLimit,
-                            kMaxSensorReading,  kMaxSensorReading};
-  float* series[11] = {x, y, z, &forward[0][0], &forward[0][1], &forward[0][2],
-                       &dorsal[0][0], &dorsal[0][1], &dorsal[0][2], dynAccel, northAccel};
+  const double limit[11] = {kMaxPositionMetres, kMaxPositionMetres, kMaxPositionMetres, kAxisLimit,
+                            kAxisLimit,         kAxisLimit,         kAxisLimit,         kAxisLimit,
+                            kAxisLimit,         kMaxSensorReading,  kMaxSensorReading};
+  float* series[11] = {x,
+                       y,
+                       z,
+                       &forward[0][0],
+                       &forward[0][1],
+                       &forward[0][2],
+                       &dorsal[0][0],
+                       &dorsal[0][1],
+                       &dorsal[0][2],
+                       dynAccel,
+                       northAccel};
   const int stride[11] = {1, 1, 1, 3, 3, 3, 3, 3, 3, 1, 1};
   const float noValue = std::nanf("");
 

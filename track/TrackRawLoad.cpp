@@ -14,16 +14,6 @@
 // the file, the line or record of the first case and the count are reported;
 // a channel without any usable value refuses the record. A text file that
 // ends before its count loads the samples it holds, with both counts named.
-#include "Track.h"
-
-#include "GUIstruct.h"
-#include "InputFile.h"
-#include "MTHeader.h"
-#include "Matrix.h"
-#include "QuantityRanges.h"
-#include "TokenReader.h"
-#include "fileSize.h"
-
 #include <sys/types.h>
 
 #include <climits>
@@ -32,6 +22,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include "GUIstruct.h"
+#include "InputFile.h"
+#include "MTHeader.h"
+#include "Matrix.h"
+#include "QuantityRanges.h"
+#include "TokenReader.h"
+#include "Track.h"
+#include "fileSize.h"
 
 namespace {
 
@@ -47,7 +46,9 @@ constexpr const char* kRepairAction = "each carried from its neighbour sample";
 // Marks a sample that holds no usable value yet.
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
 
-void reportOpenFailure(const char* name) { std::fprintf(stderr, "%s%s\n", kOpenFailure, name); }
+void reportOpenFailure(const char* name) {
+  std::fprintf(stderr, "%s%s\n", kOpenFailure, name);
+}
 
 // Opens name with mode; reports the failure and its reason and gives nullptr
 // when it cannot.
@@ -66,7 +67,9 @@ struct Column {
 Column sensorColumn(float* data, float sign = 1.0f) {
   return {data, -kMaxSensorReading, kMaxSensorReading, sign};
 }
-Column depthColumn(float* data) { return {data, kMinDepthMetres, kMaxDepthMetres, 1.0f}; }
+Column depthColumn(float* data) {
+  return {data, kMinDepthMetres, kMaxDepthMetres, 1.0f};
+}
 
 // Reads up to n rows of one value per column into rows 0 ... n - 1 of the
 // columns' channels (which start without values). A bad token or a value
@@ -164,7 +167,7 @@ void releaseMotionChannels(Track& t) {
   float** channels[] = {&t.rawAccX, &t.rawAccY, &t.rawAccZ, &t.rawMagX,
                         &t.rawMagY, &t.rawMagZ, &t.rawDepth};
   for (float** c : channels) {
-    delete[] *c;
+    delete[] * c;
     *c = nullptr;
   }
 }
@@ -244,8 +247,8 @@ int readDepthMagAccRows(Track& t, TokenReader& in, int n, long long bytes, const
   const int declared = n;
   n = boundCount(n, bytes, 14);
   freshMotionChannels(t, n, true);
-  const Column cols[7] = {depthColumn(t.rawDepth),  sensorColumn(t.rawMagX), sensorColumn(t.rawMagY),
-                          sensorColumn(t.rawMagZ),  sensorColumn(t.rawAccX), sensorColumn(t.rawAccY),
+  const Column cols[7] = {depthColumn(t.rawDepth), sensorColumn(t.rawMagX), sensorColumn(t.rawMagY),
+                          sensorColumn(t.rawMagZ), sensorColumn(t.rawAccX), sensorColumn(t.rawAccY),
                           sensorColumn(t.rawAccZ)};
   const int present = readRows(in, cols, 7, n);
   reportShortFile(fileName, present, declared);
@@ -401,8 +404,11 @@ bool Track::loadCal(const char* fileName) {
     const Token& t = tokens[i];
     if (t.value == nullptr) {
       complete = readWord(in, word, sizeof word);
-      if (!complete) std::fprintf(stderr, "%s: the file ends before the %s values\n", fileName,
-                                  i < 2 ? "accelerometer" : i < 9 ? "magnetometer" : "depth");
+      if (!complete)
+        std::fprintf(stderr, "%s: the file ends before the %s values\n", fileName,
+                     i < 2   ? "accelerometer"
+                     : i < 9 ? "magnetometer"
+                             : "depth");
       continue;
     }
     const NumberRead r = in.readFloat(values[i]);
@@ -410,8 +416,8 @@ bool Track::loadCal(const char* fileName) {
     complete = false;
     const char* axis = t.axis >= 0 ? kAxes[t.axis] : "";
     if (r == NumberRead::End) {
-      std::fprintf(stderr, "%s: %s %s%s%s is missing\n", fileName, t.sensor, axis, t.axis >= 0 ? " " : "",
-                   t.what);
+      std::fprintf(stderr, "%s: %s %s%s%s is missing\n", fileName, t.sensor, axis,
+                   t.axis >= 0 ? " " : "", t.what);
     } else {
       std::fprintf(stderr, "%s: %s %s%s%s at line %ld is %s (\"%s\")\n", fileName, t.sensor, axis,
                    t.axis >= 0 ? " " : "", t.what, in.tally().firstLine(),
@@ -748,19 +754,27 @@ int Track::loadAskii3files(const char* baseName) {
     }
     if (n > nA) n = nA;
     // Triples are stored as (-x, y, -z).
-    const Column acc[3] = {sensorColumn(rawAccX, -1.0f), sensorColumn(rawAccY), sensorColumn(rawAccZ, -1.0f)};
-    const Column mag[3] = {sensorColumn(rawMagX, -1.0f), sensorColumn(rawMagY), sensorColumn(rawMagZ, -1.0f)};
+    const Column acc[3] = {sensorColumn(rawAccX, -1.0f), sensorColumn(rawAccY),
+                           sensorColumn(rawAccZ, -1.0f)};
+    const Column mag[3] = {sensorColumn(rawMagX, -1.0f), sensorColumn(rawMagY),
+                           sensorColumn(rawMagZ, -1.0f)};
     const Column dep[1] = {depthColumn(rawDepth)};
-    present[file] = file == 0 ? readRows(in, acc, 3, n)
+    present[file] = file == 0   ? readRows(in, acc, 3, n)
                     : file == 1 ? readRows(in, mag, 3, n)
                                 : readRows(in, dep, 1, n);
     std::fclose(f);
     reportShortFile(name, present[file], declared > nA ? nA : declared);
     in.tally().report(stderr, name, kRepairAction);
     // The repair runs over the samples this file holds, for its own channels.
-    float* own[3] = {file == 0 ? rawAccX : file == 1 ? rawMagX : rawDepth,
-                     file == 0 ? rawAccY : file == 1 ? rawMagY : nullptr,
-                     file == 0 ? rawAccZ : file == 1 ? rawMagZ : nullptr};
+    float* own[3] = {file == 0   ? rawAccX
+                     : file == 1 ? rawMagX
+                                 : rawDepth,
+                     file == 0   ? rawAccY
+                     : file == 1 ? rawMagY
+                                 : nullptr,
+                     file == 0   ? rawAccZ
+                     : file == 1 ? rawMagZ
+                                 : nullptr};
     for (float* c : own) {
       if (c != nullptr && usable && (present[file] == 0 || !fillFromNeighbours(c, present[file]))) {
         std::fprintf(stderr, "%s: no usable sample; the record is refused\n", name);

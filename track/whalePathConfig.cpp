@@ -38,15 +38,15 @@ constexpr int kSpectrogramDivisor = 40;
 constexpr float kSmoothBaseRate = 5.0f;
 
 // Ranges of the numeric keys.
-constexpr int kMaxHour = 23;              // tag-on clock time: hours 0 ... 23,
-constexpr int kMaxMinuteOrSecond = 59;    // minutes and seconds 0 ... 59
-constexpr double kMaxLatitude = 90.0;     // degrees
-constexpr double kMaxLongitude = 180.0;   // degrees
-constexpr double kMaxDeclination = 180.0; // degrees, either way
+constexpr int kMaxHour = 23;               // tag-on clock time: hours 0 ... 23,
+constexpr int kMaxMinuteOrSecond = 59;     // minutes and seconds 0 ... 59
+constexpr double kMaxLatitude = 90.0;      // degrees
+constexpr double kMaxLongitude = 180.0;    // degrees
+constexpr double kMaxDeclination = 180.0;  // degrees, either way
 // A metric origin (a fix file in metres, as the saved reload configuration
 // stores it): northing 0 ... 10000 km, easting 0 ... 1000 km of a projected grid.
-constexpr double kMaxNorthing = 1.0e7;    // m
-constexpr double kMaxEasting = 1.0e6;     // m
+constexpr double kMaxNorthing = 1.0e7;  // m
+constexpr double kMaxEasting = 1.0e6;   // m
 // Decimation and smoothing factors: at most this many samples to one, so that
 // every window (2k samples) and time computed from them fits.
 constexpr int kMaxRawSmooth = 10000;
@@ -57,7 +57,9 @@ constexpr double kMaxRawRate = 1.0e6;
 // Acousonde file numbers (the channel and sound file names hold them).
 constexpr int kMaxFileNumber = 99999;
 
-bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }
+bool within(double v, double lo, double hi) {
+  return v >= lo && v <= hi;
+}
 
 class ConfigReader {
  public:
@@ -148,8 +150,8 @@ bool isClockTime(const int* hms) {
 // easting (what a fix file in metres makes the origin); its clock time in
 // hours of the tag-on day.
 bool isOrigin(const double* v) {
-  const bool degrees = within(v[0], -kMaxLatitude, kMaxLatitude) &&
-                       within(v[1], -kMaxLongitude, kMaxLongitude);
+  const bool degrees =
+      within(v[0], -kMaxLatitude, kMaxLatitude) && within(v[1], -kMaxLongitude, kMaxLongitude);
   const bool metres = within(v[0], 0.0, kMaxNorthing) && within(v[1], 0.0, kMaxEasting);
   return (degrees || metres) && within(v[2], 0.0, kMaxClockHours);
 }
@@ -331,8 +333,8 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
       char base[kDataFileNameSize] = {};
       int n = 0;
       const Kept kept(result.fileNumber);
-      bool numbered = in.word("acou_raw", base, kDataFileNameSize) &&
-                      in.numbers("acou_raw", &n, 1, kept.text);
+      bool numbered =
+          in.word("acou_raw", base, kDataFileNameSize) && in.numbers("acou_raw", &n, 1, kept.text);
       if (numbered && !within(n, 0, kMaxFileNumber)) {
         in.refuseShown("acou_raw", kept.text);
         numbered = false;

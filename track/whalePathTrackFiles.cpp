@@ -16,10 +16,10 @@
 #include "InputFile.h"
 #include "Matrix.h"
 #include "NumberText.h"
-#include "constants.h"
-#include "fileSize.h"
 #include "TextScanner.h"
 #include "Track.h"
+#include "constants.h"
+#include "fileSize.h"
 #include "timeConvert.h"
 #include "whalePath.h"
 
@@ -212,7 +212,8 @@ void whalePath::loadWtkData(const char* fileName) {
       parseNumbers(value, xyz, 3, kMaxWtkPosition, 0, originTally);
       // The origin only moves the positions: one that is not usable is 0.
       if (std::isnan(xyz[0]) || std::isnan(xyz[1])) {
-        std::fprintf(stderr, "%s: the origin \"%s\" is not usable; positions are kept as they are\n",
+        std::fprintf(stderr,
+                     "%s: the origin \"%s\" is not usable; positions are kept as they are\n",
                      fileName, value);
         xyz[0] = xyz[1] = 0.0;
       }
@@ -271,7 +272,8 @@ void whalePath::loadWtkData(const char* fileName) {
     records = 0;
   }
   for (int i = 0; i < records; ++i) {
-    if (std::isnan(wtkTimes[i])) wtkTimes[i] = i < firstTime ? wtkTimes[firstTime] : wtkTimes[i - 1];
+    if (std::isnan(wtkTimes[i]))
+      wtkTimes[i] = i < firstTime ? wtkTimes[firstTime] : wtkTimes[i - 1];
   }
   if (records > 0) {
     char clock[kClockTextSize] = {};

@@ -3,7 +3,6 @@
 // cannot be opened, files that end early or hold garbage, counts larger than
 // the file, and the interval average written to "spirals.txt".
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cmath>
@@ -226,18 +225,21 @@ TEST_F(AnnotationsTest, AFileThatCannotBeOpenedIsReportedAndLeavesItsListEmpty) 
 TEST_F(AnnotationsTest, ShortGarbageAndOverlargeFilesKeepOnlyTheirUsableEntries) {
   struct Case {
     const char* text;
-    int markers;      // markers kept
-    int pairs;        // bubble ranges and intervals kept (the same file read as pairs)
+    int markers;          // markers kept
+    int pairs;            // bubble ranges and intervals kept (the same file read as pairs)
     const char* message;  // in the marker reader's report
   } cases[] = {
       {"", 0, 0, "f.txt: the file is empty; no markers read\n"},
-      {"abc 1.0 R", 0, 0, "f.txt: the count at line 1 is not a whole number of entries; no markers read\n"},
+      {"abc 1.0 R", 0, 0,
+       "f.txt: the count at line 1 is not a whole number of entries; no markers read\n"},
       {"-3\n1.0 R 2.0 G\n", 0, 0, "is not a whole number of entries"},
       {"99999999999999999999 1.0 R 2.0 G", 0, 0, "is not a whole number of entries"},
-      {"5\n1.0 R\n2.0 G\n", 2, 0, "MARKER FILE f.txt: 2 of 5 entries read\n2 markers read from f.txt\n"},
+      {"5\n1.0 R\n2.0 G\n", 2, 0,
+       "MARKER FILE f.txt: 2 of 5 entries read\n2 markers read from f.txt\n"},
       {"3\n1.0 R\nnoise G\n3.0 B\n", 2, 0,
        "f.txt: 1 bad value, first at line 3 (\"noise\" not a number); each entry dropped\n"},
-      {"4\n1.0 R\nnan G\n-2 B\n1e30 Y\n", 1, 0, "f.txt: 3 bad values, first at line 3 (\"nan\" not finite)"},
+      {"4\n1.0 R\nnan G\n-2 B\n1e30 Y\n", 1, 0,
+       "f.txt: 3 bad values, first at line 3 (\"nan\" not finite)"},
       {"2\n1.0 R\n2.0", 1, 0, "MARKER FILE f.txt: 1 of 2 entries read\n"},
       {"2000000000\n1.0 R\n", 1, 0, "MARKER FILE f.txt: 1 of 2000000000 entries read\n"},
       {"1\nx R\n", 0, 0, "0 markers read from f.txt\nf.txt: no usable markers\n"},
@@ -333,13 +335,29 @@ TEST_F(AnnotationsTest, IntervalsAreKeptInSamplesAndTheirMeanReportedInSeconds) 
     float meanLength;  // samples
     const char* report;
   } cases[] = {
-      {"1\n100.0 130.0\n", 1.0f, {500.0f}, {650.0f}, 150.0f,
+      {"1\n100.0 130.0\n",
+       1.0f,
+       {500.0f},
+       {650.0f},
+       150.0f,
        "1 intervals read from avg.txt\nMEAN SAMPLE DURATION 30\n"},
-      {"1 100.0 130.0", 4.0f, {125.0f}, {162.5f}, 37.5f,
+      {"1 100.0 130.0",
+       4.0f,
+       {125.0f},
+       {162.5f},
+       37.5f,
        "1 intervals read from avg.txt\nMEAN SAMPLE DURATION 30\n"},
-      {"2 10 20 50 80", 5.0f, {10.0f, 50.0f}, {20.0f, 80.0f}, 20.0f,
+      {"2 10 20 50 80",
+       5.0f,
+       {10.0f, 50.0f},
+       {20.0f, 80.0f},
+       20.0f,
        "2 intervals read from avg.txt\nMEAN SAMPLE DURATION 20\n"},
-      {"0", 1.0f, {}, {}, 0.0f,
+      {"0",
+       1.0f,
+       {},
+       {},
+       0.0f,
        "0 intervals read from avg.txt\navg.txt: no usable intervals\nMEAN SAMPLE DURATION 0\n"},
   };
   for (const Case& c : cases) {

@@ -139,16 +139,22 @@ TEST_F(BadValues, TextLayoutsRepairBadTokensAndStayFinite) {
     std::vector<Bad> bad;
     const char* report;  // the line about the first file with bad values
   } cases[] = {
-      {"rec.amd", RAW_ASCII_AMD,
-       {{"rec.amd", 101, 0, "nan"}, {"rec.amd", n + 500, 1, "1,2"}, {"rec.amd", 2 * n + 900, 0, "5e8"},
-        {"rec.amd", 2 * n + 901, 0, "3abc"}, {"rec.amd", 3000, 2, "abc"}},
+      {"rec.amd",
+       RAW_ASCII_AMD,
+       {{"rec.amd", 101, 0, "nan"},
+        {"rec.amd", n + 500, 1, "1,2"},
+        {"rec.amd", 2 * n + 900, 0, "5e8"},
+        {"rec.amd", 2 * n + 901, 0, "3abc"},
+        {"rec.amd", 3000, 2, "abc"}},
        "rec.amd: 5 bad values, first at line 101 (\"nan\" not finite); each carried from its "
        "neighbour sample\n"},
-      {"rec.dma", RAW_ASCII_DMA,
+      {"rec.dma",
+       RAW_ASCII_DMA,
        {{"rec.dma", 103, 0, "5e8"}, {"rec.dma", 600, 4, "-inf"}, {"rec.dma", 601, 2, "0.3,"}},
        "rec.dma: 3 bad values, first at line 103 (\"5e+08\" out of range); each carried from its "
        "neighbour sample\n"},
-      {"rec3", RAW_ASCII_3FILES,
+      {"rec3",
+       RAW_ASCII_3FILES,
        {{"rec3_mag.txt", 50, 1, "x"}, {"rec3_pres.txt", 70, 0, "-2e4"}},
        "rec3_mag.txt: 1 bad value, first at line 50 (\"x\" not a number); each carried from its "
        "neighbour sample\n"},
@@ -232,7 +238,8 @@ TEST_F(BadValues, IncompleteCalibrationRefusesTheRecord) {
     std::unique_ptr<Track> t(load("rec.bin", RAW_BINARY_DTAG));
     EXPECT_EQ(count, 0);
     EXPECT_NE(log.find(c.message), std::string::npos) << log;
-    EXPECT_NE(log.find("DTAG7.txt: calibration refused; the record is not loaded\n"), std::string::npos);
+    EXPECT_NE(log.find("DTAG7.txt: calibration refused; the record is not loaded\n"),
+              std::string::npos);
   }
   // The complete file loads.
   ASSERT_TRUE(w.writeDtagCalibration("DTAG7.txt"));
@@ -259,11 +266,13 @@ TEST_F(BadValues, AcousondeHeadersAndReadings) {
     const char* text;
     const char* message;
   } cases[] = {
-      {"recK00001.MT", 143, "0 ", "recK00001.MT: header bits per sample (offset 143) outside 1 ... 16; "
-                                  "the channel is refused\n"},
+      {"recK00001.MT", 143, "0 ",
+       "recK00001.MT: header bits per sample (offset 143) outside 1 ... 16; "
+       "the channel is refused\n"},
       {"recX00001.MT", 143, "17", "recX00001.MT: header bits per sample"},
-      {"recP00001.MT", 167, "nan           ", "recP00001.MT: header calibration maximum (offset 167) "
-                                               "is not a finite number"},
+      {"recP00001.MT", 167, "nan           ",
+       "recP00001.MT: header calibration maximum (offset 167) "
+       "is not a finite number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -281,8 +290,10 @@ TEST_F(BadValues, AcousondeHeadersAndReadings) {
   patch("recP00001.MT", 167, "2e7           ");
   std::unique_ptr<Track> t(load("rec", RAW_ACOUSONDE));
   EXPECT_EQ(count, 0);
-  EXPECT_NE(log.find("recP00001.MT: no usable sample; the record is refused\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("recP00001.MT: " + std::to_string(sim.rawCount()) + " bad values, first at sample 1"),
+  EXPECT_NE(log.find("recP00001.MT: no usable sample; the record is refused\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("recP00001.MT: " + std::to_string(sim.rawCount()) +
+                     " bad values, first at sample 1"),
             std::string::npos)
       << log;
 }

@@ -1,7 +1,6 @@
 // Opening the configuration (name fix-up and retry prompt), the start-up's
 // failure exits, and whole start-ups on simulated and written data sets.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -35,7 +34,7 @@ TEST(ConfigName, FixUpTable) {
       {"x.bin", true, true, "x.bin"},       // the first name also accepts "bin"
       {"cfg.txt", false, true, "cfg.txt"},
       {"cfg.txt", true, true, "cfg.txt"},
-      {"mytxtfile", false, true, "mytxtfile"},                      // "txt" anywhere counts
+      {"mytxtfile", false, true, "mytxtfile"},                            // "txt" anywhere counts
       {"abcdefghijklmnopqrst", false, true, "abcdefghijklmnopqrst.txt"},  // 20 + 4 = 24 fits
       {"abcdefghijklmnopqrstu", false, false, ""},                        // 21 + 4 does not
       // The longest reload configuration name: "w", a 19-character track name, ".txt".
@@ -123,8 +122,10 @@ TEST_F(ConfigRetry, NamesAndPrompts) {
     std::string err;
   } cases[] = {
       {"present.txt", "", "present.txt", ""},
-      {"nofile.txt", "x.bin\n", "x.bin.txt", "Cannot open nofile.txt\n" + missing("nofile.txt") + prompt},
-      {"nofile.txt", "a.txt\n", "a.txt", "Cannot open nofile.txt\n" + missing("nofile.txt") + prompt},
+      {"nofile.txt", "x.bin\n", "x.bin.txt",
+       "Cannot open nofile.txt\n" + missing("nofile.txt") + prompt},
+      {"nofile.txt", "a.txt\n", "a.txt",
+       "Cannot open nofile.txt\n" + missing("nofile.txt") + prompt},
       {"nofile.txt", "missing abc\n", "abc.txt",
        "Cannot open nofile.txt\n" + missing("nofile.txt") + prompt + "Cannot open missing.txt\n" +
            missing("missing.txt") + prompt},
@@ -170,7 +171,8 @@ TEST_F(ConfigRetryDeathTest, QuitAndEndOfInputExitWithStatusOne) {
           wp.openConfiguration(name, textStream(typed), stderr);
         },
         ::testing::ExitedWithCode(1),
-        "Cannot open nofile\\.txt\nnofile\\.txt: No such file or directory\nTry again or Enter q to exit \n");
+        "Cannot open nofile\\.txt\nnofile\\.txt: No such file or directory\nTry again or Enter q "
+        "to exit \n");
   }
 }
 

@@ -392,7 +392,8 @@ TEST_F(ConfigKeys, NumericKeysRefuseValuesOutsideTheirQuantity) {
       {"raw_sample 1e30", "bad value raw_sample 1e30, keeping 5", nullptr},
       {"smooth 10001", "bad value smooth 10001, keeping 1", nullptr},
       {"smooth 2.5", "bad value smooth 2.5, keeping 1", nullptr},
-      {"speed_parms 1 nan 2", "bad value speed_parms 1 nan 2, keeping -0.0394 0.9928 -2.384", nullptr},
+      {"speed_parms 1 nan 2", "bad value speed_parms 1 nan 2, keeping -0.0394 0.9928 -2.384",
+       nullptr},
       {"fluking_gain inf", "bad value fluking_gain inf, keeping 1", nullptr},
       {"acou_raw base -1", "bad value acou_raw -1, keeping 0",
        [](const Parsed& r) { EXPECT_EQ(r.result.loaderChoice, LOADER_NONE); }},
@@ -404,7 +405,8 @@ TEST_F(ConfigKeys, NumericKeysRefuseValuesOutsideTheirQuantity) {
     Parsed r;
     r.err = readConfigText(r.wp, std::string(c.text) + " end", &r.result);
     if (*c.message != '\0') {
-      EXPECT_NE(r.err.find(std::string("CONFIG :: ") + c.message + "\n"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(std::string("CONFIG :: ") + c.message + "\n"), std::string::npos)
+          << r.err;
     } else {
       EXPECT_EQ(r.err.find("bad value"), std::string::npos) << r.err;
     }

@@ -1,13 +1,13 @@
 // The fix-file reader: time kinds, geographic and metric fixes, the origin
 // rule, sample mapping and files that are missing or malformed.
-#include <gtest/gtest.h>
+#include "Fixes.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cmath>
 #include <string>
 
-#include "Fixes.h"
 #include "GUIstruct.h"
 #include "TempDirTest.h"
 #include "constants.h"
@@ -143,13 +143,14 @@ TEST_F(FixesTest, MalformedFilesAreReadSafely) {
        "2 fixes read from fix.txt\n"},
       {"row cut short", "HMS 3\nT N E\n10:00:00 0 0\n10:00:30 0 0\n10:01:00 5\n", 2, 60,
        "fix.txt: 2 of 3 fixes read"},
-      {"bad rows dropped",
-       "DEC 5\nT N E\n10 0 0\n1e300 0 0\nnan 0 0\n10.01 1,5 0\n10.0125 0 0\n", 2, 90,
+      {"bad rows dropped", "DEC 5\nT N E\n10 0 0\n1e300 0 0\nnan 0 0\n10.01 1,5 0\n10.0125 0 0\n",
+       2, 90,
        "fix.txt: 3 bad values, first at line 4 (\"1e+300\" out of range); each fix dropped\n"
        "2 fixes read from fix.txt\n"},
       {"clock parts out of range", "HMS 3\nT N E\n10:00:00 0 0\n10:61:00 0 0\n10:00:30 0 0\n", 2,
        60, "fix.txt: 1 bad value, first at line 4 (\"10:61:00\" out of range)"},
-      {"nothing usable", "DEC 1\nT N E\nx 0 0\n", 0, 0, "0 fixes read from fix.txt\nfix.txt: no usable fixes\n"},
+      {"nothing usable", "DEC 1\nT N E\nx 0 0\n", 0, 0,
+       "0 fixes read from fix.txt\nfix.txt: no usable fixes\n"},
   };
   for (const auto& c : cases) {
     writeFile("fix.txt", c.text);

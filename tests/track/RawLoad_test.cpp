@@ -183,12 +183,13 @@ TEST_F(RawLoad, BinaryDtagFailures) {
   const struct {
     const char* name;
     const char* message;
-  } cases[] = {{"nonul.bin", "nonul.bin is not a tag record: no text header ended by a NUL byte\n"},
-               {"nocal.bin", "Failed to open DTAG9.txt\nDTAG9.txt: No such file or directory\n"},
-               {"nonumber.bin", "nonumber.bin is not a tag record: its header has no tag number\n"},
-               {"oneword.bin", "oneword.bin is not a tag record: its header has no tag number\n"},
-               {"empty.bin", "empty.bin is not a tag record"},
-               {"missing.bin", "Failed to open missing.bin\nmissing.bin: No such file or directory\n"}};
+  } cases[] = {
+      {"nonul.bin", "nonul.bin is not a tag record: no text header ended by a NUL byte\n"},
+      {"nocal.bin", "Failed to open DTAG9.txt\nDTAG9.txt: No such file or directory\n"},
+      {"nonumber.bin", "nonumber.bin is not a tag record: its header has no tag number\n"},
+      {"oneword.bin", "oneword.bin is not a tag record: its header has no tag number\n"},
+      {"empty.bin", "empty.bin is not a tag record"},
+      {"missing.bin", "Failed to open missing.bin\nmissing.bin: No such file or directory\n"}};
   for (const auto& c : cases) {
     std::unique_ptr<Track> t = load(c.name, RAW_BINARY_DTAG);
     EXPECT_EQ(count, 0) << c.name;

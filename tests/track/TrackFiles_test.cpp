@@ -631,9 +631,10 @@ TEST_F(TrackFilesTest, SpeedFromSoundFillsWhatTheFileHolds) {
   t.allocTrackMem(5);
   StreamCapture err(2);
   t.loadSpdFromSnd("none.txt");
-  EXPECT_NE(err.finish().find("Cannot read speed from sound file : none.txt\nnone.txt: No such file "
-                              "or directory\n"),
-            std::string::npos);
+  EXPECT_NE(
+      err.finish().find("Cannot read speed from sound file : none.txt\nnone.txt: No such file "
+                        "or directory\n"),
+      std::string::npos);
   EXPECT_FLOAT_EQ(t.soundSpeed[0], -0.1f);
 }
 

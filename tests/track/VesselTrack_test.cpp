@@ -93,8 +93,8 @@ TEST_F(VesselTrackTest, CountsAndRowsTheFileDoesNotHold) {
       {"fewer rows than declared", rows(1000, 15), true, 2, 1000 / 10 + 10,
        "v.txt: 15 of 1000 rows read (the file ends early)"},
       {"count far beyond the file", rows(2000000000, 15), true, 2, 1000, "15 rows read from v.txt"},
-      {"damaged rows are dropped", rows(31, 12) + "0.6 x -82\n0.6 27 nan\n" + body(12, 29), true,
-       3, 13, "v.txt: 2 bad values, first at line 15 (\"x\" not a number); each row dropped"},
+      {"damaged rows are dropped", rows(31, 12) + "0.6 x -82\n0.6 27 nan\n" + body(12, 29), true, 3,
+       13, "v.txt: 2 bad values, first at line 15 (\"x\" not a number); each row dropped"},
       {"positions out of range", rows(3, 1) + "0.6 95 -82\n0.6 27 -182\n", true, 1, 10,
        "v.txt: 2 bad values, first at line 4 (\"95\" out of range)"},
       {"one row", rows(1, 1), true, 1, 10, "1 rows read from v.txt, 1 kept"},
@@ -110,7 +110,9 @@ TEST_F(VesselTrackTest, CountsAndRowsTheFileDoesNotHold) {
     // Fewer than two kept rows: no interval, and the vessel is never shown.
     if (c.kept < 2) {
       EXPECT_EQ(track.rowInterval, 0.0);
-      if (c.loaded) EXPECT_NE(lines.find("Ship Track Loaded 0\n"), std::string::npos) << lines;
+      if (c.loaded) {
+        EXPECT_NE(lines.find("Ship Track Loaded 0\n"), std::string::npos) << lines;
+      }
       for (double h : {0.0, 12.0, 12.1, 24.0}) EXPECT_EQ(track.rowAt(h), -1);
     }
   }
