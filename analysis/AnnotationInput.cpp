@@ -44,6 +44,16 @@ bool readAnnotationTime(TextScanner& in, float& seconds, bool* end) {
   return false;
 }
 
+bool readAnnotationTimePair(TextScanner& in, float& start, float& end, bool* usable) {
+  bool atEnd = false;
+  const bool good0 = readAnnotationTime(in, start, &atEnd);
+  if (atEnd) return false;
+  const bool good1 = readAnnotationTime(in, end, &atEnd);
+  if (atEnd) return false;
+  *usable = good0 && good1;
+  return true;
+}
+
 void reportAnnotations(TextScanner& in, const char* fileName, const char* kind, const char* what,
                        int kept, int seen, int declared) {
   in.tally().report(stderr, fileName, "each entry dropped");

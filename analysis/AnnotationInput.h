@@ -27,6 +27,11 @@ int readAnnotationCount(TextScanner& in, FILE* f, const char* fileName, const ch
 // when it is not a usable time; *end is set when the file has ended.
 bool readAnnotationTime(TextScanner& in, float& seconds, bool* end);
 
+// The next entry of two times (start, end), s since tag-on. False when the
+// file ends first; *usable tells whether both times are usable (a bad one is
+// noted in the scanner's tally and the entry is to be dropped).
+bool readAnnotationTimePair(TextScanner& in, float& start, float& end, bool* usable);
+
 // The closing report of a reader:
 //   "<file>: <n> bad values, first at line ...; each entry dropped"  (when any)
 //   "<what kind> <file>: <seen> of <declared> entries read"          (short file)

@@ -44,13 +44,10 @@ combineSamples::combineSamples(const char* fileName, float f) : factor(f) {
   int seen = 0;
   for (int i = 0; i < n; ++i) {
     float t0 = 0.0f, t1 = 0.0f;  // s since tag-on
-    bool end = false;
-    const bool good0 = readAnnotationTime(in, t0, &end);
-    if (end) break;
-    const bool good1 = readAnnotationTime(in, t1, &end);
-    if (end) break;
+    bool usable = false;
+    if (!readAnnotationTimePair(in, t0, t1, &usable)) break;
     ++seen;
-    if (!good0 || !good1) continue;
+    if (!usable) continue;
     intervalStart[intervalCount] = t0 * kBaseRate / factor;
     intervalEnd[intervalCount] = t1 * kBaseRate / factor;
     sum += static_cast<double>((t1 - t0) * kBaseRate / factor);

@@ -123,13 +123,10 @@ void whalePath::loadBubbleRanges(const char* fileName) {
   int count = 0, seen = 0;
   for (int b = 0; b < n; ++b) {
     float t0 = 0.0f, t1 = 0.0f;  // s since tag-on
-    bool atEnd = false;
-    const bool good0 = readAnnotationTime(in, t0, &atEnd);
-    if (atEnd) break;
-    const bool good1 = readAnnotationTime(in, t1, &atEnd);
-    if (atEnd) break;
+    bool usable = false;
+    if (!readAnnotationTimePair(in, t0, t1, &usable)) break;
     ++seen;
-    if (!good0 || !good1) continue;
+    if (!usable) continue;
     start[count] = static_cast<int>(t0 * kBubbleBaseRate / factor);
     end[count] = static_cast<int>(t1 * kBubbleBaseRate / factor);
     ++count;
