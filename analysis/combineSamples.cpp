@@ -5,16 +5,13 @@
 #include <cstring>
 
 #include "SafeFile.h"
+#include "AnnotationInput.h"
 #include "TextScanner.h"
-#include "fileSize.h"
 
 namespace {
 
 // Hz, the base rate of track samples before the configuration's smoothing.
 constexpr float kBaseRate = 5.0f;
-// Smallest interval entry ("0 0" and one separator), bytes; bounds the count
-// read from the file by the file's size.
-constexpr long long kMinEntryBytes = 4;
 // Width (samples) of the running mean applied before averaging.
 constexpr int kSmoothWidth = 8;
 // Steps written before an interval's start and after its stretched end.
@@ -32,33 +29,33 @@ int truncToIndex(double v) {
 }  // namespace
 
 combineSamples::combineSamples(const char* fileName, float f) : factor(f) {
-  FILE* file = std::fopen(fileName, "r");
-  if (file == nullptr) {
-    std::fprintf(stderr, "FAILURE to open %s\n", fileName);
-    return;
-  }
+  FILE* file = openAnnotationInput(fileName);
+  if (file == nullptr) return;
   TextScanner in(file);
   int declared = 0;
-  if (!in.readInt(declared) || declared < 0) declared = 0;
-  long long fit = fileSize(file) / kMinEntryBytes + 1;
-  const int n = declared > fit ? static_cast<int>(fit) : declared;
+  const int n = readAnnotationCount(in, file, fileName, "intervals", declared);
+  if (n < 0) {  // refused: no intervals
+    std::fclose(file);
+    return;
+  }
   intervalStart = new float[n]();
   intervalEnd = new float[n]();
 
   double sum = 0.0;  // samples, summed interval lengths
+  int seen = 0;
   for (int i = 0; i < n; ++i) {
     float t0 = 0.0f, t1 = 0.0f;  // s since tag-on
-    if (!in.readFloat(t0) || !in.readFloat(t1)) break;
-    intervalStart[i] = t0 * kBaseRate / factor;
-    intervalEnd[i] = t1 * kBaseRate / factor;
+    bool usable = false;
+    if (!readAnnotationTimePair(in, t0, t1, &usable)) break;
+    ++seen;
+    if (!usable) continue;
+    intervalStart[intervalCount] = t0 * kBaseRate / factor;
+    intervalEnd[intervalCount] = t1 * kBaseRate / factor;
     sum += static_cast<double>((t1 - t0) * kBaseRate / factor);
-    intervalCount = i + 1;
+    ++intervalCount;
   }
   std::fclose(file);
-  if (intervalCount != declared) {
-    std::fprintf(stderr, "INTERVAL FILE %s: %d of %d entries read\n", fileName, intervalCount,
-                 declared);
-  }
+  reportAnnotations(in, fileName, "INTERVAL FILE", "intervals", intervalCount, seen, declared);
   // An empty list has no mean; it is reported as 0.
   meanLength = intervalCount > 0 ? static_cast<float>(sum / intervalCount) : 0.0f;
   std::fprintf(stderr, "MEAN SAMPLE DURATION %g\n",

@@ -6,6 +6,7 @@
 
 #include "GUIstruct.h"
 #include "SafeFile.h"
+#include "timeConvert.h"
 #include "whalePath.h"
 
 namespace {
@@ -59,9 +60,7 @@ void whalePath::closeSampleFile() {
 void whalePath::printTime(FILE* file, int seconds, bool write) {
   // Clock time of tag-on plus seconds, in whole seconds of the day; hours go
   // on past 24 (a record that runs over midnight shows 25:3:7).
-  const int t = tagOnH * 3600 + tagOnM * 60 + tagOnS + seconds;
-  const int h = t / 3600;
-  const int m = t / 60 - h * 60;
-  const int s = t - h * 3600 - m * 60;
+  int h = 0, m = 0, s = 0;
+  timeConvert::clockParts(timeConvert::secondsOf(tagOnH, tagOnM, tagOnS) + seconds, h, m, s);
   if (write && file != nullptr) std::fprintf(file, "\t%d:%d:%d", h, m, s);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ChartImage.h"
+#include "InputFile.h"
 
 namespace {
 const char* const kChartFile = "chart_utm2048x1024.raw";
@@ -19,11 +20,17 @@ Map::~Map() = default;
 
 int Map::loadRaw() {
   ChartImage chart;
-  if (!chart.load(kChartFile)) {
+  const char* reason = nullptr;
+  if (!chart.load(kChartFile, &reason)) {
     std::fprintf(stderr, "%s not open\n", kChartFile);
+    reportInputProblem(stderr, kChartFile, reason);
     std::exit(1);
   }
   std::fprintf(stderr, "\n Done loading Map\n");
+  if (chart.bytesRead < ChartImage::kBytes) {
+    std::fprintf(stderr, "%s: %ld of %ld bytes; the rest of the chart is black\n", kChartFile,
+                 chart.bytesRead, ChartImage::kBytes);
+  }
 
   glGenTextures(2, textures);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

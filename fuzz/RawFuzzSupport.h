@@ -3,15 +3,26 @@
 // into the files one layout needs (trackFuzzSupport.h).
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 #include "GUIstruct.h"
 #include "Track.h"
 #include "trackFuzzSupport.h"
 
-#include <cstring>
-
 namespace rawfuzz {
 
-// Runs the whole raw load of one layout with decimation factor k (1 ... 8).
+// The decimation factor an input byte picks: 1 ... 8 for half the values, the
+// rest spread from 9 up to 10000, the largest factor the configuration takes
+// (a window of 2k samples, far beyond what small inputs hold).
+inline int decimationFactor(uint8_t b) {
+  if (b < 128) return 1 + b % 8;
+  return static_cast<int>(std::lround(9.0 * std::pow(10000.0 / 9.0, (b - 128) / 127.0)));
+}
+
+// Runs the whole raw load of one layout with decimation factor k.
 inline void loadLayout(const char* name, int fileNumber, int layout, int k) {
   GUIstruct gui;
   gui.rawSmooth = k;
@@ -19,10 +30,18 @@ inline void loadLayout(const char* name, int fileNumber, int layout, int k) {
   Track* t = new Track(&gui, 0);
   int count = 0;
   t->loadRawTagData(name, fileNumber, count, layout);
-  // Touch every sample the load claims to hold.
-  volatile float sink = 0.0f;
-  for (int i = 0; i < count; ++i) sink = sink + t->z[i] + t->dynAccel[i] + t->eastRef[i][0] + t->northRef[i][2];
-  (void)sink;
+  // Every sample the load claims to hold is there, and finite: a value the
+  // file gave that is no number never reaches the track.
+  for (int i = 0; i < count; ++i) {
+    float v[] = {t->x[i], t->z[i], t->dynAccel[i]};
+    for (float x : v)
+      if (!std::isfinite(x)) std::abort();
+    for (int c = 0; c < 3; ++c) {
+      if (!std::isfinite(t->accelUnit[i][c]) || !std::isfinite(t->magUnit[i][c]) ||
+          !std::isfinite(t->eastRef[i][c]) || !std::isfinite(t->northRef[i][c]))
+        std::abort();
+    }
+  }
   releaseTrack(t);
 }
 

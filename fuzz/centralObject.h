@@ -1,13 +1,55 @@
-// One central object for a whole fuzz run, for the annotation readers: each
+// One central object for a whole fuzz run. For the annotation readers: each
 // reader replaces (and frees) what the previous input left, so one object
-// serves every input without growing.
+// serves every input without growing. For the configuration and start-up
+// targets: freshCentralObject puts back everything the configuration reader
+// and the loaders set, so that each input starts from the start values.
 #pragma once
 
+#include "Fixes.h"
 #include "GUIstruct.h"
+#include "SoundSpectrogram.h"
+#include "combineSamples.h"
+#include "trackFuzzSupport.h"
 #include "whalePath.h"
 
 inline whalePath& centralObject() {
   static GUIstruct gui;
   static whalePath* wp = new whalePath(&gui);
   return *wp;
+}
+
+// The object of the configuration and start-up targets with its start values
+// (making a new one per input would zero a fresh 4 MB wtk time buffer each
+// time, which dominates the run time). gui is reset to a fresh record; what
+// the previous input made (sound view, intervals, tracks, undo buffers) is
+// freed, although the program itself never frees it.
+inline whalePath* freshCentralObject(GUIstruct* gui) {
+  static whalePath* wp = nullptr;
+  *gui = GUIstruct();
+  if (wp == nullptr) {
+    wp = new whalePath(gui);
+    return wp;
+  }
+  gui->sampleRate = 2.0f;  // the start values the constructor gives the record
+  gui->narrowTrack = false;
+  gui->georefShiftPending = true;
+  delete wp->spectrogram;
+  delete wp->averager;
+  wp->spectrogram = nullptr;
+  wp->averager = nullptr;
+  releaseTrack(wp->track);
+  releaseTrack(wp->track2);
+  wp->track = wp->track2 = nullptr;
+  wp->allocTrackMem(0);
+  wp->nSamples = 500000;
+  wp->nSamples2 = 0;
+  wp->tagOnH = wp->tagOnM = wp->tagOnS = 0;
+  wp->tag2Offset = 0;
+  wp->vecFileCount = 0;
+  wp->dataFileName[0] = wp->dataFileName2[0] = '\0';
+  wp->hasShipTrack = false;
+  wp->smoothFactor = 1;
+  wp->categoriesLoaded = false;
+  wp->fixes->originNorth = wp->fixes->originEast = wp->fixes->originTime = 0.0;
+  return wp;
 }

@@ -8,7 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* name = writeFuzzInput("chart", data, size);
-  ChartImage chart;
+  // One image for the run, as the program has one: each load reuses its
+  // buffer instead of mapping and zeroing 6 MB anew.
+  static ChartImage chart;
   if (!chart.load(name)) std::abort();
   const long want = size < static_cast<size_t>(ChartImage::kBytes) ? static_cast<long>(size)
                                                                     : ChartImage::kBytes;

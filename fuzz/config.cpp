@@ -1,14 +1,12 @@
 // Fuzzes the configuration reader: any bytes as a configuration file, read up
 // to `end` or the end of the input. The start-up steps after the reader (which
 // may end the process) are not part of this target.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
-#include "Fixes.h"
-#include "Fourier.h"
 #include "GUIstruct.h"
-#include "SoundSpectrogram.h"
-#include "combineSamples.h"
+#include "centralObject.h"
 #include "trackFuzzSupport.h"
 #include "whalePath.h"
 
@@ -18,38 +16,6 @@
 extern "C" const char* __asan_default_options() {
   return "detect_leaks=0";
 }
-
-namespace {
-
-// One central object for the whole run: making a new one per input would
-// zero a fresh 4 MB wtk time buffer each time, which dominates the run time.
-// Everything the reader writes is put back to its start value per input.
-whalePath* freshObject(GUIstruct* gui) {
-  static whalePath* wp = nullptr;
-  *gui = GUIstruct();
-  if (wp == nullptr) {
-    wp = new whalePath(gui);
-    return wp;
-  }
-  gui->sampleRate = 2.0f;  // the start values the constructor gives the record
-  gui->narrowTrack = false;
-  gui->georefShiftPending = true;
-  delete wp->spectrogram;
-  delete wp->averager;
-  wp->spectrogram = nullptr;
-  wp->averager = nullptr;
-  wp->tagOnH = wp->tagOnM = wp->tagOnS = 0;
-  wp->tag2Offset = 0;
-  wp->vecFileCount = 0;
-  wp->dataFileName[0] = wp->dataFileName2[0] = '\0';
-  wp->hasShipTrack = false;
-  wp->smoothFactor = 1;
-  wp->categoriesLoaded = false;
-  wp->fixes->originNorth = wp->fixes->originEast = wp->fixes->originTime = 0.0;
-  return wp;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static GUIstruct gui;
@@ -61,11 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0) std::fwrite(data, 1, size, cfg);
   std::rewind(cfg);
 
-  whalePath* wp = freshObject(&gui);
+  whalePath* wp = freshCentralObject(&gui);
   wp->readConfiguration(cfg, "fuzz_config.txt", err);
 
   // What the reader fills must stay within its fields.
   if (wp->smoothFactor <= 0 || gui.rawSmooth <= 0 || !(gui.rawSampleRate > 0.0f)) std::abort();
+  // Every numeric value taken lies in its quantity's range.
+  if (wp->smoothFactor > 10000 || gui.rawSmooth > 10000 || !(gui.rawSampleRate <= 1.0e6f) ||
+      !(gui.defaultSpeed >= 0.0f && gui.defaultSpeed < 50.0f) ||
+      !(std::fabs(gui.declination) <= 180.0f) || !std::isfinite(gui.flukingGain) ||
+      wp->tagOnH < 0 || wp->tagOnH > 23 || wp->tagOnM < 0 || wp->tagOnM > 59 || wp->tagOnS < 0 ||
+      wp->tagOnS > 59 || !std::isfinite(wp->fixes->originNorth) ||
+      !std::isfinite(wp->fixes->originEast) || !std::isfinite(wp->fixes->originTime))
+    std::abort();
+  for (float p : gui.speedParms)
+    if (!std::isfinite(p)) std::abort();
   if (gui.trackName[kTrackNameSize - 1] != '\0' || gui.outputName[kOutputNameSize - 1] != '\0' ||
       wp->dataFileName[kDataFileNameSize - 1] != '\0' ||
       wp->dataFileName2[kDataFileNameSize - 1] != '\0')

@@ -1,12 +1,12 @@
 // Fuzzes the three-file ASCII reader (_acc, _mag, _pres).
-// Input: byte 0 picks the decimation factor; the rest is split at the first
-// two '|' bytes into the accelerometer, magnetometer and pressure files.
+// Input: byte 0 picks the decimation factor (rawfuzz::decimationFactor); the rest is split at the
+// first two '|' bytes into the accelerometer, magnetometer and pressure files.
 #include "RawFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzScratchDir scratch("");
   if (size < 1) return 0;
-  const int k = 1 + data[0] % 8;
+  const int k = rawfuzz::decimationFactor(data[0]);
   const uint8_t* p = data + 1;
   const uint8_t* end = data + size;
   const char* names[3] = {"f_acc.txt", "f_mag.txt", "f_pres.txt"};

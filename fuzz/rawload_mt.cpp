@@ -1,12 +1,12 @@
 // Fuzzes the Acousonde reader: the seven .MT channel files of one number.
-// Input: byte 0 picks the decimation factor, byte 1 shortens channels (bit c
-// drops 64 samples from channel c); the rest is written as every channel file.
+// Input: byte 0 picks the decimation factor (rawfuzz::decimationFactor), byte 1 shortens channels
+// (bit c drops 64 samples from channel c); the rest is written as every channel file.
 #include "RawFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzScratchDir scratch("");
   if (size < 2) return 0;
-  const int k = 1 + data[0] % 8;
+  const int k = rawfuzz::decimationFactor(data[0]);
   const int shorten = data[1];
   data += 2;
   size -= 2;

@@ -13,23 +13,47 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <string>
+#include <system_error>
 
 #include "Track.h"
 #include "acouSpeed.h"
 
+// Sends the program's own progress lines (standard error and std::cerr) to
+// /dev/null for the rest of the run: the loaders print many lines per input.
+// libFuzzer keeps the standard error it took at start-up for its own lines,
+// and the sanitizers write their reports to the file descriptor, so both
+// still show. Called on the first input (after libFuzzer's start-up).
+inline void quietFuzzLogs() {
+  static bool quiet = false;
+  if (quiet) return;
+  quiet = true;
+  FILE* null = std::fopen("/dev/null", "w");
+  if (null == nullptr) std::abort();
+  std::fflush(stderr);
+  stderr = null;
+  std::cerr.setstate(std::ios::badbit);
+}
+
 // Enters a private temporary folder "/tmp/tavrix-fuzz-<tag>XXXXXX" (made once
-// per process) for the length of one input, and returns to the starting folder
-// afterwards, because libFuzzer reads its corpus by relative names.
+// per process, removed with everything in it when the process ends) for the
+// length of one input, and returns to the starting folder afterwards, because
+// libFuzzer reads its corpus by relative names.
 class FuzzScratchDir {
  public:
   explicit FuzzScratchDir(const char* tag) {
-    static char dir[96] = {};
-    if (dir[0] == '\0') {
-      const int n = std::snprintf(dir, sizeof dir, "/tmp/tavrix-fuzz-%sXXXXXX", tag);
-      if (n < 0 || n >= static_cast<int>(sizeof dir) || mkdtemp(dir) == nullptr) std::abort();
+    quietFuzzLogs();
+    if (path()[0] == '\0') {
+      const int n = std::snprintf(path(), kPathSize, "/tmp/tavrix-fuzz-%sXXXXXX", tag);
+      if (n < 0 || n >= kPathSize || mkdtemp(path()) == nullptr) std::abort();
+      std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(path(), ignored);
+      });
     }
-    if (getcwd(home_, sizeof home_) == nullptr || chdir(dir) != 0) std::abort();
+    if (getcwd(home_, sizeof home_) == nullptr || chdir(path()) != 0) std::abort();
   }
   ~FuzzScratchDir() {
     if (chdir(home_) != 0) std::abort();
@@ -37,7 +61,14 @@ class FuzzScratchDir {
   FuzzScratchDir(const FuzzScratchDir&) = delete;
   FuzzScratchDir& operator=(const FuzzScratchDir&) = delete;
 
+  // The folder of this process.
+  static char* path() {
+    static char dir[kPathSize] = {};
+    return dir;
+  }
+
  private:
+  static constexpr int kPathSize = 96;
   char home_[4096] = {};
 };
 
@@ -49,13 +80,19 @@ inline void writeFuzzFile(const char* name, const uint8_t* data, size_t size) {
   std::fclose(f);
 }
 
-// Writes the input to this process's scratch file and returns its name.
+// Writes the input to this process's scratch file (removed when the process
+// ends) and returns its name.
 inline const char* writeFuzzInput(const char* tag, const uint8_t* data, size_t size) {
   static std::string path;
+  quietFuzzLogs();
   if (path.empty()) {
     // Memory-backed scratch space when there is one: thousands of small files a second.
     const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     path = std::string(dir) + "/tavrix-fuzz-" + tag + "-" + std::to_string(getpid());
+    std::atexit([] {
+      std::remove(path.c_str());
+      std::remove((path + ".out").c_str());
+    });
   }
   writeFuzzFile(path.c_str(), data, size);
   return path.c_str();

@@ -5,6 +5,7 @@
 #include "DXF_BLOCK.h"
 #include "DXF_INSERT.h"
 #include "DXF_layer.h"
+#include "InputFile.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ DXF::DXF() : defaultLayer(new DXF_layer()) {
   layerList->layer = defaultLayer;
 }
 
-int DXF::readFrom(const char* path) {
-  FILE* f = std::fopen(path, "rb");
+int DXF::readFrom(const char* path, const char** reason) {
+  FILE* f = openInput(path, "rb", reason);
   if (f == nullptr) return 1;
   char head[sizeof kBinarySentinel - 1];
   if (std::fread(head, 1, sizeof head, f) == sizeof head &&
@@ -50,6 +51,13 @@ int DXF::readFrom(const char* path) {
   std::fclose(f);
   dxf = nullptr;
   return 0;
+}
+
+int DXF::layerEntityCount() const {
+  int n = 0;
+  for (const LayerNode* node = layerList; node != nullptr; node = node->next)
+    if (node->layer != nullptr) n += node->layer->EntityCount();
+  return n;
 }
 
 // Coordinates of $EXTMIN or $EXTMAX, up to the next header variable; also

@@ -29,10 +29,12 @@ class DXF : public DXF_reader {
   DXF(const DXF&) = delete;
   DXF& operator=(const DXF&) = delete;
 
-  // Reads the whole file: 1 when it cannot be opened or is a binary DXF file
-  // (refused with a message), else 0. A truncated file gives the model read
-  // so far.
-  int readFrom(const char* path);
+  // Reads the whole file: 1 when it cannot be opened (*reason, when given,
+  // then says why) or is a binary DXF file (refused with a message), else 0.
+  // A truncated file gives the model read so far.
+  int readFrom(const char* path, const char** reason = nullptr);
+  // Entities on the layers, the ones that are drawn directly.
+  int layerEntityCount() const;
   // Draws every layer in the current model-view frame (display library).
   void Draw();
   // The first block of blockList named exactly name, else null.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GUIstruct.h"
+#include "InputFile.h"
 #include "MTHeader.h"
 #include "fileSize.h"
 
@@ -156,11 +157,13 @@ void ReadSound::closeCurrent() {
 
 bool ReadSound::openSizeWavRaw(const char* name, int& rate, float& length, int& chans) {
   if (currentFile < 0 || currentFile >= MAX_SOUND_FILES) return false;
-  FILE* f = std::fopen(name, "rb");
+  const char* reason = nullptr;
+  FILE* f = openInput(name, "rb", &reason);
   files[currentFile] = f;
   std::fprintf(stderr, "\n SOUND FILE %s\n", name);
   if (f == nullptr) {
     std::fprintf(stderr, "No sound available \n");
+    reportInputProblem(stderr, name, reason);
     return false;
   }
   const long long size = fileSize(f);  // bytes, header included
@@ -237,11 +240,13 @@ bool ReadSound::openSizeWavRaw(const char* name, int& rate, float& length, int& 
 bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, int& chans,
                                   double& start) {
   if (currentFile < 0 || currentFile >= MAX_SOUND_FILES) return false;
-  FILE* f = std::fopen(name, "rb");
+  const char* reason = nullptr;
+  FILE* f = openInput(name, "rb", &reason);
   files[currentFile] = f;
   std::fprintf(stderr, "\n SOUND FILE %s\n", name);
   if (f == nullptr) {
     std::fprintf(stderr, "No sound file %s \n", name);
+    reportInputProblem(stderr, name, reason);
     return false;
   }
   chans = 1;
@@ -260,6 +265,14 @@ bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, in
   if (h.isSigned()) std::fprintf(stderr, "signed \n");
   std::fprintf(stderr, "Mon Day Yr %s:%s:%s   ", h.textFrom(104), h.textFrom(107), h.textFrom(110));
   std::fprintf(stderr, "Hour Min Sec %d: %d: %d\n", h.hour, h.minute, h.second);
+  // The start is a time of day: the file is placed in the sequence by it.
+  if (h.hour < 0 || h.hour > 23 || h.minute < 0 || h.minute > 59 || h.second < 0 || h.second > 59 ||
+      h.millisecond < 0 || h.millisecond > 999) {
+    std::fprintf(stderr, "Unsupported sound file %s: start %d:%d:%d.%d is not a time of day\n",
+                 name, h.hour, h.minute, h.second, h.millisecond);
+    closeCurrent();
+    return false;
+  }
   start = h.startSeconds();
 
   // s per sample, held in single precision as the header's text is read.

@@ -1,7 +1,7 @@
 // maketrack: writes the two kinds of track data set into a folder, made the
 // way a user makes them.
 //
-//   maketrack [--out DIR] [--name NAME]
+//   maketrack [--out DIR] [--name NAME] [--duration S]
 //
 // 1. A reconstructed frame track: a simulated raw record (binary DTAG with
 //    its calibration and configuration NAME_bin.txt) goes through the
@@ -13,29 +13,32 @@
 //    simulation (one record every 0.2 s, projected metres around a UTM-like
 //    origin) with the configuration "NAME_wtk.txt" (wtk_file, smooth, end).
 //
-// NAME has 1 to 11 characters, so that every configuration name it gives fits
-// the program's 19-character prompt. On standard output one line per data set
-// says what was written:
+// NAME has 1 to 19 characters, the longest track name the program keeps; the
+// wtk scene is written only for names of up to 16 characters, so that every
+// configuration name printed fits the program's prompt. On standard output one
+// line per data set says what was written:
 //   vec NAME.vec wNAME.txt <samples>
 //   wtk NAME.wtk NAME_wtk.txt <records> <smooth>
 // Everything the start-up and the reconstruction say goes to standard error.
-#include "GUIstruct.h"
-#include "TagScenario.h"
-#include "TagSimulator.h"
-#include "TagWriter.h"
-#include "makeDir.h"
-#include "Track.h"
-#include "constants.h"
-#include "whalePath.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "GUIstruct.h"
+#include "TagScenario.h"
+#include "TagSimulator.h"
+#include "TagWriter.h"
+#include "Track.h"
+#include "constants.h"
+#include "makeDir.h"
+#include "whalePath.h"
 
 namespace {
 
@@ -50,9 +53,13 @@ constexpr double kOriginEast = 350000.0;   // m, projected easting of the scene 
 constexpr double kOriginNorth = 4700000.0; // m, projected northing of the scene origin
 constexpr double kWtkStartTime = 1500000000.0;  // s since 1970 UTC of the first record
 constexpr double kHeadingRmsLimit = 5.0;        // degrees RMS; a wrong tag azimuth gives tens
-constexpr int kMaxNameLength = 11;
+constexpr int kMaxNameLength = kTrackNameSize - 1;
+// Longest name whose wtk configuration "NAME_wtk.txt" can be typed at the prompt.
+constexpr int kMaxWtkNameLength = kConfigNameSize - 1 - 8;
 
-void usage() { std::fprintf(stderr, "usage: maketrack [--out DIR] [--name NAME]\n"); }
+void usage() {
+  std::fprintf(stderr, "usage: maketrack [--out DIR] [--name NAME] [--duration S]\n");
+}
 
 // Angle difference a - b folded into (-180, 180], degrees.
 double angleDiff(double a, double b) {
@@ -86,9 +93,10 @@ int makeFrameTrack(const TagSimulator& sim, const std::string& name) {
 
   // The start-up as the program runs it (it ends the process on a bad data set).
   GUIstruct gui;
-  char configName[kConfigNameSize] = {};
-  boundedCopy(configName, kConfigNameSize, rawConfig.c_str());
-  whalePath wp(configName, &gui);
+  // The raw configuration is opened by name, never typed: a buffer of its size.
+  std::vector<char> configName(rawConfig.begin(), rawConfig.end());
+  configName.resize(std::max<size_t>(configName.size() + 1, kConfigNameSize), '\0');
+  whalePath wp(configName.data(), &gui);
   if (std::strcmp(gui.trackName, name.c_str()) != 0) {
     std::fprintf(stderr, "maketrack: track name %s, expected %s\n", gui.trackName, name.c_str());
     return -1;
@@ -180,6 +188,7 @@ int makeWtkScene(const TagSimulator& sim, const std::string& name) {
 
 int main(int argc, char** argv) {
   std::string out = ".", name = "trk";
+  double duration = 0.0;  // s, the simulated record's own length when 0
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -192,6 +201,8 @@ int main(int argc, char** argv) {
     }
     if (a == "--out") {
       out = argv[++i];
+    } else if (a == "--duration") {
+      duration = std::atof(argv[++i]);
     } else if (a == "--name") {
       name = argv[++i];
     } else {
@@ -210,12 +221,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const TagSimulator sim(TagScenario::shortRecord(kRawRate));
+  TagScenario scenario = TagScenario::shortRecord(kRawRate);
+  // The calibration stretch must lie inside the record.
+  if (duration > 0.0) scenario.duration = std::max(duration, kCalibTo + 5.0);
+  const TagSimulator sim(scenario);
   const int samples = makeFrameTrack(sim, name);
   if (samples < 0) return 1;
+  std::printf("vec %s.vec w%s.txt %d\n", name.c_str(), name.c_str(), samples);
+  if (static_cast<int>(name.size()) > kMaxWtkNameLength) return 0;
   const int records = makeWtkScene(sim, name);
   if (records < 0) return 1;
-  std::printf("vec %s.vec w%s.txt %d\n", name.c_str(), name.c_str(), samples);
   std::printf("wtk %s.wtk %s_wtk.txt %d %d\n", name.c_str(), name.c_str(), records, kWtkSmooth);
   return 0;
 }

@@ -1,18 +1,27 @@
 #include "ChartImage.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "InputFile.h"
 
 ChartImage::~ChartImage() { delete[] pixels; }
 
-bool ChartImage::load(const char* fileName) {
-  delete[] pixels;
-  pixels = nullptr;
+bool ChartImage::load(const char* fileName, const char** reason) {
   bytesRead = 0;
-  FILE* f = std::fopen(fileName, "rb");
-  if (f == nullptr) return false;
-  pixels = new unsigned char[kBytes]();  // zero: black where a short file ends
+  FILE* f = openInput(fileName, "rb", reason);
+  if (f == nullptr) {
+    delete[] pixels;
+    pixels = nullptr;
+    return false;
+  }
+  // A second load reuses the image of the first: 6 MB allocated and filled
+  // anew each time cost more than the read itself.
+  if (pixels == nullptr) pixels = new unsigned char[kBytes];
   bytesRead = static_cast<long>(std::fread(pixels, 1, kBytes, f));
   std::fclose(f);
+  // Black where a short file ends.
+  std::memset(pixels + bytesRead, 0, static_cast<size_t>(kBytes - bytesRead));
   return true;
 }
 

@@ -29,9 +29,10 @@ class ChartImage {
   ChartImage& operator=(const ChartImage&) = delete;
 
   // Reads the first kBytes of the file. A shorter file leaves the rest of the
-  // image black (zero bytes); bytes past kBytes are not read. False, with no
-  // pixels, when the file cannot be opened.
-  bool load(const char* fileName);
+  // image black (zero bytes); bytes past kBytes are not read. A later load
+  // reuses the image buffer. False, with no pixels, when the file cannot be
+  // opened or is a folder (*reason, when given, then says why).
+  bool load(const char* fileName, const char** reason = nullptr);
 
   // Edges of the chart in the scene's local metres (x east, y north) for the
   // fix origin (originNorth, originEast), m: each computed in double and

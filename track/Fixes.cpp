@@ -14,6 +14,9 @@
 #include <cstring>
 
 #include "GUIstruct.h"
+#include "InputFile.h"
+#include "QuantityRanges.h"
+#include "TextScanner.h"
 #include "constants.h"
 #include "fileSize.h"
 
@@ -22,44 +25,40 @@ namespace {
 // Smallest row the file can hold per fix ("0 0 0\n"), bytes; bounds the
 // fix count read from the header by the size of the file.
 constexpr long kMinFixRowBytes = 6;
+constexpr double kMaxLatitude = 90.0;    // degrees
+constexpr double kMaxLongitude = 180.0;  // degrees
 
-// Reads one white-space separated word into buf (at most width characters,
-// buf holds width + 1) and skips what is left of a longer word, so an
-// over-long word never spills into the next field. False at end of file.
-bool readWord(FILE* f, char* buf, int width) {
-  char format[16];
-  std::snprintf(format, sizeof format, "%%%ds", width);
-  if (std::fscanf(f, format, buf) != 1) {
-    buf[0] = '\0';
-    return false;
-  }
-  // Drop the rest of an over-long word (matches nothing when the word fitted).
-  if (std::fscanf(f, "%*[^ \t\r\n\v\f]") == EOF) {
-    // End of file right after the word: the word itself is still good.
-  }
-  return true;
-}
-
-// Truncates toward zero into an int; values beyond the int range (and NaN)
-// are held at the range's ends, so a wild time in a file cannot overflow.
+// Truncates toward zero into an int; values beyond the int range are held at
+// the range's ends, so a time far from the track cannot overflow.
 int truncToInt(double v) {
-  if (std::isnan(v)) return -2147483647;
   if (v >= 2147483647.0) return 2147483647;
   if (v <= -2147483647.0) return -2147483647;
   return static_cast<int>(v);
 }
 
 // Decimal hours of a clock-time token: ':' among its first nine characters
-// count as blanks, then three whole numbers h, m, s.
-double clockHours(char* token) {
+// count as blanks, then three numbers h, m, s taken as whole numbers (a
+// fraction is dropped), with minutes and seconds 0 ... 59.
+NumberCheck clockHours(char* token, double& hours) {
   for (int i = 0; i < 9 && token[i] != '\0'; ++i) {
     if (token[i] == ':') token[i] = ' ';
   }
-  int h = 0, m = 0, s = 0;
-  if (std::sscanf(token, "%d %d %d", &h, &m, &s) < 3) {
-    // Missing parts stay 0.
+  double part[3] = {};
+  const char* p = token;
+  for (double& v : part) {
+    while (*p == ' ') ++p;
+    const char* b = p;
+    while (*p != '\0' && *p != ' ') ++p;
+    const NumberCheck check = parseNumberToken(b, p, v);
+    if (check != NumberCheck::Good) return check;
+    v = std::trunc(v);
   }
-  return h + m / 60.0 + s / 3600.0;
+  while (*p == ' ') ++p;
+  if (*p != '\0') return NumberCheck::NotANumber;
+  if (part[0] < 0.0 || part[1] < 0.0 || part[1] > 59.0 || part[2] < 0.0 || part[2] > 59.0)
+    return NumberCheck::OutOfRange;
+  hours = part[0] + part[1] / 60.0 + part[2] / 3600.0;
+  return NumberCheck::Good;
 }
 
 }  // namespace
@@ -67,32 +66,43 @@ double clockHours(char* token) {
 Fixes::Fixes(GUIstruct* g) : gui(g) {}
 
 void Fixes::Load(const char* fileName) {
-  FILE* f = std::fopen(fileName, "r");
-  if (f == nullptr) {
-    std::fprintf(stderr, "FAILURE to open %s\n", fileName);
-    return;
-  }
+  FILE* f = openInputReported(fileName, "r", "FAILURE to open ");
+  if (f == nullptr) return;
   std::fprintf(stderr, "FIX FILE SUCCESS \n\n");
+  TextScanner in(f);
 
   // Header: time kind and the number of fixes.
   char timeKind[10] = {};  // 9 characters
-  int n = 0;
-  readWord(f, timeKind, 9);
-  if (std::fscanf(f, "%d", &n) != 1 || n < 0) n = 0;
+  int declared = 0;
+  in.word(timeKind, sizeof timeKind);
+  const NumberRead countRead = in.readInt(declared);
+  if (countRead != NumberRead::Good || declared < 0) {
+    if (countRead == NumberRead::End)
+      std::fprintf(stderr, "%s: the file holds no fix count; no fixes read\n", fileName);
+    else
+      std::fprintf(stderr,
+                   "%s: the fix count at line %ld is not a whole number of fixes; no fixes read\n",
+                   fileName, in.line());
+    std::fclose(f);
+    return;
+  }
+  int n = declared;
   const long long maxRows = fileSize(f) / kMinFixRowBytes;
   if (n > maxRows) n = static_cast<int>(maxRows);
   const bool clockTimes = std::strcmp(timeKind, "HMS") == 0;
 
   // Column words: the second decides geographic or metric fixes.
   char col1[10] = {}, col2[8] = {}, col3[10] = {};  // 9, 7, 9 characters
-  readWord(f, col1, 9);
-  readWord(f, col2, 7);
-  readWord(f, col3, 9);
+  in.word(col1, sizeof col1);
+  in.word(col2, sizeof col2);
+  in.word(col3, sizeof col3);
   const bool latLon = std::strcmp(col2, "LAT") == 0;
   if (latLon) {
     gui->fixesLatLon = true;
     std::fprintf(stderr, "LAT LON FIXES \n");
   }
+  const double northLimit = latLon ? kMaxLatitude : kMaxPositionMetres;
+  const double eastLimit = latLon ? kMaxLongitude : kMaxPositionMetres;
 
   delete[] fixSample;
   delete[] fixEast;
@@ -103,20 +113,46 @@ void Fixes::Load(const char* fileName) {
   fixCount = 0;
   std::fprintf(stderr, "TAGON SEC %g\n", gui->tagOnSec);
 
+  // A row with a value that is not a number, not finite or out of range is
+  // dropped; the first row kept is the origin.
   double cosLat = 1.0;  // cosine of the origin latitude
-  for (int i = 0; i < n; ++i) {
+  int seen = 0;
+  for (int row = 0; row < n; ++row) {
     double t = 0.0;          // decimal hours of the day
     double north = 0.0;      // latitude (degrees) or northing (m)
     double east = 0.0;       // longitude (degrees) or easting (m)
+    bool good = true;
     if (clockTimes) {
       char token[15] = {};   // 14 characters
-      if (!readWord(f, token, 14)) break;
-      t = clockHours(token);
-    } else if (std::fscanf(f, "%lf", &t) != 1) {
-      break;
+      if (!in.word(token, sizeof token)) break;
+      char shown[15];
+      std::memcpy(shown, token, sizeof shown);
+      const NumberCheck check = clockHours(token, t);
+      if (check != NumberCheck::Good) {
+        in.tally().note(in.tally().count() == 0 ? in.line() : 0, shown, check);
+        good = false;
+      }
+    } else {
+      const NumberRead r = in.readDouble(t);
+      if (r == NumberRead::End) break;
+      good = r == NumberRead::Good;
     }
-    if (std::fscanf(f, "%lf %lf", &north, &east) != 2) break;
+    if (good && !(t >= 0.0 && t <= kMaxClockHours)) {
+      in.noteRange(t);
+      good = false;
+    }
+    const NumberRead rn = in.readDouble(north);
+    if (rn == NumberRead::End) break;
+    const NumberRead re = in.readDouble(east);
+    if (re == NumberRead::End) break;
+    ++seen;
+    if (!good || rn != NumberRead::Good || re != NumberRead::Good) continue;
+    if (std::fabs(north) > northLimit || std::fabs(east) > eastLimit) {
+      in.noteRange(std::fabs(north) > northLimit ? north : east);
+      continue;
+    }
 
+    const int i = fixCount;
     if (i == 0) {
       // The first fix is the origin, replacing any lat_lon_t of the configuration.
       originNorth = north;
@@ -137,4 +173,11 @@ void Fixes::Load(const char* fileName) {
     fixCount = i + 1;
   }
   std::fclose(f);
+
+  in.tally().report(stderr, fileName, "each fix dropped");
+  if (seen != declared)
+    std::fprintf(stderr, "%s: %d of %d fixes read (the file ends early)\n", fileName, seen,
+                 declared);
+  std::fprintf(stderr, "%d fixes read from %s\n", fixCount, fileName);
+  if (fixCount == 0) std::fprintf(stderr, "%s: no usable fixes\n", fileName);
 }

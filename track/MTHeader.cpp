@@ -44,6 +44,14 @@ double MTHeader::fieldDouble(int offset) const {
   return end == text ? 0.0 : v;
 }
 
+const char* MTHeader::conversionProblem() const {
+  // Samples are 16-bit words: 1 ... 16 bits of them carry the value.
+  if (bits < 1 || bits > 16) return "bits per sample (offset 143) outside 1 ... 16";
+  if (!std::isfinite(calMin)) return "calibration minimum (offset 152) is not a finite number";
+  if (!std::isfinite(calMax)) return "calibration maximum (offset 167) is not a finite number";
+  return nullptr;
+}
+
 void MTHeader::parse() {
   bytes[kSize] = '\0';
   field(11, abbreviation, sizeof abbreviation);

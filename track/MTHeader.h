@@ -50,6 +50,9 @@ class MTHeader {
 
   // (max - min) / (2^bits - 1), 2^bits taken in single precision.
   double scale() const;
+  // Why the samples of this header cannot be converted (bits outside
+  // 1 ... 16, a calibration bound that is not a finite number), or nullptr.
+  const char* conversionProblem() const;
   // Value of one 16-bit sample word: min + s' * scale, where s' is the word
   // read as signed plus 2^(bits - 1) (truncated) for signed files, and the word
   // read as unsigned otherwise.

@@ -1,53 +1,18 @@
 // Buffered reading of text data files (see TextScanner.h).
 #include "TextScanner.h"
 
-#include <cerrno>
-#include <charconv>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
-// Longest word kept for number parsing; longer words are cut (a number never
-// needs more digits than this to be read to float or double precision).
+// Longest word kept for number parsing; a longer word is not taken as a number.
 constexpr int kNumberWordSize = 80;
 
 bool isSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// Parses the numeric beginning of text (length len, terminated) into value.
-template <typename T>
-bool parseNumber(const char* text, int len, T& value) {
-  const char* first = text;
-  const char* last = text + len;
-  // from_chars takes no leading '+'; "%f" does.
-  if (first < last && *first == '+' && first + 1 < last && first[1] != '-' &&
-      first[1] != '+') {
-    ++first;
-  }
-  T v{};
-  auto result = std::from_chars(first, last, v);
-  if (result.ec == std::errc()) {
-    value = v;
-    return true;
-  }
-  // Out of range (and forms from_chars does not take, such as hexadecimal):
-  // the C library's conversion, as the formatted readers use it.
-  char* end = nullptr;
-  errno = 0;
-  T d{};
-  if constexpr (sizeof(T) == sizeof(float)) {
-    d = std::strtof(text, &end);
-  } else {
-    d = std::strtod(text, &end);
-  }
-  if (end == text) return false;
-  value = d;
-  return true;
 }
 
 }  // namespace
@@ -69,6 +34,7 @@ TextScanner::~TextScanner() { delete[] block_; }
 
 int TextScanner::refill() {
   if (file_ == nullptr) return EOF;
+  linesBefore_ += static_cast<long>(std::count(block_, block_ + len_, '\n'));
   len_ = static_cast<long>(std::fread(block_, 1, static_cast<std::size_t>(blockSize_), file_));
   pos_ = 0;
   if (len_ <= 0) {
@@ -91,12 +57,20 @@ int TextScanner::wordLength(char* buf, int size) {
     return -1;
   }
   int n = 0;
+  int length = 0;
   while (c != EOF && !isSpace(c)) {
     if (n < size - 1) buf[n++] = static_cast<char>(c);
+    ++length;
     c = get();
   }
   if (size > 0) buf[n] = '\0';
-  return n;
+  wordEndedLine_ = c == '\n';
+  return length;
+}
+
+long TextScanner::line() const {
+  const long here = linesBefore_ + static_cast<long>(std::count(block_, block_ + pos_, '\n')) + 1;
+  return wordEndedLine_ ? here - 1 : here;
 }
 
 bool TextScanner::word(char* buf, int size) { return wordLength(buf, size) >= 0; }
@@ -108,29 +82,25 @@ bool TextScanner::skipWord() {
   return true;
 }
 
-bool TextScanner::readFloat(float& value) {
+template <typename T>
+NumberRead TextScanner::readNumber(T& value) {
   char buf[kNumberWordSize];
   const int len = wordLength(buf, sizeof buf);
-  if (len < 0) return false;
-  return parseNumber(buf, len, value);
+  if (len < 0) return NumberRead::End;
+  const NumberCheck check =
+      len < kNumberWordSize - 1 ? parseNumberToken(buf, buf + len, value) : NumberCheck::NotANumber;
+  if (check == NumberCheck::Good) return NumberRead::Good;
+  const int kept = len < kNumberWordSize - 1 ? len : kNumberWordSize - 1;
+  tally_.note(tally_.count() == 0 ? line() : 0, buf, buf + kept, check);
+  return NumberRead::Bad;
 }
 
-bool TextScanner::readDouble(double& value) {
-  char buf[kNumberWordSize];
-  const int len = wordLength(buf, sizeof buf);
-  if (len < 0) return false;
-  return parseNumber(buf, len, value);
+NumberRead TextScanner::readFloat(float& value) {
+  return readNumber(value);
 }
-
-bool TextScanner::readInt(int& value) {
-  char buf[kNumberWordSize];
-  if (!word(buf, sizeof buf)) return false;
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(buf, &end, 10);
-  if (end == buf) return false;
-  if (v > INT_MAX) v = INT_MAX;
-  if (v < INT_MIN) v = INT_MIN;
-  value = static_cast<int>(v);
-  return true;
+NumberRead TextScanner::readDouble(double& value) {
+  return readNumber(value);
+}
+NumberRead TextScanner::readInt(int& value) {
+  return readNumber(value);
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,11 +11,6 @@ namespace {
 
 inline bool isBlank(char c) {
   return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// A leading '+' is accepted as fscanf does; from_chars does not take it.
-inline const char* skipPlus(const char* b, const char* e) {
-  return (b < e && *b == '+') ? b + 1 : b;
 }
 
 // Plain decimal numbers such as "-0.123456" (sign, digits, optional point and
@@ -73,9 +69,16 @@ TokenReader::TokenReader(FILE* file) : file_(file) {
 
 TokenReader::~TokenReader() { delete[] buffer_; }
 
+long TokenReader::line() const {
+  // The read position is right after the last token, on its line.
+  return linesBefore_ + static_cast<long>(std::count(buffer_, buffer_ + pos_, '\n')) + 1;
+}
+
 bool TokenReader::refill() {
-  // Keep the unread tail at the front of the buffer.
+  // Keep the unread tail at the front of the buffer; the line ends of the
+  // bytes dropped are counted, so that a token's line can be told.
   if (pos_ > 0) {
+    linesBefore_ += static_cast<long>(std::count(buffer_, buffer_ + pos_, '\n'));
     std::memmove(buffer_, buffer_ + pos_, static_cast<size_t>(len_ - pos_));
     len_ -= pos_;
     pos_ = 0;
@@ -94,7 +97,6 @@ bool TokenReader::next(const char*& begin, const char*& end) {
   for (;;) {
     while (pos_ < len_ && isBlank(buffer_[pos_])) ++pos_;
     if (pos_ < len_) break;
-    pos_ = len_ = 0;
     if (!refill()) return false;
   }
   int i = pos_;
@@ -128,24 +130,28 @@ bool TokenReader::word(char* out, int size, bool* truncated) {
   return true;
 }
 
-bool TokenReader::readInt(int& value) {
+template <typename T>
+NumberRead TokenReader::readNumber(T& value) {
   const char* b;
   const char* e;
-  if (!next(b, e)) return false;
-  int v = 0;
-  const auto r = std::from_chars(skipPlus(b, e), e, v);
-  if (r.ec == std::errc()) value = v;
-  return true;
+  if (!next(b, e)) return NumberRead::End;
+  const NumberCheck check = parseNumberToken(b, e, value);
+  if (check == NumberCheck::Good) return NumberRead::Good;
+  tally_.note(tally_.count() == 0 ? line() : 0, b, e, check);
+  return NumberRead::Bad;
 }
 
-bool TokenReader::readFloat(float& value) {
+NumberRead TokenReader::readInt(int& value) {
+  return readNumber(value);
+}
+
+NumberRead TokenReader::readFloat(float& value) {
   // Fast path straight from the buffer, for a plain decimal token that lies
   // whole in it.
   for (;;) {
     while (pos_ < len_ && isBlank(buffer_[pos_])) ++pos_;
     if (pos_ < len_) break;
-    pos_ = len_ = 0;
-    if (!refill()) return false;
+    if (!refill()) return NumberRead::End;
   }
   if (len_ - pos_ < kFastWindow && !eof_) refill();
   {
@@ -156,26 +162,14 @@ bool TokenReader::readFloat(float& value) {
     if (fastDecimal(b, lim, v, stop) && (stop < lim ? isBlank(*stop) : eof_)) {
       value = v;
       pos_ = static_cast<int>(stop - buffer_);
-      return true;
+      return NumberRead::Good;
     }
   }
-  const char* b;
-  const char* e;
-  if (!next(b, e)) return false;
-  float v = 0.0f;
-  const auto r = std::from_chars(skipPlus(b, e), e, v);
-  if (r.ec == std::errc()) value = v;
-  return true;
+  return readNumber(value);
 }
 
-bool TokenReader::readDouble(double& value) {
-  const char* b;
-  const char* e;
-  if (!next(b, e)) return false;
-  double v = 0.0;
-  const auto r = std::from_chars(skipPlus(b, e), e, v);
-  if (r.ec == std::errc()) value = v;
-  return true;
+NumberRead TokenReader::readDouble(double& value) {
+  return readNumber(value);
 }
 
 bool TokenReader::skip(int count) {

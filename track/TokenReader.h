@@ -4,11 +4,14 @@
 // read in large blocks and each number is converted with std::from_chars,
 // several times faster than one fscanf per number.
 //
-// A token that is not a number is consumed and leaves the caller's value
-// unchanged (a failed read keeps what was there). Words are copied bounded.
+// A token that is not wholly a finite number is consumed, leaves the caller's
+// value unchanged and is counted in tally() with its line (NumberText.h).
+// Words are copied bounded.
 #pragma once
 
 #include <cstdio>
+
+#include "NumberText.h"
 
 class TokenReader {
  public:
@@ -23,16 +26,26 @@ class TokenReader {
   // The next token copied into out (at most size - 1 characters); false at
   // the end of the file. *truncated tells whether the token was longer.
   bool word(char* out, int size, bool* truncated = nullptr);
-  // The next token as a number; false at the end of the file. The value is
-  // left unchanged when the token does not start with a number.
-  bool readInt(int& value);
-  bool readFloat(float& value);
-  bool readDouble(double& value);
+  // The next token as a number. A token that is not wholly a finite number
+  // of the type gives NumberRead::Bad, is noted in tally() and leaves the
+  // value unchanged.
+  NumberRead readInt(int& value);
+  NumberRead readFloat(float& value);
+  NumberRead readDouble(double& value);
   // Skips count tokens; false when the file ends first.
   bool skip(int count);
 
+  // Line (from 1) of the last token read (counted when asked).
+  long line() const;
+  // The values refused so far.
+  BadValueTally& tally() { return tally_; }
+  // Notes that the value of the last token read lies outside its quantity's range.
+  void noteRange(double value) { tally_.noteRange(tally_.count() == 0 ? line() : 0, value); }
+
  private:
   bool refill();
+  template <typename T>
+  NumberRead readNumber(T& value);
 
   static constexpr int kBufferSize = 1 << 20;  // bytes per block read
   static constexpr int kFastWindow = 64;       // bytes a number is parsed from in place
@@ -43,4 +56,6 @@ class TokenReader {
   int pos_ = 0;       // next unread byte
   int len_ = 0;       // bytes held
   bool eof_ = false;  // the file has no more bytes
+  long linesBefore_ = 0;  // line ends in the bytes already dropped from the buffer
+  BadValueTally tally_;
 };

@@ -124,7 +124,9 @@ float Track::calcAverageAngle(int start, int end) {
 float Track::calcAverageMagAngle(int start, int end) {
   float sum = 0.0f;  // radians
   for (int i = start; i < end; i++) {
-    const float d = static_cast<float>(TwMatrix::dotProd(accelUnit[i], magUnit[i]));
+    float d = static_cast<float>(TwMatrix::dotProd(accelUnit[i], magUnit[i]));
+    // Unit vectors: a product that rounds past +-1 is an angle of 0 or 180 degrees.
+    d = d > 1.0f ? 1.0f : (d < -1.0f ? -1.0f : d);
     sum += std::acos(-d);
   }
   // An empty range gives 0 / 0, not a number, printed and returned as it is.

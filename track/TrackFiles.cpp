@@ -9,16 +9,21 @@
 //           world frame), dynAccel / 25 (m/s^2; the reader multiplies by 25),
 //           0.0
 //   End
-// Items are separated by white space; the reader never reads "End".
+// Items are separated by white space; the reader never reads "End". A value
+// that is not wholly a finite number, or lies outside its column's range, is
+// carried from the neighbouring record (and reported); a file that ends
+// before its record count loads the records it holds, with both counts named.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "Fixes.h"
 #include "GUIstruct.h"
+#include "InputFile.h"
 #include "Matrix.h"
 #include "SafeFile.h"
 #include "fileSize.h"
+#include "QuantityRanges.h"
 #include "TextScanner.h"
 #include "Track.h"
 
@@ -124,25 +129,21 @@ void Track::writeFrameTrack(int count, const char* fileName) {
 
 void Track::loadFrameData(const char* fileName, int& count) {
   count = 0;
-  FILE* f = std::fopen(fileName, "r");
-  if (f == nullptr) {
-    std::fprintf(stderr, "FAILURE to open %s\n", fileName);
-    return;
-  }
+  FILE* f = openInputReported(fileName, "r", "FAILURE to open ");
+  if (f == nullptr) return;
   const long long size = fileSize(f);
   TextScanner in(f);
 
   char version[32] = {};
   float interval = 0.0f;  // s per sample
   in.word(version, sizeof version);
-  const bool haveInterval = in.readFloat(interval);
+  const bool haveInterval = in.readFloat(interval) == NumberRead::Good;
   const bool version2 = std::strcmp(version, "Vers2") == 0;
   std::fprintf(stderr, version2 ? "version 2\n" : "version 1\n");
   // A time base must advance: an interval that is not a positive number
   // would make the sample rate infinite or negative, and so would one too
   // small for its reciprocal to be a float.
-  if (!haveInterval || !(interval > 0.0f) || !std::isfinite(interval) ||
-      !std::isfinite(1.0f / interval)) {
+  if (!haveInterval || !(interval > 0.0f) || !std::isfinite(1.0f / interval)) {
     std::fprintf(stderr, "FAILURE to open %s : sample interval %g s\n", fileName,
                  static_cast<double>(interval));
     std::fclose(f);
@@ -152,7 +153,7 @@ void Track::loadFrameData(const char* fileName, int& count) {
   char word[32] = {};
   int n = 0;
   in.word(word, sizeof word);
-  if (!in.readInt(n)) n = 0;
+  if (in.readInt(n) != NumberRead::Good) n = 0;
   // The count must be positive and no larger than the file can hold.
   if (n <= 0 || n > size / kMinFrameRowBytes) {
     std::fprintf(stderr, "FAILURE to open %s : %d records\n", fileName, n);
@@ -169,19 +170,60 @@ void Track::loadFrameData(const char* fileName, int& count) {
   const int columns = version2 ? 11 : 9;
   for (int k = 0; k < columns; ++k) in.skipWord();
 
-  // Rows: a row that ends early (end of file, or a word that is no number)
-  // ends the reading; the samples not read keep the zeros of the allocation.
-  for (int i = 0; i < n; ++i) {
-    float* fields[11] = {&x[i],          &y[i],          &z[i],
-                         &forward[i][0], &forward[i][1], &forward[i][2],
-                         &dorsal[i][0],  &dorsal[i][1],  &dorsal[i][2],
-                         &dynAccel[i],   &northAccel[i]};
-    int got = 0;
-    while (got < columns && in.readFloat(*fields[got])) ++got;
-    if (version2 && got > 9) dynAccel[i] *= kDynAccelFileScale;
-    if (got < columns) break;
+  // Range of each column: positions (m), unit axes (a little room for the
+  // rounding of the three written decimals) and accelerations (m/s^2).
+  constexpr double kAxisLimit = 1.01;
+  const double limit[11] = {kMaxPositionMetres, kMaxPositionMetres, kMaxPositionMetres, kAxisLimit,
+                            kAxisLimit,         kAxisLimit,         kAxisLimit,         kAxisLimit,
+                            kAxisLimit,         kMaxSensorReading,  kMaxSensorReading};
+  float* series[11] = {x,
+                       y,
+                       z,
+                       &forward[0][0],
+                       &forward[0][1],
+                       &forward[0][2],
+                       &dorsal[0][0],
+                       &dorsal[0][1],
+                       &dorsal[0][2],
+                       dynAccel,
+                       northAccel};
+  const int stride[11] = {1, 1, 1, 3, 3, 3, 3, 3, 3, 1, 1};
+  const float noValue = std::nanf("");
+
+  // Rows: a value that is refused leaves its sample without a value until
+  // the repair below; the file's end ends the rows.
+  int present = n;
+  for (int i = 0; i < n && present == n; ++i) {
+    for (int c = 0; c < columns; ++c) {
+      float v = 0.0f;
+      const NumberRead r = in.readFloat(v);
+      if (r == NumberRead::End) {
+        present = i;
+        break;
+      }
+      float& slot = series[c][static_cast<long>(i) * stride[c]];
+      if (r == NumberRead::Good && std::fabs(v) <= limit[c]) {
+        slot = v;
+      } else {
+        if (r == NumberRead::Good) in.noteRange(v);
+        slot = noValue;
+      }
+    }
   }
   std::fclose(f);
+  if (present < n)
+    std::fprintf(stderr, "%s: %d of %d records read (the file ends early)\n", fileName, present, n);
+  in.tally().report(stderr, fileName, "each carried from the neighbouring record");
+  for (int c = 0; c < columns; ++c) {
+    if (!fillFromNeighbours(series[c], present, stride[c])) {
+      std::fprintf(stderr, "FAILURE to open %s : no usable value in column %d\n", fileName, c + 1);
+      return;
+    }
+  }
+  n = present;
+  sampleCount = n;
+  if (version2)
+    for (int i = 0; i < n; ++i) dynAccel[i] *= kDynAccelFileScale;
 
   // Lateral = unit(dorsal x forward) (port), ventral = -dorsal.
   for (int i = 0; i < n; ++i) {
@@ -199,18 +241,35 @@ void Track::loadFrameData(const char* fileName, int& count) {
 }
 
 void Track::loadSpdFromSnd(const char* fileName) {
-  FILE* f = std::fopen(fileName, "r");
+  const char* reason = nullptr;
+  FILE* f = openInput(fileName, "r", &reason);
   if (f == nullptr) {
     std::fprintf(stderr, "Cannot read speed from sound file : %s\n", fileName);
+    reportInputProblem(stderr, fileName, reason);
     return;
   }
   TextScanner in(f);
-  // One speed (m/s) per sample; a short file leaves the rest without a value.
+  // One speed (m/s) per sample; a short file leaves the rest without a value,
+  // and so does a value that is not a speed (the file's own no-value marker
+  // is kept as it is).
+  int read = 0, valued = 0;
   for (int i = 0; i < sampleCount; ++i) {
-    if (!in.readFloat(soundSpeed[i])) break;
+    float v = 0.0f;
+    const NumberRead r = in.readFloat(v);
+    if (r == NumberRead::End) break;
+    ++read;
+    const bool marker = std::fabs(v - kNoSoundSpeed) < 1e-6f;
+    if (r == NumberRead::Good && !marker && !(v >= 0.0f && v < kMaxSpeed)) in.noteRange(v);
+    if (r != NumberRead::Good || !(marker || (v >= 0.0f && v < kMaxSpeed))) v = kNoSoundSpeed;
+    soundSpeed[i] = v;
+    if (v != kNoSoundSpeed) ++valued;
   }
   std::fclose(f);
+  in.tally().report(stderr, fileName, "each left without a value");
   std::fprintf(stderr, "Has Speed From Sound \n");
+  std::fprintf(stderr, "%d speeds read from %s (%d of %d samples with a value)\n", read, fileName,
+               valued, sampleCount);
+  if (valued == 0) std::fprintf(stderr, "%s: no usable speed\n", fileName);
 }
 
 void Track::printGis(Fixes* fixes, int n) {

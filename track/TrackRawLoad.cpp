@@ -7,14 +7,13 @@
 // down), decimates them by the shared record's rawSmooth and returns the
 // decimated sample count. Counts and sizes read from files are bounded before
 // use: a count is refused when not positive and cut to what the file can hold.
-#include "Track.h"
-
-#include "GUIstruct.h"
-#include "MTHeader.h"
-#include "Matrix.h"
-#include "TokenReader.h"
-#include "fileSize.h"
-
+//
+// Values: a token that is not wholly a finite number, or a reading outside its
+// quantity's range, is never stored. Each such sample is carried from its
+// nearest neighbour with a value (the earlier one, else the later one), and
+// the file, the line or record of the first case and the count are reported;
+// a channel without any usable value refuses the record. A text file that
+// ends before its count loads the samples it holds, with both counts named.
 #include <sys/types.h>
 
 #include <climits>
@@ -22,6 +21,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+
+#include "GUIstruct.h"
+#include "InputFile.h"
+#include "MTHeader.h"
+#include "Matrix.h"
+#include "QuantityRanges.h"
+#include "TokenReader.h"
+#include "Track.h"
+#include "fileSize.h"
 
 namespace {
 
@@ -32,20 +41,112 @@ constexpr int kDtagRecordBytes = 24;    // twelve 16-bit words
 constexpr int kAcouNameSize = 30;       // Acousonde channel file name: 29 characters
 constexpr int kComposeSize = 128;       // scratch for composed names
 
-void reportOpenFailure(const char* name) { std::fprintf(stderr, "Failed to open %s\n", name); }
+constexpr const char* kOpenFailure = "Failed to open ";
+constexpr const char* kRepairAction = "each carried from its neighbour sample";
+// Marks a sample that holds no usable value yet.
+constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
 
-// Opens name with mode; reports the failure and gives nullptr when it cannot.
-FILE* openReported(const char* name, const char* mode) {
-  FILE* f = std::fopen(name, mode);
-  if (!f) reportOpenFailure(name);
-  return f;
+void reportOpenFailure(const char* name) {
+  std::fprintf(stderr, "%s%s\n", kOpenFailure, name);
 }
 
-// Replaces a channel by a fresh zeroed array of n floats (a failed read then
-// leaves 0).
+// Opens name with mode; reports the failure and its reason and gives nullptr
+// when it cannot.
+FILE* openReported(const char* name, const char* mode) {
+  return openInputReported(name, mode, kOpenFailure);
+}
+
+// One column of a text layout: the channel it fills, the range of the
+// quantity (before the sign is applied) and the sign it is stored with.
+struct Column {
+  float* data;
+  double lo, hi;
+  float sign;
+};
+
+Column sensorColumn(float* data, float sign = 1.0f) {
+  return {data, -kMaxSensorReading, kMaxSensorReading, sign};
+}
+Column depthColumn(float* data) {
+  return {data, kMinDepthMetres, kMaxDepthMetres, 1.0f};
+}
+
+// Reads up to n rows of one value per column into rows 0 ... n - 1 of the
+// columns' channels (which start without values). A bad token or a value
+// outside its range leaves the sample without a value and is noted. Returns
+// the rows the file holds whole.
+int readRows(TokenReader& in, const Column* cols, int columns, int n) {
+  for (int i = 0; i < n; ++i) {
+    for (int c = 0; c < columns; ++c) {
+      float v = 0.0f;
+      const NumberRead r = in.readFloat(v);
+      if (r == NumberRead::End) return i;
+      if (r != NumberRead::Good) continue;
+      if (v >= cols[c].lo && v <= cols[c].hi) {
+        cols[c].data[i] = cols[c].sign * v;
+      } else {
+        in.noteRange(v);
+      }
+    }
+  }
+  return n;
+}
+
+// Readings of a binary channel outside [lo, hi] lose their value; each is
+// noted with its record number (from 1).
+void dropOutOfRange(float* channel, int n, double lo, double hi, BadValueTally& tally) {
+  for (int i = 0; i < n; ++i) {
+    if (!(channel[i] >= lo && channel[i] <= hi)) {
+      tally.noteRange(i + 1, channel[i]);
+      channel[i] = kNoValue;
+    }
+  }
+}
+
+// Reports what the tally holds and repairs the first n samples of the seven
+// motion and depth channels. False (with a message) when a channel holds no
+// usable value at all: the record is refused.
+bool repairMotionChannels(Track& t, int n, const char* fileName, const BadValueTally& tally,
+                          const char* place) {
+  if (n == 0) {
+    tally.report(stderr, fileName, "the record is refused", place);
+    std::fprintf(stderr, "%s: no usable sample; the record is refused\n", fileName);
+    return false;
+  }
+  tally.report(stderr, fileName, kRepairAction, place);
+  const struct {
+    float* data;
+    const char* what;
+  } channels[] = {{t.rawAccX, "accelerometer x"}, {t.rawAccY, "accelerometer y"},
+                  {t.rawAccZ, "accelerometer z"}, {t.rawMagX, "magnetometer x"},
+                  {t.rawMagY, "magnetometer y"},  {t.rawMagZ, "magnetometer z"},
+                  {t.rawDepth, "depth"}};
+  for (const auto& c : channels) {
+    if (!fillFromNeighbours(c.data, n)) {
+      std::fprintf(stderr, "%s: no usable %s value; the record is refused\n", fileName, c.what);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reports a text file that ends before its declared count.
+void reportShortFile(const char* fileName, int present, int declared) {
+  if (present < declared)
+    std::fprintf(stderr, "%s: %d of %d samples read (the file ends early)\n", fileName, present,
+                 declared);
+}
+
+// Replaces a channel by a fresh zeroed array of n floats.
 void freshChannel(float*& channel, int n) {
   delete[] channel;
   channel = new float[n > 0 ? n : 0]();
+}
+
+// Replaces a channel by a fresh array of n samples without a value.
+void unreadChannel(float*& channel, int n) {
+  freshChannel(channel, n);
+  for (int i = 0; i < n; ++i) channel[i] = kNoValue;
 }
 
 void releaseChannel(float*& channel) {
@@ -54,15 +155,21 @@ void releaseChannel(float*& channel) {
 }
 
 // Gives the seven motion and depth channels rawAccX ... rawMagZ, rawDepth
-// fresh zeroed arrays of n floats each.
-void freshMotionChannels(Track& t, int n) {
-  freshChannel(t.rawAccX, n);
-  freshChannel(t.rawAccY, n);
-  freshChannel(t.rawAccZ, n);
-  freshChannel(t.rawMagX, n);
-  freshChannel(t.rawMagY, n);
-  freshChannel(t.rawMagZ, n);
-  freshChannel(t.rawDepth, n);
+// fresh arrays of n samples each, zeroed or without values.
+void freshMotionChannels(Track& t, int n, bool unread = false) {
+  float** channels[] = {&t.rawAccX, &t.rawAccY, &t.rawAccZ, &t.rawMagX,
+                        &t.rawMagY, &t.rawMagZ, &t.rawDepth};
+  for (float** c : channels) unread ? unreadChannel(*c, n) : freshChannel(*c, n);
+}
+
+// Releases the seven motion and depth channels (a refused record).
+void releaseMotionChannels(Track& t) {
+  float** channels[] = {&t.rawAccX, &t.rawAccY, &t.rawAccZ, &t.rawMagX,
+                        &t.rawMagY, &t.rawMagZ, &t.rawDepth};
+  for (float** c : channels) {
+    delete[] * c;
+    *c = nullptr;
+  }
 }
 
 // Hamming-window decimation of the first n samples by k; a record too short
@@ -134,19 +241,33 @@ bool composeName(char* out, int outSize, int limit, const char* fmt, const char*
 
 // Text rows of depth, magnetometer x y z, accelerometer x y z. Bounds the row
 // count n read from a file of `bytes` bytes (seven numbers per row, each at
-// least one character and a separator), gives the seven channels that many
-// zeroed samples and reads the rows into them; a row the file does not hold
-// stays 0. Returns the bounded count.
-int readDepthMagAccRows(Track& t, TokenReader& in, int n, long long bytes) {
+// least one character and a separator), reads the rows the file holds and
+// repairs their bad values. Returns the rows loaded; 0 for a refused file.
+int readDepthMagAccRows(Track& t, TokenReader& in, int n, long long bytes, const char* fileName) {
+  const int declared = n;
   n = boundCount(n, bytes, 14);
-  freshMotionChannels(t, n);
-  bool more = true;
-  for (int i = 0; i < n && more; ++i) {
-    more = in.readFloat(t.rawDepth[i]) && in.readFloat(t.rawMagX[i]) && in.readFloat(t.rawMagY[i]) &&
-           in.readFloat(t.rawMagZ[i]) && in.readFloat(t.rawAccX[i]) && in.readFloat(t.rawAccY[i]) &&
-           in.readFloat(t.rawAccZ[i]);
+  freshMotionChannels(t, n, true);
+  const Column cols[7] = {depthColumn(t.rawDepth), sensorColumn(t.rawMagX), sensorColumn(t.rawMagY),
+                          sensorColumn(t.rawMagZ), sensorColumn(t.rawAccX), sensorColumn(t.rawAccY),
+                          sensorColumn(t.rawAccZ)};
+  const int present = readRows(in, cols, 7, n);
+  reportShortFile(fileName, present, declared);
+  return repairMotionChannels(t, present, fileName, in.tally(), "line") ? present : 0;
+}
+
+// The count that heads a text layout; a token that is not a whole number is
+// reported and gives 0 (the file is refused).
+int readCount(TokenReader& in, const char* fileName) {
+  int n = 0;
+  const NumberRead r = in.readInt(n);
+  if (r == NumberRead::Good) return n;
+  if (r == NumberRead::End) {
+    std::fprintf(stderr, "%s: no sample count (the file is empty)\n", fileName);
+  } else {
+    std::fprintf(stderr, "%s: the sample count \"%s\" is %s\n", fileName, in.tally().firstToken(),
+                 numberCheckText(in.tally().firstReason()));
   }
-  return n;
+  return 0;
 }
 
 }  // namespace
@@ -251,20 +372,67 @@ bool Track::loadCal(const char* fileName) {
   if (!f) return false;
   TokenReader in(f);
   char word[kHeaderWordSize];
-  readWord(in, word, sizeof word);
-  readWord(in, word, sizeof word);
+  // Every token the record needs, in the file's order: nullptr for a word
+  // that is read and ignored.
+  static const char* const kAxes[3] = {"x", "y", "z"};
+  struct Token {
+    float* value;
+    const char* sensor;
+    int axis;          // -1: none
+    const char* what;  // gain, offset, c2 ...
+  };
+  Token tokens[22];
+  int nTokens = 0;
+  tokens[nTokens++] = {nullptr, nullptr, -1, nullptr};
+  tokens[nTokens++] = {nullptr, nullptr, -1, nullptr};
   for (int axis = 0; axis < 3; ++axis) {
-    in.readFloat(accCal[axis][0]);
-    in.readFloat(accCal[axis][1]);
+    tokens[nTokens++] = {&accCal[axis][0], "accelerometer", axis, "gain"};
+    tokens[nTokens++] = {&accCal[axis][1], "accelerometer", axis, "offset"};
   }
-  readWord(in, word, sizeof word);
+  tokens[nTokens++] = {nullptr, nullptr, -1, nullptr};
   for (int axis = 0; axis < 3; ++axis) {
-    in.readFloat(magCal[axis][0]);
-    in.readFloat(magCal[axis][1]);
+    tokens[nTokens++] = {&magCal[axis][0], "magnetometer", axis, "gain"};
+    tokens[nTokens++] = {&magCal[axis][1], "magnetometer", axis, "offset"};
   }
-  readWord(in, word, sizeof word);
-  for (int c = 0; c < 3; ++c) in.readFloat(pressCoef[c]);
+  tokens[nTokens++] = {nullptr, nullptr, -1, nullptr};
+  tokens[nTokens++] = {&pressCoef[0], "depth", -1, "coefficient c2"};
+  tokens[nTokens++] = {&pressCoef[1], "depth", -1, "coefficient c1"};
+  tokens[nTokens++] = {&pressCoef[2], "depth", -1, "coefficient c0"};
+
+  // The values are taken only when every one of them is there and finite.
+  float values[22] = {};
+  bool complete = true;
+  for (int i = 0; i < nTokens && complete; ++i) {
+    const Token& t = tokens[i];
+    if (t.value == nullptr) {
+      complete = readWord(in, word, sizeof word);
+      if (!complete)
+        std::fprintf(stderr, "%s: the file ends before the %s values\n", fileName,
+                     i < 2   ? "accelerometer"
+                     : i < 9 ? "magnetometer"
+                             : "depth");
+      continue;
+    }
+    const NumberRead r = in.readFloat(values[i]);
+    if (r == NumberRead::Good) continue;
+    complete = false;
+    const char* axis = t.axis >= 0 ? kAxes[t.axis] : "";
+    if (r == NumberRead::End) {
+      std::fprintf(stderr, "%s: %s %s%s%s is missing\n", fileName, t.sensor, axis,
+                   t.axis >= 0 ? " " : "", t.what);
+    } else {
+      std::fprintf(stderr, "%s: %s %s%s%s at line %ld is %s (\"%s\")\n", fileName, t.sensor, axis,
+                   t.axis >= 0 ? " " : "", t.what, in.tally().firstLine(),
+                   numberCheckText(in.tally().firstReason()), in.tally().firstToken());
+    }
+  }
   std::fclose(f);
+  if (!complete) {
+    std::fprintf(stderr, "%s: calibration refused; the record is not loaded\n", fileName);
+    return false;
+  }
+  for (int i = 0; i < nTokens; ++i)
+    if (tokens[i].value != nullptr) *tokens[i].value = values[i];
   std::fprintf(stderr, "DEP  %g\n", pressCoef[0]);
   return true;
 }
@@ -282,7 +450,7 @@ int Track::loadBinaryRaw(const char* fileName) {
   const void* nul = std::memchr(header, '\0', got);
   if (!nul) {
     std::fprintf(stderr, "NO HEADER END WITHIN %d BYTES\n", kBinaryHeaderSize);
-    reportOpenFailure(fileName);
+    std::fprintf(stderr, "%s is not a tag record: no text header ended by a NUL byte\n", fileName);
     std::fclose(f);
     return 0;
   }
@@ -303,17 +471,19 @@ int Track::loadBinaryRaw(const char* fileName) {
     ++found;
   }
   char word[kHeaderWordSize] = {};
-  char second[64] = {};
   if (found > 0) {
     copyToken(tokens[0][0], tokens[0][1], word, sizeof word);
     if (tokens[0][1] - tokens[0][0] > kHeaderWordSize - 1) std::fprintf(stderr, "LONG WORD CUT TO %s\n", word);
   }
-  if (found > 1) copyToken(tokens[1][0], tokens[1][1], second, sizeof second);
-  if (found > 1) {
-    char* end = nullptr;
-    const long n = std::strtol(second, &end, 10);
-    if (end != second && n >= INT_MIN && n <= INT_MAX) tagNumber = static_cast<int>(n);
+  // The tag number: a whole number, 0 or more, as the second header token.
+  int number = -1;
+  if (found < 2 || parseNumberToken(tokens[1][0], tokens[1][1], number) != NumberCheck::Good ||
+      number < 0) {
+    std::fprintf(stderr, "%s is not a tag record: its header has no tag number\n", fileName);
+    std::fclose(f);
+    return 0;
   }
+  tagNumber = number;
   std::fprintf(stderr, "TAG %s %d\n", word, tagNumber);
 
   char calName[kComposeSize];
@@ -323,11 +493,7 @@ int Track::loadBinaryRaw(const char* fileName) {
     std::fclose(f);
     return 0;
   }
-  if (found > 1) {
-    char* end = nullptr;
-    const double t = std::strtod(second, &end);
-    if (end != second) startTime = t;
-  }
+  startTime = tagNumber;  // the same second token, read as a double
   std::fprintf(stderr, "Start Time%g\n", startTime);
 
   long long records = (length - (headerLength + 1)) / kDtagRecordBytes;
@@ -376,6 +542,16 @@ int Track::loadBinaryRaw(const char* fileName) {
   }
   std::fclose(f);
 
+  // Calibrated readings outside their quantity's range are repaired.
+  BadValueTally tally;
+  float* sensors[6] = {rawAccX, rawAccY, rawAccZ, rawMagX, rawMagY, rawMagZ};
+  for (float* c : sensors) dropOutOfRange(c, n, -kMaxSensorReading, kMaxSensorReading, tally);
+  dropOutOfRange(rawDepth, n, kMinDepthMetres, kMaxDepthMetres, tally);
+  if (!repairMotionChannels(*this, n, fileName, tally, "record")) {
+    releaseMotionChannels(*this);
+    releaseChannel(rawTemp);
+    return 0;
+  }
   decimateMotionChannels(*this, n, gui->rawSmooth);
   return decimate(rawTemp, n, gui->rawSmooth);
 }
@@ -410,6 +586,11 @@ int Track::LoadAcouFile(const char* fileName, float*& channel) {
   std::fprintf(stderr, "CAL MAX %s %g\n", h.textFrom(167), h.calMax);
   std::fprintf(stderr, "CAL MIN %s %g\n\n", h.textFrom(152), h.calMin);
   std::fprintf(stderr, "BITS %d\n", h.bits);
+  if (const char* problem = h.conversionProblem()) {
+    std::fprintf(stderr, "%s: header %s; the channel is refused\n", fileName, problem);
+    std::fclose(f);
+    return 0;
+  }
   const double scale = h.scale();
   std::fprintf(stderr, "Scale %g\n", scale);
 
@@ -449,9 +630,8 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
 
   int n[7] = {};
   for (int c = 0; c < 7; ++c) {
-    FILE* probe = std::fopen(names[c], "rb");
+    FILE* probe = openReported(names[c], "rb");
     if (!probe) {
-      reportOpenFailure(names[c]);
       for (int d = 0; d < 7; ++d) releaseChannel(*channels[d]);
       return 0;
     }
@@ -461,6 +641,22 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
   const int nZ = n[5], nP = n[6];
   std::fprintf(stderr, "N RECS 1 %d\n", nZ);
   std::fprintf(stderr, "N RECS 2 %d\n", nP);
+
+  // Readings outside their quantity's range are carried from a neighbour; a
+  // channel without samples or without any usable one refuses the record.
+  for (int c = 0; c < 7; ++c) {
+    BadValueTally tally;
+    if (c < 6)
+      dropOutOfRange(*channels[c], n[c], -kMaxSensorReading, kMaxSensorReading, tally);
+    else
+      dropOutOfRange(*channels[c], n[c], kMinDepthMetres, kMaxDepthMetres, tally);
+    tally.report(stderr, names[c], kRepairAction, "sample");
+    if (n[c] == 0 || !fillFromNeighbours(*channels[c], n[c])) {
+      std::fprintf(stderr, "%s: no usable sample; the record is refused\n", names[c]);
+      for (int d = 0; d < 7; ++d) releaseChannel(*channels[d]);
+      return 0;
+    }
+  }
 
   // Each channel is decimated with its own length; the track keeps the
   // shortest result, so no later step reads past any channel.
@@ -489,22 +685,22 @@ int Track::loadAskiiAMd(const char* fileName) {
   if (!f) return 0;
   const long long bytes = fileSize(f);
   TokenReader in(f);
-  int n = 0;
-  in.readInt(n);
+  const int declared = readCount(in, fileName);
   // Seven numbers per sample, each at least one character and a separator.
-  n = boundCount(n, bytes, 14);
-  freshMotionChannels(*this, n);
-  bool more = true;
-  for (int i = 0; i < n && more; ++i) {
-    more = in.readFloat(rawAccX[i]) && in.readFloat(rawAccY[i]) && in.readFloat(rawAccZ[i]);
-  }
-  for (int i = 0; i < n && more; ++i) {
-    more = in.readFloat(rawMagX[i]) && in.readFloat(rawMagY[i]) && in.readFloat(rawMagZ[i]);
-  }
-  for (int i = 0; i < n && more; ++i) more = in.readFloat(rawDepth[i]);
+  const int n = boundCount(declared, bytes, 14);
+  freshMotionChannels(*this, n, true);
+  // Three blocks: the samples held are those the shortest block holds.
+  const Column acc[3] = {sensorColumn(rawAccX), sensorColumn(rawAccY), sensorColumn(rawAccZ)};
+  const Column mag[3] = {sensorColumn(rawMagX), sensorColumn(rawMagY), sensorColumn(rawMagZ)};
+  const Column dep[1] = {depthColumn(rawDepth)};
+  int present = readRows(in, acc, 3, n);
+  if (present == n) present = readRows(in, mag, 3, n);
+  if (present == n) present = readRows(in, dep, 1, n);
   std::fclose(f);
+  reportShortFile(fileName, present, declared);
+  if (!repairMotionChannels(*this, present, fileName, in.tally(), "line")) present = 0;
 
-  const int count = decimateMotionChannels(*this, n, gui->rawSmooth);
+  const int count = decimateMotionChannels(*this, present, gui->rawSmooth);
   std::fprintf(stderr, "LEN %d\n", count);
   return count;
 }
@@ -515,12 +711,11 @@ int Track::loadAskiiDMA(const char* fileName) {
   const long long bytes = fileSize(f);
   TokenReader in(f);
   char word[kHeaderWordSize] = {};
-  int n = 0;
   readWord(in, word, sizeof word);
-  in.readInt(n);
+  int n = readCount(in, fileName);
   std::fprintf(stderr, "%s %d\n", word, n);
   in.skip(7);
-  n = readDepthMagAccRows(*this, in, n, bytes);
+  n = readDepthMagAccRows(*this, in, n, bytes, fileName);
   std::fclose(f);
   std::fprintf(stderr, "Raw Smooth %d\n", gui->rawSmooth);
 
@@ -531,57 +726,68 @@ int Track::loadAskiiDMA(const char* fileName) {
 
 int Track::loadAskii3files(const char* baseName) {
   const char* suffixes[3] = {"_acc.txt", "_mag.txt", "_pres.txt"};
-  float* triples[2][3] = {{nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
-  int nA = 0, nM = 0, nP = 0;
-  for (int file = 0; file < 3; ++file) {
+  int present[3] = {0, 0, 0};
+  int nA = 0;
+  bool usable = true;
+  for (int file = 0; file < 3 && usable; ++file) {
     char name[kComposeSize];
     const int len = std::snprintf(name, sizeof name, "%s%s", baseName, suffixes[file]);
     std::fprintf(stderr, "LOAD %s\n", name);
-    FILE* f = (len > 0 && len < static_cast<int>(sizeof name)) ? std::fopen(name, "r") : nullptr;
-    if (!f) {
+    if (len <= 0 || len >= static_cast<int>(sizeof name)) {
       reportOpenFailure(name);
+      return 0;
+    }
+    FILE* f = openReported(name, "r");
+    if (!f) {
+      if (file > 0) releaseMotionChannels(*this);
       return 0;
     }
     const long long bytes = fileSize(f);
     TokenReader in(f);
     char word[kShortWordSize];
     readWord(in, word, sizeof word);
-    int n = 0;
-    in.readInt(n);
+    const int declared = readCount(in, name);
+    // The channels are sized by the accelerometer count; never more samples
+    // of the other files than they hold.
+    int n = boundCount(declared, bytes, file < 2 ? 6 : 2);
     if (file == 0) {
-      // The channels are sized by the accelerometer count.
-      nA = boundCount(n, bytes, 6);
-      freshMotionChannels(*this, nA);
-      triples[0][0] = rawAccX; triples[0][1] = rawAccY; triples[0][2] = rawAccZ;
-      triples[1][0] = rawMagX; triples[1][1] = rawMagY; triples[1][2] = rawMagZ;
+      nA = n;
+      freshMotionChannels(*this, nA, true);
     }
-    if (file < 2) {
-      // Never more triples than the channels hold.
-      int m = boundCount(n, bytes, 6);
-      if (m > nA) m = nA;
-      if (file == 1) nM = m;
-      float* const* ch = triples[file];
-      bool more = true;
-      for (int i = 0; i < m && more; ++i) {
-        float v[3] = {ch[0][i], ch[1][i], ch[2][i]};
-        more = in.readFloat(v[0]) && in.readFloat(v[1]) && in.readFloat(v[2]);
-        // Stored as (-x, y, -z).
-        ch[0][i] = -v[0];
-        ch[1][i] = v[1];
-        ch[2][i] = -v[2];
-      }
-    } else {
-      nP = boundCount(n, bytes, 2);
-      if (nP > nA) nP = nA;
-      bool more = true;
-      for (int i = 0; i < nP && more; ++i) more = in.readFloat(rawDepth[i]);
-    }
+    if (n > nA) n = nA;
+    // Triples are stored as (-x, y, -z).
+    const Column acc[3] = {sensorColumn(rawAccX, -1.0f), sensorColumn(rawAccY),
+                           sensorColumn(rawAccZ, -1.0f)};
+    const Column mag[3] = {sensorColumn(rawMagX, -1.0f), sensorColumn(rawMagY),
+                           sensorColumn(rawMagZ, -1.0f)};
+    const Column dep[1] = {depthColumn(rawDepth)};
+    present[file] = file == 0   ? readRows(in, acc, 3, n)
+                    : file == 1 ? readRows(in, mag, 3, n)
+                                : readRows(in, dep, 1, n);
     std::fclose(f);
+    reportShortFile(name, present[file], declared > nA ? nA : declared);
+    in.tally().report(stderr, name, kRepairAction);
+    // The repair runs over the samples this file holds, for its own channels.
+    float* own[3] = {file == 0   ? rawAccX
+                     : file == 1 ? rawMagX
+                                 : rawDepth,
+                     file == 0   ? rawAccY
+                     : file == 1 ? rawMagY
+                                 : nullptr,
+                     file == 0   ? rawAccZ
+                     : file == 1 ? rawMagZ
+                                 : nullptr};
+    for (float* c : own) {
+      if (c != nullptr && usable && (present[file] == 0 || !fillFromNeighbours(c, present[file]))) {
+        std::fprintf(stderr, "%s: no usable sample; the record is refused\n", name);
+        usable = false;
+      }
+    }
   }
   // All seven channels are decimated with the shortest of the three counts.
-  int n = nA;
-  if (nM < n) n = nM;
-  if (nP < n) n = nP;
+  int n = usable ? present[0] : 0;
+  if (present[1] < n) n = present[1];
+  if (present[2] < n) n = present[2];
   const int count = decimateMotionChannels(*this, n, gui->rawSmooth);
   std::fprintf(stderr, "LEN %d\n", count);
   return count;
@@ -596,9 +802,8 @@ int Track::loadDailyDiary(const char* fileName) {
   TokenReader in(f);
   char word[kHeaderWordSize];
   readWord(in, word, sizeof word);
-  int n = 0;
-  in.readInt(n);
-  n = readDepthMagAccRows(*this, in, n, bytes);
+  int n = readCount(in, fileName);
+  n = readDepthMagAccRows(*this, in, n, bytes, fileName);
   std::fclose(f);
   std::fprintf(stderr, "LEN %d\n", n);
   return n;
@@ -609,10 +814,9 @@ int Track::loadCritterCam(const char* fileName) {
   if (!f) return 0;
   const long long bytes = fileSize(f);
   TokenReader in(f);
-  int n = 0;
-  in.readInt(n);
+  int n = readCount(in, fileName);
   in.skip(7);
-  n = readDepthMagAccRows(*this, in, n, bytes);
+  n = readDepthMagAccRows(*this, in, n, bytes, fileName);
   std::fclose(f);
   std::fprintf(stderr, "LEN %d\n", n);
   return n;

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "InputFile.h"
+#include "QuantityRanges.h"
+#include "TextScanner.h"
 #include "constants.h"
 #include "fileSize.h"
 
@@ -10,6 +13,8 @@ namespace {
 // Fewest bytes a data row can take in the file ("0 0 0" and a separator);
 // bounds the declared row count, and so the arrays, by the file's size.
 constexpr long long kMinRowBytes = 6;
+constexpr double kMaxLatitude = 90.0;    // degrees
+constexpr double kMaxLongitude = 180.0;  // degrees
 
 }  // namespace
 
@@ -27,15 +32,21 @@ void VesselTrack::release() {
 
 bool VesselTrack::load(const char* fileName, FILE* err) {
   release();
-  FILE* f = std::fopen(fileName, "r");
-  if (f == nullptr) {
-    std::fprintf(err, "FAILURE to open %s\n", fileName);
+  FILE* f = openInputReported(fileName, "r", "FAILURE to open ", err);
+  if (f == nullptr) return false;
+  TextScanner in(f);
+
+  // Declared row count, held to 0 ... what the file can hold; a count that
+  // is not a whole number refuses the file.
+  int n = 0;
+  const NumberRead countRead = in.readInt(n);
+  if (countRead != NumberRead::Good || n < 0) {
+    std::fprintf(err, "%s: the row count at line %ld is not a whole number of rows; no rows read\n",
+                 fileName, in.line());
+    std::fclose(f);
     return false;
   }
-
-  // Declared row count, held to 0 ... what the file can hold.
-  int n = 0;
-  if (std::fscanf(f, "%d", &n) != 1 || n < 0) n = 0;
+  const int declared = n;
   const long long maxRows = (fileSize(f) + 1) / kMinRowBytes;
   if (n > maxRows) n = static_cast<int>(maxRows);
 
@@ -44,20 +55,36 @@ bool VesselTrack::load(const char* fileName, FILE* err) {
   lats = new double[capacity]();
   lons = new double[capacity]();
   // The three header words (dropped).
-  if (std::fscanf(f, "%*s %*s %*s") == EOF) {
-    // An empty rest of the file: the row loop below reads nothing.
-  }
+  for (int w = 0; w < 3; ++w) in.skipWord();
 
-  int k = 0;  // kept rows so far
+  // A row with a value that is not a number, not finite or out of range is
+  // dropped; every tenth of the rows kept is stored.
+  int k = 0;     // stored rows so far
+  int good = 0;  // rows kept so far
+  int seen = 0;
   for (int j = 0; j < n; ++j) {
-    double t = 0.0, lat = 0.0, lon = 0.0;  // days, degrees, degrees
-    if (std::fscanf(f, "%lf %lf %lf", &t, &lat, &lon) != 3) break;
-    if (j % kKeepEvery != 0 || k >= capacity) continue;
-    times[k] = t;
-    lats[k] = lat;
-    lons[k] = lon;
+    double v[3] = {};  // days, degrees, degrees
+    NumberRead r[3];
+    bool end = false;
+    for (int c = 0; c < 3 && !end; ++c) end = (r[c] = in.readDouble(v[c])) == NumberRead::End;
+    if (end) break;
+    ++seen;
+    if (r[0] != NumberRead::Good || r[1] != NumberRead::Good || r[2] != NumberRead::Good) continue;
+    const double limit[3] = {kMaxClockHours / 24.0, kMaxLatitude, kMaxLongitude};
+    const double low[3] = {0.0, -kMaxLatitude, -kMaxLongitude};
+    int outside = -1;
+    for (int c = 0; c < 3; ++c)
+      if (!(v[c] >= low[c] && v[c] <= limit[c])) outside = c;
+    if (outside >= 0) {
+      in.noteRange(v[outside]);
+      continue;
+    }
+    if (good++ % kKeepEvery != 0 || k >= capacity) continue;
+    times[k] = v[0];
+    lats[k] = v[1];
+    lons[k] = v[2];
     ++k;
-    if (k <= 9) std::fprintf(err, "LAT LON SHIP %g %g\n", lat, lon);
+    if (k <= 9) std::fprintf(err, "LAT LON SHIP %g %g\n", v[1], v[2]);
   }
   std::fclose(f);
 
@@ -65,6 +92,11 @@ bool VesselTrack::load(const char* fileName, FILE* err) {
   // With fewer than two kept rows there is no interval (and no vessel to show).
   rowInterval = k >= 2 ? (times[k - 1] - times[0]) / (k - 1) : 0.0;
   std::fprintf(err, "Ship Track Loaded %g\n", rowInterval);
+  in.tally().report(err, fileName, "each row dropped");
+  if (seen != declared)
+    std::fprintf(err, "%s: %d of %d rows read (the file ends early)\n", fileName, seen, declared);
+  std::fprintf(err, "%d rows read from %s, %d kept\n", good, fileName, k);
+  if (k < 2) std::fprintf(err, "%s: fewer than two rows kept; the vessel is not shown\n", fileName);
   return true;
 }
 

@@ -8,8 +8,9 @@
 //   <time> <lat> <lon>       N rows: time in days of the clock day (hours / 24,
 //                            same clock as the tag-on time), latitude and
 //                            longitude in decimal degrees
-// Rows 0, 10, 20, ... of the file are kept. Reading stops at the first row
-// that does not hold three numbers; the rows kept before it stay.
+// Rows 0, 10, 20, ... of the rows kept are stored. A row with a value that is
+// not wholly a finite number, a time outside 0 ... 10 days or a position
+// outside the latitude and longitude ranges is dropped (and reported).
 #pragma once
 
 #include <cstdio>
@@ -31,8 +32,9 @@ class VesselTrack {
   VesselTrack& operator=(const VesselTrack&) = delete;
 
   // Reads the file, writing its progress lines to err. False (and no rows)
-  // when it cannot be opened ("FAILURE to open <name>"). The declared row
-  // count is held to what the file's size can hold.
+  // when it cannot be opened ("FAILURE to open <name>" and the reason) or its
+  // row count is not a whole number. The declared row count is held to what
+  // the file's size can hold.
   bool load(const char* fileName, FILE* err);
 
   // Kept row at which the vessel is shown at the clock time `hours` (decimal

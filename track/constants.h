@@ -9,6 +9,7 @@ constexpr double kRadPerDeg = kPi / 180.0;
 // Metres per degree of latitude used by every latitude/longitude conversion.
 constexpr double kMetresPerDegreeLat = 111111.11;
 
-// Size of the buffer that holds the configuration file name typed at the console
-// (at most 19 characters and the terminator).
-constexpr int kConfigNameSize = 20;
+// Size of the buffer that holds the configuration file name typed at the console:
+// room for the longest reload configuration the program writes, "w" + a track
+// name of 19 characters + ".txt" (24 characters), and the terminator.
+constexpr int kConfigNameSize = 25;

@@ -33,3 +33,14 @@ void timeConvert::convertToUnix() {
   date.tm_isdst = -1;
   (void)std::mktime(&date);
 }
+
+void timeConvert::clockParts(double seconds, int& h, int& m, int& s) {
+  constexpr double kLimit = 2147483647.0;  // s, the int range
+  double t = std::trunc(seconds);
+  if (!(t > -kLimit)) t = -kLimit;  // also NaN
+  if (t > kLimit) t = kLimit;
+  const long long whole = static_cast<long long>(t);
+  h = static_cast<int>(whole / 3600);
+  m = static_cast<int>(whole / 60 - 60LL * h);
+  s = static_cast<int>(whole - 3600LL * h - 60LL * m);
+}

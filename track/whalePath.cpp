@@ -13,6 +13,7 @@
 #include "GUIstruct.h"
 #include "Histo.h"
 #include "SafeFile.h"
+#include "InputFile.h"
 #include "SoundSpectrogram.h"
 #include "acouSpeed.h"
 #include "constants.h"
@@ -105,9 +106,13 @@ FILE* whalePath::openConfiguration(char* configName, FILE* in, FILE* err) {
   // too long to try.
   char tried[256] = {};
   boundedCopy(tried, static_cast<int>(sizeof tried), configName);
-  FILE* cfg = configName[0] != '\0' ? std::fopen(configName, "r") : nullptr;
+  // Why the last name tried did not open (none when it was not tried).
+  const char* reason = nullptr;
+  FILE* cfg = configName[0] != '\0' ? openInput(configName, "r", &reason) : nullptr;
   while (cfg == nullptr) {
     std::fprintf(err, "Cannot open %s\n", tried);
+    if (reason != nullptr) reportInputProblem(err, tried, reason);
+    reason = nullptr;
     std::fprintf(err, "Try again or Enter q to exit \n");
     char word[256] = {};
     bool cut = false;
@@ -124,16 +129,20 @@ FILE* whalePath::openConfiguration(char* configName, FILE* in, FILE* err) {
       continue;
     }
     boundedCopy(tried, static_cast<int>(sizeof tried), configName);
-    cfg = std::fopen(configName, "r");
+    cfg = openInput(configName, "r", &reason);
   }
   return cfg;
 }
 
 void whalePath::loadDataSet(const ConfigResult& config) {
+  if (!tryLoadDataSet(config)) std::exit(1);
+}
+
+bool whalePath::tryLoadDataSet(const ConfigResult& config) {
   std::fprintf(stderr, "NAME LOAD %s\n", gui->trackName);
   if (config.loaderChoice == LOADER_NONE) {
     std::fprintf(stderr, "NO DATA SET IN CONFIGURATION\n");
-    std::exit(1);
+    return false;
   }
 
   switch (config.loaderChoice) {
@@ -194,24 +203,35 @@ void whalePath::loadDataSet(const ConfigResult& config) {
 
   if (nSamples <= 0 || track == nullptr) {
     std::fprintf(stderr, "NO SAMPLES LOADED FROM %s\n", dataFileName);
-    std::exit(1);
+    return false;
   }
   if (nSamples < kMinStartupSamples) {
     std::fprintf(stderr, "TOO FEW SAMPLES %d\n", nSamples);
-    std::exit(1);
+    return false;
   }
   // Seconds per track sample are set by the loader itself (raw records: the
   // decimation interval; frame tracks: the file's interval; wtk: 1 / the
   // rate). They are not worked out again from the rate here: 1 / (1 / t)
   // need not give t back in float.
+  return true;
 }
 
 void whalePath::buildStartupObjects(const ConfigResult& config) {
   // Undo buffers of the georeferencing (the wtk reader makes its own).
   if (config.loaderChoice != LOADER_WTK) allocTrackMem(nSamples);
 
+  // A model that cannot be used stays empty (no animal is drawn); it is named
+  // once: the reader itself names a binary file.
   animalModel = new DXF();
-  animalModel->readFrom(bodyModelFile(gui->animal));  // an unreadable model stays empty
+  const char* modelFile = bodyModelFile(gui->animal);
+  const char* reason = nullptr;
+  if (animalModel->readFrom(modelFile, &reason) != 0) {
+    if (reason != nullptr)
+      std::fprintf(stderr, "BODY MODEL %s cannot be opened: %s; no animal is drawn\n", modelFile,
+                   reason);
+  } else if (animalModel->layerEntityCount() == 0) {
+    std::fprintf(stderr, "BODY MODEL %s holds nothing to draw; no animal is drawn\n", modelFile);
+  }
 
   if (gui->speedFromSoundFile) track->loadSpdFromSnd(config.spdFileName);
 

@@ -189,8 +189,11 @@ class whalePath {
   // the file), echoing each as "CONFIG :: " on err. configName is the
   // configuration's own name (the data file of tag_id). Does not close cfg.
   ConfigResult readConfiguration(FILE* cfg, const char* configName, FILE* err = stderr);
-  // Loads the data set chosen by the configuration, then its fixes.
+  // Loads the data set chosen by the configuration, then its fixes; ends the
+  // process with status 1 when there is no data set or too few samples.
   void loadDataSet(const ConfigResult& config);
+  // The same, returning false (after the diagnostic) instead of ending.
+  bool tryLoadDataSet(const ConfigResult& config);
   // Undo buffers, body model, speed from sound, depth histogram, strip charts,
   // dive list and tables, speed-model parameters and fitter, time slider and
   // the first numbered sample file.

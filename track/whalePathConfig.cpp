@@ -8,16 +8,23 @@
 // key, which are read as words of their own.
 //
 // Words and values go into fixed buffers and are cut to fit (with a warning,
-// since a cut file name opens another file). A key whose values cannot be
-// read is reported and has no effect.
+// since a cut file name opens another file). A key whose values are missing
+// is reported and has no effect; a value that is not wholly a finite number,
+// or lies outside the range of its quantity, is refused with
+// "CONFIG :: bad value <key> <values>, keeping <old values>" and the setting
+// keeps what it had.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "ConfigWords.h"
 #include "Fixes.h"
 #include "GUIstruct.h"
+#include "NumberText.h"
+#include "QuantityRanges.h"
 #include "SoundSpectrogram.h"
 #include "combineSamples.h"
+#include "timeConvert.h"
 #include "whalePath.h"
 
 namespace {
@@ -29,6 +36,30 @@ constexpr int kSpectrogramDivisor = 40;
 // Raw sensor records at rawSampleRate; the configuration's `smooth` k gives
 // track samples at kSmoothBaseRate / k Hz.
 constexpr float kSmoothBaseRate = 5.0f;
+
+// Ranges of the numeric keys.
+constexpr int kMaxHour = 23;               // tag-on clock time: hours 0 ... 23,
+constexpr int kMaxMinuteOrSecond = 59;     // minutes and seconds 0 ... 59
+constexpr double kMaxLatitude = 90.0;      // degrees
+constexpr double kMaxLongitude = 180.0;    // degrees
+constexpr double kMaxDeclination = 180.0;  // degrees, either way
+// A metric origin (a fix file in metres, as the saved reload configuration
+// stores it): northing 0 ... 10000 km, easting 0 ... 1000 km of a projected grid.
+constexpr double kMaxNorthing = 1.0e7;  // m
+constexpr double kMaxEasting = 1.0e6;   // m
+// Decimation and smoothing factors: at most this many samples to one, so that
+// every window (2k samples) and time computed from them fits.
+constexpr int kMaxRawSmooth = 10000;
+constexpr int kMaxSmoothFactor = 10000;
+// Raw sample rates, Hz.
+constexpr double kMinRawRate = 0.001;
+constexpr double kMaxRawRate = 1.0e6;
+// Acousonde file numbers (the channel and sound file names hold them).
+constexpr int kMaxFileNumber = 99999;
+
+bool within(double v, double lo, double hi) {
+  return v >= lo && v <= hi;
+}
 
 class ConfigReader {
  public:
@@ -44,45 +75,44 @@ class ConfigReader {
     if (cut) std::fprintf(err_, "CONFIG :: value of %s too long, cut to %s\n", key, buf);
     return true;
   }
-  bool ints(const char* key, int* a, int* b = nullptr, int* c = nullptr) {
-    int want = 1 + (b != nullptr) + (c != nullptr);
-    int got = std::fscanf(cfg_, "%d", a);
-    if (got == 1 && b != nullptr) got += std::fscanf(cfg_, "%d", b);
-    if (got == 2 && c != nullptr) got += std::fscanf(cfg_, "%d", c);
-    if (got != want) missing(key);
-    return got == want;
+  // count numeric values of key into out. A word that does not begin like a
+  // number is not taken: it is left to be read as a word of its own and the
+  // key is reported as having no value. A word that begins like one but is
+  // not wholly a finite number of the type is taken and refused with the
+  // key's `kept` text. True when every value was read.
+  template <typename T>
+  bool numbers(const char* key, T* out, int count, const char* kept) {
+    shown_[0] = '\0';
+    bool good = true;
+    for (int i = 0; i < count; ++i) {
+      const long before = std::ftell(cfg_);
+      char text[64] = {};
+      bool cut = false;
+      if (!readConfigWord(cfg_, text, sizeof text, &cut)) {
+        missing(key);
+        return false;
+      }
+      char* stop = nullptr;
+      (void)std::strtod(text, &stop);
+      if (stop == text) {
+        // Not a number at all: give the word back to the loop.
+        if (before >= 0) std::fseek(cfg_, before, SEEK_SET);
+        missing(key);
+        return false;
+      }
+      append(text);
+      if (cut || parseNumberText(text, out[i]) != NumberCheck::Good) good = false;
+    }
+    if (!good) refuse(key, shown_, kept);
+    return good;
   }
-  bool floats(const char* key, float* a, float* b = nullptr, float* c = nullptr) {
-    int want = 1 + (b != nullptr) + (c != nullptr);
-    int got = std::fscanf(cfg_, "%f", a);
-    if (got == 1 && b != nullptr) got += std::fscanf(cfg_, "%f", b);
-    if (got == 2 && c != nullptr) got += std::fscanf(cfg_, "%f", c);
-    if (got != want) missing(key);
-    return got == want;
-  }
-  bool doubles(const char* key, double* a, double* b, double* c) {
-    int got = std::fscanf(cfg_, "%lf", a);
-    if (got == 1) got += std::fscanf(cfg_, "%lf", b);
-    if (got == 2) got += std::fscanf(cfg_, "%lf", c);
-    if (got != 3) missing(key);
-    return got == 3;
-  }
+  // The values of the last numbers() call as written.
+  const char* shown() const { return shown_; }
   // A value of key that cannot be used; the setting keeps its value.
   void refuse(const char* key, const char* value, const char* kept) {
     std::fprintf(err_, "CONFIG :: bad value %s %s, keeping %s\n", key, value, kept);
   }
-  void refuse(const char* key, int value, int kept) {
-    char v[16], k[16];
-    std::snprintf(v, sizeof v, "%d", value);
-    std::snprintf(k, sizeof k, "%d", kept);
-    refuse(key, v, k);
-  }
-  void refuse(const char* key, float value, float kept) {
-    char v[32], k[32];
-    std::snprintf(v, sizeof v, "%g", static_cast<double>(value));
-    std::snprintf(k, sizeof k, "%g", static_cast<double>(kept));
-    refuse(key, v, k);
-  }
+  void refuseShown(const char* key, const char* kept) { refuse(key, shown_, kept); }
   // Copies a value into a smaller field, warning when it does not fit.
   void store(const char* key, char* dst, int dstSize, const char* src) {
     if (!boundedCopy(dst, dstSize, src))
@@ -91,10 +121,40 @@ class ConfigReader {
 
  private:
   void missing(const char* key) { std::fprintf(err_, "CONFIG :: no value for %s\n", key); }
+  void append(const char* text) {
+    const size_t used = std::strlen(shown_);
+    std::snprintf(shown_ + used, sizeof shown_ - used, "%s%s", used > 0 ? " " : "", text);
+  }
 
   FILE* cfg_;
   FILE* err_;
+  char shown_[200] = {};
 };
+
+// Texts of the values a key keeps when its new ones are refused.
+struct Kept {
+  char text[96];
+  explicit Kept(int a) { std::snprintf(text, sizeof text, "%d", a); }
+  Kept(int a, int b, int c) { std::snprintf(text, sizeof text, "%d %d %d", a, b, c); }
+  explicit Kept(double a) { std::snprintf(text, sizeof text, "%g", a); }
+  Kept(double a, double b, double c) { std::snprintf(text, sizeof text, "%g %g %g", a, b, c); }
+};
+
+// A tag-on clock time h:m:s with hours 0 ... 23 and minutes and seconds 0 ... 59.
+bool isClockTime(const int* hms) {
+  return within(hms[0], 0, kMaxHour) && within(hms[1], 0, kMaxMinuteOrSecond) &&
+         within(hms[2], 0, kMaxMinuteOrSecond);
+}
+
+// A fix origin: latitude and longitude in degrees, or a metric northing and
+// easting (what a fix file in metres makes the origin); its clock time in
+// hours of the tag-on day.
+bool isOrigin(const double* v) {
+  const bool degrees =
+      within(v[0], -kMaxLatitude, kMaxLatitude) && within(v[1], -kMaxLongitude, kMaxLongitude);
+  const bool metres = within(v[0], 0.0, kMaxNorthing) && within(v[1], 0.0, kMaxEasting);
+  return (degrees || metres) && within(v[2], 0.0, kMaxClockHours);
+}
 
 bool is(const char* word, const char* key) {
   return std::strcmp(word, key) == 0;
@@ -126,37 +186,48 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
 
     // 1: tag-on clock time of tag 1.
     if (is(word, "tagon_hms")) {
-      int h = 0, m = 0, s = 0;
-      if (in.ints("tagon_hms", &h, &m, &s)) {
-        tagOnH = h;
-        tagOnM = m;
-        tagOnS = s;
-        gui->tagOnHours = static_cast<float>(h + m / 60.0 + s / 3600.0);
-        gui->tagOnSec = static_cast<float>(3600.0 * h + 60.0 * m + s);
+      int v[3] = {};
+      const Kept kept(tagOnH, tagOnM, tagOnS);
+      if (in.numbers("tagon_hms", v, 3, kept.text)) {
+        if (isClockTime(v)) {
+          tagOnH = v[0];
+          tagOnM = v[1];
+          tagOnS = v[2];
+          gui->tagOnHours = static_cast<float>(v[0] + v[1] / 60.0 + v[2] / 3600.0);
+          gui->tagOnSec = static_cast<float>(timeConvert::secondsOf(v[0], v[1], v[2]));
+        } else {
+          in.refuseShown("tagon_hms", kept.text);
+        }
       }
     }
     // 2: tag-on clock time of tag 2, kept as its offset (s) against tag 1.
+    // The offset may be negative: tag 2 may have started after tag 1.
     if (is(word, "tagon_hms_2")) {
-      int h = 0, m = 0, s = 0;
-      if (in.ints("tagon_hms_2", &h, &m, &s)) {
-        double offset =
-            std::trunc(static_cast<double>(gui->tagOnSec) - (3600.0 * h + 60.0 * m + s));
-        if (offset >= -2147483647.0 && offset <= 2147483647.0) {
-          tag2Offset = static_cast<int>(offset);
+      int v[3] = {};
+      const Kept kept(tag2Offset);
+      if (in.numbers("tagon_hms_2", v, 3, kept.text)) {
+        if (isClockTime(v)) {
+          tag2Offset = static_cast<int>(std::trunc(static_cast<double>(gui->tagOnSec) -
+                                                   timeConvert::secondsOf(v[0], v[1], v[2])));
           std::fprintf(err, "TIME OFFSET Tag 2 %d\n", tag2Offset);
         } else {
-          in.refuse("tagon_hms_2", "(offset out of range)", "0");
+          in.refuseShown("tagon_hms_2", kept.text);
         }
       }
     }
     // 3: fix origin (latitude and longitude, degrees, and clock time, h).
     if (is(word, "lat_lon_t")) {
-      double north = 0.0, east = 0.0, t = 0.0;
-      if (in.doubles("lat_lon_t", &north, &east, &t)) {
-        fixes->originNorth = north;
-        fixes->originEast = east;
-        fixes->originTime = t;
-        gui->fixesLatLon = true;
+      double v[3] = {};
+      const Kept kept(fixes->originNorth, fixes->originEast, fixes->originTime);
+      if (in.numbers("lat_lon_t", v, 3, kept.text)) {
+        if (isOrigin(v)) {
+          fixes->originNorth = v[0];
+          fixes->originEast = v[1];
+          fixes->originTime = v[2];
+          gui->fixesLatLon = true;
+        } else {
+          in.refuseShown("lat_lon_t", kept.text);
+        }
       }
     }
     // 4: frame-track file, first or second tag.
@@ -180,18 +251,25 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
       char prefix[kConfigFileNameSize] = {};
       if (in.word("spectrogram", prefix, kConfigFileNameSize)) {
         int n = 0;
-        if (gui->tagType == TAG_ACOUSONDE && std::fscanf(cfg, "%d", &n) != 1) n = 0;
+        if (gui->tagType == TAG_ACOUSONDE) {
+          const Kept kept(0);
+          if (!in.numbers("spectrogram", &n, 1, kept.text)) {
+            n = 0;
+          } else if (!within(n, 0, kMaxFileNumber)) {
+            in.refuseShown("spectrogram", kept.text);
+            n = 0;
+          }
+        }
         result.fileNumber = n;
         spectrogram = newSpectrogram(prefix, gui, result.fileNumber);
       }
     }
     // 6: flow-noise speed law coefficients.
     if (is(word, "speed_parms")) {
-      float a = 0.0f, b = 0.0f, c = 0.0f;
-      if (in.floats("speed_parms", &a, &b, &c)) {
-        gui->speedParms[0] = a;
-        gui->speedParms[1] = b;
-        gui->speedParms[2] = c;
+      float v[3] = {};
+      const Kept kept(gui->speedParms[0], gui->speedParms[1], gui->speedParms[2]);
+      if (in.numbers("speed_parms", v, 3, kept.text)) {
+        for (int i = 0; i < 3; ++i) gui->speedParms[i] = v[i];
       }
     }
     // 7: wtk track scene file.
@@ -254,7 +332,14 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
     if (is(word, "acou_raw")) {
       char base[kDataFileNameSize] = {};
       int n = 0;
-      if (in.word("acou_raw", base, kDataFileNameSize) && in.ints("acou_raw", &n)) {
+      const Kept kept(result.fileNumber);
+      bool numbered =
+          in.word("acou_raw", base, kDataFileNameSize) && in.numbers("acou_raw", &n, 1, kept.text);
+      if (numbered && !within(n, 0, kMaxFileNumber)) {
+        in.refuseShown("acou_raw", kept.text);
+        numbered = false;
+      }
+      if (numbered) {
         boundedCopy(dataFileName, kDataFileNameSize, base);
         result.fileNumber = n;
         result.loaderChoice = LOADER_ACOU;
@@ -279,29 +364,36 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
     // 15: decimation factor of raw records (samples, > 0).
     if (is(word, "raw_smooth")) {
       int k = 0;
-      if (in.ints("raw_smooth", &k)) {
-        if (k > 0)
+      const Kept kept(gui->rawSmooth);
+      if (in.numbers("raw_smooth", &k, 1, kept.text)) {
+        if (within(k, 1, kMaxRawSmooth))
           gui->rawSmooth = k;
         else
-          in.refuse("raw_smooth", k, gui->rawSmooth);
+          in.refuseShown("raw_smooth", kept.text);
       }
     }
     // 16: sample rate of raw records (Hz, > 0).
     if (is(word, "raw_sample")) {
       float rate = 0.0f;
-      if (in.floats("raw_sample", &rate)) {
-        if (rate > 0.0f && std::isfinite(rate))
+      const Kept kept(gui->rawSampleRate);
+      if (in.numbers("raw_sample", &rate, 1, kept.text)) {
+        if (within(rate, kMinRawRate, kMaxRawRate))
           gui->rawSampleRate = rate;
         else
-          in.refuse("raw_sample", rate, gui->rawSampleRate);
+          in.refuseShown("raw_sample", kept.text);
       }
     }
     // 17: constant swimming speed (m/s).
     if (is(word, "speed")) {
       float v = 0.0f;
-      if (in.floats("speed", &v)) {
-        gui->defaultSpeed = v;
-        std::fprintf(err, "SPEED %g\n", static_cast<double>(v));
+      const Kept kept(gui->defaultSpeed);
+      if (in.numbers("speed", &v, 1, kept.text)) {
+        if (v >= 0.0f && v < kMaxSpeed) {
+          gui->defaultSpeed = v;
+          std::fprintf(err, "SPEED %g\n", static_cast<double>(v));
+        } else {
+          in.refuseShown("speed", kept.text);
+        }
       }
     }
     // 18: animal kind.
@@ -320,7 +412,13 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
     // 19: magnetic declination (degrees, east positive).
     if (is(word, "declination")) {
       float d = 0.0f;
-      if (in.floats("declination", &d)) gui->declination = d;
+      const Kept kept(gui->declination);
+      if (in.numbers("declination", &d, 1, kept.text)) {
+        if (within(d, -kMaxDeclination, kMaxDeclination))
+          gui->declination = d;
+        else
+          in.refuseShown("declination", kept.text);
+      }
     }
     // 20: the configuration file is itself the raw record; reading stops.
     // Without an earlier raw key the record is a binary DTAG file (the
@@ -380,20 +478,22 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
     // 27: smoothing factor k (> 0): track samples at 5 / k Hz.
     if (is(word, "smooth")) {
       int k = 0;
-      if (in.ints("smooth", &k)) {
-        if (k > 0) {
+      const Kept kept(smoothFactor);
+      if (in.numbers("smooth", &k, 1, kept.text)) {
+        if (within(k, 1, kMaxSmoothFactor)) {
           smoothFactor = k;
           gui->sampleRate = kSmoothBaseRate / static_cast<float>(k);
           gui->secPerSample = 1.0f / gui->sampleRate;
         } else {
-          in.refuse("smooth", k, smoothFactor);
+          in.refuseShown("smooth", kept.text);
         }
       }
     }
     // 28: gain of the fluking line and spectrum bars.
     if (is(word, "fluking_gain")) {
       float g = 0.0f;
-      if (in.floats("fluking_gain", &g)) gui->flukingGain = g;
+      const Kept kept(gui->flukingGain);
+      if (in.numbers("fluking_gain", &g, 1, kept.text)) gui->flukingGain = g;
     }
     // 29: bubble ranges (times converted with the smoothing factor read so far).
     if (is(word, "bubble_file")) {

@@ -14,6 +14,7 @@
 #include "SafeFile.h"
 #include "Track.h"
 #include "constants.h"
+#include "timeConvert.h"
 #include "whalePath.h"
 
 namespace {
@@ -347,11 +348,10 @@ void whalePath::printGeoLatLon(float step) {
   if (ffp == nullptr) fputs("NO SAMPLE FILE OPEN: export times not written there\n", stderr);
   const float secPerSample = gui->secPerSample;
   for (int i = 0; i < n - 20; i = static_cast<int>(static_cast<float>(i) + step)) {
-    const int t = static_cast<int>(static_cast<float>(tagOnH * 3600 + tagOnM * 60 + tagOnS) +
-                                   static_cast<float>(i) * secPerSample);
-    const int h = t / 3600;
-    const int m = t / 60 - 60 * h;
-    const int s = t - 3600 * h - 60 * m;
+    int h = 0, m = 0, s = 0;
+    timeConvert::clockParts(static_cast<float>(timeConvert::secondsOf(tagOnH, tagOnM, tagOnS)) +
+                                static_cast<float>(i) * secPerSample,
+                            h, m, s);
     fprintf(out, "%d:%d:%d,  ", h, m, s);
     if (ffp != nullptr) printTime(ffp, static_cast<int>(static_cast<float>(i) * secPerSample), true);
     const double lat = fixes->originNorth + track->y[i] / kMetresPerDegreeLat;

@@ -13,15 +13,22 @@
 
 #include "Fixes.h"
 #include "GUIstruct.h"
+#include "InputFile.h"
 #include "Matrix.h"
 #include "SafeFile.h"
 #include "fileSize.h"
+#include "NumberText.h"
 #include "TextScanner.h"
 #include "Track.h"
+#include "constants.h"
 #include "timeConvert.h"
 #include "whalePath.h"
 
 namespace {
+
+// Every reload configuration "w<trackName>.txt" can be typed at the prompt.
+static_assert(kConfigNameSize >= 1 + (kTrackNameSize - 1) + 4 + 1,
+              "the prompt must take the longest reload configuration name");
 
 // Room for names composed from trackName (19 characters) and a file name of
 // the configuration, with their prefixes and extensions.
@@ -84,34 +91,39 @@ bool readQuoted(TextScanner& in, char* buf) {
   return true;
 }
 
-// Up to count numbers separated by white space from text, as "%lf %lf ..."
-// reads them; returns how many were read (the rest of out is untouched).
-int parseNumbers(const char* text, double* out, int count) {
+// The count numbers of a quoted value, separated by white space. Each one
+// that is missing, not wholly a finite number, or beyond `limit` in
+// magnitude becomes NaN ("no value") and is noted in tally with the record
+// number (from 1).
+void parseNumbers(const char* text, double* out, int count, double limit, long record,
+                  BadValueTally& tally) {
   const char* p = text;
   const char* end = text + std::strlen(text);
-  int got = 0;
-  while (got < count) {
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' ||
-                       *p == '\v' || *p == '\f')) {
-      ++p;
-    }
-    if (p >= end) break;
+  auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  };
+  for (int i = 0; i < count; ++i) {
+    while (p < end && blank(*p)) ++p;
     const char* start = p;
-    if (*p == '+' && p + 1 < end && p[1] != '-' && p[1] != '+') ++p;
+    while (p < end && !blank(*p)) ++p;
     double v = 0.0;
-    auto result = std::from_chars(p, end, v);
-    if (result.ec == std::errc()) {
-      p = result.ptr;
-    } else {
-      char* stop = nullptr;
-      v = std::strtod(start, &stop);
-      if (stop == start) break;
-      p = stop;
+    const NumberCheck check = parseNumberToken(start, p, v);
+    if (check != NumberCheck::Good) {
+      tally.note(record, start, p, check);
+      v = std::nan("");
+    } else if (!(std::fabs(v) <= limit)) {
+      tally.noteRange(record, v);
+      v = std::nan("");
     }
-    out[got++] = v;
+    out[i] = v;
   }
-  return got;
 }
+
+// Record times (s since 1970): from 1970 to the end of 2099.
+constexpr double kMaxUnixTime = 4102444800.0;
+// Positions (m) and angles (degrees) of a record, in magnitude.
+constexpr double kMaxWtkPosition = 1.0e9;
+constexpr double kMaxWtkAngle = 1.0e6;
 
 }  // namespace
 
@@ -128,7 +140,7 @@ void whalePath::loadFrameData(const char* fileName, Track* trk, int& count) {
   trk->makeTrackBox(0, n);
   trk->setMaxDepth(n - 10);
   gui->tagOnHours = static_cast<float>(tagOnH + tagOnM / 60.0 + tagOnS / 3600.0);
-  gui->tagOnSec = static_cast<float>(tagOnH * 3600 + tagOnM * 60 + tagOnS);
+  gui->tagOnSec = static_cast<float>(timeConvert::secondsOf(tagOnH, tagOnM, tagOnS));
 }
 
 void whalePath::writeFrameTrack() {
@@ -162,10 +174,9 @@ void whalePath::loadWtkData(const char* fileName) {
   timeConvert::convertToUnix();
   if (wtkTimes == nullptr) wtkTimes = new double[kWtkMaxRecords]();
 
-  FILE* f = std::fopen(fileName, "r");
-  if (f == nullptr) {
-    std::fprintf(stderr, "FAILURE to open %s\n", fileName);
-  } else {
+  FILE* f = openInputReported(fileName, "r", "FAILURE to open ");
+  BadValueTally tally;
+  if (f != nullptr) {
     const bool rollOffset = std::strcmp(fileName, kRollOffsetDataSet) == 0;
     // A record holds at least its six quotes, so a small file needs only
     // small scratch series; never more than the reader's capacity.
@@ -195,7 +206,15 @@ void whalePath::loadWtkData(const char* fileName) {
     }
     if (header && readQuoted(in, value)) {
       double xyz[3] = {};
-      parseNumbers(value, xyz, 3);
+      BadValueTally originTally;
+      parseNumbers(value, xyz, 3, kMaxWtkPosition, 0, originTally);
+      // The origin only moves the positions: one that is not usable is 0.
+      if (std::isnan(xyz[0]) || std::isnan(xyz[1])) {
+        std::fprintf(stderr,
+                     "%s: the origin \"%s\" is not usable; positions are kept as they are\n",
+                     fileName, value);
+        xyz[0] = xyz[1] = 0.0;
+      }
       originX = std::trunc(xyz[0]);
       originY = std::trunc(xyz[1]);
       std::fprintf(stderr, "FIRST XYZ %g %g\n", xyz[0], xyz[1]);
@@ -209,12 +228,17 @@ void whalePath::loadWtkData(const char* fileName) {
         double pos[3] = {};     // m, x east, y north, z
         double time[1] = {};    // s since 1970 UTC
         double angles[3] = {};  // a, b, c, degrees
+        const long record = records + 1;
         if (skipToQuote(in, true) != SKIP_QUOTE || !readQuoted(in, value)) break;
-        parseNumbers(value, pos, 3);
+        parseNumbers(value, pos, 3, kMaxWtkPosition, record, tally);
         if (skipToQuote(in, false) != SKIP_QUOTE || !readQuoted(in, value)) break;
-        parseNumbers(value, time, 1);
+        parseNumbers(value, time, 1, kMaxUnixTime, record, tally);
+        if (time[0] < 0.0) {
+          tally.noteRange(record, time[0]);
+          time[0] = std::nan("");
+        }
         if (skipToQuote(in, false) != SKIP_QUOTE || !readQuoted(in, value)) break;
-        parseNumbers(value, angles, 3);
+        parseNumbers(value, angles, 3, kMaxWtkAngle, record, tally);
         // Through the end of the record's tag.
         for (int c = in.get(); c != EOF && c != '>'; c = in.get()) {
         }
@@ -225,14 +249,33 @@ void whalePath::loadWtkData(const char* fileName) {
         wtkHeading[records] = static_cast<float>(angles[2]);
         wtkPitch[records] = static_cast<float>(angles[1]);
         wtkRoll[records] = static_cast<float>(rollOffset ? kRollOffset - angles[0] : -angles[0]);
-        if (records == 0) {
-          char clock[kClockTextSize] = {};
-          timeConvert::convert(time[0], tagOnH, tagOnM, tagOnS, clock);
-        }
         ++records;
       }
     }
     std::fclose(f);
+  }
+
+  // Values that were refused are carried from the neighbouring record; a
+  // series without any usable value refuses the file.
+  tally.report(stderr, fileName, "each carried from the neighbouring record", "record");
+  float* scratch[6] = {wtkX, wtkY, wtkZ, wtkHeading, wtkPitch, wtkRoll};
+  bool usable = records > 0;
+  for (float* series : scratch)
+    if (usable && !fillFromNeighbours(series, records)) usable = false;
+  int firstTime = 0;
+  while (firstTime < records && std::isnan(wtkTimes[firstTime])) ++firstTime;
+  if (usable && firstTime == records) usable = false;
+  if (records > 0 && !usable) {
+    std::fprintf(stderr, "%s: no usable record; the file is refused\n", fileName);
+    records = 0;
+  }
+  for (int i = 0; i < records; ++i) {
+    if (std::isnan(wtkTimes[i]))
+      wtkTimes[i] = i < firstTime ? wtkTimes[firstTime] : wtkTimes[i - 1];
+  }
+  if (records > 0) {
+    char clock[kClockTextSize] = {};
+    timeConvert::convert(wtkTimes[0], tagOnH, tagOnM, tagOnS, clock);
   }
 
   // Decimate by the smooth factor k into a new track of tag 1.
@@ -276,7 +319,7 @@ void whalePath::loadWtkData(const char* fileName) {
   track->sampleInterval = 1.0f / gui->sampleRate;
   gui->secPerSample = 1.0f / gui->sampleRate;
   gui->tagOnHours = static_cast<float>(tagOnH + tagOnM / 60.0 + tagOnS / 3600.0);
-  gui->tagOnSec = static_cast<float>(tagOnH * 3600 + tagOnM * 60 + tagOnS);
+  gui->tagOnSec = static_cast<float>(timeConvert::secondsOf(tagOnH, tagOnM, tagOnS));
   std::fprintf(stderr, "TAGON HMS  %d:%d:%d\n", tagOnH, tagOnM, tagOnS);
   std::fprintf(stderr, "TAGON DEC  %g\n", gui->tagOnHours);
   std::fprintf(stderr, "Nrecords   %d\n", records);

@@ -3,6 +3,7 @@
 // cannot be opened, files that end early or hold garbage, counts larger than
 // the file, and the interval average written to "spirals.txt".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -191,15 +192,15 @@ TEST_F(AnnotationsTest, AFileThatCannotBeOpenedIsReportedAndLeavesItsListEmpty) 
       {"categories", [&] { wp->loadCategories("gone.txt"); },
        [&] { EXPECT_EQ(gui.categoryCount, 0); }},
   };
+  const std::string gone = "FAILURE to open gone.txt\ngone.txt: No such file or directory\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(errOf(c.read), "FAILURE to open gone.txt\n");
+    EXPECT_EQ(errOf(c.read), gone);
     c.check();
   }
 
   combineSamples* avg = nullptr;
-  EXPECT_EQ(errOf([&] { avg = new combineSamples("gone.txt", 1.0f); }),
-            "FAILURE to open gone.txt\n");
+  EXPECT_EQ(errOf([&] { avg = new combineSamples("gone.txt", 1.0f); }), gone);
   EXPECT_EQ(avg->intervalCount, 0);
   delete avg;
 
@@ -209,7 +210,7 @@ TEST_F(AnnotationsTest, AFileThatCannotBeOpenedIsReportedAndLeavesItsListEmpty) 
     configErr = readConfigText(
         *wp, "cat_file gone.txt marker_file gone.txt bubble_file gone.txt smooth 2 end");
   });
-  EXPECT_EQ(err, "FAILURE to open gone.txt\nFAILURE to open gone.txt\nFAILURE to open gone.txt\n");
+  EXPECT_EQ(err, gone + gone + gone);
   EXPECT_NE(configErr.find("gone.txt    Bubbles loaded\nCONFIG :: smooth\n"), std::string::npos)
       << configErr;
   EXPECT_TRUE(gui.hasCategories);
@@ -217,34 +218,46 @@ TEST_F(AnnotationsTest, AFileThatCannotBeOpenedIsReportedAndLeavesItsListEmpty) 
   EXPECT_EQ(wp->smoothFactor, 2);
 }
 
-TEST_F(AnnotationsTest, ShortGarbageAndOverlargeFilesKeepOnlyTheirWholeEntries) {
-  // Each file declares more entries, or other ones, than it holds; the list
-  // keeps the complete entries before the first one that is missing or bad.
+// Each file declares more entries, or other ones, than it holds. A count
+// that is not a whole number refuses the file (the list stays as it was); an
+// entry whose time is not wholly a finite number, or outside 0 ... 1e7 s, is
+// dropped and reported, and the entries after it are read.
+TEST_F(AnnotationsTest, ShortGarbageAndOverlargeFilesKeepOnlyTheirUsableEntries) {
   struct Case {
     const char* text;
-    int entries;
+    int markers;          // markers kept
+    int pairs;            // bubble ranges and intervals kept (the same file read as pairs)
+    const char* message;  // in the marker reader's report
   } cases[] = {
-      {"", 0},
-      {"abc 1.0 R", 0},
-      {"-3\n1.0 R 2.0 G\n", 0},
-      {"5\n1.0 R\n2.0 G\n", 2},
-      {"3\n1.0 R\nnoise G\n3.0 B\n", 1},
-      {"2\n1.0 R\n2.0", 1},
-      {"2000000000\n1.0 R\n", 1},
-      {"99999999999999999999 1.0 R 2.0 G", 2},
+      {"", 0, 0, "f.txt: the file is empty; no markers read\n"},
+      {"abc 1.0 R", 0, 0,
+       "f.txt: the count at line 1 is not a whole number of entries; no markers read\n"},
+      {"-3\n1.0 R 2.0 G\n", 0, 0, "is not a whole number of entries"},
+      {"99999999999999999999 1.0 R 2.0 G", 0, 0, "is not a whole number of entries"},
+      {"5\n1.0 R\n2.0 G\n", 2, 0,
+       "MARKER FILE f.txt: 2 of 5 entries read\n2 markers read from f.txt\n"},
+      {"3\n1.0 R\nnoise G\n3.0 B\n", 2, 0,
+       "f.txt: 1 bad value, first at line 3 (\"noise\" not a number); each entry dropped\n"},
+      {"4\n1.0 R\nnan G\n-2 B\n1e30 Y\n", 1, 0,
+       "f.txt: 3 bad values, first at line 3 (\"nan\" not finite)"},
+      {"2\n1.0 R\n2.0", 1, 0, "MARKER FILE f.txt: 1 of 2 entries read\n"},
+      {"2000000000\n1.0 R\n", 1, 0, "MARKER FILE f.txt: 1 of 2000000000 entries read\n"},
+      {"1\nx R\n", 0, 0, "0 markers read from f.txt\nf.txt: no usable markers\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     writeFile("f.txt", c.text);
-    errOf([&] { wp->getMarkers("f.txt", 1); });
-    EXPECT_EQ(wp->markerCount, c.entries);
+    const std::string err = errOf([&] { wp->getMarkers("f.txt", 1); });
+    EXPECT_EQ(wp->markerCount, c.markers);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
     // Bubble and interval entries are pairs of numbers: a colour word in
-    // place of the first end time ends those lists at once.
+    // place of an end time drops the entry.
+    wp->hasBubbles = false;
     errOf([&] { wp->loadBubbleRanges("f.txt"); });
-    EXPECT_EQ(wp->bubbleCount, 0);
+    EXPECT_EQ(wp->bubbleCount, c.pairs);
     combineSamples* avg = nullptr;
     errOf([&] { avg = new combineSamples("f.txt", 1.0f); });
-    EXPECT_EQ(avg->intervalCount, 0);
+    EXPECT_EQ(avg->intervalCount, c.pairs);
     delete avg;
   }
 
@@ -252,20 +265,25 @@ TEST_F(AnnotationsTest, ShortGarbageAndOverlargeFilesKeepOnlyTheirWholeEntries) 
   struct PairCase {
     const char* text;
     int entries;
+    bool refused;
   } pairs[] = {
-      {"4\n1 2\n3 4\n", 2},
-      {"3\n1 2 x 4 5 6", 1},
-      {"2147483647\n1 2 3 4 5", 2},
-      {"-1 1 2", 0},
-      {"2 1 2 3", 1},
+      {"4\n1 2\n3 4\n", 2, false},
+      {"3\n1 2 x 4 5 6", 2, false},
+      {"2147483647\n1 2 3 4 5", 2, false},
+      {"-1 1 2", 0, true},
+      {"2 1 2 3", 1, false},
   };
   for (const PairCase& c : pairs) {
     SCOPED_TRACE(c.text);
     writeFile("p.txt", c.text);
+    wp->hasBubbles = false;
+    wp->bubbleCount = 0;
     const std::string err = errOf([&] { wp->loadBubbleRanges("p.txt"); });
     EXPECT_EQ(wp->bubbleCount, c.entries);
-    EXPECT_TRUE(wp->hasBubbles);
-    EXPECT_NE(err.find("BUBBLE FILE p.txt: "), std::string::npos) << err;
+    EXPECT_EQ(wp->hasBubbles, !c.refused);
+    EXPECT_NE(err.find(c.refused ? "no bubble ranges read" : " bubble ranges read from p.txt\n"),
+              std::string::npos)
+        << err;
     combineSamples* avg = nullptr;
     errOf([&] { avg = new combineSamples("p.txt", 1.0f); });
     EXPECT_EQ(avg->intervalCount, c.entries);
@@ -280,25 +298,31 @@ TEST_F(AnnotationsTest, ShortGarbageAndOverlargeFilesKeepOnlyTheirWholeEntries) 
   for (const CatCase& c : cats) {
     SCOPED_TRACE(c.text);
     writeFile("c.txt", c.text);
+    gui.categoryCount = 0;
     errOf([&] { wp->loadCategories("c.txt"); });
     EXPECT_EQ(gui.categoryCount, c.entries);
   }
+
+  // A folder is named as one, by every reader.
+  ASSERT_EQ(mkdir("dir.txt", 0700), 0);
+  EXPECT_EQ(errOf([&] { wp->getMarkers("dir.txt", 1); }),
+            "FAILURE to open dir.txt\ndir.txt: is a folder, not a file\n");
 }
 
-TEST_F(AnnotationsTest, WildTimesGiveSamplesOutsideEveryTrackWithoutOverflow) {
-  writeFile("m.txt", "3 1e30 R -1e30 G nan B\n");
-  writeFile("b.txt", "1 1e30 inf\n");
+// Times outside 0 ... 1e7 s since tag-on never become samples: every sample
+// kept fits its int.
+TEST_F(AnnotationsTest, WildTimesAreDroppedWithoutOverflow) {
+  writeFile("m.txt", "4 1e30 R -1e30 G nan B 10000000 Y\n");
+  writeFile("b.txt", "2 1e30 inf 5 6\n");
   errOf([&] {
     wp->getMarkers("m.txt", 1);
     wp->loadBubbleRanges("b.txt");
   });
-  ASSERT_EQ(wp->markerCount, 3);
-  EXPECT_EQ(wp->markerIndex[0], 2147483647);
-  EXPECT_EQ(wp->markerIndex[1], -2147483647);
-  EXPECT_EQ(wp->markerIndex[2], -2147483647);
+  ASSERT_EQ(wp->markerCount, 1);
+  EXPECT_EQ(wp->markerIndex[0], 12500000);
   ASSERT_EQ(wp->bubbleCount, 1);
-  EXPECT_EQ(wp->bubbleStart[0], 2147483647);
-  EXPECT_EQ(wp->bubbleEnd[0], 2147483647);
+  EXPECT_EQ(wp->bubbleStart[0], 25);
+  EXPECT_EQ(wp->bubbleEnd[0], 30);
 }
 
 // ---- averaging intervals ----
@@ -311,11 +335,30 @@ TEST_F(AnnotationsTest, IntervalsAreKeptInSamplesAndTheirMeanReportedInSeconds) 
     float meanLength;  // samples
     const char* report;
   } cases[] = {
-      {"1\n100.0 130.0\n", 1.0f, {500.0f}, {650.0f}, 150.0f, "MEAN SAMPLE DURATION 30\n"},
-      {"1 100.0 130.0", 4.0f, {125.0f}, {162.5f}, 37.5f, "MEAN SAMPLE DURATION 30\n"},
-      {"2 10 20 50 80", 5.0f, {10.0f, 50.0f}, {20.0f, 80.0f}, 20.0f,
-       "MEAN SAMPLE DURATION 20\n"},
-      {"0", 1.0f, {}, {}, 0.0f, "MEAN SAMPLE DURATION 0\n"},
+      {"1\n100.0 130.0\n",
+       1.0f,
+       {500.0f},
+       {650.0f},
+       150.0f,
+       "1 intervals read from avg.txt\nMEAN SAMPLE DURATION 30\n"},
+      {"1 100.0 130.0",
+       4.0f,
+       {125.0f},
+       {162.5f},
+       37.5f,
+       "1 intervals read from avg.txt\nMEAN SAMPLE DURATION 30\n"},
+      {"2 10 20 50 80",
+       5.0f,
+       {10.0f, 50.0f},
+       {20.0f, 80.0f},
+       20.0f,
+       "2 intervals read from avg.txt\nMEAN SAMPLE DURATION 20\n"},
+      {"0",
+       1.0f,
+       {},
+       {},
+       0.0f,
+       "0 intervals read from avg.txt\navg.txt: no usable intervals\nMEAN SAMPLE DURATION 0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -344,7 +344,8 @@ TEST_F(BackdropsTest, VesselTrackAndVessel) {
 TEST_F(BackdropsTest, MissingVesselFileDrawsNothing) {
   StreamCapture err(2);
   ShipTrack ship;
-  EXPECT_EQ(err.finish(), "FAILURE to open Vessel_244c.txt\n");
+  EXPECT_EQ(err.finish(),
+            "FAILURE to open Vessel_244c.txt\nVessel_244c.txt: No such file or directory\n");
   WorldBox box;
   box.x0 = box.y0 = box.z0 = -1e5;
   box.x1 = box.y1 = box.z1 = 1e5;

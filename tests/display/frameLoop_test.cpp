@@ -46,12 +46,15 @@ TEST(ConfigPromptTest, ReadsOneBoundedWordFixesItAndLeavesTheNextWordWhole) {
       {"  x.bin  ", "x.bin", "Enter File Name: \n", ""},
       {"abcdefghijklmnopqrstuvwxyz0123456789\nq\n", "",
        "Enter File Name: \n"
-       "NAME TOO LONG (at most 19 characters) abcdefghijklmnopqrstuvwxyz0123456789.txt\n",
+       "NAME TOO LONG (at most 24 characters) abcdefghijklmnopqrstuvwxyz0123456789.txt\n",
        "q"},
-      {"abcdefghijklmnop\nq\n", "",
-       "Enter File Name: \nNAME TOO LONG (at most 19 characters) abcdefghijklmnop.txt\n", "q"},
-      {"abcdefghijklmnopq.bin\nq\n", "",
-       "Enter File Name: \nNAME TOO LONG (at most 19 characters) abcdefghijklmnopq.bin\n", "q"},
+      {"abcdefghijklmnopqrstu\nq\n", "",
+       "Enter File Name: \nNAME TOO LONG (at most 24 characters) abcdefghijklmnopqrstu.txt\n", "q"},
+      {"abcdefghijklmnopqrstu.bin\nq\n", "",
+       "Enter File Name: \nNAME TOO LONG (at most 24 characters) abcdefghijklmnopqrstu.bin\n", "q"},
+      // The longest reload configuration the program writes: "w", a track name
+      // of 19 characters and ".txt".
+      {"wabcdefghijklmnopqrs.txt\nq\n", "wabcdefghijklmnopqrs.txt", "Enter File Name: \n", "q"},
       {"", "", "Enter File Name: \n", ""},  // end of input
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // Opening the configuration (name fix-up and retry prompt), the start-up's
 // failure exits, and whole start-ups on simulated and written data sets.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -33,11 +34,12 @@ TEST(ConfigName, FixUpTable) {
       {"x.bin", true, true, "x.bin"},       // the first name also accepts "bin"
       {"cfg.txt", false, true, "cfg.txt"},
       {"cfg.txt", true, true, "cfg.txt"},
-      {"mytxtfile", false, true, "mytxtfile"},                      // "txt" anywhere counts
-      {"abcdefghijklmno", false, true, "abcdefghijklmno.txt"},      // 15 + 4 = 19 fits
-      {"abcdefghijklmnop", false, false, ""},                       // 16 + 4 does not
-      {"abcdefghijklmno.txt", false, true, "abcdefghijklmno.txt"},  // 19 fits
-      {"abcdefghijklmnop.txt", true, false, ""},                    // 20 does not
+      {"mytxtfile", false, true, "mytxtfile"},                            // "txt" anywhere counts
+      {"abcdefghijklmnopqrst", false, true, "abcdefghijklmnopqrst.txt"},  // 20 + 4 = 24 fits
+      {"abcdefghijklmnopqrstu", false, false, ""},                        // 21 + 4 does not
+      // The longest reload configuration name: "w", a 19-character track name, ".txt".
+      {"wabcdefghijklmnopqrs.txt", false, true, "wabcdefghijklmnopqrs.txt"},
+      {"wabcdefghijklmnopqrst.txt", true, false, ""},  // 25 does not
       {"abcdefghijklmnopqrstuvwxyz.bin", true, false, ""},
   };
   for (const auto& c : cases) {
@@ -107,8 +109,12 @@ TEST_F(ConfigRetry, NamesAndPrompts) {
   writeFile("x.bin.txt", "end\n");
   writeFile("a.txt", "end\n");
   writeFile("abc.txt", "end\n");
-  writeFile("abcdefghijklmnop.txt", "end\n");  // 20 characters: cannot be named
+  writeFile("abcdefghijklmnopqrstu.txt", "end\n");  // 25 characters: cannot be named
+  ASSERT_EQ(mkdir("folder.txt", 0700), 0);
   const std::string prompt = "Try again or Enter q to exit \n";
+  auto missing = [](const char* name) {
+    return std::string(name) + ": No such file or directory\n";
+  };
   const struct {
     const char* first;
     const char* typed;
@@ -116,16 +122,22 @@ TEST_F(ConfigRetry, NamesAndPrompts) {
     std::string err;
   } cases[] = {
       {"present.txt", "", "present.txt", ""},
-      {"nofile.txt", "x.bin\n", "x.bin.txt", "Cannot open nofile.txt\n" + prompt},
-      {"nofile.txt", "a.txt\n", "a.txt", "Cannot open nofile.txt\n" + prompt},
+      {"nofile.txt", "x.bin\n", "x.bin.txt",
+       "Cannot open nofile.txt\n" + missing("nofile.txt") + prompt},
+      {"nofile.txt", "a.txt\n", "a.txt",
+       "Cannot open nofile.txt\n" + missing("nofile.txt") + prompt},
       {"nofile.txt", "missing abc\n", "abc.txt",
-       "Cannot open nofile.txt\n" + prompt + "Cannot open missing.txt\n" + prompt},
+       "Cannot open nofile.txt\n" + missing("nofile.txt") + prompt + "Cannot open missing.txt\n" +
+           missing("missing.txt") + prompt},
       {"", "abc", "abc.txt", "Cannot open \n" + prompt},
-      {"nofile.txt", "abcdefghijklmnop abc", "abc.txt",
-       "Cannot open nofile.txt\n" + prompt +
-           "NAME TOO LONG (at most 19 characters) abcdefghijklmnop.txt\n"
-           "Cannot open abcdefghijklmnop.txt\n" +
+      {"nofile.txt", "abcdefghijklmnopqrstu abc", "abc.txt",
+       "Cannot open nofile.txt\n" + missing("nofile.txt") + prompt +
+           "NAME TOO LONG (at most 24 characters) abcdefghijklmnopqrstu.txt\n"
+           "Cannot open abcdefghijklmnopqrstu.txt\n" +
            prompt},
+      // A folder is not taken for a configuration: the prompt says so and asks again.
+      {"folder.txt", "a\n", "a.txt",
+       "Cannot open folder.txt\nfolder.txt: is a folder, not a file\n" + prompt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " / " + c.typed);
@@ -158,7 +170,9 @@ TEST_F(ConfigRetryDeathTest, QuitAndEndOfInputExitWithStatusOne) {
           whalePath wp(&gui);
           wp.openConfiguration(name, textStream(typed), stderr);
         },
-        ::testing::ExitedWithCode(1), "Cannot open nofile\\.txt\nTry again or Enter q to exit \n");
+        ::testing::ExitedWithCode(1),
+        "Cannot open nofile\\.txt\nnofile\\.txt: No such file or directory\nTry again or Enter q "
+        "to exit \n");
   }
 }
 

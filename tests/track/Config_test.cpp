@@ -344,6 +344,78 @@ TEST_F(ConfigKeys, RefusesNonPositiveRatesAndFactors) {
   EXPECT_FLOAT_EQ(r.gui.sampleRate, 1.0f);
 }
 
+// Every numeric key: a value that is not wholly a finite number, or lies
+// outside its quantity's range, is refused with "bad value <key> <values>,
+// keeping <old>" and the setting keeps its value; values a key gives meaning
+// to at its ends are taken.
+TEST_F(ConfigKeys, NumericKeysRefuseValuesOutsideTheirQuantity) {
+  const struct {
+    const char* text;
+    const char* message;  // empty: the value is taken
+    Check check;
+  } cases[] = {
+      {"tagon_hms 24 0 0", "bad value tagon_hms 24 0 0, keeping 0 0 0",
+       [](const Parsed& r) { EXPECT_EQ(r.gui.tagOnSec, 0.0f); }},
+      {"tagon_hms 10 60 0", "bad value tagon_hms 10 60 0, keeping 0 0 0", nullptr},
+      {"tagon_hms 10 0 -1", "bad value tagon_hms 10 0 -1, keeping 0 0 0", nullptr},
+      {"tagon_hms 2147483647 0 0", "bad value tagon_hms 2147483647 0 0, keeping 0 0 0", nullptr},
+      {"tagon_hms 99999999999 0 0", "bad value tagon_hms 99999999999 0 0, keeping 0 0 0", nullptr},
+      {"tagon_hms 23 59 59", "",
+       [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.tagOnSec, 86399.0f); }},
+      // Tag 2 may start after tag 1: a negative offset.
+      {"tagon_hms 10 0 0 tagon_hms_2 10 0 30", "",
+       [](const Parsed& r) { EXPECT_EQ(r.wp.tag2Offset, -30); }},
+      {"tagon_hms_2 25 0 0", "bad value tagon_hms_2 25 0 0, keeping 0", nullptr},
+      {"lat_lon_t nan 0 0", "bad value lat_lon_t nan 0 0, keeping 0 0 0",
+       [](const Parsed& r) { EXPECT_FALSE(r.gui.fixesLatLon); }},
+      {"lat_lon_t 10 inf 0", "bad value lat_lon_t 10 inf 0, keeping 0 0 0", nullptr},
+      {"lat_lon_t -91 10 12", "bad value lat_lon_t -91 10 12, keeping 0 0 0", nullptr},
+      {"lat_lon_t 45 -181 12", "bad value lat_lon_t 45 -181 12, keeping 0 0 0", nullptr},
+      {"lat_lon_t 45 10 -1", "bad value lat_lon_t 45 10 -1, keeping 0 0 0", nullptr},
+      {"lat_lon_t -45.5 170.25 9.5", "",
+       [](const Parsed& r) { EXPECT_DOUBLE_EQ(r.wp.fixes->originEast, 170.25); }},
+      // The metric origin a reload configuration stores for fixes in metres.
+      {"lat_lon_t 4700000.5 350000.25 9.5", "",
+       [](const Parsed& r) { EXPECT_DOUBLE_EQ(r.wp.fixes->originNorth, 4700000.5); }},
+      {"speed nan", "bad value speed nan, keeping 0.5",
+       [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.defaultSpeed, 0.5f); }},
+      {"speed -1", "bad value speed -1, keeping 0.5", nullptr},
+      {"speed 50", "bad value speed 50, keeping 0.5", nullptr},
+      {"speed 1,5", "bad value speed 1,5, keeping 0.5", nullptr},
+      {"speed 0", "", [](const Parsed& r) { EXPECT_EQ(r.gui.defaultSpeed, 0.0f); }},
+      {"declination 181", "bad value declination 181, keeping 0", nullptr},
+      {"declination -180", "", [](const Parsed& r) { EXPECT_EQ(r.gui.declination, -180.0f); }},
+      {"raw_smooth 10001", "bad value raw_smooth 10001, keeping 25", nullptr},
+      {"raw_smooth 2147483647", "bad value raw_smooth 2147483647, keeping 25", nullptr},
+      {"raw_smooth 10000", "", [](const Parsed& r) { EXPECT_EQ(r.gui.rawSmooth, 10000); }},
+      {"raw_sample 1e-9", "bad value raw_sample 1e-9, keeping 5", nullptr},
+      {"raw_sample 1e30", "bad value raw_sample 1e30, keeping 5", nullptr},
+      {"smooth 10001", "bad value smooth 10001, keeping 1", nullptr},
+      {"smooth 2.5", "bad value smooth 2.5, keeping 1", nullptr},
+      {"speed_parms 1 nan 2", "bad value speed_parms 1 nan 2, keeping -0.0394 0.9928 -2.384",
+       nullptr},
+      {"fluking_gain inf", "bad value fluking_gain inf, keeping 1", nullptr},
+      {"acou_raw base -1", "bad value acou_raw -1, keeping 0",
+       [](const Parsed& r) { EXPECT_EQ(r.result.loaderChoice, LOADER_NONE); }},
+      {"tag ACOU spectrogram snd 100000", "bad value spectrogram 100000, keeping 0",
+       [](const Parsed& r) { EXPECT_EQ(r.result.fileNumber, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Parsed r;
+    r.err = readConfigText(r.wp, std::string(c.text) + " end", &r.result);
+    if (*c.message != '\0') {
+      EXPECT_NE(r.err.find(std::string("CONFIG :: ") + c.message + "\n"), std::string::npos)
+          << r.err;
+    } else {
+      EXPECT_EQ(r.err.find("bad value"), std::string::npos) << r.err;
+    }
+    // The word after a refused value is still read as a word of its own.
+    EXPECT_NE(r.err.find("CONFIG :: end\n"), std::string::npos) << r.err;
+    if (c.check) c.check(r);
+  }
+}
+
 // A key whose values are missing (end of file) or not numbers has no effect,
 // and an earlier value of the same field is kept.
 TEST_F(ConfigKeys, KeyWithoutItsValuesHasNoEffect) {

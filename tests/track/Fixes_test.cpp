@@ -1,11 +1,13 @@
 // The fix-file reader: time kinds, geographic and metric fixes, the origin
 // rule, sample mapping and files that are missing or malformed.
+#include "Fixes.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <string>
 
-#include "Fixes.h"
 #include "GUIstruct.h"
 #include "TempDirTest.h"
 #include "constants.h"
@@ -106,33 +108,49 @@ TEST_F(FixesTest, MissingFileKeepsTheOrigin) {
   fixes.originEast = -122.3;
   StreamCapture err(2);
   fixes.Load("nofix.txt");
-  EXPECT_NE(err.finish().find("FAILURE to open nofix.txt\n"), std::string::npos);
+  EXPECT_NE(err.finish().find("FAILURE to open nofix.txt\nnofix.txt: No such file or directory\n"),
+            std::string::npos);
   EXPECT_EQ(fixes.fixCount, 0);
   EXPECT_DOUBLE_EQ(fixes.originNorth, 47.6);
   EXPECT_DOUBLE_EQ(fixes.originEast, -122.3);
 }
 
 // Counts and words from the file are bounded: a count larger than the file
-// can hold, a negative count, over-long words and tokens, rows that end early
-// and times far outside any day.
+// can hold, over-long words and tokens, rows that end early. A count that is
+// not a whole number refuses the file; a row with a value that is not wholly
+// a finite number, or out of range, is dropped and the rest are read.
 TEST_F(FixesTest, MalformedFilesAreReadSafely) {
   struct Case {
     const char* what;
     const char* text;
     int count;
     int sample1;  // fixSample[1] when there is a second fix
+    const char* message;
   };
   const Case cases[] = {
-      {"count beyond the file", "HMS 100000000\nTIME N E\n10:00:00 0 0\n10:00:30 0 0\n", 2, 60},
-      {"negative count", "HMS -4\nTIME N E\n10:00:00 0 0\n", 0, 0},
+      {"count beyond the file", "HMS 100000000\nTIME N E\n10:00:00 0 0\n10:00:30 0 0\n", 2, 60,
+       "fix.txt: 2 of 100000000 fixes read (the file ends early)\n2 fixes read from fix.txt\n"},
+      {"negative count", "HMS -4\nTIME N E\n10:00:00 0 0\n", 0, 0,
+       "fix.txt: the fix count at line 1 is not a whole number of fixes; no fixes read\n"},
+      {"count not a number", "HMS 3x\nTIME N E\n10:00:00 0 0\n", 0, 0,
+       "is not a whole number of fixes"},
+      {"empty file", "", 0, 0, "fix.txt: the file holds no fix count; no fixes read\n"},
       {"long words and time token",
        "HMSXXXXXXXXXXXXXXXXXXXXXXX 2\nTIMEXXXXXXXXXXXXXXXXXXXX LATXXXXXXXXXXXX EASTXXXXXXXXXXXXX\n"
        "10.0 0 0\n10.00833000000000000000000 0 0\n",
-       2, 59},
-      {"long clock token", "HMS 2\nT N E\n10:00:00 0 0\n10:00:30.000000000000000000 0 0\n", 2, 60},
-      {"row cut short", "HMS 3\nT N E\n10:00:00 0 0\n10:00:30 0 0\n10:01:00 5\n", 2, 60},
-      {"huge time", "DEC 2\nT N E\n10 0 0\n1e300 0 0\n", 2, 2147483647},
-      {"not a number", "DEC 2\nT N E\n10 0 0\nnan 0 0\n", 2, -2147483647},
+       2, 59, "2 fixes read from fix.txt\n"},
+      {"long clock token", "HMS 2\nT N E\n10:00:00 0 0\n10:00:30.000000000000000000 0 0\n", 2, 60,
+       "2 fixes read from fix.txt\n"},
+      {"row cut short", "HMS 3\nT N E\n10:00:00 0 0\n10:00:30 0 0\n10:01:00 5\n", 2, 60,
+       "fix.txt: 2 of 3 fixes read"},
+      {"bad rows dropped", "DEC 5\nT N E\n10 0 0\n1e300 0 0\nnan 0 0\n10.01 1,5 0\n10.0125 0 0\n",
+       2, 90,
+       "fix.txt: 3 bad values, first at line 4 (\"1e+300\" out of range); each fix dropped\n"
+       "2 fixes read from fix.txt\n"},
+      {"clock parts out of range", "HMS 3\nT N E\n10:00:00 0 0\n10:61:00 0 0\n10:00:30 0 0\n", 2,
+       60, "fix.txt: 1 bad value, first at line 4 (\"10:61:00\" out of range)"},
+      {"nothing usable", "DEC 1\nT N E\nx 0 0\n", 0, 0,
+       "0 fixes read from fix.txt\nfix.txt: no usable fixes\n"},
   };
   for (const auto& c : cases) {
     writeFile("fix.txt", c.text);
@@ -140,13 +158,33 @@ TEST_F(FixesTest, MalformedFilesAreReadSafely) {
     g.tagOnSec = 36000.0f;
     g.sampleRate = 2.0f;
     Fixes fixes(&g);
+    StreamCapture err(2);
     fixes.Load("fix.txt");
+    const std::string log = err.finish();
     EXPECT_EQ(fixes.fixCount, c.count) << c.what;
     EXPECT_FALSE(g.fixesLatLon) << c.what;
+    EXPECT_NE(log.find(c.message), std::string::npos) << c.what << "\n" << log;
+    EXPECT_NE(log.find("FIX FILE SUCCESS \n"), std::string::npos) << c.what;
     if (c.count > 1) {
       EXPECT_EQ(fixes.fixSample[1], c.sample1) << c.what;
     }
   }
+
+  // Geographic positions outside the latitude and longitude ranges.
+  writeFile("geo.txt", "DEC 3\nT LAT LON\n10 95 0\n10 45 -181\n10 45 -81\n");
+  Fixes fixes(&gui);
+  StreamCapture err(2);
+  fixes.Load("geo.txt");
+  EXPECT_NE(err.finish().find("geo.txt: 2 bad values, first at line 3 (\"95\" out of range)"),
+            std::string::npos);
+  EXPECT_EQ(fixes.fixCount, 1);
+  EXPECT_DOUBLE_EQ(fixes.originNorth, 45.0);
+
+  // A folder is named as one.
+  ASSERT_EQ(mkdir("folder.txt", 0700), 0);
+  StreamCapture err2(2);
+  fixes.Load("folder.txt");
+  EXPECT_EQ(err2.finish(), "FAILURE to open folder.txt\nfolder.txt: is a folder, not a file\n");
 }
 
 }  // namespace

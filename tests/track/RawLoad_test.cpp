@@ -172,19 +172,24 @@ TEST_F(RawLoad, BinaryDtagHeaderAndWordConversions) {
   EXPECT_NEAR(t.rawTemp[0], 75.0f, 1e-6);
 }
 
-// Malformed or missing binary files: "Failed to open" and no samples, never a
-// read past the header buffer.
+// Malformed or missing binary files: no samples, a message that says why,
+// never a read past the header buffer.
 TEST_F(RawLoad, BinaryDtagFailures) {
   writeFile("nonul.bin", std::string(700, 'A'));
   writeFile("nocal.bin", std::string("TAG,9,x") + '\0' + std::string(48, '\0'));
+  writeFile("nonumber.bin", std::string("TAG,x9") + '\0' + std::string(48, '\0'));
+  writeFile("oneword.bin", std::string("TAG") + '\0' + std::string(48, '\0'));
   writeFile("empty.bin", "");
   const struct {
     const char* name;
     const char* message;
-  } cases[] = {{"nonul.bin", "Failed to open nonul.bin\n"},
-               {"nocal.bin", "Failed to open DTAG9.txt\n"},
-               {"empty.bin", "Failed to open empty.bin\n"},
-               {"missing.bin", "Failed to open missing.bin\n"}};
+  } cases[] = {
+      {"nonul.bin", "nonul.bin is not a tag record: no text header ended by a NUL byte\n"},
+      {"nocal.bin", "Failed to open DTAG9.txt\nDTAG9.txt: No such file or directory\n"},
+      {"nonumber.bin", "nonumber.bin is not a tag record: its header has no tag number\n"},
+      {"oneword.bin", "oneword.bin is not a tag record: its header has no tag number\n"},
+      {"empty.bin", "empty.bin is not a tag record"},
+      {"missing.bin", "Failed to open missing.bin\nmissing.bin: No such file or directory\n"}};
   for (const auto& c : cases) {
     std::unique_ptr<Track> t = load(c.name, RAW_BINARY_DTAG);
     EXPECT_EQ(count, 0) << c.name;

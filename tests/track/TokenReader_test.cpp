@@ -1,6 +1,7 @@
 // The buffered word and number reader of the raw text layouts: numbers as
-// strtof reads them (bit for bit, also across block boundaries), failed reads
-// that keep the value, bounded words.
+// strtof reads them (bit for bit, also across block boundaries), tokens that
+// are not wholly finite numbers refused and counted with their line, bounded
+// words.
 #include "TempDirTest.h"
 #include "TokenReader.h"
 
@@ -26,11 +27,27 @@ bool sameFloat(float a, float b) {
 }  // namespace
 
 TEST_F(TokenReaderTest, NumbersReadAsStrtofDoes) {
-  const char* texts[] = {"0",         "-0",        "1.5",        "+1.5",       "-0.123456",
-                         "123456.789012", "1e3",   "-2.5E-2",    "3.",         ".5",
-                         "0.000001",  "16777217",  "0.1",        "2.00000011920928955078125",
-                         "99999999999999999999",   "1.00000005960464477539", "7.038531e-26", "3.4e38",
-                         "0.000000000000000000000000000000000000001", "inf", "-nan"};
+  const char* texts[] = {"0",
+                         "-0",
+                         "1.5",
+                         "+1.5",
+                         "-0.123456",
+                         "123456.789012",
+                         "1e3",
+                         "-2.5E-2",
+                         "3.",
+                         ".5",
+                         "0.000001",
+                         "16777217",
+                         "0.1",
+                         "2.00000011920928955078125",
+                         "99999999999999999999",
+                         "1.00000005960464477539",
+                         "7.038531e-26",
+                         "3.4e38",
+                         "0.000000000000000000000000000000000000001",
+                         "1e-50",
+                         "0x1.8p1"};
   std::string file;
   for (const char* t : texts) file += std::string(t) + "\n";
   writeFile("n.txt", file);
@@ -39,11 +56,12 @@ TEST_F(TokenReaderTest, NumbersReadAsStrtofDoes) {
   TokenReader in(f);
   for (const char* t : texts) {
     float v = 12345.0f;
-    ASSERT_TRUE(in.readFloat(v)) << t;
+    ASSERT_EQ(in.readFloat(v), NumberRead::Good) << t;
     EXPECT_TRUE(sameFloat(v, std::strtof(t, nullptr))) << t << " read " << v;
   }
   float v = 1.0f;
-  EXPECT_FALSE(in.readFloat(v));  // end of the file
+  EXPECT_EQ(in.readFloat(v), NumberRead::End);
+  EXPECT_EQ(in.tally().count(), 0);
   std::fclose(f);
 }
 
@@ -70,34 +88,75 @@ TEST_F(TokenReaderTest, ManyNumbersAcrossBlocks) {
   int wrong = 0;
   for (const std::string& t : texts) {
     float v = 0.0f;
-    ASSERT_TRUE(in.readFloat(v));
+    ASSERT_EQ(in.readFloat(v), NumberRead::Good);
     if (!sameFloat(v, std::strtof(t.c_str(), nullptr)) && ++wrong < 5) ADD_FAILURE() << t << " read " << v;
   }
   EXPECT_EQ(wrong, 0);
   std::fclose(f);
 }
 
-// A token that is not a number is consumed and leaves the value; a number
-// followed by letters gives its numeric beginning; integers are bounded.
-TEST_F(TokenReaderTest, FailedReadsKeepTheValue) {
-  writeFile("m.txt", "abc 1.5abc 42 99999999999 -7x");
+// A token that is not wholly a finite number of the type is consumed, leaves
+// the value, and is counted; the first one is kept with its line, also when
+// it lies beyond the first block of the reader.
+TEST_F(TokenReaderTest, BadTokensAreRefusedAndCountedWithTheirLine) {
+  const struct {
+    const char* token;
+    bool isInt;
+    bool good;
+    NumberCheck why;
+  } cases[] = {
+      {"1,2", false, false, NumberCheck::NotANumber},   // a comma-separated pair
+      {"3abc", false, false, NumberCheck::NotANumber},  // trailing letters
+      {"abc", false, false, NumberCheck::NotANumber},
+      {"nan", false, false, NumberCheck::NotFinite},
+      {"-inf", false, false, NumberCheck::NotFinite},
+      {"1e39", false, false, NumberCheck::OutOfRange},  // beyond float
+      {"+2.5", false, true, NumberCheck::Good},
+      {"42", true, true, NumberCheck::Good},
+      {"-7x", true, false, NumberCheck::NotANumber},
+      {"1.5", true, false, NumberCheck::NotANumber},
+      {"99999999999", true, false, NumberCheck::OutOfRange},
+  };
+  // One token a line, after enough filler lines to cross a block.
+  std::string file;
+  const int filler = 200000;
+  for (int i = 0; i < filler; ++i) file += "0.5 0.25\n";
+  for (const auto& c : cases) file += std::string(c.token) + "\n";
+  writeFile("m.txt", file);
   FILE* f = std::fopen("m.txt", "r");
   ASSERT_NE(f, nullptr);
   TokenReader in(f);
-  float v = 3.0f;
-  ASSERT_TRUE(in.readFloat(v));
-  EXPECT_EQ(v, 3.0f);
-  ASSERT_TRUE(in.readFloat(v));
-  EXPECT_EQ(v, 1.5f);
-  int n = 5;
-  ASSERT_TRUE(in.readInt(n));
-  EXPECT_EQ(n, 42);
-  ASSERT_TRUE(in.readInt(n));
-  EXPECT_EQ(n, 42);  // out of the int range: unchanged
-  ASSERT_TRUE(in.readInt(n));
-  EXPECT_EQ(n, -7);
-  EXPECT_FALSE(in.readInt(n));
+  float skip = 0.0f;
+  for (int i = 0; i < 2 * filler; ++i) ASSERT_EQ(in.readFloat(skip), NumberRead::Good);
+  int bad = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token);
+    int n = 5;
+    float v = 3.0f;
+    const NumberRead r = c.isInt ? in.readInt(n) : in.readFloat(v);
+    EXPECT_EQ(r, c.good ? NumberRead::Good : NumberRead::Bad);
+    if (!c.good) {
+      ++bad;
+      EXPECT_EQ(n, 5);
+      EXPECT_EQ(v, 3.0f);
+    }
+    EXPECT_EQ(in.line(), filler + 1 + (&c - cases));
+  }
+  EXPECT_EQ(in.readFloat(skip), NumberRead::End);
+  EXPECT_EQ(in.tally().count(), bad);
+  EXPECT_EQ(in.tally().firstLine(), filler + 1);
+  EXPECT_STREQ(in.tally().firstToken(), "1,2");
   std::fclose(f);
+
+  // Each reason as the tally reports it.
+  for (const auto& c : cases) {
+    if (c.good) continue;
+    const char* text = c.token;
+    float fv = 0.0f;
+    int iv = 0;
+    const NumberCheck got = c.isInt ? parseNumberText(text, iv) : parseNumberText(text, fv);
+    EXPECT_EQ(got, c.why) << text;
+  }
 }
 
 TEST_F(TokenReaderTest, WordsAreBounded) {

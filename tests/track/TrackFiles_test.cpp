@@ -279,19 +279,49 @@ TEST_F(TrackFilesTest, RefusesFilesWithBadIntervalOrCount) {
   EXPECT_EQ(count, 0);
 }
 
-TEST_F(TrackFilesTest, ShortFileKeepsZerosForRowsNotThere) {
+// A file cut short loads the rows it holds (never zeros for the others) and
+// names both counts; a value that is not wholly a finite number, or not a
+// unit-axis component, is carried from the neighbouring record and reported.
+TEST_F(TrackFilesTest, ShortOrDamagedFileLoadsOnlyRealRows) {
   writeFile("short.vec",
             "Vers2 0.5\nNRecords 4\nX Y Z Fx Fy Fz Dx Dy Dz Dacc Nacc\n"
             "1 2 -3 0 1 0 0 0 1 0.04 0\n"
-            "4 5 -6 0 1 0 0 0 1 0.08 0\n");
+            "4 5 -6 0 1 0 0 0 1 0.08 0\n"
+            "7 8 -9 0 1 0\n");
   whalePath wp(&gui);
   Track* t = new Track(&gui, 0);
   int count = 0;
+  StreamCapture err(2);
   wp.loadFrameData("short.vec", t, count);
-  ASSERT_EQ(count, 4);
+  std::string log = err.finish();
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(t->sampleCount, 2);
   EXPECT_FLOAT_EQ(t->y[1], 5.0f);
-  EXPECT_EQ(t->x[3], 0.0f);
-  EXPECT_EQ(t->forward[3][1], 0.0f);
+  EXPECT_NE(log.find("short.vec: 2 of 4 records read (the file ends early)\n"), std::string::npos)
+      << log;
+
+  writeFile("bad.vec",
+            "Vers2 0.5\nNRecords 3\nX Y Z Fx Fy Fz Dx Dy Dz Dacc Nacc\n"
+            "nan 2 -3 0 1 0 0 0 1 0.04 0\n"
+            "4 5,5 -6 0 1 0 0 0 1 0.08 0\n"
+            "7 8 -9 0 3 0 0 0 1 inf 0\n");
+  t = new Track(&gui, 0);
+  StreamCapture err2(2);
+  wp.loadFrameData("bad.vec", t, count);
+  log = err2.finish();
+  ASSERT_EQ(count, 3);
+  EXPECT_FLOAT_EQ(t->x[0], 4.0f);  // the first record takes the next one's value
+  EXPECT_FLOAT_EQ(t->y[1], 2.0f);  // later ones the earlier one's
+  EXPECT_FLOAT_EQ(t->forward[2][1], 1.0f);
+  EXPECT_FLOAT_EQ(t->dynAccel[2], 0.08f * 25.0f);
+  for (int i = 0; i < count; ++i) {
+    for (float v : {t->x[i], t->y[i], t->z[i], t->heading[i], t->pitch[i], t->roll[i]})
+      EXPECT_TRUE(std::isfinite(v)) << i;
+  }
+  EXPECT_NE(log.find("bad.vec: 4 bad values, first at line 4 (\"nan\" not finite); each carried "
+                     "from the neighbouring record\n"),
+            std::string::npos)
+      << log;
 }
 
 // An unreadable data set gives no samples, and the start-up ends on it.
@@ -591,7 +621,8 @@ TEST_F(TrackFilesTest, SpeedFromSoundFillsWhatTheFileHolds) {
   const Case cases[] = {
       {"1.5\n2.5\n", {1.5f, 2.5f, -0.1f, -0.1f, -0.1f}},
       {"1 2 3 4 5 6 7\n", {1, 2, 3, 4, 5}},
-      {"1.0 x 3.0\n", {1.0f, -0.1f, -0.1f, -0.1f, -0.1f}},
+      // A word, a value that is no speed, and the no-value marker itself.
+      {"1.0 x 3.0 -0.100 75 nan\n", {1.0f, -0.1f, 3.0f, -0.1f, -0.1f}},
   };
   for (const auto& c : cases) {
     writeFile("SpdFromSnd.txt", c.text);
@@ -604,7 +635,10 @@ TEST_F(TrackFilesTest, SpeedFromSoundFillsWhatTheFileHolds) {
   t.allocTrackMem(5);
   StreamCapture err(2);
   t.loadSpdFromSnd("none.txt");
-  EXPECT_NE(err.finish().find("Cannot read speed from sound file : none.txt\n"), std::string::npos);
+  EXPECT_NE(
+      err.finish().find("Cannot read speed from sound file : none.txt\nnone.txt: No such file "
+                        "or directory\n"),
+      std::string::npos);
   EXPECT_FLOAT_EQ(t.soundSpeed[0], -0.1f);
 }
 

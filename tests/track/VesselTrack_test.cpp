@@ -59,7 +59,7 @@ TEST_F(VesselTrackTest, KeepsEveryTenthRowAndWritesItsProgress) {
   EXPECT_NEAR(track.rowInterval, (0.52 - 0.5) / 2, 1e-12);
   EXPECT_EQ(lines,
             "LAT LON SHIP 27 -82\nLAT LON SHIP 27.1 -82.1\nLAT LON SHIP 27.2 -82.2\n"
-            "Ship Track Loaded 0.01\n");
+            "Ship Track Loaded 0.01\n25 rows read from Vessel_244c.txt, 3 kept\n");
 
   // Only the first nine kept rows are echoed.
   writeFile("long.txt", rows(200, 200));
@@ -73,36 +73,46 @@ TEST_F(VesselTrackTest, KeepsEveryTenthRowAndWritesItsProgress) {
 }
 
 // Files whose count or rows are not what they claim; none may read past the
-// arrays or allocate by a count the file cannot hold.
+// arrays or allocate by a count the file cannot hold. A count that is not a
+// whole number refuses the file; a damaged row is dropped and reported, and
+// the rows after it are read.
 TEST_F(VesselTrackTest, CountsAndRowsTheFileDoesNotHold) {
   struct Case {
     const char* what;
     std::string text;
+    bool loaded;
     int kept;
     int maxCapacity;  // upper bound of the arrays' size
+    const char* message;
   };
   const Case cases[] = {
-      {"no rows", "0\nTIME LAT LON\n", 0, 10},
-      {"empty file", "", 0, 10},
-      {"no count", "TIME LAT LON\n0.5 27 -82\n", 0, 10},
-      {"negative count", rows(-40, 30), 0, 10},
-      {"fewer rows than declared", rows(1000, 15), 2, 1000 / 10 + 10},
-      {"count far beyond the file", rows(2000000000, 15), 2, 1000},
-      {"damaged row stops the reading", rows(30, 12) + "0.6 x -82\n" + body(13, 17), 2,
-       13},
-      {"one row", rows(1, 1), 1, 10},
+      {"no rows", "0\nTIME LAT LON\n", true, 0, 10, "v.txt: fewer than two rows kept"},
+      {"empty file", "", false, 0, 0, "v.txt: the row count at line 1 is not a whole number"},
+      {"no count", "TIME LAT LON\n0.5 27 -82\n", false, 0, 0, "is not a whole number of rows"},
+      {"negative count", rows(-40, 30), false, 0, 0, "is not a whole number of rows"},
+      {"fewer rows than declared", rows(1000, 15), true, 2, 1000 / 10 + 10,
+       "v.txt: 15 of 1000 rows read (the file ends early)"},
+      {"count far beyond the file", rows(2000000000, 15), true, 2, 1000, "15 rows read from v.txt"},
+      {"damaged rows are dropped", rows(31, 12) + "0.6 x -82\n0.6 27 nan\n" + body(12, 29), true, 3,
+       13, "v.txt: 2 bad values, first at line 15 (\"x\" not a number); each row dropped"},
+      {"positions out of range", rows(3, 1) + "0.6 95 -82\n0.6 27 -182\n", true, 1, 10,
+       "v.txt: 2 bad values, first at line 4 (\"95\" out of range)"},
+      {"one row", rows(1, 1), true, 1, 10, "1 rows read from v.txt, 1 kept"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     writeFile("v.txt", c.text);
-    ASSERT_TRUE(load("v.txt"));
+    EXPECT_EQ(load("v.txt"), c.loaded);
+    EXPECT_NE(lines.find(c.message), std::string::npos) << lines;
     EXPECT_EQ(track.keptRows, c.kept);
     EXPECT_LE(track.capacity, c.maxCapacity);
     EXPECT_GE(track.capacity, c.kept);
     // Fewer than two kept rows: no interval, and the vessel is never shown.
     if (c.kept < 2) {
       EXPECT_EQ(track.rowInterval, 0.0);
-      EXPECT_NE(lines.find("Ship Track Loaded 0\n"), std::string::npos) << lines;
+      if (c.loaded) {
+        EXPECT_NE(lines.find("Ship Track Loaded 0\n"), std::string::npos) << lines;
+      }
       for (double h : {0.0, 12.0, 12.1, 24.0}) EXPECT_EQ(track.rowAt(h), -1);
     }
   }
@@ -112,7 +122,7 @@ TEST_F(VesselTrackTest, MissingFileLeavesAnEmptyTrack) {
   writeFile("v.txt", rows(25, 25));
   ASSERT_TRUE(load("v.txt"));
   EXPECT_FALSE(load("Vessel_244c.txt"));
-  EXPECT_EQ(lines, "FAILURE to open Vessel_244c.txt\n");
+  EXPECT_EQ(lines, "FAILURE to open Vessel_244c.txt\nVessel_244c.txt: No such file or directory\n");
   EXPECT_EQ(track.keptRows, 0);
   EXPECT_EQ(track.times, nullptr);
   EXPECT_EQ(track.rowAt(12.0), -1);

@@ -1,0 +1,64 @@
+#include "AnnotationInput.h"
+
+#include "InputFile.h"
+#include "QuantityRanges.h"
+#include "TextScanner.h"
+#include "fileSize.h"
+
+namespace {
+
+// Smallest entry of two numbers or a number and a word ("0 R" and one
+// separator), bytes; bounds a count read from a file by the file's size.
+constexpr long long kMinEntryBytes = 4;
+
+}  // namespace
+
+FILE* openAnnotationInput(const char* fileName) {
+  return openInputReported(fileName, "r", "FAILURE to open ");
+}
+
+int readAnnotationCount(TextScanner& in, FILE* f, const char* fileName, const char* what,
+                        int& declared) {
+  declared = 0;
+  const NumberRead r = in.readInt(declared);
+  if (r == NumberRead::End) {
+    std::fprintf(stderr, "%s: the file is empty; no %s read\n", fileName, what);
+    return -1;
+  }
+  if (r == NumberRead::Bad || declared < 0) {
+    std::fprintf(stderr, "%s: the count at line %ld is not a whole number of entries; no %s read\n",
+                 fileName, in.line(), what);
+    declared = 0;
+    return -1;
+  }
+  const long long fit = fileSize(f) / kMinEntryBytes + 1;
+  return declared > fit ? static_cast<int>(fit) : declared;
+}
+
+bool readAnnotationTime(TextScanner& in, float& seconds, bool* end) {
+  const NumberRead r = in.readFloat(seconds);
+  if (end != nullptr) *end = r == NumberRead::End;
+  if (r != NumberRead::Good) return false;
+  if (seconds >= 0.0f && seconds <= kMaxRecordSeconds) return true;
+  in.noteRange(seconds);
+  return false;
+}
+
+bool readAnnotationTimePair(TextScanner& in, float& start, float& end, bool* usable) {
+  bool atEnd = false;
+  const bool good0 = readAnnotationTime(in, start, &atEnd);
+  if (atEnd) return false;
+  const bool good1 = readAnnotationTime(in, end, &atEnd);
+  if (atEnd) return false;
+  *usable = good0 && good1;
+  return true;
+}
+
+void reportAnnotations(TextScanner& in, const char* fileName, const char* kind, const char* what,
+                       int kept, int seen, int declared) {
+  in.tally().report(stderr, fileName, "each entry dropped");
+  if (seen != declared)
+    std::fprintf(stderr, "%s %s: %d of %d entries read\n", kind, fileName, seen, declared);
+  std::fprintf(stderr, "%d %s read from %s\n", kept, what, fileName);
+  if (kept == 0) std::fprintf(stderr, "%s: no usable %s\n", fileName, what);
+}

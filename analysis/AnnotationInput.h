@@ -1,0 +1,41 @@
+// What the annotation readers (markers, bubble ranges, categories, averaging
+// intervals) share: opening the file with the reason of a failure, the entry
+// count that heads it, the times of its entries and the closing report.
+//
+// An entry whose time is not wholly a finite number, or lies outside
+// 0 ... kMaxRecordSeconds s since tag-on, is dropped and counted; reading
+// goes on with the next entry. A count that is not a whole number refuses
+// the file.
+#pragma once
+
+#include <cstdio>
+
+class TextScanner;
+
+// Opens an annotation file: "FAILURE to open <name>" and the reason, and
+// null, when it cannot be opened or is a folder.
+FILE* openAnnotationInput(const char* fileName);
+
+// Reads the count that heads the file and bounds it by what a file of that
+// size can hold (an entry takes at least 4 bytes). -1 when the file is
+// refused (empty, or the count is not a whole number 0 or more), reported as
+// "<file>: ...; no <what> read".
+int readAnnotationCount(TextScanner& in, FILE* f, const char* fileName, const char* what,
+                        int& declared);
+
+// The next entry time, s since tag-on. False (noted in the scanner's tally)
+// when it is not a usable time; *end is set when the file has ended.
+bool readAnnotationTime(TextScanner& in, float& seconds, bool* end);
+
+// The next entry of two times (start, end), s since tag-on. False when the
+// file ends first; *usable tells whether both times are usable (a bad one is
+// noted in the scanner's tally and the entry is to be dropped).
+bool readAnnotationTimePair(TextScanner& in, float& start, float& end, bool* usable);
+
+// The closing report of a reader:
+//   "<file>: <n> bad values, first at line ...; each entry dropped"  (when any)
+//   "<what kind> <file>: <seen> of <declared> entries read"          (short file)
+//   "<kept> <what> read from <file>"
+//   "<file>: no usable <what>"                                        (none kept)
+void reportAnnotations(TextScanner& in, const char* fileName, const char* kind, const char* what,
+                       int kept, int seen, int declared);

@@ -1,0 +1,41 @@
+#include "InputFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+constexpr const char* kFolderReason = "is a folder, not a file";
+}
+
+FILE* openInput(const char* name, const char* mode, const char** reason) {
+  errno = 0;
+  FILE* f = std::fopen(name, mode);
+  if (f == nullptr) {
+    if (reason != nullptr) *reason = std::strerror(errno != 0 ? errno : ENOENT);
+    return nullptr;
+  }
+  // A folder opens for reading on this system; every read from it fails.
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    if (reason != nullptr) *reason = kFolderReason;
+    return nullptr;
+  }
+  return f;
+}
+
+FILE* openInputReported(const char* name, const char* mode, const char* failure, FILE* err) {
+  const char* reason = nullptr;
+  FILE* f = openInput(name, mode, &reason);
+  if (f == nullptr) {
+    std::fprintf(err, "%s%s\n", failure, name);
+    reportInputProblem(err, name, reason);
+  }
+  return f;
+}
+
+void reportInputProblem(FILE* err, const char* name, const char* reason) {
+  std::fprintf(err, "%s: %s\n", name, reason);
+}

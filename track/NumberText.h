@@ -1,0 +1,74 @@
+// The one rule for numbers read from files: a token is stored as data only
+// when it is wholly a number (no trailing letters, commas or other text), the
+// number is finite, and it lies in the range of its quantity. Readers count
+// the tokens they refuse in a BadValueTally and report them once per file:
+// the file, the line of the first case, the reason and how many there were.
+#pragma once
+
+#include <cstdio>
+
+// Outcome of parsing one token as a number.
+enum class NumberCheck {
+  Good,
+  NotANumber,  // not a number at all, or a number followed by other text ("1,2", "3abc")
+  NotFinite,   // "nan", "inf" and their spellings
+  OutOfRange,  // beyond the type (float overflow, int range) or the quantity's range
+};
+
+// Outcome of a reader's read of one number.
+enum class NumberRead {
+  End,   // the file has no more tokens
+  Good,  // the value was stored
+  Bad,   // a token was consumed but is not a usable number: the value is unchanged
+};
+
+// Short reason text of a check ("not a number", "not finite", "out of range").
+const char* numberCheckText(NumberCheck check);
+
+// The token [begin, end) as a number of the type. A leading '+' is accepted as
+// the scanf family accepts it; hexadecimal floats too. The value is written
+// only for NumberCheck::Good.
+NumberCheck parseNumberToken(const char* begin, const char* end, float& value);
+NumberCheck parseNumberToken(const char* begin, const char* end, double& value);
+NumberCheck parseNumberToken(const char* begin, const char* end, int& value);
+// The same for a terminated text (leading and trailing white space allowed).
+NumberCheck parseNumberText(const char* text, float& value);
+NumberCheck parseNumberText(const char* text, double& value);
+NumberCheck parseNumberText(const char* text, int& value);
+
+// Repair of a series whose refused samples hold NaN ("no value"): each takes
+// the value of the nearest earlier sample with one, and leading ones that of
+// the first sample with a value. Samples are series[i * stride] for i < n.
+// False, leaving the series as it was, when no sample has a value.
+bool fillFromNeighbours(float* series, int n, int stride = 1);
+
+// Values of one file that were refused or repaired.
+class BadValueTally {
+ public:
+  static constexpr int kTokenChars = 23;  // characters of the first bad token kept
+
+  // Notes one refused value: its line (1-based; 0 when unknown), its text as
+  // read (cut to kTokenChars) and the reason. Only the first case is kept in
+  // full; the rest are counted.
+  void note(long line, const char* begin, const char* end, NumberCheck why);
+  void note(long line, const char* text, NumberCheck why);
+  // Notes a value that parsed but lies outside its quantity's range.
+  void noteRange(long line, double value);
+
+  int count() const { return count_; }
+  long firstLine() const { return firstLine_; }
+  const char* firstToken() const { return firstToken_; }
+  NumberCheck firstReason() const { return firstReason_; }
+
+  // Writes one line when there was anything to report:
+  //   "<file>: <count> bad value(s), first at line <L> ("<token>" <reason>); <action>\n"
+  // where `place` replaces "line" for files without lines ("record").
+  void report(FILE* err, const char* fileName, const char* action,
+              const char* place = "line") const;
+
+ private:
+  int count_ = 0;
+  long firstLine_ = 0;
+  char firstToken_[kTokenChars + 1] = {};
+  NumberCheck firstReason_ = NumberCheck::Good;
+};
