@@ -113,7 +113,6 @@ bool repairMotionChannels(Track& t, int n, const char* fileName, const BadValueT
     std::fprintf(stderr, "%s: no usable sample; the record is refused\n", fileName);
     return false;
   }
-  tally.report(stderr, fileName, kRepairAction, place);
   const struct {
     float* data;
     const char* what;
@@ -121,12 +120,19 @@ bool repairMotionChannels(Track& t, int n, const char* fileName, const BadValueT
                   {t.rawAccZ, "accelerometer z"}, {t.rawMagX, "magnetometer x"},
                   {t.rawMagY, "magnetometer y"},  {t.rawMagZ, "magnetometer z"},
                   {t.rawDepth, "depth"}};
+  // A channel without one usable value refuses the record: the tally is then
+  // reported as refused, never as repaired.
   for (const auto& c : channels) {
-    if (!fillFromNeighbours(c.data, n)) {
+    bool usable = false;
+    for (int i = 0; i < n && !usable; ++i) usable = !std::isnan(c.data[i]);
+    if (!usable) {
+      tally.report(stderr, fileName, "the record is refused", place);
       std::fprintf(stderr, "%s: no usable %s value; the record is refused\n", fileName, c.what);
       return false;
     }
   }
+  tally.report(stderr, fileName, kRepairAction, place);
+  for (const auto& c : channels) fillFromNeighbours(c.data, n);
   return true;
 }
 

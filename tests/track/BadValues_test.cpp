@@ -189,6 +189,22 @@ TEST_F(BadValues, CommaSeparatedFileIsRefused) {
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("Average Magnetometer Angle = nan"), std::string::npos) << log;
+
+  // Only the depth block written with decimal commas: the motion samples are
+  // read, but with no usable depth the record is refused, and the bad values
+  // are reported as refused, not as carried from neighbours.
+  text = "300\n";
+  for (int i = 0; i < 300; ++i) text += "0.1 0.2 0.9\n";
+  for (int i = 0; i < 300; ++i) text += "0.3 0.4 -0.5\n";
+  for (int i = 0; i < 300; ++i) text += "12,5\n";
+  writeFile("depth.amd", text);
+  std::unique_ptr<Track> d(load("depth.amd", RAW_ASCII_AMD));
+  EXPECT_EQ(count, 0);
+  EXPECT_NE(log.find("depth.amd: 300 bad values, first at line 602 (\"12,5\" not a number); the "
+                     "record is refused\ndepth.amd: no usable depth value; the record is refused\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("carried"), std::string::npos) << log;
 }
 
 // Samples whose accelerometer or magnetometer vector is zero, or where the two
