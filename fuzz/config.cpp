@@ -12,13 +12,6 @@
 #include "trackFuzzSupport.h"
 #include "whalePath.h"
 
-// The objects a run makes are never freed by design (a second `spectrogram`
-// or `avg_file` key leaves the first object alive), so leak reports would only
-// repeat that. The harness frees what it can reach to keep memory bounded.
-extern "C" const char* __asan_default_options() {
-  return "detect_leaks=0";
-}
-
 namespace {
 
 // One central object for the whole run: making a new one per input would
@@ -34,10 +27,14 @@ whalePath* freshObject(GUIstruct* gui) {
   gui->sampleRate = 2.0f;  // the start values the constructor gives the record
   gui->narrowTrack = false;
   gui->georefShiftPending = true;
+  // What the keys made: the sound view, the averager and the ones that later
+  // keys replaced (a run keeps those alive; one input is one run).
   delete wp->spectrogram;
   delete wp->averager;
+  delete wp->replaced;
   wp->spectrogram = nullptr;
   wp->averager = nullptr;
+  wp->replaced = nullptr;
   wp->tagOnH = wp->tagOnM = wp->tagOnS = 0;
   wp->tag2Offset = 0;
   wp->vecFileCount = 0;

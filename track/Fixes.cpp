@@ -66,6 +66,12 @@ double clockHours(char* token) {
 
 Fixes::Fixes(GUIstruct* g) : gui(g) {}
 
+Fixes::~Fixes() {
+  delete[] fixSample;
+  delete[] fixEast;
+  delete[] fixNorth;
+}
+
 void Fixes::Load(const char* fileName) {
   FILE* f = std::fopen(fileName, "r");
   if (f == nullptr) {

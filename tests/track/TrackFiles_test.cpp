@@ -286,6 +286,7 @@ TEST_F(TrackFilesTest, ShortFileKeepsZerosForRowsNotThere) {
             "4 5 -6 0 1 0 0 0 1 0.08 0\n");
   whalePath wp(&gui);
   Track* t = new Track(&gui, 0);
+  wp.track = t;  // the central object frees it
   int count = 0;
   wp.loadFrameData("short.vec", t, count);
   ASSERT_EQ(count, 4);
