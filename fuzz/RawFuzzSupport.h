@@ -23,7 +23,7 @@ inline void loadLayout(const char* name, int fileNumber, int layout, int k) {
   volatile float sink = 0.0f;
   for (int i = 0; i < count; ++i) sink = sink + t->z[i] + t->dynAccel[i] + t->eastRef[i][0] + t->northRef[i][2];
   (void)sink;
-  delete t;
+  releaseTrack(t);
 }
 
 }  // namespace rawfuzz

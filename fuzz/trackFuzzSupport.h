@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "Track.h"
+
 // Enters a private temporary folder "/tmp/tavrix-fuzz-<tag>XXXXXX" (made once
 // per process) for the length of one input, and returns to the starting folder
 // afterwards, because libFuzzer reads its corpus by relative names.
@@ -61,4 +63,10 @@ inline const char* writeFuzzInput(const char* tag, const uint8_t* data, size_t s
   }
   writeFuzzFile(path.c_str(), data, size);
   return path.c_str();
+}
+
+// Frees a track with every array and its flow-noise record (the same as
+// delete: Track's destructor frees all it owns).
+inline void releaseTrack(Track* t) {
+  delete t;
 }
