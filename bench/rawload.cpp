@@ -156,10 +156,7 @@ void BM_BinaryLoadBinaryRaw(benchmark::State& state) {
     const double t0 = now();
     benchmark::DoNotOptimize(t->loadBinaryRaw("rec.bin"));
     total += now() - t0;
-    // Tracks are never freed by the program; free the channels here.
-    delete[] t->rawAccX; delete[] t->rawAccY; delete[] t->rawAccZ;
-    delete[] t->rawMagX; delete[] t->rawMagY; delete[] t->rawMagZ;
-    delete[] t->rawDepth; delete[] t->rawTemp;
+    delete t;  // the program keeps its one track; each pass here frees its own
   }
   if (chdir(home) != 0) std::abort();
   const double perIter = total / static_cast<double>(state.iterations());
@@ -217,9 +214,7 @@ void BM_AsciiLoadAskiiAMd(benchmark::State& state) {
     const double t0 = now();
     benchmark::DoNotOptimize(t->loadAskiiAMd(f.amd.c_str()));
     total += now() - t0;
-    delete[] t->rawAccX; delete[] t->rawAccY; delete[] t->rawAccZ;
-    delete[] t->rawMagX; delete[] t->rawMagY; delete[] t->rawMagZ;
-    delete[] t->rawDepth;
+    delete t;
   }
   const double perIter = total / static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * f.amdBytes);

@@ -142,10 +142,7 @@ void BM_WtkRead(benchmark::State& state) {
     wp.loadWtkData(name.c_str());
     benchmark::DoNotOptimize(wp.track->heading);
     state.PauseTiming();
-    Track* t = wp.track;
-    t->allocTrackMem(0);  // the program keeps its one track; here each pass releases it
-    delete t->acou;
-    delete t;
+    delete wp.track;  // the program keeps its one track; here each pass frees it
     wp.track = nullptr;
     state.ResumeTiming();
   }

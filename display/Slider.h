@@ -29,6 +29,7 @@ class Slider {
   // no range check); the first setValue places it properly. An empty range
   // (max = min) puts it at 0.
   Slider(float x, float y, float width, float value, float min, float max);
+  virtual ~Slider() = default;  // draw is virtual: so is the destructor
   Slider(const Slider&) = delete;
   Slider& operator=(const Slider&) = delete;
 

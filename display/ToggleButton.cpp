@@ -6,7 +6,7 @@
 
 namespace {
 
-// A copy of text that lives as long as the process (an empty one for null).
+// A copy of text that lives as long as its button (an empty one for null).
 char* copyLabel(const char* text) {
   if (text == nullptr) text = "";
   const std::size_t n = std::strlen(text);
@@ -32,6 +32,11 @@ void pickColour(int colourType, float soft, float out[3]) {
 }
 
 }  // namespace
+
+Toggle::~Toggle() {
+  delete[] onLabel;
+  delete[] offLabel;
+}
 
 Toggle::Toggle(float px, float py, float w, float h, int colourType, const char* on,
                const char* off)

@@ -3,7 +3,8 @@
 // point-in-box test for the mouse.
 //
 // Buttons are made once and live until the process ends; the label copies
-// they own are never freed.
+// they own are never freed while the program runs (the destructor, which
+// frees them, serves tests).
 #pragma once
 
 class Toggle {
@@ -28,6 +29,7 @@ class Toggle {
          const char* offLabel);
   // One label for both states.
   Toggle(float x, float y, float w, float h, int colourType, const char* label);
+  ~Toggle();
   Toggle(const Toggle&) = delete;
   Toggle& operator=(const Toggle&) = delete;
 

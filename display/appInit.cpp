@@ -1,4 +1,9 @@
 #include <cstdio>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "appMain.h"
 #include "frameLoop.h"
@@ -18,4 +23,11 @@ void appInit(int* argc, char** argv, char* configName) {
   // Windows second.
   initWindowSystem(argc, argv);
   openMainWindow();
+#if defined(__SANITIZE_ADDRESS__)
+  // Sanitizer builds: the leak check runs first when the process ends, while
+  // the windowing and GL libraries are still loaded. Their own exit handlers,
+  // set up by the lines above, unload the GL driver, whose memory would then
+  // show as leaked from an unknown module.
+  std::atexit([] { __lsan_do_leak_check(); });
+#endif
 }

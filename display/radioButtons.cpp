@@ -11,6 +11,10 @@ radioButtons::radioButtons() {
   buttons[0]->setState(true);
 }
 
+radioButtons::~radioButtons() {
+  for (Toggle* b : buttons) delete b;
+}
+
 void radioButtons::Draw() {
   for (Toggle* b : buttons) b->Draw();
 }

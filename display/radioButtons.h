@@ -6,10 +6,11 @@ class Toggle;
 
 class radioButtons {
  public:
-  Toggle* buttons[3] = {};  // owned for the life of the process
+  Toggle* buttons[3] = {};  // owned
   int selected = 0;         // index of the lit button
 
   radioButtons();
+  ~radioButtons();
   radioButtons(const radioButtons&) = delete;
   radioButtons& operator=(const radioButtons&) = delete;
 

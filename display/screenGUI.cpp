@@ -113,6 +113,11 @@ screenGUI::screenGUI(GUIstruct* g, float width, float height)
   refreshButton = new Toggle(8.0f, 2.0f, 12.0f, 5.0f, kGrey, "Rfrsh", "Rfrsh");
 }
 
+screenGUI::~screenGUI() {
+  Toggle* buttons[] = {setButton, recButton, playButton, setAzButton, refreshButton};
+  for (Toggle* b : buttons) delete b;
+}
+
 float screenGUI::mouseAction(float fx, float fy, int& code) {
   const float px = fx * overlayWidth;   // overlay units from the left edge
   const float py = fy * overlayHeight;  // overlay units from the bottom edge

@@ -41,6 +41,8 @@ class screenGUI {
   float overlayHeight = 0.0f;       // overlay units up the window (120)
 
   screenGUI(GUIstruct* gui, float width, float height);
+  // Deletes the buttons (the program never destroys its controls; tests do).
+  ~screenGUI();
   screenGUI(const screenGUI&) = delete;
   screenGUI& operator=(const screenGUI&) = delete;
 

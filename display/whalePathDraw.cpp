@@ -413,7 +413,13 @@ void whalePath::setLighting() {
   glEnable(GL_LINE_SMOOTH);
   glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
 
+  // The program sets the lights once; the grid and chart of an earlier call
+  // are replaced.
+  delete grid;
+  delete chartMap;
+  chartMap = nullptr;
   grid = new Grid();
   if (gui != nullptr && gui->hasMap && fixes != nullptr)
     chartMap = new Map(fixes->originNorth, fixes->originEast);
+  releaseDisplayObjects = deleteDisplayObjects;
 }

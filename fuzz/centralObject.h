@@ -35,8 +35,10 @@ inline whalePath* freshCentralObject(GUIstruct* gui) {
   gui->georefShiftPending = true;
   delete wp->spectrogram;
   delete wp->averager;
+  delete wp->replaced;  // sound views and averagers that later keys replaced
   wp->spectrogram = nullptr;
   wp->averager = nullptr;
+  wp->replaced = nullptr;
   releaseTrack(wp->track);
   releaseTrack(wp->track2);
   wp->track = wp->track2 = nullptr;

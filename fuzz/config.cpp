@@ -10,13 +10,6 @@
 #include "trackFuzzSupport.h"
 #include "whalePath.h"
 
-// The objects a run makes are never freed by design (a second `spectrogram`
-// or `avg_file` key leaves the first object alive), so leak reports would only
-// repeat that. The harness frees what it can reach to keep memory bounded.
-extern "C" const char* __asan_default_options() {
-  return "detect_leaks=0";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static GUIstruct gui;
   // Keys may name files that their readers open: work in a private folder.

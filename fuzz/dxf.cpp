@@ -39,24 +39,6 @@ void touch(DXF_entity_Collection* c) {
   }
 }
 
-// The program keeps its one model until it ends; a fuzz run reads thousands,
-// so they are released here to keep the leak check meaningful.
-void release(DXF* m) {
-  for (DXF::LayerNode* n = m->layerList; n != nullptr;) {
-    DXF::LayerNode* next = n->next;
-    delete n->layer;
-    delete n;
-    n = next;
-  }
-  for (DXF::BlockNode* n = m->blockList; n != nullptr;) {
-    DXF::BlockNode* next = n->next;
-    delete n->block;
-    delete n;
-    n = next;
-  }
-  delete m;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (DXF::LayerNode* n = model->layerList; n != nullptr; n = n->next) touch(n->layer);
   for (DXF::BlockNode* n = model->blockList; n != nullptr; n = n->next) touch(n->block);
   model->getMaxExtent();
-  release(model);
+  delete model;  // the program keeps its one model; a fuzz run reads thousands
   return 0;
 }

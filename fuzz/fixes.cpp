@@ -19,8 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sum += fixes.fixEast[i] + fixes.fixNorth[i] + fixes.fixSample[i];
   }
   (void)sum;
-  delete[] fixes.fixSample;
-  delete[] fixes.fixEast;
-  delete[] fixes.fixNorth;
   return 0;
 }

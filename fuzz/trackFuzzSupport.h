@@ -2,9 +2,14 @@
 //
 // The readers take a file name, so each input is written to a scratch file of
 // this process first; targets whose readers use fixed names work in a private
-// folder instead. The program never frees a loaded Track (it lives until the
-// process ends); a fuzz run loads thousands, so the targets release them here
-// to keep the leak check meaningful.
+// folder instead.
+//
+// One run feeds a target millions of inputs under the leak check, so an input
+// leaves nothing behind: what a target makes for one input it deletes when the
+// input is done (the destructors of Track, whalePath, Spectrogram, DXF and the
+// other model classes free all they own, though the program itself never
+// destroys them), or it reuses one object for the whole run (centralObject.h)
+// whose readers replace and free what the previous input left.
 #pragma once
 
 #include <stdlib.h>
@@ -19,7 +24,6 @@
 #include <system_error>
 
 #include "Track.h"
-#include "acouSpeed.h"
 
 // Sends the program's own progress lines (standard error and std::cerr) to
 // /dev/null for the rest of the run: the loaders print many lines per input.
@@ -98,28 +102,8 @@ inline const char* writeFuzzInput(const char* tag, const uint8_t* data, size_t s
   return path.c_str();
 }
 
-// Releases every array of a track, its flow-noise record and the track.
+// Frees a track with every array and its flow-noise record (the same as
+// delete: Track's destructor frees all it owns).
 inline void releaseTrack(Track* t) {
-  if (t == nullptr) return;
-  float** floats[] = {&t->x,          &t->y,          &t->z,         &t->heading,
-                      &t->pitch,      &t->roll,       &t->headingRate, &t->pitchRate,
-                      &t->yawRate,    &t->dynAccel,   &t->northAccel, &t->vertSpeed,
-                      &t->flukeSignal, &t->modelSpeed, &t->soundSpeed, &t->rawAccX,
-                      &t->rawAccY,    &t->rawAccZ,    &t->rawMagX,    &t->rawMagY,
-                      &t->rawMagZ,    &t->rawDepth,   &t->rawTemp};
-  for (float** s : floats) {
-    delete[] *s;
-    *s = nullptr;
-  }
-  float(**vectors[])[3] = {&t->ribbonTop1, &t->ribbonTop2, &t->ribbonBottom1, &t->ribbonBottom2,
-                           &t->sampleColour, &t->dorsal,   &t->ventral,       &t->lateral,
-                           &t->forward,    &t->flukePoint, &t->flukeColour,   &t->accelUnit,
-                           &t->magUnit,    &t->eastRef,    &t->northRef};
-  for (auto v : vectors) {
-    delete[] *v;
-    *v = nullptr;
-  }
-  delete t->acou;
-  t->acou = nullptr;
   delete t;
 }

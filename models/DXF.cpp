@@ -19,6 +19,21 @@ DXF::DXF() : defaultLayer(new DXF_layer()) {
   layerList->layer = defaultLayer;
 }
 
+DXF::~DXF() {
+  while (layerList != nullptr) {
+    LayerNode* node = layerList;
+    layerList = node->next;
+    delete node->layer;  // defaultLayer is the first node's
+    delete node;
+  }
+  while (blockList != nullptr) {
+    BlockNode* node = blockList;
+    blockList = node->next;
+    delete node->block;
+    delete node;
+  }
+}
+
 int DXF::readFrom(const char* path, const char** reason) {
   FILE* f = openInput(path, "rb", reason);
   if (f == nullptr) return 1;

@@ -5,7 +5,8 @@
 // coordinates of the file (no unit conversion). The model holds its layers
 // (each with its entities) and its block definitions; an entity of the
 // ENTITIES section goes to the layer it names, or to the default layer when it
-// names none. Nothing is released while the program runs.
+// names none. Nothing is released while the program runs (the destructor,
+// which frees the whole model, serves tests and fuzz targets).
 #pragma once
 
 #include "DXF_reader.h"
@@ -26,6 +27,7 @@ class DXF : public DXF_reader {
 
   // Empty model: no blocks, one layer list node holding defaultLayer.
   DXF();
+  ~DXF();
   DXF(const DXF&) = delete;
   DXF& operator=(const DXF&) = delete;
 

@@ -47,13 +47,29 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"
 (cd build && ctest --output-on-failure -j "$JOBS" --timeout 300)
 
-# ---- sanitizer build: the same suite under AddressSanitizer + UBSan --------------
+# ---- sanitizer build: the same suite under AddressSanitizer, LeakSanitizer and UBSan ----
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVRIX_SANITIZE=ON -DTAVRIX_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$JOBS"
-# Mesa and the X libraries keep memory to the end of the process; only our own leaks matter.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+# Leaks are checked; scripts/lsan.supp names the system libraries that keep
+# memory to the end of the process, and nothing else.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build-asan && ctest --output-on-failure -j "$JOBS" --timeout 600)
+
+# ---- thread sanitizer: the sound and playback tests --------------------------------
+# Only the two test programs (and the tools they run) are built. Reports go to
+# files (a test may capture its standard error) and are shown on a failure.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIX_TSAN=ON -DTAVRIX_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$JOBS" --target test_sound test_audio
+TSAN_LOGS="$SOUND_DIR/tsan"
+mkdir -p "$TSAN_LOGS"
+if ! (cd build-tsan &&
+      TSAN_OPTIONS="halt_on_error=1:suppressions=$ROOT/scripts/tsan.supp:log_path=$TSAN_LOGS/report" \
+      ctest --output-on-failure -j "$JOBS" --timeout 600 -L '^(sound|audio)$'); then
+  cat "$TSAN_LOGS"/report* 2>/dev/null || true
+  exit 1
+fi
 
 # ---- fuzz targets: a short run of each over its seeds (clang, libFuzzer) ---------
 if ls fuzz/*.cpp >/dev/null 2>&1; then

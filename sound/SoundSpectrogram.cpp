@@ -79,6 +79,22 @@ Spectrogram::Spectrogram(const char* prefix, float spanSeconds, int div, GUIstru
   player = audioOutputOps.open != nullptr ? audioOutputOps.open(soundRate) : nullptr;
 }
 
+Spectrogram::~Spectrogram() {
+  // The callback thread reads playBuffer: playback ends before it is freed.
+  if (player != nullptr) {
+    if (audioOutputOps.close != nullptr)
+      audioOutputOps.close(player);
+    else if (audioOutputOps.stop != nullptr)
+      audioOutputOps.stop(player);
+  }
+  for (int c = 0; c < columnCount; ++c) delete[] columns[c];
+  delete[] columns;
+  delete[] fftInput;
+  delete[] playBuffer;
+  delete fourier;
+  delete sound;
+}
+
 void Spectrogram::makeClut() {
   for (int i = 0; i < kClutSize; ++i) {
     int r = 0, g = 0, b = 0;

@@ -42,13 +42,14 @@ constexpr int kClutSize = 600;         // colour table entries
 constexpr float kMinFreqZoom = 0.0025f;
 
 // How a Spectrogram opens, stops and restarts its audio output. The model
-// library has no audio: all three are null there and a Spectrogram then has no
+// library has no audio: all four are null there and a Spectrogram then has no
 // player (refreshes play nothing). installAudioOutput() (playSound.h) sets them
 // to the PortAudio player; tests may set stand-ins.
 struct AudioOutputOps {
   playSound* (*open)(int rate) = nullptr;                        // a player at rate Hz
   void (*stop)(playSound* player) = nullptr;                     // playback stopped
   void (*start)(playSound* player, float* buffer, int length) = nullptr;  // from value 0
+  void (*close)(playSound* player) = nullptr;                    // stopped and freed
 };
 extern AudioOutputOps audioOutputOps;
 
@@ -81,6 +82,10 @@ class Spectrogram {
   // refresh (24.0); divisor: 40; firstNumber: first file number of an
   // Acousonde (.MT) sequence (gui->tagType TAG_ACOUSONDE), unused for WAV.
   Spectrogram(const char* prefix, float span, int divisor, GUIstruct* gui, int firstNumber);
+  // Closes the player (audioOutputOps.close; a player without it is only
+  // stopped) and frees the sound, the transform and the buffers. The program
+  // never destroys its sound view; tests and fuzz targets do.
+  ~Spectrogram();
   Spectrogram(const Spectrogram&) = delete;
   Spectrogram& operator=(const Spectrogram&) = delete;
 

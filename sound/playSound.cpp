@@ -59,10 +59,15 @@ void stopPlayer(playSound* p) {
 void startPlayer(playSound* p, float* values, int count) {
   p->start(values, count);
 }
+void closePlayer(playSound* p) {
+  p->stop();
+  delete p;
+}
 }  // namespace
 
 void installAudioOutput() {
   audioOutputOps.open = openPlayer;
   audioOutputOps.stop = stopPlayer;
   audioOutputOps.start = startPlayer;
+  audioOutputOps.close = closePlayer;
 }

@@ -65,6 +65,12 @@ NumberCheck clockHours(char* token, double& hours) {
 
 Fixes::Fixes(GUIstruct* g) : gui(g) {}
 
+Fixes::~Fixes() {
+  delete[] fixSample;
+  delete[] fixEast;
+  delete[] fixNorth;
+}
+
 void Fixes::Load(const char* fileName) {
   FILE* f = openInputReported(fileName, "r", "FAILURE to open ");
   if (f == nullptr) return;

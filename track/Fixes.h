@@ -27,6 +27,8 @@ class Fixes {
 
   // Keeps gui; no fixes; origin (0, 0, 0).
   explicit Fixes(GUIstruct* gui);
+  // Frees the fix arrays (the program never destroys its fixes; tests do).
+  ~Fixes();
   Fixes(const Fixes&) = delete;
   Fixes& operator=(const Fixes&) = delete;
 

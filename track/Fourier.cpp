@@ -52,7 +52,10 @@ CFourier::~CFourier() {
   delete[] twiddle;
 }
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// The two passes are built for AVX2 and for any x86-64, and the loader picks
+// one. Not under ThreadSanitizer: the picking runs while the program is being
+// loaded, before the sanitizer's runtime is ready, and crashes it.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define TAVRIX_FFT_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TAVRIX_FFT_CLONES

@@ -40,6 +40,19 @@ Track::Track(GUIstruct* g, int trackIndex) {
   }
 }
 
+Track::~Track() {
+  float* floatSeries[] = {x,          y,         z,           heading,    pitch,      roll,
+                          headingRate, pitchRate, yawRate,     dynAccel,   northAccel, vertSpeed,
+                          flukeSignal, modelSpeed, soundSpeed, rawAccX,    rawAccY,    rawAccZ,
+                          rawMagX,    rawMagY,   rawMagZ,     rawDepth,   rawTemp};
+  for (float* s : floatSeries) delete[] s;
+  float(*vectorSeries[])[3] = {ribbonTop1, ribbonTop2, ribbonBottom1, ribbonBottom2, sampleColour,
+                               dorsal,     ventral,    lateral,       forward,       flukePoint,
+                               flukeColour, accelUnit, magUnit,       eastRef,       northRef};
+  for (auto v : vectorSeries) delete[] v;
+  delete acou;
+}
+
 namespace {
 
 // Replaces a float series by n zeros (releasing an earlier array).

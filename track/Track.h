@@ -109,6 +109,10 @@ class Track {
   // Empty track; trackColour (1, 0.8, 0) for trackIndex 1, else (0.5, 1, 1);
   // makes acou with coefficients copied from the shared record's speedParms.
   Track(GUIstruct* gui, int trackIndex);
+  // Frees every array and acou. The program never destroys a Track (its
+  // tracks live until the process ends); tests and fuzz targets, which make
+  // many, do.
+  ~Track();
   Track(const Track&) = delete;
   Track& operator=(const Track&) = delete;
 

@@ -8,6 +8,7 @@
 
 #include "ConfigWords.h"
 #include "DXF.h"
+#include "DiveStats.h"
 #include "Fixes.h"
 #include "Fourier.h"
 #include "GUIstruct.h"
@@ -16,6 +17,7 @@
 #include "InputFile.h"
 #include "SoundSpectrogram.h"
 #include "acouSpeed.h"
+#include "combineSamples.h"
 #include "constants.h"
 #include "diveClasses.h"
 #include "hillClimb.h"
@@ -91,6 +93,33 @@ whalePath::whalePath(GUIstruct* g) : gui(g) {
   gui->sampleRate = 2.0f;  // Hz, until the configuration or a loader sets it
   gui->narrowTrack = false;
   gui->georefShiftPending = true;
+}
+
+whalePath::~whalePath() {
+  if (releaseDisplayObjects != nullptr) releaseDisplayObjects(*this);
+  if (track2 != track) delete track2;
+  delete track;
+  delete spectrogram;
+  delete fixes;
+  delete climber;
+  delete animalModel;
+  delete fourier;
+  delete depthHisto;
+  delete diveStats;
+  delete averager;
+  delete dives;
+  delete replaced;
+  delete[] wtkTimes;
+  float* floats[] = {undoX, undoY, wtkX, wtkY, wtkZ, wtkHeading, wtkPitch, wtkRoll};
+  for (float* a : floats) delete[] a;
+  int* ints[] = {markerIndex, markerIndex2, markerColour, markerColour2, bubbleStart, bubbleEnd};
+  for (int* a : ints) delete[] a;
+}
+
+whalePath::ReplacedObjects::~ReplacedObjects() {
+  delete spectrogram;
+  delete averager;
+  delete next;
 }
 
 whalePath::whalePath(char* configName, GUIstruct* g) : whalePath(g) {
@@ -169,6 +198,7 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
           std::fprintf(stderr, "NO SAMPLES LOADED FROM %s, ONE TAG ONLY\n", dataFileName2);
           nSamples2 = 0;
           vecFileCount = 1;
+          delete track2;
           track2 = nullptr;
         }
       }

@@ -4,7 +4,9 @@
 // bubble-range and category tables and the georeferencing state.
 //
 // One object per process, made by the entry point after the shared record and
-// before the windows; never destroyed, and nothing it creates is freed.
+// before the windows; the program never destroys it, and what it creates lives
+// until the process ends. (The destructor frees everything it owns: tests and
+// fuzz targets, which make many, use it.)
 // All fields are public; the rest of the program reads and writes them in place.
 //
 // Frames and units: x east, y north, z = -depth, metres; angles in degrees;
@@ -169,6 +171,26 @@ class whalePath {
   ShipTrack* shipTrack = nullptr;  // vessel track (key ship_track)
   bool hasShipTrack = false;       // the vessel track is drawn
 
+  // Sound views and averagers that a later `spectrogram` or `avg_file` key
+  // replaced. The run keeps them alive and never uses them again; they are
+  // listed only so that the destructor can free them.
+  struct ReplacedObjects {
+    Spectrogram* spectrogram = nullptr;
+    combineSamples* averager = nullptr;
+    ReplacedObjects* next = nullptr;
+    ReplacedObjects() = default;
+    ~ReplacedObjects();  // frees both objects and the rest of the list
+    ReplacedObjects(const ReplacedObjects&) = delete;
+    ReplacedObjects& operator=(const ReplacedObjects&) = delete;
+  };
+  ReplacedObjects* replaced = nullptr;
+
+  // Frees the objects of the display library above (strip charts, time
+  // slider, vessel track, grid, chart): set by the display library when it
+  // makes them, called by the destructor (the model library cannot free
+  // display classes itself).
+  void (*releaseDisplayObjects)(whalePath& wp) = nullptr;
+
   // ---- configuration and start-up ----
   // Full start-up: defaults, the configuration file (asking again on the
   // console while configName cannot be opened; configName is the caller's
@@ -179,6 +201,9 @@ class whalePath {
   // Defaults only: fixes, wtkTimes and fourier are made, ffp is cleared and the
   // shared record's start values are set; no file is read.
   explicit whalePath(GUIstruct* gui);
+  // Frees every object and buffer it owns (see above); the shared record, the
+  // numbered sample file and the sound-procedure log are left as they are.
+  ~whalePath();
   whalePath(const whalePath&) = delete;
   whalePath& operator=(const whalePath&) = delete;
 
@@ -287,6 +312,10 @@ class whalePath {
   void setLighting();
   void drawScreenInfo();
   void plotFFT();
+  // Deletes the display library's objects of wp (strip charts, time slider,
+  // vessel track, grid, chart) and clears their pointers. makeDisplayObjects
+  // and setLighting point releaseDisplayObjects here.
+  static void deleteDisplayObjects(whalePath& wp);
 
   // ---- sound procedures ----
   void openCalibFile(const char* name);

@@ -171,6 +171,17 @@ combineSamples* newAverager(const char* fileName, int smoothFactor) {
   return new combineSamples(fileName, static_cast<float>(smoothFactor));
 }
 
+// Lists an object that a later key replaces (see whalePath::replaced).
+void keepReplaced(whalePath::ReplacedObjects*& list, Spectrogram* spectrogram,
+                  combineSamples* averager) {
+  if (spectrogram == nullptr && averager == nullptr) return;
+  auto* node = new whalePath::ReplacedObjects;
+  node->spectrogram = spectrogram;
+  node->averager = averager;
+  node->next = list;
+  list = node;
+}
+
 }  // namespace
 
 ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FILE* err) {
@@ -261,6 +272,7 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
           }
         }
         result.fileNumber = n;
+        keepReplaced(replaced, spectrogram, nullptr);
         spectrogram = newSpectrogram(prefix, gui, result.fileNumber);
       }
     }
@@ -508,6 +520,7 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
     if (is(word, "avg_file")) {
       char name[kConfigFileNameSize] = {};
       if (in.word("avg_file", name, kConfigFileNameSize)) {
+        keepReplaced(replaced, nullptr, averager);
         averager = newAverager(name, smoothFactor);
         std::fprintf(err, " \n");
       }

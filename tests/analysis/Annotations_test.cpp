@@ -40,7 +40,7 @@ class AnnotationsTest : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     StreamCapture cap(2);
-    wp = new whalePath(&gui);  // never freed, as in the program
+    wp = std::make_unique<whalePath>(&gui);
     cap.finish();
   }
 
@@ -52,7 +52,7 @@ class AnnotationsTest : public TempDirTest {
   }
 
   GUIstruct gui;
-  whalePath* wp = nullptr;
+  std::unique_ptr<whalePath> wp;
 };
 
 // ---- markers ----
@@ -120,9 +120,9 @@ TEST_F(AnnotationsTest, BubbleRangesUseTheSmoothingFactorReadBeforeTheKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config);
     GUIstruct g;
-    whalePath* w = nullptr;
+    std::unique_ptr<whalePath> w;
     std::string err = errOf([&] {
-      w = new whalePath(&g);
+      w = std::make_unique<whalePath>(&g);
       readConfigText(*w, c.config);
     });
     EXPECT_NE(err.find("SUCCESS \n\n"), std::string::npos) << err;

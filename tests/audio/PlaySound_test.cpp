@@ -42,10 +42,16 @@ class PlaySoundTest : public TempDirTest {
     while (in.read(reinterpret_cast<char*>(&f), sizeof f)) v.push_back(f);
     return v;
   }
-  // Waits until the player has handed out at least count values. The bound
-  // (60 s) only ends a hung test; a loaded machine never comes near it.
-  static bool waitFor(const playSound& p, int count) {
-    return waitUntil([&] { return p.position >= count; });
+  // Waits until the device has played the first n values of want (from
+  // value `from` of the capture on) and returns where they begin; -1 after 60
+  // s, a bound that only ends a hung test. It watches the capture file, not
+  // the player: the stream callback writes the player's position on its own
+  // thread, and the program's hand-over lets the main thread look at it only
+  // once the stream is stopped.
+  long waitForPlayed(const float* want, int n, size_t from = 0) const {
+    long at = -1;
+    waitUntil([&] { return (at = find(played(), want, n, from)) >= 0; });
+    return at;
   }
   // Waits until a completed stream has played its last buffer.
   static bool waitForEnd(const playSound& p) {
@@ -115,12 +121,13 @@ TEST_F(PlaySoundTest, ToneIsPlayedAsGivenAndRestartsAfterCompletion) {
   p->start(tone.data(), 4000);
   // The callback reports completion; the stream then plays out its buffers
   // and goes inactive, but stays started until it is stopped.
-  ASSERT_TRUE(waitFor(*p, 4000));
+  ASSERT_GE(waitForPlayed(tone.data(), 4000), 0);
   ASSERT_TRUE(waitForEnd(*p));
   p->start(second.data(), 2000);
-  ASSERT_TRUE(waitFor(*p, 2000));
+  ASSERT_GE(waitForPlayed(second.data(), 2000), 0);
   ASSERT_TRUE(waitForEnd(*p));
   p->stop();  // drains what is left into the file
+  EXPECT_GE(p->position, 2000) << "read after the stop";
   delete p;   // Pa_Terminate closes the stream and the capture file
   quiet.finish();
 
@@ -154,13 +161,14 @@ TEST_F(PlaySoundTest, RefreshRestartsTheStreamOnTheNewSound) {
 
   s.updateAll(2.0f);
   const std::vector<float> first(s.playBuffer, s.playBuffer + s.sound->halfSize);
-  ASSERT_TRUE(waitFor(*s.player, 2400));
+  ASSERT_GE(waitForPlayed(first.data(), 2400), 0);
   s.updateAll(9.0f);
   EXPECT_EQ(s.player->buffer, s.playBuffer);
   EXPECT_EQ(s.player->length, s.sound->halfSize);
   const std::vector<float> second(s.playBuffer, s.playBuffer + 2400);
-  ASSERT_TRUE(waitFor(*s.player, 2400));
+  ASSERT_GE(waitForPlayed(second.data(), 2400), 0);
   s.player->stop();
+  EXPECT_GE(s.player->position, 2400) << "read after the stop";
   delete s.player;
   s.player = nullptr;
   audioOutputOps = AudioOutputOps();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,11 @@ class DXFDrawTest : public TempDirTest {
     box.x0 = box.y0 = box.z0 = -20.0;
     box.x1 = box.y1 = box.z1 = 20.0;
   }
+  // A model read from text; the fixture keeps it until the test ends.
   DXF* load(const std::string& text) {
     writeFile("m.dxf", text);
-    DXF* m = new DXF();
+    models_.push_back(std::make_unique<DXF>());
+    DXF* m = models_.back().get();
     EXPECT_EQ(m->readFrom("m.dxf"), 0);
     return m;
   }
@@ -106,6 +109,7 @@ class DXFDrawTest : public TempDirTest {
     return v;
   }
   WorldBox box;
+  std::vector<std::unique_ptr<DXF>> models_;
 };
 
 void expectAt(const FbVertex& v, double x, double y, double z, double tol = 0.05) {

@@ -24,11 +24,6 @@ class FixesDrawTest : public testing::Test {
     fixes.fixNorth = new double[4]{0.0, 10.0, -5.0, 0.0};  // m
     fixes.fixSample = new int[4]{0, 10, 20, 0};
   }
-  void TearDown() override {
-    delete[] fixes.fixEast;
-    delete[] fixes.fixNorth;
-    delete[] fixes.fixSample;
-  }
   bool isColour(const FbVertex& v, float r, float g, float b) const {
     return std::fabs(v.rgba[0] - r) < 1e-3 && std::fabs(v.rgba[1] - g) < 1e-3 &&
            std::fabs(v.rgba[2] - b) < 1e-3;

@@ -25,7 +25,7 @@ std::string fileText(const char* name) {
 TEST_F(TempDirTest, SoundProcedureSeamsReachTheCentralObject) {
   GUIstruct gui;
   whalePath wp(&gui);
-  Track* track = new Track(&gui, 0);  // lives as long as the test program, like the program's
+  Track* track = new Track(&gui, 0);  // the central object frees it
   track->allocTrackMem(3);
   track->soundSpeed[1] = 1.25f;  // m/s
   wp.track = track;

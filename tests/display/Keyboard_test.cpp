@@ -106,12 +106,8 @@ class InputTest : public ::testing::Test {
   void TearDown() override {
     recording = false;
     followWindowSize(kAfterRecordingWidth, kAfterRecordingHeight);  // no resize left pending
-    delete pic;
-    pic = nullptr;
     inputOps = defaultInputOps();
-    screenButtons = nullptr;  // made once per run by the program, never freed
-    delete guiStruct;
-    guiStruct = nullptr;
+    releaseAppGlobals();
   }
 
   // What one key writes to standard error (its echo, the recorded calls and

@@ -7,6 +7,8 @@
 #include "GLUTWindow.h"
 #include "GUIstruct.h"
 #include "appMain.h"
+#include "saveTiff.h"
+#include "screenGUI.h"
 #include "whalePath.h"
 
 int reshapeCount = 0;
@@ -18,9 +20,19 @@ void openDefaultMainWindow() {
 }
 
 void closeDefaultMainWindow() {
-  delete mainWindow;
-  mainWindow = nullptr;
-  glutMainLoopEvent();
+  releaseAppGlobals();
+}
+
+void releaseAppGlobals() {
+  delete pic;
+  pic = nullptr;
+  delete screenButtons;
+  screenButtons = nullptr;
+  if (mainWindow != nullptr) {
+    delete mainWindow;
+    mainWindow = nullptr;
+    glutMainLoopEvent();
+  }
   delete gWhalePath;
   gWhalePath = nullptr;
   delete guiStruct;

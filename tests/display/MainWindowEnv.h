@@ -8,8 +8,17 @@
 void openDefaultMainWindow();
 
 // Deletes the main window (and lets the windowing library handle the close),
-// the central object and the shared record, and clears their globals.
+// the central object and the shared record, and clears their globals
+// (releaseAppGlobals).
 void closeDefaultMainWindow();
+
+// The teardown of the entry point's globals, which the program never frees:
+// deletes the picture writer, the overlay controls, the main window (letting
+// the windowing library handle the close), the central object and the shared
+// record, and clears each global. Globals already null are passed over. Call
+// it from the TearDown of any test that set them (resetAppGlobals,
+// openMainWindow, new screenGUI, ...).
+void releaseAppGlobals();
 
 // `passes` passes of the event loop as the program runs it: pending events,
 // the idle callback, then 2 ms.

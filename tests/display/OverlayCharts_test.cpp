@@ -319,6 +319,7 @@ struct ChartScene {
     wp.nSamples = n;
     wp.stripPlot = new simplePlot(30, gui.secPerSample, 12, 5, 60, "30.0");
     wp.soundStripPlot = new simplePlot(25, 0.25f, 12, 0, 89, " ");
+    wp.releaseDisplayObjects = whalePath::deleteDisplayObjects;
   }
 };
 
@@ -379,7 +380,10 @@ TEST_F(ChartDrawTest, ScatterOnlyForRawDataAndSpectrumOnlyWhenChosen) {
     s.trk->z[150] += 1.0f;
     s.gui.dataState = c.dataState;
     s.gui.plotLatFreq = c.spectrumChoice;
-    if (!c.sound) s.wp.soundStripPlot = nullptr;
+    if (!c.sound) {
+      delete s.wp.soundStripPlot;
+      s.wp.soundStripPlot = nullptr;
+    }
     s.wp.cursor = 100;
     GlFeedback fb(overlayBox());
     glColor3f(0.0f, 0.0f, 0.0f);

@@ -17,6 +17,7 @@
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "GLUTWindow.h"
+#include "MainWindowEnv.h"
 #include "Slider.h"
 #include "SoundSpectrogram.h"
 #include "TempDirTest.h"
@@ -402,6 +403,7 @@ TEST(HandleSliderTest, PressDragReleaseMoveTheCursor) {
   whalePath wp(&gui);
   wp.nSamples = 1000;
   wp.timeSlider = new Slider(1, 115, 158, 0.01f, 2, 900);
+  wp.releaseDisplayObjects = whalePath::deleteDisplayObjects;
   wp.cursor = 300;
   wp.timeSlider->setValue(300);  // as the scene does at every frame
   const float boxX = wp.timeSlider->x + wp.timeSlider->cursorPos;
@@ -434,6 +436,7 @@ TEST(HandleSliderTest, PressDragReleaseMoveTheCursor) {
   EXPECT_EQ(wp.cursor, 480);
 
   // Without a slider nothing happens.
+  delete wp.timeSlider;
   wp.timeSlider = nullptr;
   wp.handleSlider(0.5f, 0.5f, 33);
   EXPECT_EQ(wp.cursor, 480);
@@ -662,7 +665,7 @@ class ProgramOverlayTest : public TempDirTest {
       mainWindow = nullptr;
       glutMainLoopEvent();
     }
-    gWhalePath = nullptr;  // never freed, as in the program
+    releaseAppGlobals();
     TempDirTest::TearDown();
   }
 

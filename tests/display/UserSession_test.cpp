@@ -18,6 +18,8 @@
 #include <string>
 
 #include "GLUTWindow.h"
+#include "ConfigRun.h"
+#include "MainWindowEnv.h"
 #include "GUIstruct.h"
 #include "GlTestEnv.h"
 #include "PanelDriver.h"
@@ -71,9 +73,7 @@ class UserSessionTest : public TempDirTest {
     PanelMaster::closeWindow();
     PanelMaster::setIdleFunc(nullptr);
     glutIdleFunc(nullptr);
-    delete mainWindow;
-    mainWindow = nullptr;
-    glutMainLoopEvent();
+    releaseAppGlobals();
     glTestWindow();
     TempDirTest::TearDown();
   }
@@ -232,10 +232,10 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   EXPECT_GT(white, samples / 2);
 
   // ---- start again on the reload configuration ----
-  GUIstruct* again = new GUIstruct;
+  GUIstruct again;
   char reloadName[kConfigNameSize] = "wtiny.txt";
-  whalePath* reloaded = new whalePath(reloadName, again);
-  EXPECT_EQ(again->dataState, DATA_TRACK);
+  whalePath* reloaded = startWithFile(&again, reloadName);
+  EXPECT_EQ(again.dataState, DATA_TRACK);
   ASSERT_EQ(reloaded->nSamples, savedCount);
   for (int i = 0; i < savedCount; i += savedCount / 10) {
     EXPECT_NEAR(reloaded->track->x[i], saved->x[i], 0.05) << i;

@@ -215,8 +215,6 @@ class CaptureWindowTest : public TempDirTest {
   }
   void TearDown() override {
     recording = false;
-    delete pic;
-    pic = nullptr;
     closeDefaultMainWindow();
     TempDirTest::TearDown();
   }
@@ -344,10 +342,7 @@ class HiResStillTest : public TempDirTest {
     resetAppGlobals();
   }
   void TearDown() override {
-    delete pic;
-    pic = nullptr;
-    delete guiStruct;
-    guiStruct = nullptr;
+    releaseAppGlobals();
     glTestWindow();  // back to the usual size
     glTestResetState();
     TempDirTest::TearDown();

@@ -178,10 +178,9 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   wp->cursor = n - 25;
   gui.showMarkers = true;
   gui.plotVertVel = true;  // 30-s highlight reaching past the end
-  static int index[3] = {100, -5, 5000};
-  static int colour[3] = {99, 2, 3};  // code 99 lies outside the colour table
-  wp->markerIndex = index;
-  wp->markerColour = colour;
+  // The central object frees these arrays, as the ones its readers make.
+  wp->markerIndex = new int[3]{100, -5, 5000};
+  wp->markerColour = new int[3]{99, 2, 3};  // code 99 lies outside the colour table
   wp->markerCount = 3;
   wp->showFixes = true;
   Fixes* fx = wp->fixes;
@@ -190,10 +189,8 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   fx->fixSample = new int[4]{50, -1, 100000, 0};
   fx->fixEast = new double[4]{0, 0, 0, 0};
   fx->fixNorth = new double[4]{50, 0, 0, 0};
-  static int bubbleStart[2] = {-10, 390};
-  static int bubbleEnd[2] = {5, 600};
-  wp->bubbleStart = bubbleStart;
-  wp->bubbleEnd = bubbleEnd;
+  wp->bubbleStart = new int[2]{-10, 390};
+  wp->bubbleEnd = new int[2]{5, 600};
   wp->bubbleCount = 2;
   wp->hasBubbles = true;
   wp->setPoint = 100000;  // a section start outside the track
@@ -207,10 +204,8 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   wp->vecFileCount = 2;
   wp->tag2Offset = 1000;  // s: 2000 samples ahead
   gui.showAnimal = true;
-  static int index2[2] = {-3, 100};
-  static int colour2[2] = {1, 1};
-  wp->markerIndex2 = index2;
-  wp->markerColour2 = colour2;
+  wp->markerIndex2 = new int[2]{-3, 100};
+  wp->markerColour2 = new int[2]{1, 1};
   wp->markerCount2 = 2;
 
   WorldBox box;
@@ -220,8 +215,6 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   wp->draw();
   ASSERT_TRUE(fb.finish());
   EXPECT_EQ(fb.count(FbPrim::POINT), 1);  // only the marker inside the track
-  delete wp->track2;
-  wp->track2 = nullptr;
 }
 
 namespace {

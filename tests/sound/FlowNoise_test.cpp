@@ -234,7 +234,6 @@ class FlowNoiseTest : public TempDirTest {
   }
   void TearDown() override {
     wp_.closeCalibFile();
-    delete spect_;
     TempDirTest::TearDown();
   }
 
@@ -258,7 +257,7 @@ class FlowNoiseTest : public TempDirTest {
   // spectrogram of "snd".
   void makeDataSet(int n, float depth, bool withSound) {
     StreamCapture cap(2);
-    track_ = new Track(&gui_, 0);  // lives as long as the test program, like the program's
+    track_ = new Track(&gui_, 0);  // the central object frees it, with the sound view
     track_->allocTrackMem(n);
     for (int i = 0; i < n; ++i) track_->z[i] = -depth;
     wp_.track = track_;

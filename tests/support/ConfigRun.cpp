@@ -1,6 +1,9 @@
 #include "ConfigRun.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
+#include <vector>
 
 #include "GUIstruct.h"
 #include "constants.h"
@@ -38,6 +41,41 @@ std::string readConfigText(whalePath& wp, const std::string& text, ConfigResult*
   return out;
 }
 
+namespace {
+
+// The central objects started by the current test; deleted when it ends, so
+// that a test program's runs do not pile up (the program itself keeps its one
+// object to the end).
+std::vector<whalePath*>& testRuns() {
+  static std::vector<whalePath*> runs;
+  return runs;
+}
+
+class RunReleaser : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo&) override {
+    for (whalePath* wp : testRuns()) delete wp;
+    testRuns().clear();
+  }
+};
+
+// Installed with the first start-up of a test program.
+void keepUntilTestEnd(whalePath* wp) {
+  static const bool installed = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new RunReleaser);
+    return true;
+  }();
+  (void)installed;
+  testRuns().push_back(wp);
+}
+
+}  // namespace
+
+whalePath* startWithFile(GUIstruct* gui, char* configName) {
+  auto* wp = new whalePath(configName, gui);
+  keepUntilTestEnd(wp);
+  return wp;
+}
+
 whalePath* startWithConfig(GUIstruct* gui, const std::string& text, const char* name) {
   {
     std::ofstream out(name, std::ios::binary);
@@ -45,5 +83,5 @@ whalePath* startWithConfig(GUIstruct* gui, const std::string& text, const char* 
   }
   char configName[kConfigNameSize] = {};
   boundedCopy(configName, kConfigNameSize, name);
-  return new whalePath(configName, gui);
+  return startWithFile(gui, configName);
 }

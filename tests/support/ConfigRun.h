@@ -18,6 +18,11 @@ std::string readConfigText(whalePath& wp, const std::string& text, ConfigResult*
                            const char* configName = "cfg.txt");
 
 // Writes text to the file `name` in the current directory and runs the whole
-// start-up (the full whalePath constructor) on it. The object is never freed,
-// as in the program.
+// start-up (the full whalePath constructor) on it. The program keeps its
+// central object to the end; a test's is deleted when the test ends (after
+// its TearDown), so do not delete it, and keep gui alive while it is used.
 whalePath* startWithConfig(GUIstruct* gui, const std::string& text, const char* name = "cfg.txt");
+// The same start-up on an existing configuration file; configName as the
+// program's entry point passes it (kConfigNameSize characters, may be
+// rewritten by the retry prompt). Deleted when the test ends, as above.
+whalePath* startWithFile(GUIstruct* gui, char* configName);

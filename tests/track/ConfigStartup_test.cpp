@@ -95,9 +95,6 @@ class ConfigRetry : public TempDirTest {
     std::fclose(errStream);
     std::fclose(in);
     EXPECT_EQ(std::string(buf.guard, sizeof buf.guard), std::string(16, 'G'));
-    delete[] wp.wtkTimes;
-    delete wp.fourier;
-    delete wp.fixes;
     if (cfg == nullptr) return "";
     std::fclose(cfg);
     return buf.name;
@@ -244,7 +241,7 @@ TEST_F(Startup, SimulatedBinaryRecord) {
   GUIstruct gui;
   StreamCapture cap(2);
   char name[kConfigNameSize] = "sim_bin.txt";
-  whalePath* wp = new whalePath(name, &gui);
+  whalePath* wp = startWithFile(&gui, name);
   std::string err = cap.finish();
 
   EXPECT_NE(err.find("CONFIG :: bin_file\n"), std::string::npos);
@@ -306,7 +303,7 @@ TEST_F(Startup, TagIdRecordIsItsOwnConfiguration) {
   GUIstruct gui;
   StreamCapture cap(2);
   char name[kConfigNameSize] = "sim_id.bin";
-  whalePath* wp = new whalePath(name, &gui);
+  whalePath* wp = startWithFile(&gui, name);
   std::string err = cap.finish();
   EXPECT_STREQ(wp->dataFileName, "sim_id.bin");
   EXPECT_NE(err.find("RAW  name sim_id.bin\n"), std::string::npos);

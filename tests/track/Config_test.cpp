@@ -26,23 +26,12 @@ int countLines(const std::string& text, const std::string& line) {
   return n;
 }
 
-// A central object with its defaults, for one configuration text. The
-// program never frees it; the test does, so that many runs stay small.
+// A central object with its defaults, for one configuration text.
 struct Parsed {
   GUIstruct gui;
   whalePath wp{&gui};
   ConfigResult result;
   std::string err;
-  Parsed() = default;
-  Parsed(const Parsed&) = delete;
-  Parsed& operator=(const Parsed&) = delete;
-  ~Parsed() {
-    delete[] wp.wtkTimes;
-    delete wp.fourier;
-    delete wp.fixes;
-    delete wp.spectrogram;
-    delete wp.averager;
-  }
 };
 
 using Check = std::function<void(const Parsed&)>;
@@ -100,6 +89,19 @@ TEST_F(ConfigKeys, KeyTable) {
          EXPECT_NE(r.wp.spectrogram, nullptr);
          EXPECT_EQ(r.result.fileNumber, 0);
          EXPECT_EQ(countLines(r.err, "CONFIG :: 7\n"), 1);  // the number is read as a word
+       }},
+      {"a second spectrogram or avg_file key keeps the first object alive",
+       "spectrogram a avg_file x.txt spectrogram b avg_file y.txt end",
+       [](const Parsed& r) {
+         // Newest first: the averager, then the sound view; both still reachable.
+         const whalePath::ReplacedObjects* first = r.wp.replaced;
+         ASSERT_NE(first, nullptr);
+         ASSERT_NE(first->next, nullptr);
+         EXPECT_EQ(first->next->next, nullptr);
+         EXPECT_NE(first->averager, nullptr);
+         EXPECT_NE(first->averager, r.wp.averager);
+         EXPECT_NE(first->next->spectrogram, nullptr);
+         EXPECT_NE(first->next->spectrogram, r.wp.spectrogram);
        }},
       {"spectrogram then acou_raw", "tag ACOU spectrogram p 7 acou_raw b 3 end",
        [](const Parsed& r) { EXPECT_EQ(r.result.fileNumber, 3); }},

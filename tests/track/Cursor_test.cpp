@@ -71,7 +71,7 @@ class CursorTest : public ::testing::Test {
 
   // A track of n samples at x = i, y = 2i (m).
   Track* makeTrack(int n) {
-    Track* t = new Track(&gui_, 0);  // lives as long as the test program, like the program's
+    Track* t = new Track(&gui_, 0);  // the central object it is given to frees it
     t->allocTrackMem(n);
     for (int i = 0; i < n; ++i) {
       t->x[i] = static_cast<float>(i);
@@ -350,8 +350,7 @@ TEST_F(SaveTrackUpdateTest, EveryUpdateRewritesBothTrackFiles) {
 // ---- markers and dives ----
 
 TEST_F(CursorTest, TabbingStepsThroughTheMarkersWithinTheTrack) {
-  static int markers[] = {50, 500, 990, 5};
-  wp_.markerIndex = markers;
+  wp_.markerIndex = new int[4]{50, 500, 990, 5};  // freed by the central object
   wp_.markerCount = 4;
   wp_.currentMarker = 0;
   gui_.hasMarkers = true;
@@ -378,8 +377,7 @@ TEST_F(CursorTest, TabbingStepsThroughTheMarkersWithinTheTrack) {
 }
 
 TEST_F(CursorTest, TabbingWithTheSpectrogramStartsTheSoundViewBeforeTheMarker) {
-  static int markers[] = {600, 500};
-  wp_.markerIndex = markers;
+  wp_.markerIndex = new int[2]{600, 500};
   wp_.markerCount = 2;
   gui_.hasMarkers = true;
   gui_.showSpectrogram = true;
@@ -402,8 +400,7 @@ TEST_F(CursorTest, TabbingThroughDivesUnlessMarkersTakeOver) {
   wp_.markerCount = 0;
   wp_.tabbing(1);
   EXPECT_EQ(wp_.cursor, 701);
-  static int markers[] = {333};
-  wp_.markerIndex = markers;
+  wp_.markerIndex = new int[1]{333};
   wp_.markerCount = 1;
   wp_.tabbing(1);
   EXPECT_EQ(wp_.cursor, 333);

@@ -41,6 +41,7 @@ class GeorefTest : public TempDirTest {
       t->y[i] = static_cast<float>(i);
       t->z[i] = -10.0f;
     }
+    delete wp->track;  // a test may make several
     wp->track = t;
     wp->nSamples = n;
     wp->allocTrackMem(n);
@@ -49,6 +50,9 @@ class GeorefTest : public TempDirTest {
   void setFixes(const std::vector<FixAt>& list) {
     Fixes& f = *wp->fixes;
     f.fixCount = static_cast<int>(list.size());
+    delete[] f.fixSample;  // a test may set several lists
+    delete[] f.fixEast;
+    delete[] f.fixNorth;
     f.fixSample = new int[list.size() + 1]();
     f.fixEast = new double[list.size() + 1]();
     f.fixNorth = new double[list.size() + 1]();

@@ -400,7 +400,11 @@ TEST_F(FitTest, RefusedWithoutFixesOrRawData) {
          for (int i = 0; i < w.fixes->fixCount; ++i) w.fixes->fixSample[i] = w.nSamples + i;
        }},
       {"CALIBRATE TAG FIRST\n", [](whalePath& w) { w.track->frameCalibrated = false; }},
-      {"NO RAW SENSOR DATA\n", [](whalePath& w) { w.track->accelUnit = nullptr; }},
+      {"NO RAW SENSOR DATA\n",
+       [](whalePath& w) {
+         delete[] w.track->accelUnit;
+         w.track->accelUnit = nullptr;
+       }},
   };
   for (const Case& c : cases) {
     makeRecord();

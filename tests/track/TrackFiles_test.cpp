@@ -290,6 +290,7 @@ TEST_F(TrackFilesTest, ShortOrDamagedFileLoadsOnlyRealRows) {
             "7 8 -9 0 1 0\n");
   whalePath wp(&gui);
   Track* t = new Track(&gui, 0);
+  wp.track = t;  // the central object frees it
   int count = 0;
   StreamCapture err(2);
   wp.loadFrameData("short.vec", t, count);

@@ -28,6 +28,9 @@ struct SmallTrack {
     track->allocTrackMem(n);
     quiet.finish();
   }
+  ~SmallTrack() { delete track; }
+  SmallTrack(const SmallTrack&) = delete;
+  SmallTrack& operator=(const SmallTrack&) = delete;
 };
 
 }  // namespace
