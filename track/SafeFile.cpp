@@ -96,7 +96,27 @@ struct CheckedStream {
   std::string name;
   long long written = 0;
   int error = 0;  // errno of the first failure
+  CheckedStream* prev = nullptr;  // the list of open streams
+  CheckedStream* next = nullptr;
 };
+
+// The checked streams now open. Several stay open to the end of the process
+// (the numbered sample file, the sound-procedure logs); the list keeps their
+// state reachable from a global, as an open standard stream is, so that a
+// leak check does not take a file still in use for memory lost.
+CheckedStream* gOpenStreams = nullptr;
+
+void linkOpenStream(CheckedStream* s) {
+  s->next = gOpenStreams;
+  if (gOpenStreams != nullptr) gOpenStreams->prev = s;
+  gOpenStreams = s;
+}
+
+void unlinkOpenStream(CheckedStream* s) {
+  if (s->prev != nullptr) s->prev->next = s->next;
+  else gOpenStreams = s->next;
+  if (s->next != nullptr) s->next->prev = s->prev;
+}
 
 ssize_t checkedStreamWrite(void* cookie, const char* data, size_t size) {
   auto* s = static_cast<CheckedStream*>(cookie);
@@ -115,6 +135,7 @@ int checkedStreamClose(void* cookie) {
   if (::close(s->fd) != 0 && s->error == 0) s->error = errno;
   const int result = s->error == 0 ? 0 : -1;
   if (s->error != 0) reportWriteFailure(s->name.c_str(), s->error);
+  unlinkOpenStream(s);
   delete s;
   return result;
 }
@@ -250,6 +271,8 @@ FILE* openCheckedStream(const char* name) {
     reportWriteFailure(name, errno);
     ::close(fd);
     delete s;
+    return nullptr;
   }
+  linkOpenStream(s);
   return f;
 }

@@ -115,8 +115,7 @@ class OutputFilesTest : public TempDirTest {
     wp->fixes->originEast = -70.25;
     wp->fixes->originTime = 9.5;    // h
     gui.fixesLoaded = true;
-    static int markers[] = {40, 350, 450, 500};
-    wp->markerIndex = markers;
+    wp->markerIndex = new int[4]{40, 350, 450, 500};  // samples; freed with the object
     wp->markerCount = 4;
     wp->setPoint = 120;
     wp->cursor = 380;
@@ -142,7 +141,7 @@ class OutputFilesTest : public TempDirTest {
   }
 
   GUIstruct gui;
-  whalePath* wp = nullptr;  // never freed, as in the program
+  whalePath* wp = nullptr;  // freed when the test ends (startWithConfig)
 };
 
 

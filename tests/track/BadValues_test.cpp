@@ -35,7 +35,7 @@ class BadValues : public TempDirTest {
 
   // Loads a raw data set as the start-up does; the log is kept.
   Track* load(const char* name, int layout, int fileNumber = 1) {
-    Track* t = new Track(&gui, 0);  // owned by the central object of calibrate()
+    Track* t = new Track(&gui, 0);  // the caller's, or calibrateAndRebuild's central object's
     StreamCapture cap(2);
     t->loadRawTagData(name, fileNumber, count, layout);
     log = cap.finish();
@@ -56,11 +56,12 @@ class BadValues : public TempDirTest {
   }
 
   // Calibrates the tag on samples 20 ... 200 and dead-reckons the track;
-  // every position and angle is then finite.
+  // every position and angle is then finite. The track goes to a central
+  // object, which frees it when done.
   void calibrateAndRebuild(Track* t) {
     GUIstruct* g = &gui;
     StreamCapture cap(2);
-    whalePath* wp = new whalePath(g);  // never freed, as in the program
+    std::unique_ptr<whalePath> wp(new whalePath(g));
     wp->track = t;
     wp->nSamples = count;
     g->dataState = DATA_RAW;

@@ -306,7 +306,8 @@ TEST_F(TrackFilesTest, ShortOrDamagedFileLoadsOnlyRealRows) {
             "nan 2 -3 0 1 0 0 0 1 0.04 0\n"
             "4 5,5 -6 0 1 0 0 0 1 0.08 0\n"
             "7 8 -9 0 3 0 0 0 1 inf 0\n");
-  t = new Track(&gui, 0);
+  delete t;
+  wp.track = t = new Track(&gui, 0);
   StreamCapture err2(2);
   wp.loadFrameData("bad.vec", t, count);
   log = err2.finish();
