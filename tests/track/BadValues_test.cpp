@@ -177,11 +177,14 @@ TEST_F(BadValues, TextLayoutsRepairBadTokensAndStayFinite) {
 // A comma-separated file given as a text layout holds no usable value: it is
 // refused with a message, never loaded as numbers read "as far as they parse".
 TEST_F(BadValues, CommaSeparatedFileIsRefused) {
-  std::string text = "300\n";
-  for (int i = 0; i < 300; ++i) text += "0.1,0.2,0.9\n";
-  for (int i = 0; i < 300; ++i) text += "0.3,0.4,-0.5\n";
-  for (int i = 0; i < 300; ++i) text += "12.5\n";
-  writeFile("csv.amd", text);
+  // 300 samples of an ASCII AMD record, each block's rows all alike.
+  auto amd = [](const char* acc, const char* mag, const char* depth) {
+    std::string text = "300\n";
+    for (const char* row : {acc, mag, depth})
+      for (int i = 0; i < 300; ++i) text += std::string(row) + "\n";
+    return text;
+  };
+  writeFile("csv.amd", amd("0.1,0.2,0.9", "0.3,0.4,-0.5", "12.5"));
   std::unique_ptr<Track> t(load("csv.amd", RAW_ASCII_AMD));
   EXPECT_EQ(count, 0);
   EXPECT_NE(log.find("csv.amd: 0 of 300 samples read (the file ends early)\n"
@@ -194,11 +197,7 @@ TEST_F(BadValues, CommaSeparatedFileIsRefused) {
   // Only the depth block written with decimal commas: the motion samples are
   // read, but with no usable depth the record is refused, and the bad values
   // are reported as refused, not as carried from neighbours.
-  text = "300\n";
-  for (int i = 0; i < 300; ++i) text += "0.1 0.2 0.9\n";
-  for (int i = 0; i < 300; ++i) text += "0.3 0.4 -0.5\n";
-  for (int i = 0; i < 300; ++i) text += "12,5\n";
-  writeFile("depth.amd", text);
+  writeFile("depth.amd", amd("0.1 0.2 0.9", "0.3 0.4 -0.5", "12,5"));
   std::unique_ptr<Track> d(load("depth.amd", RAW_ASCII_AMD));
   EXPECT_EQ(count, 0);
   EXPECT_NE(log.find("depth.amd: 300 bad values, first at line 602 (\"12,5\" not a number); the "
