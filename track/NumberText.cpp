@@ -23,6 +23,15 @@ constexpr size_t kMaxNumberChars = 400;
 template <typename T>
 NumberCheck parseReal(const char* begin, const char* end, T& value) {
   if (begin >= end) return NumberCheck::NotANumber;
+  {
+    // Most tokens of the text files are plain decimals.
+    const char* digitsEnd = begin;
+    T v{};
+    if (parsePlainDecimal(begin, end, v, digitsEnd) && digitsEnd == end) {
+      value = v;
+      return NumberCheck::Good;
+    }
+  }
   const char* first = skipPlus(begin, end);
   T v{};
   const auto r = std::from_chars(first, end, v);
@@ -70,6 +79,74 @@ NumberCheck parseText(const char* text, T& value) {
 }
 
 }  // namespace
+
+const double kExactPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+namespace {
+
+// The digits of a plain decimal at the start of [b, e): sign, the significant
+// digits as an exact integer m < 2^53 (at most 15 digits) and the count of
+// digits after the point (at most 22), so that the value is m / 10^fraction.
+bool plainDigits(const char* b, const char* e, bool& negative, unsigned long long& m,
+                 int& fraction, const char*& stop) {
+  const char* p = b;
+  negative = false;
+  if (p < e && (*p == '-' || *p == '+')) negative = (*p++ == '-');
+  m = 0;
+  fraction = 0;
+  int digits = 0;
+  bool point = false, sawDigit = false;
+  for (; p < e; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      sawDigit = true;
+      if (point) ++fraction;
+      if (m == 0 && c == '0') continue;  // leading zeros
+      if (++digits > 15) return false;
+      m = m * 10 + static_cast<unsigned>(c - '0');
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  stop = p;
+  return sawDigit && fraction <= 22;
+}
+
+}  // namespace
+
+// m and 10^fraction are exact doubles, so m / 10^fraction is one correctly
+// rounded double division. Rounding that double to float is exact to nearest
+// except when it falls exactly half-way between two floats; such values, and
+// every other form (exponents, inf, nan, long digit strings), are left to the
+// general parse.
+bool parsePlainDecimal(const char* b, const char* e, float& value, const char*& stop) {
+  bool negative = false;
+  unsigned long long m = 0;
+  int fraction = 0;
+  if (!plainDigits(b, e, negative, m, fraction, stop)) return false;
+  double d = static_cast<double>(m) / kExactPowersOfTen[fraction];
+  if (negative) d = -d;
+  if (d != 0.0 && std::fabs(d) < 1e-30) return false;  // near the float subnormals
+  unsigned long long bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  if ((bits & 0x1fffffffULL) == 0x10000000ULL) return false;  // half-way: round once, properly
+  value = static_cast<float>(d);
+  return true;
+}
+
+bool parsePlainDecimal(const char* b, const char* e, double& value, const char*& stop) {
+  bool negative = false;
+  unsigned long long m = 0;
+  int fraction = 0;
+  if (!plainDigits(b, e, negative, m, fraction, stop)) return false;
+  const double d = static_cast<double>(m) / kExactPowersOfTen[fraction];
+  value = negative ? -d : d;
+  return true;
+}
 
 const char* numberCheckText(NumberCheck check) {
   switch (check) {

@@ -31,6 +31,16 @@ const char* numberCheckText(NumberCheck check);
 NumberCheck parseNumberToken(const char* begin, const char* end, float& value);
 NumberCheck parseNumberToken(const char* begin, const char* end, double& value);
 NumberCheck parseNumberToken(const char* begin, const char* end, int& value);
+// A plain decimal number (optional sign, digits, optional point and digits,
+// at most 15 significant digits and 22 after the point) at the start of
+// [begin, end), converted directly: the value is the correctly rounded one,
+// as the general parse gives it. `stop` receives the end of the digits; the
+// number is the whole token only when the token ends there. False for every
+// other form, and for the rare floats that need the general parse to round.
+bool parsePlainDecimal(const char* begin, const char* end, float& value, const char*& stop);
+bool parsePlainDecimal(const char* begin, const char* end, double& value, const char*& stop);
+// Powers of ten 1e0 ... 1e22, each exact in double precision.
+extern const double kExactPowersOfTen[23];
 // The same for a terminated text (leading and trailing white space allowed).
 NumberCheck parseNumberText(const char* text, float& value);
 NumberCheck parseNumberText(const char* text, double& value);

@@ -3,8 +3,9 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstring>
+
+#include "LineEnds.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TextScanner::~TextScanner() { delete[] block_; }
 
 int TextScanner::refill() {
   if (file_ == nullptr) return EOF;
-  linesBefore_ += static_cast<long>(std::count(block_, block_ + len_, '\n'));
+  linesBefore_ += countLineEnds(block_, block_ + len_);
   len_ = static_cast<long>(std::fread(block_, 1, static_cast<std::size_t>(blockSize_), file_));
   pos_ = 0;
   if (len_ <= 0) {
@@ -69,7 +70,7 @@ int TextScanner::wordLength(char* buf, int size) {
 }
 
 long TextScanner::line() const {
-  const long here = linesBefore_ + static_cast<long>(std::count(block_, block_ + pos_, '\n')) + 1;
+  const long here = linesBefore_ + countLineEnds(block_, block_ + pos_) + 1;
   return wordEndedLine_ ? here - 1 : here;
 }
 

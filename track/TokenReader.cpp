@@ -2,60 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 
-namespace {
-
-inline bool isBlank(char c) {
-  return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// Plain decimal numbers such as "-0.123456" (sign, digits, optional point and
-// digits) are converted directly; `stop` receives the end of the digits, and
-// the caller accepts the value only when the token ends there: the digits form an exact
-// integer m < 2^53 and the value is m / 10^f, one correctly rounded double
-// division. Rounding that double to float is exact-to-nearest except when it
-// falls exactly half-way between two floats; such values, and every other
-// form (exponents, inf, nan, long digit strings), go to std::from_chars.
-bool fastDecimal(const char* b, const char* e, float& value, const char*& stop) {
-  static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const char* p = b;
-  bool negative = false;
-  if (p < e && (*p == '-' || *p == '+')) negative = (*p++ == '-');
-  unsigned long long m = 0;  // the significant digits, at most 15 (m < 2^53)
-  int digits = 0, fraction = 0;
-  bool point = false, sawDigit = false;
-  for (; p < e; ++p) {
-    const char c = *p;
-    if (c >= '0' && c <= '9') {
-      sawDigit = true;
-      if (point) ++fraction;
-      if (m == 0 && c == '0') continue;  // leading zeros
-      if (++digits > 15) return false;
-      m = m * 10 + static_cast<unsigned>(c - '0');
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  stop = p;
-  if (!sawDigit || fraction > 22) return false;
-  double d = static_cast<double>(m) / kPow10[fraction];
-  if (negative) d = -d;
-  if (d != 0.0 && std::fabs(d) < 1e-30) return false;  // near the float subnormals
-  unsigned long long bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  if ((bits & 0x1fffffffULL) == 0x10000000ULL) return false;  // half-way: round once, properly
-  value = static_cast<float>(d);
-  return true;
-}
-
-}  // namespace
+#include "LineEnds.h"
 
 TokenReader::TokenReader(FILE* file) : file_(file) {
   // A block of at most kBufferSize bytes, less for a small file.
@@ -71,14 +20,14 @@ TokenReader::~TokenReader() { delete[] buffer_; }
 
 long TokenReader::line() const {
   // The read position is right after the last token, on its line.
-  return linesBefore_ + static_cast<long>(std::count(buffer_, buffer_ + pos_, '\n')) + 1;
+  return linesBefore_ + countLineEnds(buffer_, buffer_ + pos_) + 1;
 }
 
 bool TokenReader::refill() {
   // Keep the unread tail at the front of the buffer; the line ends of the
   // bytes dropped are counted, so that a token's line can be told.
   if (pos_ > 0) {
-    linesBefore_ += static_cast<long>(std::count(buffer_, buffer_ + pos_, '\n'));
+    linesBefore_ += countLineEnds(buffer_, buffer_ + pos_);
     std::memmove(buffer_, buffer_ + pos_, static_cast<size_t>(len_ - pos_));
     len_ -= pos_;
     pos_ = 0;
@@ -145,9 +94,8 @@ NumberRead TokenReader::readInt(int& value) {
   return readNumber(value);
 }
 
-NumberRead TokenReader::readFloat(float& value) {
-  // Fast path straight from the buffer, for a plain decimal token that lies
-  // whole in it.
+NumberRead TokenReader::readFloatSlow(float& value) {
+  // A plain decimal token straight from the buffer, when it lies whole in it.
   for (;;) {
     while (pos_ < len_ && isBlank(buffer_[pos_])) ++pos_;
     if (pos_ < len_) break;
@@ -159,7 +107,7 @@ NumberRead TokenReader::readFloat(float& value) {
     const char* lim = buffer_ + len_;
     const char* stop = b;
     float v = 0.0f;
-    if (fastDecimal(b, lim, v, stop) && (stop < lim ? isBlank(*stop) : eof_)) {
+    if (parsePlainDecimal(b, lim, v, stop) && (stop < lim ? isBlank(*stop) : eof_)) {
       value = v;
       pos_ = static_cast<int>(stop - buffer_);
       return NumberRead::Good;

@@ -1,7 +1,9 @@
 // Buffered reader of white-space separated words and numbers from a text file.
 //
 // Used by the raw text layouts, which hold millions of numbers: the file is
-// read in large blocks and each number is converted with std::from_chars,
+// read in large blocks and each number is converted in place. readFloat takes
+// a plain decimal token such as "-0.254272" in line, eight digits at a time;
+// other tokens go through parseNumberToken (std::from_chars). Either is
 // several times faster than one fscanf per number.
 //
 // A token that is not wholly a finite number is consumed, leaves the caller's
@@ -9,7 +11,9 @@
 // Words are copied bounded.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "NumberText.h"
 
@@ -30,7 +34,7 @@ class TokenReader {
   // of the type gives NumberRead::Bad, is noted in tally() and leaves the
   // value unchanged.
   NumberRead readInt(int& value);
-  NumberRead readFloat(float& value);
+  inline NumberRead readFloat(float& value);
   NumberRead readDouble(double& value);
   // Skips count tokens; false when the file ends first.
   bool skip(int count);
@@ -46,6 +50,15 @@ class TokenReader {
   bool refill();
   template <typename T>
   NumberRead readNumber(T& value);
+  // readFloat for every case that the in-line part leaves.
+  NumberRead readFloatSlow(float& value);
+  static bool isBlank(char c) {
+    // ' ', '\t', '\n', '\v', '\f', '\r'
+    const unsigned u = static_cast<unsigned char>(c);
+    return u <= 32 && ((0x100003E00ULL >> u) & 1) != 0;
+  }
+  enum class Plain { Good, Refused, Unsure };
+  static inline Plain plainDecimal16(const char* p, float& value, const char*& stop);
 
   static constexpr int kBufferSize = 1 << 20;  // bytes per block read
   static constexpr int kFastWindow = 64;       // bytes a number is parsed from in place
@@ -59,3 +72,81 @@ class TokenReader {
   long linesBefore_ = 0;  // line ends in the bytes already dropped from the buffer
   BadValueTally tally_;
 };
+
+// A plain decimal token with at most 7 digits before and 7 after the point
+// ("-0.123456", "1017.25"), read from a buffer that holds at least 18 bytes
+// from p: the digits are found and converted eight bytes at a time. Good and
+// Refused are what parsePlainDecimal gives for the token (the same value and
+// stop); Unsure for a longer digit run, which parsePlainDecimal then reads.
+TokenReader::Plain TokenReader::plainDecimal16(const char* p, float& value, const char*& stop) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Leading ASCII digits of 8 bytes, 0 ... 8: a byte is a digit when its high
+  // half is 3 and its low half below 10 (no carry leaves a byte).
+  const auto leadingDigits = [](std::uint64_t x) {
+    const std::uint64_t hi = (x & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL;
+    const std::uint64_t lo = ((x & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL;
+    const std::uint64_t other = hi | lo;
+    return other != 0 ? __builtin_ctzll(other) >> 3 : 8;
+  };
+  // The value of the first k (1 ... 7) digits: moved to the top bytes (the
+  // bytes below become leading zeros), then pairs, fours and the eight merged.
+  const auto digitsValue = [](std::uint64_t x, int k) {
+    std::uint64_t v = (x - 0x3030303030303030ULL) << (8 * (8 - k));
+    v = v * 10 + (v >> 8);
+    return (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+            (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+           32;
+  };
+  static constexpr std::uint64_t kScale[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = (*p++ == '-');
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  const int whole = leadingDigits(x);
+  if (whole == 8) return Plain::Unsure;
+  std::uint64_t m = whole > 0 ? digitsValue(x, whole) : 0;
+  int fraction = 0;
+  p += whole;
+  if (*p == '.') {
+    std::memcpy(&x, p + 1, sizeof x);
+    fraction = leadingDigits(x);
+    if (fraction == 8) return Plain::Unsure;
+    if (fraction > 0) m = m * kScale[fraction] + digitsValue(x, fraction);
+    p += 1 + fraction;
+  }
+  stop = p;
+  if (whole + fraction == 0) return Plain::Refused;
+  // At most 14 digits: m is exact in a double, and the division rounds once.
+  double d = static_cast<double>(m) / kExactPowersOfTen[fraction];
+  if (negative) d = -d;
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  if ((bits & 0x1fffffffULL) == 0x10000000ULL) return Plain::Refused;  // half-way: the general parse
+  value = static_cast<float>(d);
+  return Plain::Good;
+#else
+  (void)p;
+  (void)value;
+  (void)stop;
+  return Plain::Unsure;
+#endif
+}
+
+NumberRead TokenReader::readFloat(float& value) {
+  // In line, for the common case: a plain decimal token that lies whole in
+  // the buffer, well before its end.
+  const char* p = buffer_ + pos_;
+  const char* const lim = buffer_ + len_;
+  while (p < lim && isBlank(*p)) ++p;
+  if (lim - p >= kFastWindow) {
+    const char* stop = p;
+    float v = 0.0f;
+    if (plainDecimal16(p, v, stop) == Plain::Good && isBlank(*stop)) {
+      value = v;
+      pos_ = static_cast<int>(stop - buffer_);
+      return NumberRead::Good;
+    }
+  }
+  pos_ = static_cast<int>(p - buffer_);
+  return readFloatSlow(value);
+}

@@ -151,7 +151,8 @@ void freshChannel(float*& channel, int n) {
 
 // Replaces a channel by a fresh array of n samples without a value.
 void unreadChannel(float*& channel, int n) {
-  freshChannel(channel, n);
+  delete[] channel;
+  channel = new float[n > 0 ? n : 0];
   for (int i = 0; i < n; ++i) channel[i] = kNoValue;
 }
 
