@@ -29,6 +29,11 @@ bool sameFloat(float a, float b) {
 TEST_F(TokenReaderTest, NumbersReadAsStrtofDoes) {
   const char* texts[] = {"0",
                          "-0",
+                         "1234567.1234567",  // the longest digit runs converted in place
+                         "-9999999.9999999",
+                         "0000000.0000001",
+                         "12345678.5",  // eight digits before or after the point
+                         "-0.12345678",
                          "1.5",
                          "+1.5",
                          "-0.123456",
