@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -83,11 +84,12 @@ int safeFileClose(void*) {
 }
 
 // A stream that takes every byte and keeps none, for a SafeFile whose own
-// stream cannot be made (made on first need).
-FILE* gSink = nullptr;
+// stream cannot be made. That happens only when memory has run out, when a
+// fopen would fail as well, so it is opened with the first SafeFile and kept
+// to the end of the process. Nothing is ever written to a file through it.
 FILE* discardingStream() {
-  if (gSink == nullptr) gSink = std::fopen("/dev/null", "w");
-  return gSink;
+  static FILE* const sink = std::fopen("/dev/null", "we");
+  return sink;
 }
 
 // A file kept open while the program runs.
@@ -153,6 +155,7 @@ void setWriteFault(const char* name, long long afterBytes, int err) {
 }
 
 SafeFile::SafeFile(const char* name) : name_(name != nullptr ? name : "") {
+  discardingStream();
   if (name_.empty()) {
     error_ = ENOENT;
     return;
@@ -198,7 +201,7 @@ SafeFile::SafeFile(const char* name) : name_(name != nullptr ? name : "") {
 
 SafeFile::~SafeFile() {
   if (finished_) return;
-  if (stream_ != nullptr && stream_ != gSink) std::fclose(stream_);
+  if (stream_ != nullptr && stream_ != discardingStream()) std::fclose(stream_);
   if (fd_ >= 0) ::close(fd_);
   if (!temp_.empty()) ::unlink(temp_.c_str());
 }
@@ -215,6 +218,13 @@ FILE* SafeFile::stream() {
   if (stream_ == nullptr) {
     fail(errno);
     stream_ = discardingStream();
+    if (stream_ == nullptr) {
+      // Neither stream could be made: the writer cannot go on. The target
+      // has not been touched.
+      if (!temp_.empty()) ::unlink(temp_.c_str());
+      reportWriteFailure(name_.c_str(), error_);
+      std::abort();
+    }
   }
   return stream_;
 }
@@ -231,7 +241,7 @@ void SafeFile::fail(int err) {
 bool SafeFile::finish() {
   if (finished_) return error_ == 0;
   finished_ = true;
-  if (stream_ != nullptr && stream_ != gSink) {
+  if (stream_ != nullptr && stream_ != discardingStream()) {
     if (std::fflush(stream_) != 0 || std::ferror(stream_)) fail(EIO);  // the write kept its errno
     std::fclose(stream_);
   }
