@@ -5,20 +5,12 @@
 #include "TextScanner.h"
 #include "fileSize.h"
 
-namespace {
-
-// Smallest entry of two numbers or a number and a word ("0 R" and one
-// separator), bytes; bounds a count read from a file by the file's size.
-constexpr long long kMinEntryBytes = 4;
-
-}  // namespace
-
 FILE* openAnnotationInput(const char* fileName) {
   return openInputReported(fileName, "r", "FAILURE to open ");
 }
 
 int readAnnotationCount(TextScanner& in, FILE* f, const char* fileName, const char* what,
-                        int& declared) {
+                        int& declared, long long minEntryBytes) {
   declared = 0;
   const NumberRead r = in.readInt(declared);
   if (r == NumberRead::End) {
@@ -31,8 +23,7 @@ int readAnnotationCount(TextScanner& in, FILE* f, const char* fileName, const ch
     declared = 0;
     return -1;
   }
-  const long long fit = fileSize(f) / kMinEntryBytes + 1;
-  return declared > fit ? static_cast<int>(fit) : declared;
+  return countThatFits(f, declared, minEntryBytes);
 }
 
 bool readAnnotationTime(TextScanner& in, float& seconds, bool* end) {

@@ -16,12 +16,18 @@ class TextScanner;
 // null, when it cannot be opened or is a folder.
 FILE* openAnnotationInput(const char* fileName);
 
+// Smallest entry of two numbers or a number and a word ("0 R" and one
+// separator), bytes.
+constexpr long long kMinTimedEntryBytes = 4;
+// Smallest entry of a one-letter name and its separator, bytes.
+constexpr long long kMinNameEntryBytes = 2;
+
 // Reads the count that heads the file and bounds it by what a file of that
-// size can hold (an entry takes at least 4 bytes). -1 when the file is
-// refused (empty, or the count is not a whole number 0 or more), reported as
-// "<file>: ...; no <what> read".
+// size can hold (an entry takes at least minEntryBytes bytes). -1 when the
+// file is refused (empty, or the count is not a whole number 0 or more),
+// reported as "<file>: ...; no <what> read".
 int readAnnotationCount(TextScanner& in, FILE* f, const char* fileName, const char* what,
-                        int& declared);
+                        int& declared, long long minEntryBytes = kMinTimedEntryBytes);
 
 // The next entry time, s since tag-on. False (noted in the scanner's tally)
 // when it is not a usable time; *end is set when the file has ended.

@@ -149,7 +149,7 @@ void whalePath::loadCategories(const char* fileName) {
   TextScanner in(f);
   in.skipWord();  // the title
   int declared = 0;
-  const int n = readAnnotationCount(in, f, fileName, "categories", declared);
+  const int n = readAnnotationCount(in, f, fileName, "categories", declared, kMinNameEntryBytes);
   if (n < 0) {  // refused: the names stay as they were
     std::fclose(f);
     return;

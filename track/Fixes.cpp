@@ -25,8 +25,6 @@ namespace {
 // Smallest row the file can hold per fix ("0 0 0\n"), bytes; bounds the
 // fix count read from the header by the size of the file.
 constexpr long kMinFixRowBytes = 6;
-constexpr double kMaxLatitude = 90.0;    // degrees
-constexpr double kMaxLongitude = 180.0;  // degrees
 
 // Truncates toward zero into an int; values beyond the int range are held at
 // the range's ends, so a time far from the track cannot overflow.
@@ -92,9 +90,7 @@ void Fixes::Load(const char* fileName) {
     std::fclose(f);
     return;
   }
-  int n = declared;
-  const long long maxRows = fileSize(f) / kMinFixRowBytes;
-  if (n > maxRows) n = static_cast<int>(maxRows);
+  const int n = countThatFits(f, declared, kMinFixRowBytes);
   const bool clockTimes = std::strcmp(timeKind, "HMS") == 0;
 
   // Column words: the second decides geographic or metric fixes.
@@ -107,8 +103,11 @@ void Fixes::Load(const char* fileName) {
     gui->fixesLatLon = true;
     std::fprintf(stderr, "LAT LON FIXES \n");
   }
-  const double northLimit = latLon ? kMaxLatitude : kMaxPositionMetres;
-  const double eastLimit = latLon ? kMaxLongitude : kMaxPositionMetres;
+  // Latitude and longitude either way of 0; a metric grid from 0 up.
+  const double northLow = latLon ? -kMaxLatitude : 0.0;
+  const double northHigh = latLon ? kMaxLatitude : kMaxNorthing;
+  const double eastLow = latLon ? -kMaxLongitude : 0.0;
+  const double eastHigh = latLon ? kMaxLongitude : kMaxEasting;
 
   delete[] fixSample;
   delete[] fixEast;
@@ -129,11 +128,13 @@ void Fixes::Load(const char* fileName) {
     double east = 0.0;       // longitude (degrees) or easting (m)
     bool good = true;
     if (clockTimes) {
-      char token[15] = {};   // 14 characters
-      if (!in.word(token, sizeof token)) break;
-      char shown[15];
+      // hh:mm:ss; a longer token than the buffer holds is not a clock time.
+      char token[64] = {};
+      bool cut = false;
+      if (!in.word(token, sizeof token, &cut)) break;
+      char shown[sizeof token];
       std::memcpy(shown, token, sizeof shown);
-      const NumberCheck check = clockHours(token, t);
+      const NumberCheck check = cut ? NumberCheck::NotANumber : clockHours(token, t);
       if (check != NumberCheck::Good) {
         in.tally().note(in.tally().count() == 0 ? in.line() : 0, shown, check);
         good = false;
@@ -153,8 +154,9 @@ void Fixes::Load(const char* fileName) {
     if (re == NumberRead::End) break;
     ++seen;
     if (!good || rn != NumberRead::Good || re != NumberRead::Good) continue;
-    if (std::fabs(north) > northLimit || std::fabs(east) > eastLimit) {
-      in.noteRange(std::fabs(north) > northLimit ? north : east);
+    const bool northGood = north >= northLow && north <= northHigh;
+    if (!northGood || !(east >= eastLow && east <= eastHigh)) {
+      in.noteRange(northGood ? east : north);
       continue;
     }
 

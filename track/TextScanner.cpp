@@ -74,7 +74,11 @@ long TextScanner::line() const {
   return wordEndedLine_ ? here - 1 : here;
 }
 
-bool TextScanner::word(char* buf, int size) { return wordLength(buf, size) >= 0; }
+bool TextScanner::word(char* buf, int size, bool* cut) {
+  const int length = wordLength(buf, size);
+  if (cut != nullptr) *cut = length > size - 1;
+  return length >= 0;
+}
 
 bool TextScanner::skipWord() {
   int c = skipSpace();

@@ -31,8 +31,9 @@ class TextScanner {
   }
 
   // Next word into buf (size bytes, always terminated); a longer word is cut
-  // to size - 1 characters and its rest skipped. False at the end of the file.
-  bool word(char* buf, int size);
+  // to size - 1 characters and its rest skipped (*cut, when given, tells
+  // whether it was). False at the end of the file.
+  bool word(char* buf, int size, bool* cut = nullptr);
   // Skips the next word; false at the end of the file.
   bool skipWord();
   // The next word read as a number (NumberRead::Bad for a word that is not

@@ -164,8 +164,6 @@ void Track::loadFrameData(const char* fileName, int& count) {
   sampleInterval = interval;
   allocTrackMem(n);
   sampleCount = n;
-  gui->sampleRate = 1.0f / sampleInterval;
-  gui->secPerSample = sampleInterval;
 
   const int columns = version2 ? 11 : 9;
   for (int k = 0; k < columns; ++k) in.skipWord();
@@ -217,11 +215,14 @@ void Track::loadFrameData(const char* fileName, int& count) {
   for (int c = 0; c < columns; ++c) {
     if (!fillFromNeighbours(series[c], present, stride[c])) {
       std::fprintf(stderr, "FAILURE to open %s : no usable value in column %d\n", fileName, c + 1);
+      sampleCount = 0;
       return;
     }
   }
   n = present;
   sampleCount = n;
+  gui->sampleRate = 1.0f / sampleInterval;
+  gui->secPerSample = sampleInterval;
   if (version2)
     for (int i = 0; i < n; ++i) dynAccel[i] *= kDynAccelFileScale;
 
@@ -258,9 +259,10 @@ void Track::loadSpdFromSnd(const char* fileName) {
     const NumberRead r = in.readFloat(v);
     if (r == NumberRead::End) break;
     ++read;
-    const bool marker = std::fabs(v - kNoSoundSpeed) < 1e-6f;
-    if (r == NumberRead::Good && !marker && !(v >= 0.0f && v < kMaxSpeed)) in.noteRange(v);
-    if (r != NumberRead::Good || !(marker || (v >= 0.0f && v < kMaxSpeed))) v = kNoSoundSpeed;
+    const bool speed = r == NumberRead::Good && v >= 0.0f && v < kMaxSpeed;
+    const bool marker = r == NumberRead::Good && std::fabs(v - kNoSoundSpeed) < 1e-6f;
+    if (r == NumberRead::Good && !speed && !marker) in.noteRange(v);
+    if (!speed) v = kNoSoundSpeed;
     soundSpeed[i] = v;
     if (v != kNoSoundSpeed) ++valued;
   }

@@ -13,8 +13,6 @@ namespace {
 // Fewest bytes a data row can take in the file ("0 0 0" and a separator);
 // bounds the declared row count, and so the arrays, by the file's size.
 constexpr long long kMinRowBytes = 6;
-constexpr double kMaxLatitude = 90.0;    // degrees
-constexpr double kMaxLongitude = 180.0;  // degrees
 
 }  // namespace
 
@@ -47,8 +45,7 @@ bool VesselTrack::load(const char* fileName, FILE* err) {
     return false;
   }
   const int declared = n;
-  const long long maxRows = (fileSize(f) + 1) / kMinRowBytes;
-  if (n > maxRows) n = static_cast<int>(maxRows);
+  n = countThatFits(f, n, kMinRowBytes);
 
   capacity = n / kKeepEvery + 10;
   times = new double[capacity]();

@@ -40,13 +40,7 @@ constexpr float kSmoothBaseRate = 5.0f;
 // Ranges of the numeric keys.
 constexpr int kMaxHour = 23;               // tag-on clock time: hours 0 ... 23,
 constexpr int kMaxMinuteOrSecond = 59;     // minutes and seconds 0 ... 59
-constexpr double kMaxLatitude = 90.0;      // degrees
-constexpr double kMaxLongitude = 180.0;    // degrees
 constexpr double kMaxDeclination = 180.0;  // degrees, either way
-// A metric origin (a fix file in metres, as the saved reload configuration
-// stores it): northing 0 ... 10000 km, easting 0 ... 1000 km of a projected grid.
-constexpr double kMaxNorthing = 1.0e7;  // m
-constexpr double kMaxEasting = 1.0e6;   // m
 // Decimation and smoothing factors: at most this many samples to one, so that
 // every window (2k samples) and time computed from them fits.
 constexpr int kMaxRawSmooth = 10000;

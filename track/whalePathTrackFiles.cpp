@@ -180,7 +180,7 @@ void whalePath::loadWtkData(const char* fileName) {
     const bool rollOffset = std::strcmp(fileName, kRollOffsetDataSet) == 0;
     // A record holds at least its six quotes, so a small file needs only
     // small scratch series; never more than the reader's capacity.
-    long long capacity = fileSize(f) / kMinWtkRecordBytes + 1;
+    long long capacity = entriesThatFit(f, kMinWtkRecordBytes);
     if (capacity > kWtkMaxRecords) capacity = kWtkMaxRecords;
     wtkX = new float[capacity]();
     wtkY = new float[capacity]();

@@ -170,6 +170,15 @@ TEST_F(AnnotationsTest, CategoryNamesAndCountsAreHeldToTheirTable) {
   EXPECT_STREQ(gui.categoryNames[0], "abcdefghijklmnopqrs");
   EXPECT_STREQ(gui.categoryNames[1], "short");
   EXPECT_STREQ(gui.categoryNames[2], "");
+
+  // One-letter names take two bytes each: the file's size holds all twenty.
+  std::string letters = "T 20\n";
+  for (char c = 'a'; c < 'a' + 20; ++c) letters += std::string(1, c) + "\n";
+  writeFile("letters.txt", letters);
+  err = errOf([&] { wp->loadCategories("letters.txt"); });
+  ASSERT_EQ(gui.categoryCount, 20) << err;
+  EXPECT_STREQ(gui.categoryNames[19], "t");
+  EXPECT_EQ(err.find(" of 20 "), std::string::npos) << err;
 }
 
 // ---- all readers: missing, short and garbage files ----

@@ -141,6 +141,13 @@ TEST_F(FixesTest, MalformedFilesAreReadSafely) {
        2, 59, "2 fixes read from fix.txt\n"},
       {"long clock token", "HMS 2\nT N E\n10:00:00 0 0\n10:00:30.000000000000000000 0 0\n", 2, 60,
        "2 fixes read from fix.txt\n"},
+      {"clock token longer than any clock time",
+       "HMS 2\nT N E\n10:00:00 0 0\n"
+       "10:00:30.000000000000000000000000000000000000000000000000000000000001abc 0 0\n",
+       1, 0, "fix.txt: 1 bad value, first at line 4"},
+      {"metric fixes outside the grid",
+       "DEC 4\nT N E\n10 100 100\n10.1 -5 0\n10.2 0 1000001\n10.5 10000000 1000000\n", 2, 3600,
+       "fix.txt: 2 bad values, first at line 4 (\"-5\" out of range)"},
       {"row cut short", "HMS 3\nT N E\n10:00:00 0 0\n10:00:30 0 0\n10:01:00 5\n", 2, 60,
        "fix.txt: 2 of 3 fixes read"},
       {"bad rows dropped", "DEC 5\nT N E\n10 0 0\n1e300 0 0\nnan 0 0\n10.01 1,5 0\n10.0125 0 0\n",

@@ -257,6 +257,9 @@ TEST_F(TrackFilesTest, RefusesFilesWithBadIntervalOrCount) {
       {"negative records", "Vers2 0.2\nNRecords -5\n" + rows},
       {"more records than the file holds", "Vers2 0.2\nNRecords 2000000000\n" + rows},
       {"empty file", ""},
+      {"a column with no usable value",
+       "Vers2 0.2\nNRecords 2\nX Y Z Fx Fy Fz Dx Dy Dz Dacc Nacc\n1 nan 3 0 1 0 0 0 1 0 0\n"
+       "1 x 3 0 1 0 0 0 1 0 0\nEnd\n"},
   };
   for (const auto& c : cases) {
     writeFile("bad.vec", c.text);
@@ -625,6 +628,8 @@ TEST_F(TrackFilesTest, SpeedFromSoundFillsWhatTheFileHolds) {
       {"1 2 3 4 5 6 7\n", {1, 2, 3, 4, 5}},
       // A word, a value that is no speed, and the no-value marker itself.
       {"1.0 x 3.0 -0.100 75 nan\n", {1.0f, -0.1f, 3.0f, -0.1f, -0.1f}},
+      // A value that rounds to the marker is stored as the marker exactly.
+      {"-0.1000001 2\n", {-0.1f, 2.0f, -0.1f, -0.1f, -0.1f}},
   };
   for (const auto& c : cases) {
     writeFile("SpdFromSnd.txt", c.text);
