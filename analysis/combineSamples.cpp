@@ -105,6 +105,15 @@ void combineSamples::normalize(int n, const float* series) {
   // Steps of the stretched interval: its mean length, at least one sample.
   int length = truncToIndex(static_cast<double>(meanLength) + 0.5);
   if (length < 1) length = 1;
+  // A mean interval longer than the whole series cannot be averaged over it;
+  // this also bounds the table by the series the caller holds.
+  if (length > dataCount) {
+    std::fprintf(stderr,
+                 "spirals.txt not written: mean interval of %d samples is longer than the "
+                 "series of %d\n",
+                 length, dataCount);
+    return;
+  }
   const int steps = length + kLeadSteps + kTailSteps;
   double* sum = new double[steps]();
   double* sumSq = new double[steps]();

@@ -26,7 +26,8 @@ class combineSamples {
 
   // Averages the n values of series (one per track sample) over the
   // intervals, each stretched to the mean length, and writes the mean and
-  // spread per step to "spirals.txt".
+  // spread per step to "spirals.txt". A mean length beyond n samples is
+  // refused (reported, no file written).
   void normalize(int n, const float* series);
   // Replaces data[k] by the mean of the width values from k - width / 2, for
   // every k whose window lies inside data; the ends keep their values.

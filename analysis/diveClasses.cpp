@@ -24,7 +24,7 @@ constexpr float kAngleWeight = 0.05f;
 // Detection: a dive starts at the sample before the first one deeper than
 // 3 m and ends at the first sample after it that is not deeper than 3 m. The
 // scan begins at sample 2. A dive still under way at the last sample ends at
-// that sample (lastDiveUnderWay), so every stored dive has an end inside the
+// that sample (lastDiveUnderWay()), so every stored dive has an end inside the
 // track; its deepest sample may then be its end. Once the
 // list is full, later dives are not recorded.
 diveClasses::diveClasses(GUIstruct* g, int n, float* heading, float* pitch, float* roll, float* z,
@@ -63,10 +63,7 @@ diveClasses::diveClasses(GUIstruct* g, int n, float* heading, float* pitch, floa
         inside = false;
       }
     }
-    if (inside) {
-      diveEnd[diveCount - 1] = nSamples - 1;
-      lastDiveUnderWay = true;
-    }
+    if (inside) diveEnd[diveCount - 1] = nSamples - 1;
   }
 
   for (int k = 0; k < diveCount; ++k) {
@@ -83,9 +80,10 @@ int diveClasses::inDive(int sample, int& start, int& end, float& depth) {
   depth = -1.0f;
   int found = -1;
   for (int k = 0; k < diveCount; ++k) {
-    // The end of a finished dive is a surface sample; the end of a dive still
-    // under way at the last sample is a dive sample (and may be its deepest).
-    const bool endInside = k == diveCount - 1 && lastDiveUnderWay;
+    // The end of a finished dive is a surface sample (or not a number); the
+    // end of a dive still under way at the last sample is a dive sample (and
+    // may be its deepest).
+    const bool endInside = zSeries[diveEnd[k]] < DIVE_DEPTH_THRESHOLD;
     if (diveStart[k] < sample && (sample < diveEnd[k] || (endInside && sample == diveEnd[k])))
       found = k;
   }

@@ -28,9 +28,6 @@ class diveClasses {
   int sortedDive[MAX_DIVES] = {};      // dive index at each ranked position
   int nSamples = 0;                    // track samples scanned
   int sortPosition = 0;                // current ranked position
-  // The last dive was still under way at the last sample: its end is that
-  // sample, which is itself deeper than 3 m (and may be its deepest).
-  bool lastDiveUnderWay = false;
 
   // Series of the track, read and never owned, nSamples values each.
   float* headingSeries = nullptr;  // deg, 0 north, 90 east
@@ -45,6 +42,12 @@ class diveClasses {
               float* headingRate);
   diveClasses(const diveClasses&) = delete;
   diveClasses& operator=(const diveClasses&) = delete;
+
+  // The last dive was still under way at the last sample: its end is that
+  // sample, which is itself deeper than 3 m (and may be its deepest).
+  bool lastDiveUnderWay() const {
+    return diveCount > 0 && zSeries[diveEnd[diveCount - 1]] < DIVE_DEPTH_THRESHOLD;
+  }
 
   // Dive that holds sample strictly between its start and end (or, for a
   // dive still under way at the last sample, up to and including that end):

@@ -12,12 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeFuzzFile("avg.txt", data, size);
   const float factor = 1.0f + static_cast<float>(size % 5);  // the configuration's smooth
   combineSamples avg("avg.txt", factor);
-  // A short series keeps each run quick; the average itself is bounded by
-  // the mean interval length, which a wild file can make huge.
-  if (avg.meanLength < 2000.0f) {
-    float series[300];
-    for (int i = 0; i < 300; ++i) series[i] = static_cast<float>(i % 17);
-    avg.normalize(300, series);
-  }
+  // A short series keeps each run quick: the average is no longer than it.
+  float series[300];
+  for (int i = 0; i < 300; ++i) series[i] = static_cast<float>(i % 17);
+  avg.normalize(300, series);
   return 0;
 }

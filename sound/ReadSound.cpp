@@ -266,10 +266,9 @@ bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, in
   std::fprintf(stderr, "Mon Day Yr %s:%s:%s   ", h.textFrom(104), h.textFrom(107), h.textFrom(110));
   std::fprintf(stderr, "Hour Min Sec %d: %d: %d\n", h.hour, h.minute, h.second);
   // The start is a time of day: the file is placed in the sequence by it.
-  if (h.hour < 0 || h.hour > 23 || h.minute < 0 || h.minute > 59 || h.second < 0 || h.second > 59 ||
-      h.millisecond < 0 || h.millisecond > 999) {
-    std::fprintf(stderr, "Unsupported sound file %s: start %d:%d:%d.%d is not a time of day\n",
-                 name, h.hour, h.minute, h.second, h.millisecond);
+  if (const char* problem = h.startProblem()) {
+    std::fprintf(stderr, "Unsupported sound file %s: start %d:%d:%d.%d %s\n", name, h.hour,
+                 h.minute, h.second, h.millisecond, problem);
     closeCurrent();
     return false;
   }

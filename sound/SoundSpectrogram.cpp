@@ -179,29 +179,23 @@ bool Spectrogram::getEnergy(float t, float* energy) {
 
 void Spectrogram::calcSpeed(acouSpeed* speeds) {
   for (float& e : bandEnergy) e = 0.0f;
-  // Groups with a silent column in their band (log power -inf: past the last
-  // sound file, or a window the reader could not fill) have no energy value;
-  // their bandEnergy stays 0 and their speed value is none.
-  bool silent[kSpectBandGroups] = {};
   for (int c = 0; c < columnCount; ++c) {
     const int group = c / kBandColumns;
     if (group >= kSpectBandGroups) break;
     for (int k = 8; k <= 15; ++k) bandEnergy[group] += 0.1 * columns[c][k];
-    if (!std::isfinite(bandEnergy[group])) silent[group] = true;
   }
-  for (int g = 0; g < kSpectBandGroups; ++g)
-    if (silent[g]) bandEnergy[g] = 0.0f;
-  if (speeds == nullptr) return;
-  int groups = columnCount / kBandColumns;  // a trailing part group gives no value
-  if (groups > kSpectBandGroups) groups = kSpectBandGroups;
-  if (groups > kAcouSpeedCount) groups = kAcouSpeedCount;
-  for (int i = 0; i < groups; ++i) {
-    if (silent[i]) {
-      speeds->setNoSound(i);
-    } else {
-      storeSpeedValue(speeds, i, bandEnergy[i] * 1.6f);
-    }
+  if (speeds != nullptr) {
+    int groups = columnCount / kBandColumns;  // a trailing part group gives no value
+    if (groups > kSpectBandGroups) groups = kSpectBandGroups;
+    if (groups > kAcouSpeedCount) groups = kAcouSpeedCount;
+    // A group with a silent column in its band (log power -inf: past the last
+    // sound file, or a window the reader could not fill) has a non-finite
+    // energy, which the speed law turns into no value.
+    for (int i = 0; i < groups; ++i) storeSpeedValue(speeds, i, bandEnergy[i] * 1.6f);
   }
+  // Such a group keeps a bandEnergy of 0.
+  for (float& e : bandEnergy)
+    if (!std::isfinite(e)) e = 0.0f;
 }
 
 void Spectrogram::changeVolume(float v) {

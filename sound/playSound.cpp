@@ -19,6 +19,14 @@ playSound::playSound(int rate) {
 }
 
 playSound::~playSound() {
+  // The stream is closed here: PortAudio stays initialised while another
+  // player lives, and an open stream would go on calling back into this
+  // freed object.
+  if (stream != nullptr) {
+    Pa_StopStream(stream);
+    Pa_CloseStream(stream);
+    stream = nullptr;
+  }
   Pa_Terminate();
 }
 
@@ -60,7 +68,6 @@ void startPlayer(playSound* p, float* values, int count) {
   p->start(values, count);
 }
 void closePlayer(playSound* p) {
-  p->stop();
   delete p;
 }
 }  // namespace

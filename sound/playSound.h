@@ -22,7 +22,7 @@ class playSound {
   // Pa_Initialize is reported ("Failed to Open Audio"); a stream that does not
   // open leaves playback silent.
   explicit playSound(int rate);
-  // Pa_Terminate (no step of the program destroys a player).
+  // Stops and closes the stream, then Pa_Terminate.
   ~playSound();
   playSound(const playSound&) = delete;
   playSound& operator=(const playSound&) = delete;

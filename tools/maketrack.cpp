@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "GUIstruct.h"
+#include "SafeFile.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
@@ -150,11 +151,8 @@ int makeFrameTrack(const TagSimulator& sim, const std::string& name) {
 int makeWtkScene(const TagSimulator& sim, const std::string& name) {
   const std::string wtk = name + ".wtk";
   const std::string config = name + "_wtk.txt";
-  FILE* f = std::fopen(wtk.c_str(), "w");
-  if (f == nullptr) {
-    std::fprintf(stderr, "maketrack: cannot create %s\n", wtk.c_str());
-    return -1;
-  }
+  SafeFile scene(wtk.c_str());
+  FILE* f = scene.stream();
   // Line 1, the origin line and two more header lines; no upper-case 'Z'
   // before the end mark (it ends the data).
   std::fprintf(f, "<scene name=\"%s\">\n", name.c_str());
@@ -171,16 +169,16 @@ int makeWtkScene(const TagSimulator& sim, const std::string& name) {
                  heading360(tr.heading));
   }
   std::fprintf(f, "</Zend>\n");
-  const bool written = std::fclose(f) == 0;
-
-  FILE* c = std::fopen(config.c_str(), "w");
-  if (c == nullptr || !written) {
-    if (c != nullptr) std::fclose(c);
-    std::fprintf(stderr, "maketrack: cannot write %s\n", written ? config.c_str() : wtk.c_str());
+  if (!scene.commit()) {
+    std::fprintf(stderr, "maketrack: cannot write %s\n", wtk.c_str());
     return -1;
   }
-  std::fprintf(c, "wtk_file %s\nsmooth %d\nend\n", wtk.c_str(), kWtkSmooth);
-  if (std::fclose(c) != 0) return -1;
+  SafeFile c(config.c_str());
+  std::fprintf(c.stream(), "wtk_file %s\nsmooth %d\nend\n", wtk.c_str(), kWtkSmooth);
+  if (!c.commit()) {
+    std::fprintf(stderr, "maketrack: cannot write %s\n", config.c_str());
+    return -1;
+  }
   return records;
 }
 

@@ -52,6 +52,13 @@ const char* MTHeader::conversionProblem() const {
   return nullptr;
 }
 
+const char* MTHeader::startProblem() const {
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+      millisecond < 0 || millisecond > 999)
+    return "is not a time of day";
+  return nullptr;
+}
+
 void MTHeader::parse() {
   bytes[kSize] = '\0';
   field(11, abbreviation, sizeof abbreviation);

@@ -53,6 +53,9 @@ class MTHeader {
   // Why the samples of this header cannot be converted (bits outside
   // 1 ... 16, a calibration bound that is not a finite number), or nullptr.
   const char* conversionProblem() const;
+  // Why the start clock time is not a time of day (hour 0 ... 23, minute and
+  // second 0 ... 59, milliseconds 0 ... 999), or nullptr.
+  const char* startProblem() const;
   // Value of one 16-bit sample word: min + s' * scale, where s' is the word
   // read as signed plus 2^(bits - 1) (truncated) for signed files, and the word
   // read as unsigned otherwise.

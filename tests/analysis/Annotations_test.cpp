@@ -460,4 +460,15 @@ TEST_F(AnnotationsTest, NormalizeAveragesTheIntervalsStretchedToTheirMeanLength)
   EXPECT_NE(err2.find("INTERVAL 1 REACHES OUTSIDE THE SERIES\n"), std::string::npos) << err2;
   EXPECT_EQ(lines(readFile("spirals.txt")).size(), 30u);
   delete avg;
+
+  // A mean interval longer than the series (here 150 samples against 100) is
+  // refused: the reason is reported and the earlier table stays.
+  writeFile("avgLong.txt", "2 0 100 10 210");
+  errOf([&] { avg = new combineSamples("avgLong.txt", 5.0f); });
+  const std::string errLong = errOf([&] { avg->normalize(100, series.data()); });
+  EXPECT_EQ(errLong,
+            "Normalize \nspirals.txt not written: mean interval of 150 samples is longer than "
+            "the series of 100\n");
+  EXPECT_EQ(lines(readFile("spirals.txt")).size(), 30u);
+  delete avg;
 }

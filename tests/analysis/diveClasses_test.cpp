@@ -177,7 +177,7 @@ TEST_F(DiveListFiles, DiveUnderWayWithItsDeepestSampleLast) {
   ASSERT_EQ(d->diveCount, 2);
   EXPECT_EQ(d->diveEnd[1], 39);
   EXPECT_EQ(d->diveDeepest[1], 39);
-  EXPECT_TRUE(d->lastDiveUnderWay);
+  EXPECT_TRUE(d->lastDiveUnderWay());
 
   // Lookup: the deepest (last) sample lies in its dive; a finished dive's end
   // and every start stay outside.

@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
+#include <unistd.h>
+
 namespace {
 
 class PlaySoundTest : public TempDirTest {
@@ -73,6 +76,25 @@ class PlaySoundTest : public TempDirTest {
       if (std::memcmp(&capture[p], want, sizeof(float) * n) == 0) return static_cast<long>(p);
     }
     return -1;
+  }
+  // Open descriptors of this process on the capture file.
+  int captureOpenCount() const {
+    char* want = realpath(capture_.c_str(), nullptr);
+    if (want == nullptr) return 0;
+    int count = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+      while (const dirent* e = readdir(fds)) {
+        const std::string link = std::string("/proc/self/fd/") + e->d_name;
+        char target[4096];
+        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        target[n] = '\0';
+        if (std::strcmp(target, want) == 0) ++count;
+      }
+      closedir(fds);
+    }
+    std::free(want);
+    return count;
   }
   std::string capture_;
 };
@@ -187,6 +209,27 @@ TEST_F(PlaySoundTest, RefreshRestartsTheStreamOnTheNewSound) {
   const long b = find(out, second.data(), 2400, static_cast<size_t>(k));
   ASSERT_GE(b, k);
   for (long i = k; i < b; ++i) ASSERT_EQ(out[i], 0.0f) << "stray value at " << i;
+}
+
+// A player deleted while it plays, with another player still open (PortAudio
+// stays initialised), stops and closes its own stream: its device lets go of
+// the capture file and no callback reaches the freed player.
+TEST_F(PlaySoundTest, DeletedPlayerClosesItsStreamWhileAnotherLives) {
+  useDevice();
+  std::vector<float> values(4000000);  // long enough to be still playing at the delete
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i % 100) * 0.01f;
+  StreamCapture quiet(2);
+  playSound* other = new playSound(8000);
+  const int before = captureOpenCount();
+  playSound* p = new playSound(8000);
+  ASSERT_NE(p->stream, nullptr);
+  EXPECT_EQ(captureOpenCount(), before + 1);
+  p->start(values.data(), static_cast<int>(values.size()));
+  delete p;
+  EXPECT_EQ(captureOpenCount(), before) << "the deleted player's stream is still open";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  delete other;
+  quiet.finish();
 }
 
 // Without a usable output device the player stays silent and the program goes

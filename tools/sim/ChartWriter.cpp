@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "SafeFile.h"
+
 namespace {
 constexpr int kWidth = 2048;   // pixels west to east
 constexpr int kHeight = 1024;  // pixels north to south
@@ -19,18 +21,14 @@ void ChartWriter::pixel(int row, int col, unsigned char rgb[3]) {
 }
 
 bool ChartWriter::write(const char* path) const {
-  FILE* f = std::fopen(path, "wb");
-  if (f == nullptr) return false;
+  SafeFile file(path);
   std::vector<unsigned char> row(3 * kWidth);
   long left = bytes;  // bytes still to write
   for (int r = 0; r < kHeight && left > 0; ++r) {
     for (int c = 0; c < kWidth; ++c) pixel(r, c, &row[3 * c]);
     const long n = left < static_cast<long>(row.size()) ? left : static_cast<long>(row.size());
-    if (std::fwrite(row.data(), 1, n, f) != static_cast<size_t>(n)) {
-      std::fclose(f);
-      return false;
-    }
+    if (!file.write(row.data(), static_cast<size_t>(n))) break;
     left -= n;
   }
-  return std::fclose(f) == 0;
+  return file.commit();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "SafeFile.h"
 #include "constants.h"
 
 namespace {
@@ -28,9 +29,8 @@ class PairOut {
 
 bool DxfModelWriter::write(const char* path) const {
   if (rings < 3 || sides < 3 || !(length > 0.0f)) return false;
-  FILE* f = std::fopen(path, "wb");
-  if (f == nullptr) return false;
-  PairOut o(f, crlf);
+  SafeFile file(path);
+  PairOut o(file.stream(), crlf);
   const double L = length;         // m
   const double halfL = 0.5 * L;    // m
   const double width = 0.16 * L;   // largest body width, m
@@ -225,6 +225,5 @@ bool DxfModelWriter::write(const char* path) const {
   }
   o.text(0, "ENDSEC");
   o.text(0, "EOF");
-  const bool ok = std::ferror(f) == 0;
-  return std::fclose(f) == 0 && ok;
+  return file.commit();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ReadSound.h"
+#include "SafeFile.h"
 #include "TagWriter.h"
 
 namespace {
@@ -99,10 +100,9 @@ bool SoundWriter::writeWav(const char* name, long long firstFrame, long frames) 
       }
     }
   }
-  FILE* f = std::fopen(name, "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  return std::fclose(f) == 0 && ok;
+  SafeFile file(name);
+  file.write(b.data(), b.size());
+  return file.commit();
 }
 
 bool SoundWriter::writeWavSequence(const char* prefix, const std::vector<long>& framesPerFile) const {

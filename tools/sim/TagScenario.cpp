@@ -53,18 +53,13 @@ TagScenario TagScenario::steadyStretches(double rate) {
   sc.mountRoll = -30.0;
   sc.turnTime = 5.0;
   sc.startDepth = 5.0;
-  // heading, pitch, roll of each held stretch; the first one is level.
-  const double stretches[][3] = {
-      {120.0, 0.0, 0.0}, {-60.0, 20.0, 15.0}, {200.0, -15.0, -25.0}, {90.0, 10.0, 40.0}, {0.0, 0.0, 0.0}};
-  for (const auto& st : stretches) {
-    Segment s;
-    s.duration = 30.0;
-    s.heading = st[0];
-    s.pitch = st[1];
-    s.roll = st[2];
-    s.speed = 1.0;
-    sc.segments.push_back(s);
-  }
+  // 30 s held stretches at 1 m/s (heading, pitch, roll); the first one is level.
+  sc.addLegs({{30.0, 120.0, 0.0, 0.0},
+              {30.0, -60.0, 20.0, 15.0},
+              {30.0, 200.0, -15.0, -25.0},
+              {30.0, 90.0, 10.0, 40.0},
+              {30.0, 0.0, 0.0, 0.0}},
+             1.0);
   return sc;
 }
 

@@ -1,5 +1,6 @@
 #include "TagWriter.h"
 
+#include "SafeFile.h"
 #include "TagSimulator.h"
 
 #include <algorithm>
@@ -82,15 +83,14 @@ int16_t TagWriter::mtCode(double v, double min, double max) {
 }
 
 bool TagWriter::writeBinaryDtag(const char* fileName, const char* header) const {
-  FILE* f = std::fopen(fileName, "wb");
-  if (!f) return false;
+  SafeFile file(fileName);
   char text[512];
   if (header && *header) {
     std::snprintf(text, sizeof text, "%s", header);
   } else {
     std::snprintf(text, sizeof text, "DTAG,%d,sim", tagNumber);
   }
-  std::fwrite(text, 1, std::strlen(text) + 1, f);
+  file.write(text, std::strlen(text) + 1);
   const int n = sim_.rawCount();
   const int chunk = 4096;
   std::vector<unsigned char> buf(static_cast<size_t>(chunk) * 24);
@@ -108,17 +108,17 @@ bool TagWriter::writeBinaryDtag(const char* fileName, const char* header) const 
       putLE16(rec + 12, clampWord(sim_.depth(i) * 32768.0 / kDepthScale));
       putLE16(rec + 14, clampWord((sim_.temperature(i) - 75.0) * 32768.0 / 125.0));
     }
-    std::fwrite(buf.data(), 24, static_cast<size_t>(end - start), f);
+    file.write(buf.data(), static_cast<size_t>(end - start) * 24);
   }
-  return std::fclose(f) == 0;
+  return file.commit();
 }
 
 bool TagWriter::writeDtagCalibration(const char* fileName) const {
-  FILE* f = std::fopen(fileName, "w");
-  if (!f) return false;
+  SafeFile file(fileName);
+  FILE* f = file.stream();
   std::fprintf(f, "cal cal\n%g 0 %g 0 %g 0\nmag\n%g 0 %g 0 %g 0\ndep\n0 %g 0\n", kAccGain, kAccGain,
                kAccGain, kMagGain, kMagGain, kMagGain, kDepthScale);
-  return std::fclose(f) == 0;
+  return file.commit();
 }
 
 bool TagWriter::writeMTFile(const char* fileName, const MTChannel& ch, const int16_t* samples, long count) {
@@ -153,13 +153,12 @@ bool TagWriter::writeMTFile(const char* fileName, const MTChannel& ch, const int
   placeField(header, 167, 221, field);
   placeField(header, 222, 511, ch.text);
 
-  FILE* f = std::fopen(fileName, "wb");
-  if (!f) return false;
-  std::fwrite(header, 1, sizeof header, f);
+  SafeFile file(fileName);
+  file.write(header, sizeof header);
   std::vector<unsigned char> buf(static_cast<size_t>(count > 0 ? count : 0) * 2);
   for (long i = 0; i < count; ++i) putLE16(&buf[static_cast<size_t>(i) * 2], samples[i]);
-  std::fwrite(buf.data(), 1, buf.size(), f);
-  return std::fclose(f) == 0;
+  file.write(buf.data(), buf.size());
+  return file.commit();
 }
 
 bool TagWriter::writeAcousonde(const char* base) const {
@@ -205,8 +204,8 @@ bool TagWriter::writeAcousonde(const char* base) const {
 }
 
 bool TagWriter::writeAsciiAmd(const char* fileName) const {
-  FILE* f = std::fopen(fileName, "w");
-  if (!f) return false;
+  SafeFile file(fileName);
+  FILE* f = file.stream();
   const int n = sim_.rawCount();
   std::fprintf(f, "%d\n", n);
   double a[3], m[3];
@@ -219,12 +218,12 @@ bool TagWriter::writeAsciiAmd(const char* fileName) const {
     std::fprintf(f, "%.6f %.6f %.6f\n", m[0], m[1], m[2]);
   }
   for (int i = 0; i < n; ++i) std::fprintf(f, "%.6f\n", sim_.depth(i));
-  return std::fclose(f) == 0;
+  return file.commit();
 }
 
 bool TagWriter::writeAsciiDma(const char* fileName) const {
-  FILE* f = std::fopen(fileName, "w");
-  if (!f) return false;
+  SafeFile file(fileName);
+  FILE* f = file.stream();
   const int n = sim_.rawCount();
   std::fprintf(f, "DMA %d\ndepth magx magy magz accx accy accz\n", n);
   double a[3], m[3];
@@ -233,43 +232,39 @@ bool TagWriter::writeAsciiDma(const char* fileName) const {
     std::fprintf(f, "%.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", sim_.depth(i), m[0], m[1], m[2], a[0], a[1],
                  a[2]);
   }
-  return std::fclose(f) == 0;
+  return file.commit();
 }
 
 bool TagWriter::writeAscii3Files(const char* base) const {
   const int n = sim_.rawCount();
   char name[300];
   double a[3], m[3];
-  std::snprintf(name, sizeof name, "%s_acc.txt", base);
-  FILE* f = std::fopen(name, "w");
-  if (!f) return false;
-  std::fprintf(f, "acc %d\n", n);
-  for (int i = 0; i < n; ++i) {
-    layoutTriples(sim_, i, kAscii3Files, axes, a, m);
-    std::fprintf(f, "%.6f %.6f %.6f\n", a[0], a[1], a[2]);
-  }
-  if (std::fclose(f) != 0) return false;
-  std::snprintf(name, sizeof name, "%s_mag.txt", base);
-  f = std::fopen(name, "w");
-  if (!f) return false;
-  std::fprintf(f, "mag %d\n", n);
-  for (int i = 0; i < n; ++i) {
-    layoutTriples(sim_, i, kAscii3Files, axes, a, m);
-    std::fprintf(f, "%.6f %.6f %.6f\n", m[0], m[1], m[2]);
-  }
-  if (std::fclose(f) != 0) return false;
+  // One file of triples, named and headed by kind: "acc" or "mag".
+  auto writeTriples = [&](const char* kind, bool magnetic) {
+    std::snprintf(name, sizeof name, "%s_%s.txt", base, kind);
+    SafeFile file(name);
+    FILE* f = file.stream();
+    std::fprintf(f, "%s %d\n", kind, n);
+    for (int i = 0; i < n; ++i) {
+      layoutTriples(sim_, i, kAscii3Files, axes, a, m);
+      const double* v = magnetic ? m : a;
+      std::fprintf(f, "%.6f %.6f %.6f\n", v[0], v[1], v[2]);
+    }
+    return file.commit();
+  };
+  if (!writeTriples("acc", false) || !writeTriples("mag", true)) return false;
   std::snprintf(name, sizeof name, "%s_pres.txt", base);
-  f = std::fopen(name, "w");
-  if (!f) return false;
+  SafeFile file(name);
+  FILE* f = file.stream();
   std::fprintf(f, "pres %d\n", n);
   for (int i = 0; i < n; ++i) std::fprintf(f, "%.6f\n", sim_.depth(i));
-  return std::fclose(f) == 0;
+  return file.commit();
 }
 
 bool TagWriter::writeConfig(const char* fileName, Layout layout, const char* dataName, int rawSmooth,
                             double speed, const char* fixFile, const char* trackName) const {
-  FILE* f = std::fopen(fileName, "w");
-  if (!f) return false;
+  SafeFile file(fileName);
+  FILE* f = file.stream();
   const TagScenario& sc = sim_.scenario();
   std::fprintf(f, "tagon_hms %d %d %d\n", sc.tagOnHour, sc.tagOnMinute, sc.tagOnSecond);
   std::fprintf(f, "animal HUMPBACK\n");
@@ -286,7 +281,7 @@ bool TagWriter::writeConfig(const char* fileName, Layout layout, const char* dat
     std::fprintf(f, "%s %s\n", layoutName(layout), dataName);
   }
   std::fprintf(f, "end\n");
-  return std::fclose(f) == 0;
+  return file.commit();
 }
 
 void TagWriter::tagIdHeader(char* out, int outSize, int rawSmooth, double speed, const char* trackName) const {
@@ -299,8 +294,8 @@ void TagWriter::tagIdHeader(char* out, int outSize, int rawSmooth, double speed,
 }
 
 bool TagWriter::writeTruth(const char* fileName, int rawSmooth) const {
-  FILE* f = std::fopen(fileName, "w");
-  if (!f) return false;
+  SafeFile file(fileName);
+  FILE* f = file.stream();
   std::fprintf(f, "sample t_s x_m y_m z_m heading_deg pitch_deg roll_deg speed_mps\n");
   const int m = sim_.decimatedCount(rawSmooth);
   for (int j = 0; j < m; ++j) {
@@ -308,7 +303,7 @@ bool TagWriter::writeTruth(const char* fileName, int rawSmooth) const {
     std::fprintf(f, "%d %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", j, tr.t, tr.x, tr.y, tr.z, tr.heading,
                  tr.pitch, tr.roll, tr.speed);
   }
-  return std::fclose(f) == 0;
+  return file.commit();
 }
 
 int TagWriter::writeFixes(const char* fileName, double interval, double maxDepth, double originNorthing,
@@ -321,8 +316,8 @@ int TagWriter::writeFixes(const char* fileName, double interval, double maxDepth
       if (-sim_.truthAt(t).z <= maxDepth) times.push_back(std::round(t));
     }
   }
-  FILE* f = std::fopen(fileName, "w");
-  if (!f) return -1;
+  SafeFile file(fileName);
+  FILE* f = file.stream();
   std::fprintf(f, "HMS %d\nTIME NORTHING EASTING\n", static_cast<int>(times.size()));
   const long tagOn = sc.tagOnHour * 3600L + sc.tagOnMinute * 60L + sc.tagOnSecond;
   for (double t : times) {
@@ -331,6 +326,6 @@ int TagWriter::writeFixes(const char* fileName, double interval, double maxDepth
     std::fprintf(f, "%02ld:%02ld:%02ld %.2f %.2f\n", clock / 3600, (clock / 60) % 60, clock % 60,
                  originNorthing + tr.y, originEasting + tr.x);
   }
-  if (std::fclose(f) != 0) return -1;
+  if (!file.commit()) return -1;
   return static_cast<int>(times.size());
 }
