@@ -72,16 +72,6 @@ std::string fixtureTrack() {
   return text + "End\n";
 }
 
-// 64-bit FNV-1a of a file's bytes.
-uint64_t fnv1a(const std::string& bytes) {
-  uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 // One output: how it is made, the console text its writer prints before the
 // file is finished, and today's bytes.
 struct Writer {

@@ -137,8 +137,7 @@ TEST_F(SaveTiffFiles, GoodWritesGiveTodaysBytes) {
   } pinned[] = {{"Sample_5.tiff", 662, 0xbabe2ad472c170b8ull}, {"Sample_s_5.tiff", 182, 0x2fe74fe7b22fd529ull}};
   for (const auto& p : pinned) {
     const std::string bytes = readFile(p.file);
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    const uint64_t h = fnv1a(bytes);
     EXPECT_EQ(bytes.size(), p.size) << p.file;
     EXPECT_EQ(h, p.hash) << p.file << " 0x" << std::hex << h;
   }

@@ -59,6 +59,15 @@ bool TempDirTest::fileExists(const std::string& name) const {
   return stat(name.c_str(), &st) == 0;
 }
 
+uint64_t fnv1a(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
 int runTool(const std::string& tool, const std::string& args) {
   std::string cmd = std::string(TAVRIX_BINARY_DIR) + "/" + tool + " " + args;
   int status = std::system(cmd.c_str());

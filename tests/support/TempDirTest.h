@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 class TempDirTest : public ::testing::Test {
@@ -23,6 +24,9 @@ class TempDirTest : public ::testing::Test {
   std::string dir_;       // absolute path of the test's directory
   std::string oldDir_;    // working directory before the test
 };
+
+// 64-bit FNV-1a of a file's bytes: pins the exact output of a writer.
+uint64_t fnv1a(const std::string& bytes);
 
 // Runs one command-line tool built alongside the tests (tools/), in the
 // current directory. Returns its exit status.
