@@ -112,7 +112,6 @@ class OutputFilesTest : public TempDirTest {
     wp->cursorTime = wp->cursor * gui.secPerSample;
   }
   void TearDown() override {
-    setWriteFault(nullptr, 0, 0);
     if (ffp != nullptr) std::fclose(ffp);
     ffp = nullptr;
     TempDirTest::TearDown();
@@ -122,12 +121,7 @@ class OutputFilesTest : public TempDirTest {
   // there on (as on a disk that fills up). Returns what it said on standard
   // error.
   std::string run(const Writer& w, long long failFrom = -1) {
-    if (failFrom >= 0) setWriteFault(w.file, failFrom, ENOSPC);
-    StreamCapture err(2);
-    w.run(*wp);
-    const std::string said = err.finish();
-    setWriteFault(nullptr, 0, 0);
-    return said;
+    return stderrWithWriteFault(failFrom >= 0 ? w.file : nullptr, failFrom, [&] { w.run(*wp); });
   }
 
   GUIstruct gui;

@@ -152,11 +152,8 @@ TEST_F(SaveTiffFiles, FailedWritesKeepTheEarlierPicture) {
     SCOPED_TRACE(at);
     writeFile("Sample_5.tiff", "earlier picture");
     saveTiff writer(16, 8);
-    setWriteFault("Sample_5.tiff", at, ENOSPC);
-    StreamCapture err(2);
-    writer.writeStill(1, "Sample", 5, rgba.data());
-    const std::string messages = err.finish();
-    setWriteFault(nullptr, 0, 0);
+    const std::string messages = stderrWithWriteFault(
+        "Sample_5.tiff", at, [&] { writer.writeStill(1, "Sample", 5, rgba.data()); });
     EXPECT_EQ(readFile("Sample_5.tiff"), "earlier picture");
     EXPECT_FALSE(fileExists(".Sample_5.tiff.tmp"));
     const size_t cannot = messages.find("CANNOT WRITE Sample_5.tiff\n");

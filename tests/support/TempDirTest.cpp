@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +10,8 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include "SafeFile.h"
 
 namespace {
 std::string currentDir() {
@@ -36,6 +39,7 @@ void TempDirTest::SetUp() {
 }
 
 void TempDirTest::TearDown() {
+  setWriteFault(nullptr, 0, 0);
   if (chdir(oldDir_.c_str()) != 0) {
     ADD_FAILURE() << "cannot return to " << oldDir_;
   }
@@ -66,6 +70,16 @@ uint64_t fnv1a(const std::string& bytes) {
     h *= 1099511628211ull;
   }
   return h;
+}
+
+std::string stderrWithWriteFault(const char* name, long long fromByte,
+                                 const std::function<void()>& body) {
+  if (name != nullptr) setWriteFault(name, fromByte, ENOSPC);
+  StreamCapture err(2);
+  body();
+  const std::string said = err.finish();
+  setWriteFault(nullptr, 0, 0);
+  return said;
 }
 
 int runTool(const std::string& tool, const std::string& args) {
