@@ -39,8 +39,8 @@ inline whalePath* freshCentralObject(GUIstruct* gui) {
   wp->spectrogram = nullptr;
   wp->averager = nullptr;
   wp->replaced = nullptr;
-  releaseTrack(wp->track);
-  releaseTrack(wp->track2);
+  delete wp->track;
+  delete wp->track2;
   wp->track = wp->track2 = nullptr;
   wp->allocTrackMem(0);
   wp->nSamples = 500000;
