@@ -35,13 +35,6 @@ constexpr int kSmooth = 2;                 // raw samples per track sample
 constexpr double kCalibrationHeading = 40.0;  // degrees, the level first leg
 constexpr double kInclination = 60.0;      // degrees, northern hemisphere
 
-double wrap180(double a) {
-  a = std::fmod(a, 360.0);
-  if (a <= -180.0) a += 360.0;
-  if (a > 180.0) a -= 360.0;
-  return a;
-}
-
 // A level first leg to calibrate on (heading 40), then turns, climbs, dives
 // and rolls of both signs at 1 m/s, with the tag set obliquely on the body.
 TagScenario scenario() {
