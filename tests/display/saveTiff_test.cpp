@@ -211,7 +211,7 @@ class CaptureWindowTest : public TempDirTest {
   }
   void TearDown() override {
     recording = false;
-    closeDefaultMainWindow();
+    releaseAppGlobals();
     TempDirTest::TearDown();
   }
 };
