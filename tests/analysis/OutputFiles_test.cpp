@@ -141,9 +141,12 @@ std::vector<Writer> wholeFileWriters() {
   return {
       {"DepthHist.csv",
        [](whalePath& w) {
-         // The start-up again; it opens the sample file anew.
+         // The start-up again; it opens the sample file anew. Each start-up
+         // begins from a fresh record, kept alive as long as the object made
+         // on it (to the end of the test).
          w.closeSampleFile();
-         GUIstruct g;
+         static GUIstruct g;
+         g = GUIstruct();
          startWithConfig(&g, "tagon_hms 9 30 0\nname trk\nvec_file src.vec\nend\n");
        },
        "", 1130, 0xad3dc6816acdd6e1ull},
