@@ -46,9 +46,11 @@ void TempDirTest::TearDown() {
   if (!dir_.empty() && !HasFailure()) removeTree(dir_);
 }
 
-void TempDirTest::writeFile(const std::string& name, const std::string& text) const {
+bool TempDirTest::writeFile(const std::string& name, const std::string& text) const {
   std::ofstream out(name, std::ios::binary);
   out << text;
+  out.close();
+  return !out.fail();
 }
 
 std::string TempDirTest::readFile(const std::string& name) const {

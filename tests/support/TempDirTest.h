@@ -18,8 +18,9 @@ class TempDirTest : public ::testing::Test {
   // fault a test set reaches the next test.
   void TearDown() override;
 
-  // Writes text to a file in the test directory (relative name).
-  void writeFile(const std::string& name, const std::string& text) const;
+  // Writes text to a file in the test directory (relative name); true when
+  // the whole text was written.
+  bool writeFile(const std::string& name, const std::string& text) const;
   // Reads a whole file (relative or absolute name); empty when missing.
   std::string readFile(const std::string& name) const;
   bool fileExists(const std::string& name) const;
