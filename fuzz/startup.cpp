@@ -24,12 +24,15 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
-// Copies the fixed data set into the scratch folder (the working folder).
+// Copies the fixed data set into the scratch folder (the working folder). A
+// folder's files are copied only with `recursive` (or no option at all).
 void copyDataSet() {
   std::error_code error;
-  std::filesystem::copy(TAVRIX_FUZZ_DATA, ".",
-                        std::filesystem::copy_options::overwrite_existing, error);
-  if (error) std::abort();
+  std::filesystem::copy(
+      TAVRIX_FUZZ_DATA, ".",
+      std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive,
+      error);
+  if (error || std::filesystem::is_empty(".", error)) std::abort();
 }
 
 bool finite3(const float (*v)[3], int n) {
