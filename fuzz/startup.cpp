@@ -16,12 +16,6 @@
 #include "trackFuzzSupport.h"
 #include "whalePath.h"
 
-// The central object never frees what a run makes (a second `spectrogram` or
-// `avg_file` key leaves the first alive); the harness frees what it reaches.
-extern "C" const char* __asan_default_options() {
-  return "detect_leaks=0";
-}
-
 namespace {
 
 // Copies the fixed data set into the scratch folder (the working folder). A
