@@ -42,7 +42,7 @@ inline void loadLayout(const char* name, int fileNumber, int layout, int k) {
         std::abort();
     }
   }
-  releaseTrack(t);
+  delete t;
 }
 
 }  // namespace rawfuzz

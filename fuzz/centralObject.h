@@ -20,7 +20,8 @@ inline whalePath& centralObject() {
 
 // The object of the configuration and start-up targets with its start values
 // (making a new one per input would zero a fresh 4 MB wtk time buffer each
-// time, which dominates the run time). gui is reset to a fresh record; what
+// time, which dominates the run time). gui (the record the object was made on,
+// the same at every call) is reset to a fresh record; what
 // the previous input made (sound view, intervals, tracks, undo buffers) is
 // freed, although the program itself never frees it.
 inline whalePath* freshCentralObject(GUIstruct* gui) {
@@ -30,20 +31,17 @@ inline whalePath* freshCentralObject(GUIstruct* gui) {
     wp = new whalePath(gui);
     return wp;
   }
-  gui->sampleRate = 2.0f;  // the start values the constructor gives the record
-  gui->narrowTrack = false;
-  gui->georefShiftPending = true;
+  wp->setStartValues();
   delete wp->spectrogram;
   delete wp->averager;
   delete wp->replaced;  // sound views and averagers that later keys replaced
   wp->spectrogram = nullptr;
   wp->averager = nullptr;
   wp->replaced = nullptr;
-  releaseTrack(wp->track);
-  releaseTrack(wp->track2);
+  delete wp->track;
+  delete wp->track2;
   wp->track = wp->track2 = nullptr;
   wp->allocTrackMem(0);
-  wp->nSamples = 500000;
   wp->nSamples2 = 0;
   wp->tagOnH = wp->tagOnM = wp->tagOnS = 0;
   wp->tag2Offset = 0;

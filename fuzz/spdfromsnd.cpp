@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Track* track = new Track(&gui, 0);
   track->allocTrackMem(samples);
   track->loadSpdFromSnd(name);
-  releaseTrack(track);
+  delete track;
   return 0;
 }

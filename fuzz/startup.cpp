@@ -1,8 +1,8 @@
 // Fuzzes the start-up: any bytes as a configuration file, read against a small
 // fixed data set of every layout (binary DTAG with its calibration, Acousonde
 // .MT channels, the three text layouts, a frame track, a wtk scene and fixes,
-// made by the simulator and kept in the corpus folder under data/), then the
-// start-up loaders on what the configuration names. Whatever the
+// made by the simulator and kept in fuzz/data/startup, apart from the seeds),
+// then the start-up loaders on what the configuration names. Whatever the
 // configuration says, a loaded track holds only finite values.
 #include <cmath>
 #include <cstdint>
@@ -16,20 +16,17 @@
 #include "trackFuzzSupport.h"
 #include "whalePath.h"
 
-// The central object never frees what a run makes (a second `spectrogram` or
-// `avg_file` key leaves the first alive); the harness frees what it reaches.
-extern "C" const char* __asan_default_options() {
-  return "detect_leaks=0";
-}
-
 namespace {
 
-// Copies the fixed data set into the scratch folder (the working folder).
+// Copies the fixed data set into the scratch folder (the working folder). A
+// folder's files are copied only with `recursive` (or no option at all).
 void copyDataSet() {
   std::error_code error;
-  std::filesystem::copy(TAVRIX_FUZZ_CORPUS "/data", ".",
-                        std::filesystem::copy_options::overwrite_existing, error);
-  if (error) std::abort();
+  std::filesystem::copy(
+      TAVRIX_FUZZ_DATA, ".",
+      std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive,
+      error);
+  if (error || std::filesystem::is_empty(".", error)) std::abort();
 }
 
 bool finite3(const float (*v)[3], int n) {

@@ -23,8 +23,6 @@
 #include <string>
 #include <system_error>
 
-#include "Track.h"
-
 // Sends the program's own progress lines (standard error and std::cerr) to
 // /dev/null for the rest of the run: the loaders print many lines per input.
 // libFuzzer keeps the standard error it took at start-up for its own lines,
@@ -100,10 +98,4 @@ inline const char* writeFuzzInput(const char* tag, const uint8_t* data, size_t s
   }
   writeFuzzFile(path.c_str(), data, size);
   return path.c_str();
-}
-
-// Frees a track with every array and its flow-noise record (the same as
-// delete: Track's destructor frees all it owns).
-inline void releaseTrack(Track* t) {
-  delete t;
 }

@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     track->writeFrameTrack(count, out.c_str());
     std::remove(out.c_str());
   }
-  releaseTrack(track);
+  delete track;
   return 0;
 }

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gui->sampleRate = 5.0f / wp->smoothFactor;
   wp->loadWtkData(name);
   if (wp->nSamples > 0) wp->WFrameFromEuler();
-  releaseTrack(wp->track);
+  delete wp->track;
   wp->track = nullptr;
   wp->allocTrackMem(0);  // releases the undo buffers
   return 0;

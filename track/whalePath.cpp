@@ -89,8 +89,13 @@ whalePath::whalePath(GUIstruct* g) : gui(g) {
   wtkTimes = new double[kWtkMaxRecords]();
   fourier = new CFourier(kSpectrumSize);
   ffp = nullptr;  // no numbered sample file is open
+  setStartValues();
+}
+
+void whalePath::setStartValues() {
+  nSamples = 500000;
   // The shared record's start values that belong to the central object.
-  gui->sampleRate = 2.0f;  // Hz, until the configuration or a loader sets it
+  gui->sampleRate = 2.0f;  // Hz
   gui->narrowTrack = false;
   gui->georefShiftPending = true;
 }

@@ -81,7 +81,8 @@ struct ConfigResult {
 class whalePath {
  public:
   // ---- samples, tags and overlay objects ----
-  int nSamples = 500000;   // samples of track 1 in use (a loader sets it; clipEnd shortens it)
+  int nSamples = 0;        // samples of track 1 in use (setStartValues; a loader sets it;
+                           // clipEnd shortens it)
   int nSamples2 = 0;       // samples of track 2
   GUIstruct* gui = nullptr;   // the shared record, not owned
   int vecFileCount = 0;    // vec_file keys read; 2 or more means two tags
@@ -201,6 +202,10 @@ class whalePath {
   // Defaults only: fixes, wtkTimes and fourier are made, ffp is cleared and the
   // shared record's start values are set; no file is read.
   explicit whalePath(GUIstruct* gui);
+  // The start values the constructor gives: nSamples and the shared record's
+  // sample rate and georeference flags, until the configuration or a loader
+  // sets them.
+  void setStartValues();
   // Frees every object and buffer it owns (see above); the shared record, the
   // numbered sample file and the sound-procedure log are left as they are.
   ~whalePath();

@@ -72,16 +72,6 @@ std::string fixtureTrack() {
   return text + "End\n";
 }
 
-// 64-bit FNV-1a of a file's bytes.
-uint64_t fnv1a(const std::string& bytes) {
-  uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 // One output: how it is made, the console text its writer prints before the
 // file is finished, and today's bytes.
 struct Writer {
@@ -122,7 +112,6 @@ class OutputFilesTest : public TempDirTest {
     wp->cursorTime = wp->cursor * gui.secPerSample;
   }
   void TearDown() override {
-    setWriteFault(nullptr, 0, 0);
     if (ffp != nullptr) std::fclose(ffp);
     ffp = nullptr;
     TempDirTest::TearDown();
@@ -132,12 +121,7 @@ class OutputFilesTest : public TempDirTest {
   // there on (as on a disk that fills up). Returns what it said on standard
   // error.
   std::string run(const Writer& w, long long failFrom = -1) {
-    if (failFrom >= 0) setWriteFault(w.file, failFrom, ENOSPC);
-    StreamCapture err(2);
-    w.run(*wp);
-    const std::string said = err.finish();
-    setWriteFault(nullptr, 0, 0);
-    return said;
+    return stderrWithWriteFault(failFrom >= 0 ? w.file : nullptr, failFrom, [&] { w.run(*wp); });
   }
 
   GUIstruct gui;
@@ -157,9 +141,12 @@ std::vector<Writer> wholeFileWriters() {
   return {
       {"DepthHist.csv",
        [](whalePath& w) {
-         // The start-up again; it opens the sample file anew.
+         // The start-up again; it opens the sample file anew. Each start-up
+         // begins from a fresh record, kept alive as long as the object made
+         // on it (to the end of the test).
          w.closeSampleFile();
-         GUIstruct g;
+         static GUIstruct g;
+         g = GUIstruct();
          startWithConfig(&g, "tagon_hms 9 30 0\nname trk\nvec_file src.vec\nend\n");
        },
        "", 1130, 0xad3dc6816acdd6e1ull},

@@ -9,18 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-std::string fileText(const char* name) {
-  std::ifstream in(name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST_F(TempDirTest, SoundProcedureSeamsReachTheCentralObject) {
   GUIstruct gui;
@@ -45,7 +36,7 @@ TEST_F(TempDirTest, SoundProcedureSeamsReachTheCentralObject) {
   seamApplySpeedFromSound(&wp);
   const std::string text = cap.finish();
 
-  EXPECT_EQ(fileText("speedCal.txt"), "");
+  EXPECT_EQ(readFile("speedCal.txt"), "");
   EXPECT_NE(text.find("NO SOUND : SpdFromSnd.txt not written\n"), std::string::npos);
   EXPECT_FALSE(fileExists("SpdFromSnd.txt"));
   EXPECT_NE(text.find("Apply Speed from Sound \n"), std::string::npos);

@@ -471,7 +471,7 @@ class InputWindowTest : public ::testing::Test {
     ASSERT_TRUE(waitForWindowSize(720, 480));
   }
   void TearDown() override {
-    closeDefaultMainWindow();
+    releaseAppGlobals();
   }
 };
 

@@ -19,10 +19,6 @@ void openDefaultMainWindow() {
   openMainWindow();
 }
 
-void closeDefaultMainWindow() {
-  releaseAppGlobals();
-}
-
 void releaseAppGlobals() {
   delete pic;
   pic = nullptr;

@@ -7,11 +7,6 @@
 // main window, as the start-up opens it. Needs glTestWindow() first.
 void openDefaultMainWindow();
 
-// Deletes the main window (and lets the windowing library handle the close),
-// the central object and the shared record, and clears their globals
-// (releaseAppGlobals).
-void closeDefaultMainWindow();
-
 // The teardown of the entry point's globals, which the program never frees:
 // deletes the picture writer, the overlay controls, the main window (letting
 // the windowing library handle the close), the central object and the shared

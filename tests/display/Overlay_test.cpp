@@ -660,11 +660,6 @@ class ProgramOverlayTest : public TempDirTest {
     for (int i = 0; i < 20; ++i) glutMainLoopEvent();
   }
   void TearDown() override {
-    if (mainWindow != nullptr) {
-      delete mainWindow;
-      mainWindow = nullptr;
-      glutMainLoopEvent();
-    }
     releaseAppGlobals();
     TempDirTest::TearDown();
   }

@@ -90,7 +90,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    closeDefaultMainWindow();
+    releaseAppGlobals();
   }
 
   // Pumps until the window has reported its size, for at most about 2 s.

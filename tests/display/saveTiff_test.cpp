@@ -137,8 +137,7 @@ TEST_F(SaveTiffFiles, GoodWritesGiveTodaysBytes) {
   } pinned[] = {{"Sample_5.tiff", 662, 0xbabe2ad472c170b8ull}, {"Sample_s_5.tiff", 182, 0x2fe74fe7b22fd529ull}};
   for (const auto& p : pinned) {
     const std::string bytes = readFile(p.file);
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    const uint64_t h = fnv1a(bytes);
     EXPECT_EQ(bytes.size(), p.size) << p.file;
     EXPECT_EQ(h, p.hash) << p.file << " 0x" << std::hex << h;
   }
@@ -153,11 +152,8 @@ TEST_F(SaveTiffFiles, FailedWritesKeepTheEarlierPicture) {
     SCOPED_TRACE(at);
     writeFile("Sample_5.tiff", "earlier picture");
     saveTiff writer(16, 8);
-    setWriteFault("Sample_5.tiff", at, ENOSPC);
-    StreamCapture err(2);
-    writer.writeStill(1, "Sample", 5, rgba.data());
-    const std::string messages = err.finish();
-    setWriteFault(nullptr, 0, 0);
+    const std::string messages = stderrWithWriteFault(
+        "Sample_5.tiff", at, [&] { writer.writeStill(1, "Sample", 5, rgba.data()); });
     EXPECT_EQ(readFile("Sample_5.tiff"), "earlier picture");
     EXPECT_FALSE(fileExists(".Sample_5.tiff.tmp"));
     const size_t cannot = messages.find("CANNOT WRITE Sample_5.tiff\n");
@@ -215,7 +211,7 @@ class CaptureWindowTest : public TempDirTest {
   }
   void TearDown() override {
     recording = false;
-    closeDefaultMainWindow();
+    releaseAppGlobals();
     TempDirTest::TearDown();
   }
 };

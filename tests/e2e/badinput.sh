@@ -11,24 +11,11 @@
 set -u
 prog="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 build="$(cd "$2" && pwd)"
-. "$(dirname "${BASH_SOURCE[0]}")/lib/own_display.sh"
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  stop_own_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # Runs that go on open the main window: an X server of our own.
-start_own_display
-
+. "$(dirname "${BASH_SOURCE[0]}")/lib/own_display.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/window.sh"
 err=""
-fail() {
-  echo "FAIL: $*"
-  if [ -n "$err" ] && [ -f "$err" ]; then echo "--- stderr (tail):"; tail -n 25 "$err"; fi
-  exit 1
-}
+begin_window_test
 
 # ---- the data sets -------------------------------------------------------------
 fixture="$work/fixture"
@@ -135,9 +122,7 @@ for row in "${cases[@]}"; do
     done
     sleep 0.3
     kill -0 "$pid" 2>/dev/null || fail "$id: the program ended; it should go on"
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    pid=""
+    stop_program
   fi
   grep -qF -- "$fragment" "$err" || fail "$id: no message \"$fragment\""
   grep -qE "$sanitizer_pattern" "$err" && fail "$id: the sanitizers reported a fault"

@@ -15,7 +15,7 @@ build="$(cd "$2" && pwd)"
 . "$(dirname "${BASH_SOURCE[0]}")/lib/window.sh"
 begin_window_test 1280x800x24
 
-fail() { echo "FAIL: $*"; echo "--- stderr (tail):"; tail -n 30 err.txt 2>/dev/null; exit 1; }
+err=err.txt  # the program's standard error, shown by fail()
 
 "$build/tagsim" --preset short --format bin --out . --name tiny >tagsim.log 2>&1 ||
   fail "tagsim could not write the record: $(cat tagsim.log)"

@@ -16,8 +16,7 @@ build="$(cd "$2" && pwd)"
 err=""
 begin_window_test
 
-"$build/maketrack" --out . --name trk >maketrack.out 2>maketrack.log ||
-  { tail -n 20 maketrack.log; fail "maketrack could not write the data sets"; }
+make_tracks
 
 # What maketrack wrote, and what the files themselves hold.
 vec_file="" vec_config="" vec_samples="" wtk_file="" wtk_config="" wtk_records=""

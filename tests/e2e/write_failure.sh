@@ -17,8 +17,7 @@ begin_window_test
 
 tables="DepthHist.csv allDives.txt AllDivesStats.csv"
 
-"$build/maketrack" --out . --name trk >maketrack.out 2>maketrack.log ||
-  { tail -n 20 maketrack.log; fail "maketrack could not write the data sets"; }
+make_tracks
 grep -q '^vec trk.vec wtrk.txt ' maketrack.out || fail "unexpected names: $(cat maketrack.out)"
 rm -f $tables  # maketrack's own start-up wrote some of them
 

@@ -27,11 +27,11 @@ namespace {
 
 constexpr int kRate = 8000;  // Hz: windowSize 256, 1500 columns per 24 s, timeStep 0.16 s
 
-std::string fileText(const char* name) {
-  std::ifstream in(name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+// Marks the values at `indices` as having no sound under them (their console
+// lines are not wanted).
+void markNoSound(acouSpeed& a, const std::vector<int>& indices) {
+  StreamCapture quiet(2);
+  for (int i : indices) a.setNoSound(i);
 }
 
 // The lunge step's console line "LUNGE <max> <time>" (not "LUNGE A"/"LUNGE B").
@@ -149,11 +149,7 @@ TEST(AcouSpeed, LungeFilterFindsTheFirstStrongestDrop) {
     a.timeStep = 0.21333f;
     for (float& v : a.speed) v = c.base;
     for (const auto& pv : c.values) a.speed[pv.first] = pv.second;
-    {
-      StreamCapture quiet(2);
-      for (int i : c.silent) a.setNoSound(i);
-      quiet.finish();
-    }
+    markNoSound(a, c.silent);
     float tLunge = -1.0f;
     StreamCapture cap(2);
     const float max = a.filter(100.0f, tLunge);
@@ -202,11 +198,7 @@ TEST_F(TempDirTest, LungeRecordSearchesMaximumThenMinimumAfterIt) {
     acouSpeed a;
     for (float& v : a.speed) v = 1.0f;
     for (const auto& pv : c.values) a.speed[pv.first] = pv.second;
-    {
-      StreamCapture quiet(2);
-      for (int i : c.silent) a.setNoSound(i);
-      quiet.finish();
-    }
+    markNoSound(a, c.silent);
     FILE* f = std::fopen("rec.txt", "w");
     ASSERT_NE(f, nullptr);
     StreamCapture cap(2);
@@ -217,7 +209,7 @@ TEST_F(TempDirTest, LungeRecordSearchesMaximumThenMinimumAfterIt) {
     std::fclose(f);
     char line[120];
     std::snprintf(line, sizeof line, "\t%3.2f \t%3.2f \t%3.2f", c.max, c.min, c.max - c.min);
-    EXPECT_EQ(fileText("rec.txt"), line);
+    EXPECT_EQ(readFile("rec.txt"), line);
     std::snprintf(line, sizeof line, "REC LUNGE   %g %g %g\n", c.max, c.min, c.max - c.min);
     EXPECT_NE(text.find(line), std::string::npos) << text;
   }
@@ -351,7 +343,7 @@ TEST_F(FlowNoiseTest, CalibrationLogsSteepSamplesPerSpeedBin) {
   }
   wp_.closeCalibFile();
   EXPECT_EQ(spf, nullptr);
-  EXPECT_EQ(fileText("speedCal.txt"), expected);
+  EXPECT_EQ(readFile("speedCal.txt"), expected);
   EXPECT_EQ(expected.substr(0, 6), "1.732\t");
 }
 
@@ -371,7 +363,7 @@ TEST_F(FlowNoiseTest, CalibrationWithoutSoundUnderTheSampleLogsNothing) {
   EXPECT_EQ(wp_.calibBinCount[7], 0);
   EXPECT_NE(text.find("NO SOUND at the cursor"), std::string::npos) << text;
   EXPECT_EQ(text.find("inf"), std::string::npos) << text;
-  EXPECT_EQ(fileText("speedCal.txt"), "");
+  EXPECT_EQ(readFile("speedCal.txt"), "");
 }
 
 TEST_F(FlowNoiseTest, LungeSearchLogsTheDropFromLoudToQuietNoise) {
@@ -399,7 +391,7 @@ TEST_F(FlowNoiseTest, LungeSearchLogsTheDropFromLoudToQuietNoise) {
   EXPECT_EQ(wp_.getLunge(), 1);
   const std::string text = cap.finish();
   wp_.closeCalibFile();
-  const std::string log = fileText("Lunges.txt");
+  const std::string log = readFile("Lunges.txt");
   double hours = 0, tE = 0, v = 0, z = 0;
   ASSERT_EQ(std::sscanf(log.c_str(), "%lf \t%lf \t%lf \t%lf\n", &hours, &tE, &v, &z), 4) << log;
   EXPECT_NEAR(tE, 60.0, 0.5) << text;
@@ -442,7 +434,7 @@ TEST_F(FlowNoiseTest, LungeSearchDepthLimits) {
     }
   }
   wp_.closeCalibFile();
-  EXPECT_EQ(fileText("Lunges.txt"), "");  // steady noise: maxima below 0.6
+  EXPECT_EQ(readFile("Lunges.txt"), "");  // steady noise: maxima below 0.6
 }
 
 TEST_F(FlowNoiseTest, SpeedFromSoundPassEndsBeforeTheTrackEnd) {
@@ -478,7 +470,7 @@ TEST_F(FlowNoiseTest, SpeedFromSoundIsStoredSavedAndReadBack) {
   }
   EXPECT_EQ(track_->soundSpeed[131], kNoSoundSpeed);
 
-  const std::string text = fileText("SpdFromSnd.txt");
+  const std::string text = readFile("SpdFromSnd.txt");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 600);
   std::vector<float> saved(track_->soundSpeed, track_->soundSpeed + 600);
   for (int i = 0; i < 600; ++i) track_->soundSpeed[i] = 99.0f;
@@ -503,7 +495,7 @@ TEST_F(FlowNoiseTest, SpeedFromSoundPastTheLastSoundFileHasNoValue) {
   wp_.saveSpdFromSound();
   cap.finish();
 
-  std::istringstream rows(fileText("SpdFromSnd.txt"));
+  std::istringstream rows(readFile("SpdFromSnd.txt"));
   std::string row;
   int i = 0;
   // The step at cursor 192 (38.4 s) writes samples 192 ... 221 from the sound
@@ -525,7 +517,7 @@ TEST_F(FlowNoiseTest, SpeedFileOfATrackNeverComputed) {
   writeSound({{30.0, 3000.0}});
   makeDataSet(3, 10.0f, true);
   wp_.saveSpdFromSound();
-  EXPECT_EQ(fileText("SpdFromSnd.txt"), "-0.100\n-0.100\n-0.100\n");
+  EXPECT_EQ(readFile("SpdFromSnd.txt"), "-0.100\n-0.100\n-0.100\n");
 }
 
 TEST_F(FlowNoiseTest, StepsRefuseWithoutSound) {
@@ -546,7 +538,7 @@ TEST_F(FlowNoiseTest, StepsRefuseWithoutSound) {
   EXPECT_EQ(wp_.calibBinCount[7], 0);
   EXPECT_NE(text.find("NO SOUND"), std::string::npos);
   EXPECT_NE(text.find("NO SOUND : SpdFromSnd.txt not written\n"), std::string::npos);
-  EXPECT_EQ(fileText("SpdFromSnd.txt"), "1.500\n");
+  EXPECT_EQ(readFile("SpdFromSnd.txt"), "1.500\n");
   EXPECT_EQ(track_->soundSpeed[100], kNoSoundSpeed);
 }
 
@@ -568,7 +560,7 @@ TEST_F(FlowNoiseTest, FilesThatCannotBeCreatedAreReported) {
   const std::string text = cap.finish();
   EXPECT_NE(text.find("FAILURE to write speedCal.txt : Is a directory\n"), std::string::npos);
   EXPECT_NE(text.find("FAILURE to write SpdFromSnd.txt : Is a directory\n"), std::string::npos);
-  EXPECT_EQ(fileText("Lunges.txt"), "");
+  EXPECT_EQ(readFile("Lunges.txt"), "");
 }
 
 TEST_F(FlowNoiseTest, RefreshAtTheCursorRunsTheLungeFilterWhileShown) {

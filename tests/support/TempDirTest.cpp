@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +10,8 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include "SafeFile.h"
 
 namespace {
 std::string currentDir() {
@@ -36,15 +39,18 @@ void TempDirTest::SetUp() {
 }
 
 void TempDirTest::TearDown() {
+  setWriteFault(nullptr, 0, 0);
   if (chdir(oldDir_.c_str()) != 0) {
     ADD_FAILURE() << "cannot return to " << oldDir_;
   }
   if (!dir_.empty() && !HasFailure()) removeTree(dir_);
 }
 
-void TempDirTest::writeFile(const std::string& name, const std::string& text) const {
+bool TempDirTest::writeFile(const std::string& name, const std::string& text) const {
   std::ofstream out(name, std::ios::binary);
   out << text;
+  out.close();
+  return !out.fail();
 }
 
 std::string TempDirTest::readFile(const std::string& name) const {
@@ -57,6 +63,25 @@ std::string TempDirTest::readFile(const std::string& name) const {
 bool TempDirTest::fileExists(const std::string& name) const {
   struct stat st;
   return stat(name.c_str(), &st) == 0;
+}
+
+uint64_t fnv1a(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string stderrWithWriteFault(const char* name, long long fromByte,
+                                 const std::function<void()>& body) {
+  if (name != nullptr) setWriteFault(name, fromByte, ENOSPC);
+  StreamCapture err(2);
+  body();
+  const std::string said = err.finish();
+  setWriteFault(nullptr, 0, 0);
+  return said;
 }
 
 int runTool(const std::string& tool, const std::string& args) {

@@ -7,15 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override;
+  // Also clears the whole-file writers' fault seam (setWriteFault), so that no
+  // fault a test set reaches the next test.
   void TearDown() override;
 
-  // Writes text to a file in the test directory (relative name).
-  void writeFile(const std::string& name, const std::string& text) const;
+  // Writes text to a file in the test directory (relative name); true when
+  // the whole text was written.
+  bool writeFile(const std::string& name, const std::string& text) const;
   // Reads a whole file (relative or absolute name); empty when missing.
   std::string readFile(const std::string& name) const;
   bool fileExists(const std::string& name) const;
@@ -23,6 +28,16 @@ class TempDirTest : public ::testing::Test {
   std::string dir_;       // absolute path of the test's directory
   std::string oldDir_;    // working directory before the test
 };
+
+// 64-bit FNV-1a of a file's bytes: pins the exact output of a writer.
+uint64_t fnv1a(const std::string& bytes);
+
+// Runs `body` while every write to the file `name` fails with ENOSPC from
+// byte `fromByte` on, as on a disk that fills up (the writers' fault seam;
+// no fault when name is null), and returns what it wrote on standard error.
+// The fault is cleared again afterwards.
+std::string stderrWithWriteFault(const char* name, long long fromByte,
+                                 const std::function<void()>& body);
 
 // Runs one command-line tool built alongside the tests (tools/), in the
 // current directory. Returns its exit status.

@@ -79,37 +79,29 @@ class BadValues : public TempDirTest {
     EXPECT_EQ(bad, 0);
   }
 
+  // Replaces token `token` (from 0) of line `line` (from 1) of a text file.
+  void corrupt(const std::string& file, int line, int token, const std::string& bad) {
+    ASSERT_TRUE(fileExists(file)) << file;
+    std::string text = readFile(file);
+    size_t pos = 0;
+    for (int l = 1; l < line; ++l) pos = text.find('\n', pos) + 1;
+    const size_t eol = text.find('\n', pos);
+    std::istringstream in(text.substr(pos, eol - pos));
+    std::vector<std::string> words;
+    std::string w;
+    while (in >> w) words.push_back(w);
+    ASSERT_LT(token, static_cast<int>(words.size()));
+    words[token] = bad;
+    std::string joined;
+    for (size_t i = 0; i < words.size(); ++i) joined += (i ? " " : "") + words[i];
+    text.replace(pos, eol - pos, joined);
+    ASSERT_TRUE(writeFile(file, text)) << file;
+  }
+
   GUIstruct gui;
   int count = -1;
   std::string log;
 };
-
-// Replaces token `token` (from 0) of line `line` (from 1) of a text file.
-void corrupt(const std::string& file, int line, int token, const std::string& bad) {
-  FILE* f = std::fopen(file.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
-  size_t pos = 0;
-  for (int l = 1; l < line; ++l) pos = text.find('\n', pos) + 1;
-  const size_t eol = text.find('\n', pos);
-  std::istringstream in(text.substr(pos, eol - pos));
-  std::vector<std::string> words;
-  std::string w;
-  while (in >> w) words.push_back(w);
-  ASSERT_LT(token, static_cast<int>(words.size()));
-  words[token] = bad;
-  std::string joined;
-  for (size_t i = 0; i < words.size(); ++i) joined += (i ? " " : "") + words[i];
-  text.replace(pos, eol - pos, joined);
-  f = std::fopen(file.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fputs(text.c_str(), f);
-  std::fclose(f);
-}
 
 }  // namespace
 

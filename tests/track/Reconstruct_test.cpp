@@ -24,13 +24,6 @@ namespace {
 constexpr double kRawRate = 50.0;  // Hz
 constexpr int kSmooth = 10;        // raw samples per track sample
 
-double wrap180(double a) {
-  a = std::fmod(a, 360.0);
-  if (a <= -180.0) a += 360.0;
-  if (a > 180.0) a -= 360.0;
-  return a;
-}
-
 // Level swimming for two minutes (the calibration stretch), then turns,
 // descents, ascents and rolls at constant speed; no fluking.
 TagScenario truthScenario(double mountH, double mountP, double mountR, double declination) {

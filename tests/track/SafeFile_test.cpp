@@ -19,19 +19,17 @@ namespace {
 
 class SafeFileTest : public TempDirTest {
  protected:
-  void TearDown() override {
-    setWriteFault(nullptr, 0, 0);
-    TempDirTest::TearDown();
-  }
-
   // Writes text through a SafeFile; returns what it said on standard error.
-  static std::string write(const std::string& name, const std::string& text, bool* ok = nullptr) {
-    StreamCapture err(2);
-    SafeFile out(name.c_str());
-    std::fputs(text.c_str(), out.stream());
-    const bool done = out.commit();
-    if (ok != nullptr) *ok = done;
-    return err.finish();
+  // With failFrom 0 or more the file takes no byte from there on (as on a
+  // disk that fills up).
+  static std::string write(const std::string& name, const std::string& text, bool* ok = nullptr,
+                           long long failFrom = -1) {
+    return stderrWithWriteFault(failFrom >= 0 ? name.c_str() : nullptr, failFrom, [&] {
+      SafeFile out(name.c_str());
+      std::fputs(text.c_str(), out.stream());
+      const bool done = out.commit();
+      if (ok != nullptr) *ok = done;
+    });
   }
 
   static mode_t modeOf(const std::string& name) {
@@ -56,10 +54,8 @@ TEST_F(SafeFileTest, FailedWriteKeepsTheEarlierFile) {
   for (long long at : {0LL, 5000LL, 9999LL}) {
     SCOPED_TRACE(at);
     writeFile("out.txt", "earlier\n");
-    setWriteFault("out.txt", at, ENOSPC);
     bool ok = true;
-    EXPECT_EQ(write("out.txt", text, &ok), "FAILURE to write out.txt : No space left on device\n");
-    setWriteFault(nullptr, 0, 0);
+    EXPECT_EQ(write("out.txt", text, &ok, at), "FAILURE to write out.txt : No space left on device\n");
     EXPECT_FALSE(ok);
     EXPECT_EQ(readFile("out.txt"), "earlier\n");
     EXPECT_FALSE(fileExists(".out.txt.tmp"));
@@ -103,8 +99,7 @@ TEST_F(SafeFileTest, SymbolicLinkIsWrittenThrough) {
   EXPECT_FALSE(fileExists("data/.real.txt.tmp"));
 
   // Through a link the failure also keeps the file the link names.
-  setWriteFault("link.txt", 2, ENOSPC);
-  EXPECT_EQ(write("link.txt", "other\n"), "FAILURE to write link.txt : No space left on device\n");
+  EXPECT_EQ(write("link.txt", "other\n", nullptr, 2), "FAILURE to write link.txt : No space left on device\n");
   EXPECT_EQ(readFile("data/real.txt"), "new\n");
 }
 
@@ -149,8 +144,7 @@ TEST_F(SafeFileTest, WithoutATemporaryTheFileIsWrittenInPlace) {
   EXPECT_EQ(write(longName, "new\n"), "");
   EXPECT_EQ(readFile(longName), "new\n");
 
-  setWriteFault(longName.c_str(), 0, ENOSPC);
-  EXPECT_EQ(write(longName, "newer\n"), "FAILURE to write " + longName + " : No space left on device\n");
+  EXPECT_EQ(write(longName, "newer\n", nullptr, 0), "FAILURE to write " + longName + " : No space left on device\n");
 
   // A device is written where it is, never replaced.
   bool ok = true;

@@ -35,13 +35,6 @@ constexpr int kSmooth = 2;                 // raw samples per track sample
 constexpr double kCalibrationHeading = 40.0;  // degrees, the level first leg
 constexpr double kInclination = 60.0;      // degrees, northern hemisphere
 
-double wrap180(double a) {
-  a = std::fmod(a, 360.0);
-  if (a <= -180.0) a += 360.0;
-  if (a > 180.0) a -= 360.0;
-  return a;
-}
-
 // A level first leg to calibrate on (heading 40), then turns, climbs, dives
 // and rolls of both signs at 1 m/s, with the tag set obliquely on the body.
 TagScenario scenario() {
@@ -207,14 +200,12 @@ class SensorFrame : public TempDirTest {
     gui.rawSampleRate = static_cast<float>(kRawRate);
     gui.rawSmooth = kSmooth;
     gui.defaultSpeed = 1.0f;  // the simulated speed, m/s
-    testing::internal::CaptureStderr();
+    StreamCapture quiet(2);
     wp = new whalePath(&gui);
-    testing::internal::GetCapturedStderr();
+    quiet.finish();
   }
   void TearDown() override {
-    delete wp->track;
-    wp->track = nullptr;
-    delete wp;
+    delete wp;  // with its track
     TempDirTest::TearDown();
   }
 
@@ -230,7 +221,7 @@ class SensorFrame : public TempDirTest {
     applyChange(files.layout, change);
 
     delete wp->track;
-    testing::internal::CaptureStderr();
+    StreamCapture quiet(2);
     wp->track = new Track(&gui, 0);
     int count = 0;
     wp->track->loadRawTagData(files.name, w.acouFileNumber, count, files.code);
@@ -243,7 +234,7 @@ class SensorFrame : public TempDirTest {
     wp->setTagGrav();
     wp->rotateTag(static_cast<float>(tagAzimuth));
     t.defineTrack(0, count);
-    testing::internal::GetCapturedStderr();
+    quiet.finish();
     EXPECT_EQ(count, sim.decimatedCount(kSmooth));
     EXPECT_EQ(gui.dataState, DATA_CALIBRATED);
     r.heading.assign(t.heading, t.heading + count);

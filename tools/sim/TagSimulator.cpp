@@ -9,14 +9,6 @@ namespace {
 
 constexpr double kGravity = 9.8;  // m/s^2 per g, as the loaders assume
 
-// Wraps an angle in degrees to (-180, 180].
-double wrap180(double a) {
-  a = std::fmod(a, 360.0);
-  if (a <= -180.0) a += 360.0;
-  if (a > 180.0) a -= 360.0;
-  return a;
-}
-
 // Values that ramp from one segment to the next.
 struct Steering {
   double heading = 0.0, pitch = 0.0, roll = 0.0, speed = 0.0;  // degrees, m/s
@@ -66,6 +58,13 @@ void forwardAxis(double heading, double pitch, double roll, double f[3]) {
 }
 
 }  // namespace
+
+double wrap180(double a) {
+  a = std::fmod(a, 360.0);
+  if (a <= -180.0) a += 360.0;
+  if (a > 180.0) a -= 360.0;
+  return a;
+}
 
 void TagSimulator::bodyToWorld(double heading, double pitch, double roll, double r[3][3]) {
   // R = Rz(-heading) * Rx(-pitch) * Ry(roll), right-handed rotations about the

@@ -23,6 +23,9 @@
 
 #include <vector>
 
+// Wraps an angle in degrees to (-180, 180].
+double wrap180(double a);
+
 class TagSimulator {
  public:
   // One instant of the true motion.

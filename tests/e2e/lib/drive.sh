@@ -1,7 +1,7 @@
 # Driving the running program with real X input, and waiting on what it
 # writes to standard error.
 #
-# Source after lib/window.sh and define fail(). The functions use $pid (the
+# Source after lib/window.sh (which gives fail()). The functions use $pid (the
 # program), $wid (its main window, see wait_main_window), $err (the file that
 # receives its standard error) and $build (the build folder, for panel_layout).
 # Every wait polls the program's own lines with a generous limit, so that a

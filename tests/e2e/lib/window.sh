@@ -32,6 +32,14 @@ end_window_test() {
   rm -rf "$work"
 }
 
+# Writes maketrack's saved tracks into the working folder (name trk: trk.vec
+# with its reload configuration wtrk.txt, trk.wtk with trk_wtk.txt); what it
+# printed goes to maketrack.out. Needs $build.
+make_tracks() {
+  "$build/maketrack" --out . --name trk >maketrack.out 2>maketrack.log ||
+    { tail -n 20 maketrack.log; fail "maketrack could not write the data sets"; }
+}
+
 # Waits (at most about 30 s) for the main window of the program $pid; sets wid.
 wait_main_window() {
   local what="${1:+$1: }"
