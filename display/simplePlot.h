@@ -51,8 +51,8 @@ class simplePlot {
  private:
   // Green line strip through (left + i * pointSpacing, baseline + 5 * q(start + i))
   // for the i in 0 ... pointCount whose series index start + i lies in
-  // first ... count - 1; the others are not drawn. An index flagged in absent
-  // (when given) or whose q is not finite has no point and breaks the line.
+  // first ... count - 1; the others are not drawn. An index whose q is not
+  // finite has no point and breaks the line.
   template <class F>
-  void plotLine(int start, int first, int count, F q, const bool* absent = nullptr);
+  void plotLine(int start, int first, int count, F q);
 };
