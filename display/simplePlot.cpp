@@ -128,8 +128,9 @@ void simplePlot::Plot2DdescAscent(const float axes[][3], const float* series, in
   glColor3f(1.0f, 0.6f, 0.0f);
   for (int a = from; a < to; ++a) {
     const float d = 10.0f * (series[a] - series[a - 1]);  // overlay units: 10 per m
-    if (std::fabs(d) <= 4.0f) continue;
     const float x = 10.0f * axes[a][2] + 20.0f, y = d + 20.0f;
+    // A change that is not a number, or a mark off any finite place, is left out.
+    if (!(std::fabs(d) > 4.0f) || !std::isfinite(x) || !std::isfinite(y)) continue;
     glRectf(x - 0.5f, y - 0.5f, x + 0.5f, y + 0.5f);
   }
 }

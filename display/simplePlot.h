@@ -40,7 +40,8 @@ class simplePlot {
   void plotDelta(const float* series, int start, const char* title, int count);
   // Scatter of the samples from ... to - 1 whose series value changes by more
   // than 0.4 from the previous sample: axes[a][2] (x) against 10 times the
-  // change (y), around the cross at (20, 20). Reads no field of a chart.
+  // change (y), around the cross at (20, 20). A sample whose change or x is
+  // not a finite number has no mark. Reads no field of a chart.
   static void Plot2DdescAscent(const float axes[][3], const float* series, int from, int to,
                                int count);
   // Chart of the 3-D step length per second between points start + i - 1 and
