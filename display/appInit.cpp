@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TAVRIX_LEAK_CHECK)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -23,7 +23,7 @@ void appInit(int* argc, char** argv, char* configName) {
   // Windows second.
   initWindowSystem(argc, argv);
   openMainWindow();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TAVRIX_LEAK_CHECK)
   // Sanitizer builds: the leak check runs first when the process ends, while
   // the windowing and GL libraries are still loaded. Their own exit handlers,
   // set up by the lines above, unload the GL driver, whose memory would then

@@ -5,6 +5,7 @@
 
 #include "ConfigWords.h"
 #include "GUIstruct.h"
+#include "HeldWithin.h"
 #include "constants.h"
 #include "overlayCodes.h"
 
@@ -61,10 +62,7 @@ ViewProjection startupProjection() {
 
 float zoomedScale(float scale, float factor) {
   if (!(factor > 0.0f) || !(factor < INFINITY)) factor = 1.0f;
-  float z = scale * factor;
-  if (!(z >= kMinViewScale)) z = kMinViewScale;  // also a scale that is not a number
-  if (z > kMaxViewScale) z = kMaxViewScale;
-  return z;
+  return heldWithin(scale * factor, kMinViewScale, kMaxViewScale);  // a NaN scale gives the least
 }
 
 // ---- held overlay control ----

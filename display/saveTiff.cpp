@@ -53,26 +53,9 @@ int tiffMap(thandle_t, void**, toff_t*) {
 }
 void tiffUnmap(thandle_t, void*, toff_t) {}
 
-}  // namespace
-
-saveTiff::saveTiff(int w, int h) : width(w), height(h), imagesSaved(0) {}
-
-bool saveTiff::saveImage(const char* name, const unsigned char* rgba, int w, int h) {
-  if (w <= 0 || h <= 0 || rgba == nullptr) {
-    fprintf(stderr, "EMPTY PICTURE NOT WRITTEN %s\n", name);
-    return false;
-  }
-  SafeFile out(name);
-  TIFF* tif = out.failed() ? nullptr
-                           : TIFFClientOpen(name, "w", &out, tiffRead, tiffWrite, tiffSeek,
-                                            tiffClose, tiffSize, tiffMap, tiffUnmap);
-  if (tif == nullptr) {
-    // The picture is skipped and the run goes on.
-    fprintf(stderr, "CANNOT WRITE %s\n", name);
-    out.fail(EIO);  // when the library refused without a failed write
-    out.commit();
-    return false;
-  }
+// Writes the fields and rows of a w x h RGBA picture (rgba from the lower-left
+// corner) and closes tif; false when the library failed.
+bool writeAndClose(TIFF* tif, const unsigned char* rgba, int w, int h) {
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(h));
   TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
@@ -92,7 +75,25 @@ bool saveTiff::saveImage(const char* name, const unsigned char* rgba, int w, int
   // TIFFClose reports nothing: the directory is written and checked here.
   if (ok && TIFFFlush(tif) == 0) ok = false;
   TIFFClose(tif);
-  if (!ok) out.fail(EIO);  // when the library failed without a failed write
+  return ok;
+}
+
+}  // namespace
+
+saveTiff::saveTiff(int w, int h) : width(w), height(h), imagesSaved(0) {}
+
+bool saveTiff::saveImage(const char* name, const unsigned char* rgba, int w, int h) {
+  if (w <= 0 || h <= 0 || rgba == nullptr) {
+    fprintf(stderr, "EMPTY PICTURE NOT WRITTEN %s\n", name);
+    return false;
+  }
+  SafeFile out(name);
+  TIFF* tif = out.failed() ? nullptr
+                           : TIFFClientOpen(name, "w", &out, tiffRead, tiffWrite, tiffSeek,
+                                            tiffClose, tiffSize, tiffMap, tiffUnmap);
+  // A picture that cannot be written is skipped and the run goes on.
+  const bool written = tif != nullptr && writeAndClose(tif, rgba, w, h);
+  if (!written) out.fail(EIO);  // when the library refused or failed without a failed write
   if (!out.finish()) {
     fprintf(stderr, "CANNOT WRITE %s\n", name);
     out.reportFailure();

@@ -10,6 +10,8 @@
 // count and sampleCount the samples the track's arrays hold.
 #pragma once
 
+#include "QuantityRanges.h"
+
 struct GUIstruct;
 class Track;
 class whalePath;
@@ -99,6 +101,11 @@ BodyPose bodyTransform(int animal, float viewScale);
 // ticks stop at kMaxScaleDepth below the surface: a depth beyond any ocean
 // (a bad sample) never makes a frame draw more than that many metres of scale.
 constexpr float kMaxScaleDepth = 11000.0f;  // m, deeper than the deepest ocean
+// The depths read from files may go down to kMaxDepthMetres, which leaves a
+// margin over the deepest ocean (about 10 935 m) for sensor offsets; the scale
+// needs no more than the ocean itself, so it stops above that bound.
+static_assert(kMaxScaleDepth <= kMaxDepthMetres,
+              "the depth scale stops within the depths a file may hold");
 struct DepthScaleTicks {
   int majorCount = 0;
   int minorCount = 0;

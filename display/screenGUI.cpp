@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "GUIstruct.h"
+#include "HeldWithin.h"
 #include "SoundSpectrogram.h"
 #include "ToggleButton.h"
 #include "overlayCodes.h"
@@ -137,27 +138,25 @@ float screenGUI::mouseAction(float fx, float fy, int& code) {
   }
   if (py < 7.0f && px - kBrightnessX > 0.0f && px - kBrightnessX < 7.0f) {
     if (py < 4.5f) {
-      gui->spectBrightness *= kDarker;
-      if (!(gui->spectBrightness >= kMinBrightness)) gui->spectBrightness = kMinBrightness;
+      gui->spectBrightness =
+          heldWithin(gui->spectBrightness * kDarker, kMinBrightness, kMaxBrightness);
       std::fprintf(stderr, "Darker\n");
       value = -1.0f;
     } else {
-      gui->spectBrightness *= kLighter;
-      if (!(gui->spectBrightness <= kMaxBrightness)) gui->spectBrightness = kMaxBrightness;
+      gui->spectBrightness =
+          heldWithin(gui->spectBrightness * kLighter, kMinBrightness, kMaxBrightness);
       std::fprintf(stderr, "Lighter\n");
       value = 1.0f;
     }
   }
   if (py >= 7.0f && py < 13.0f && px - kFrequencyX > 0.0f && px - kFrequencyX < 7.0f) {
     if (py < 10.5f) {
-      gui->spectFreqZoom *= kFreqZoomIn;
       // The panel keeps a few rows, from which zooming out returns.
-      if (!(gui->spectFreqZoom >= kMinFreqZoom)) gui->spectFreqZoom = kMinFreqZoom;
+      gui->spectFreqZoom = heldWithin(gui->spectFreqZoom * kFreqZoomIn, kMinFreqZoom, 1.0f);
       std::fprintf(stderr, "increase Freq\n");
       value = -1.0f;
     } else {
-      gui->spectFreqZoom *= kFreqZoomOut;
-      if (gui->spectFreqZoom > 1.0f) gui->spectFreqZoom = 1.0f;
+      gui->spectFreqZoom = heldWithin(gui->spectFreqZoom * kFreqZoomOut, kMinFreqZoom, 1.0f);
       std::fprintf(stderr, "Decrease\n");
       value = 1.0f;
     }

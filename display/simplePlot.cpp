@@ -65,7 +65,7 @@ void simplePlot::plotFrame(const char* title) {
 }
 
 template <class F>
-void simplePlot::plotLine(int start, int first, int count, F q, const bool* absent) {
+void simplePlot::plotLine(int start, int first, int count, F q) {
   // Chart positions i whose series index start + i lies in first ... count - 1.
   const long lo = static_cast<long>(first) - start;
   const long hi = static_cast<long>(count) - 1 - start;
@@ -75,7 +75,7 @@ void simplePlot::plotLine(int start, int first, int count, F q, const bool* abse
   glBegin(GL_LINE_STRIP);
   for (int i = i0; i <= i1; ++i) {
     const int k = start + i;
-    const float v = absent != nullptr && absent[k] ? NAN : q(k);
+    const float v = q(k);
     if (!std::isfinite(v)) {
       // No point here: the line breaks and goes on at the next value.
       glEnd();
@@ -91,7 +91,10 @@ void simplePlot::plotValue(const float* series, float scale, int start, const ch
                            int count, const bool* absent) {
   plotFrame(title);
   if (series == nullptr) return;
-  plotLine(start, 0, count, [&](int k) { return series[k] * scale; }, absent);
+  // An absent sample has no value: the line breaks there as at any non-finite one.
+  plotLine(start, 0, count, [&](int k) {
+    return absent != nullptr && absent[k] ? NAN : series[k] * scale;
+  });
 }
 
 void simplePlot::plotDelta(const float* series, int start, const char* title, int count) {
@@ -125,8 +128,9 @@ void simplePlot::Plot2DdescAscent(const float axes[][3], const float* series, in
   glColor3f(1.0f, 0.6f, 0.0f);
   for (int a = from; a < to; ++a) {
     const float d = 10.0f * (series[a] - series[a - 1]);  // overlay units: 10 per m
-    if (std::fabs(d) <= 4.0f) continue;
     const float x = 10.0f * axes[a][2] + 20.0f, y = d + 20.0f;
+    // A change that is not a number, or a mark off any finite place, is left out.
+    if (!(std::fabs(d) > 4.0f) || !std::isfinite(x) || !std::isfinite(y)) continue;
     glRectf(x - 0.5f, y - 0.5f, x + 0.5f, y + 0.5f);
   }
 }

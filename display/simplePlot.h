@@ -40,7 +40,8 @@ class simplePlot {
   void plotDelta(const float* series, int start, const char* title, int count);
   // Scatter of the samples from ... to - 1 whose series value changes by more
   // than 0.4 from the previous sample: axes[a][2] (x) against 10 times the
-  // change (y), around the cross at (20, 20). Reads no field of a chart.
+  // change (y), around the cross at (20, 20). A sample whose change or x is
+  // not a finite number has no mark. Reads no field of a chart.
   static void Plot2DdescAscent(const float axes[][3], const float* series, int from, int to,
                                int count);
   // Chart of the 3-D step length per second between points start + i - 1 and
@@ -51,8 +52,8 @@ class simplePlot {
  private:
   // Green line strip through (left + i * pointSpacing, baseline + 5 * q(start + i))
   // for the i in 0 ... pointCount whose series index start + i lies in
-  // first ... count - 1; the others are not drawn. An index flagged in absent
-  // (when given) or whose q is not finite has no point and breaks the line.
+  // first ... count - 1; the others are not drawn. An index whose q is not
+  // finite has no point and breaks the line.
   template <class F>
-  void plotLine(int start, int first, int count, F q, const bool* absent = nullptr);
+  void plotLine(int start, int first, int count, F q);
 };

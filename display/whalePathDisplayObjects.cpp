@@ -11,10 +11,7 @@
 
 void whalePath::makeDisplayObjects() {
   // The program makes them once; widgets of an earlier call are replaced.
-  delete stripPlot;
-  delete soundStripPlot;
-  delete timeSlider;
-  soundStripPlot = nullptr;
+  renewDisplayObjects(releaseOverlayWidgets);
   // 30-s strip chart; one value per track sample.
   stripPlot = new simplePlot(30.0f, gui->secPerSample, 12.0f, 5.0f, 60.0f, "30.0");
   // 25-s strip chart of the sound view, one value per flow-noise speed value.
@@ -25,19 +22,31 @@ void whalePath::makeDisplayObjects() {
   timeSlider = new Slider(1.0f, 115.0f, 158.0f, 0.01f, 2.0f, static_cast<float>(sampleCount - 100));
   // The vessel track of the key ship_track (its file reader touches no OpenGL state).
   if (hasShipTrack && shipTrack == nullptr) shipTrack = new ShipTrack();
-  releaseDisplayObjects = deleteDisplayObjects;
 }
 
-void whalePath::deleteDisplayObjects(whalePath& wp) {
+void whalePath::releaseOverlayWidgets(whalePath& wp) {
   delete wp.stripPlot;
   delete wp.soundStripPlot;
   delete wp.timeSlider;
-  delete wp.shipTrack;
-  delete wp.grid;
-  delete wp.chartMap;
   wp.stripPlot = wp.soundStripPlot = nullptr;
   wp.timeSlider = nullptr;
-  wp.shipTrack = nullptr;
+}
+
+void whalePath::releaseBackdrops(whalePath& wp) {
+  delete wp.grid;
+  delete wp.chartMap;
   wp.grid = nullptr;
   wp.chartMap = nullptr;
+}
+
+void whalePath::deleteDisplayObjects(whalePath& wp) {
+  releaseOverlayWidgets(wp);
+  delete wp.shipTrack;
+  wp.shipTrack = nullptr;
+  releaseBackdrops(wp);
+}
+
+void whalePath::renewDisplayObjects(void (*release)(whalePath& wp)) {
+  release(*this);
+  releaseDisplayObjects = deleteDisplayObjects;
 }

@@ -415,11 +415,8 @@ void whalePath::setLighting() {
 
   // The program sets the lights once; the grid and chart of an earlier call
   // are replaced.
-  delete grid;
-  delete chartMap;
-  chartMap = nullptr;
+  renewDisplayObjects(releaseBackdrops);
   grid = new Grid();
   if (gui != nullptr && gui->hasMap && fixes != nullptr)
     chartMap = new Map(fixes->originNorth, fixes->originEast);
-  releaseDisplayObjects = deleteDisplayObjects;
 }

@@ -6,6 +6,7 @@
 
 #include "Fourier.h"
 #include "GUIstruct.h"
+#include "HeldWithin.h"
 #include "ReadSound.h"
 #include "acouSpeed.h"
 
@@ -206,8 +207,7 @@ void Spectrogram::changeVolume(float v) {
   }
   // Held where the other key still brings it back (an endless run of one key
   // would otherwise reach infinity or 0).
-  if (!(gain >= kMinGain)) gain = kMinGain;
-  if (gain > kMaxGain) gain = kMaxGain;
+  gain = heldWithin(gain, kMinGain, kMaxGain);
   std::fprintf(stderr, "VOLUME %g\n", static_cast<double>(gain));
 }
 

@@ -321,6 +321,14 @@ class whalePath {
   // vessel track, grid, chart) and clears their pointers. makeDisplayObjects
   // and setLighting point releaseDisplayObjects here.
   static void deleteDisplayObjects(whalePath& wp);
+  // Its parts that the two makers free before making theirs anew: the strip
+  // charts and time slider (makeDisplayObjects; the vessel track is kept), the
+  // grid and chart (setLighting).
+  static void releaseOverlayWidgets(whalePath& wp);
+  static void releaseBackdrops(whalePath& wp);
+  // Start of a maker: frees the objects of an earlier call with release (one
+  // of the two above) and points releaseDisplayObjects at deleteDisplayObjects.
+  void renewDisplayObjects(void (*release)(whalePath& wp));
 
   // ---- sound procedures ----
   void openCalibFile(const char* name);

@@ -3,16 +3,9 @@
 // the exit handlers of the windowing and GL libraries have closed the display
 // and unloaded the GL driver, whose memory would be reported as leaked from an
 // unknown module that no suppression can name. Every test program links this
-// file (tavrix_testsupport is an object library).
+// file (tavrix_testsupport is an object library). The build defines
+// TAVRIX_LEAK_CHECK when it has AddressSanitizer.
 #include <gtest/gtest.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVRIX_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVRIX_LEAK_CHECK 1
-#endif
-#endif
 
 #if defined(TAVRIX_LEAK_CHECK)
 #include <sanitizer/lsan_interface.h>
