@@ -190,6 +190,11 @@ void keepReplaced(whalePath::ReplacedObjects*& list, Spectrogram* spectrogram,
 
 }  // namespace
 
+void whalePath::setTagOn(int h, int m, int s) {
+  gui->tagOnHours = static_cast<float>(h + m / 60.0 + s / 3600.0);
+  gui->tagOnSec = static_cast<float>(timeConvert::secondsOf(h, m, s));
+}
+
 ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FILE* err) {
   ConfigResult result;
   ConfigReader in(cfg, err);
@@ -209,8 +214,7 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
         tagOnH = v[0];
         tagOnM = v[1];
         tagOnS = v[2];
-        gui->tagOnHours = static_cast<float>(v[0] + v[1] / 60.0 + v[2] / 3600.0);
-        gui->tagOnSec = static_cast<float>(timeConvert::secondsOf(v[0], v[1], v[2]));
+        setTagOn(v[0], v[1], v[2]);
       }
     }
     // 2: tag-on clock time of tag 2, kept as its offset (s) against tag 1.
