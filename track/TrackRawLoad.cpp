@@ -379,8 +379,8 @@ bool Track::loadCal(const char* fileName) {
   if (!f) return false;
   TokenReader in(f);
   char word[kHeaderWordSize];
-  // Every token the record needs, in the file's order: nullptr for a word
-  // that is read and ignored.
+  // Every token the record needs, in the file's order, with the sensor whose
+  // values it belongs to: value nullptr for a word that is read and ignored.
   static const char* const kAxes[3] = {"x", "y", "z"};
   struct Token {
     float* value;
@@ -388,36 +388,33 @@ bool Track::loadCal(const char* fileName) {
     int axis;          // -1: none
     const char* what;  // gain, offset, c2 ...
   };
-  Token tokens[22];
-  int nTokens = 0;
-  tokens[nTokens++] = {nullptr, nullptr, -1, nullptr};
-  tokens[nTokens++] = {nullptr, nullptr, -1, nullptr};
-  for (int axis = 0; axis < 3; ++axis) {
-    tokens[nTokens++] = {&accCal[axis][0], "accelerometer", axis, "gain"};
-    tokens[nTokens++] = {&accCal[axis][1], "accelerometer", axis, "offset"};
-  }
-  tokens[nTokens++] = {nullptr, nullptr, -1, nullptr};
-  for (int axis = 0; axis < 3; ++axis) {
-    tokens[nTokens++] = {&magCal[axis][0], "magnetometer", axis, "gain"};
-    tokens[nTokens++] = {&magCal[axis][1], "magnetometer", axis, "offset"};
-  }
-  tokens[nTokens++] = {nullptr, nullptr, -1, nullptr};
-  tokens[nTokens++] = {&pressCoef[0], "depth", -1, "coefficient c2"};
-  tokens[nTokens++] = {&pressCoef[1], "depth", -1, "coefficient c1"};
-  tokens[nTokens++] = {&pressCoef[2], "depth", -1, "coefficient c0"};
+  constexpr const char* kAcc = "accelerometer";
+  constexpr const char* kMag = "magnetometer";
+  constexpr const char* kDepth = "depth";
+  const Token tokens[] = {
+      {nullptr, kAcc, -1, nullptr},         {nullptr, kAcc, -1, nullptr},
+      {&accCal[0][0], kAcc, 0, "gain"},     {&accCal[0][1], kAcc, 0, "offset"},
+      {&accCal[1][0], kAcc, 1, "gain"},     {&accCal[1][1], kAcc, 1, "offset"},
+      {&accCal[2][0], kAcc, 2, "gain"},     {&accCal[2][1], kAcc, 2, "offset"},
+      {nullptr, kMag, -1, nullptr},
+      {&magCal[0][0], kMag, 0, "gain"},     {&magCal[0][1], kMag, 0, "offset"},
+      {&magCal[1][0], kMag, 1, "gain"},     {&magCal[1][1], kMag, 1, "offset"},
+      {&magCal[2][0], kMag, 2, "gain"},     {&magCal[2][1], kMag, 2, "offset"},
+      {nullptr, kDepth, -1, nullptr},
+      {&pressCoef[0], kDepth, -1, "coefficient c2"},
+      {&pressCoef[1], kDepth, -1, "coefficient c1"},
+      {&pressCoef[2], kDepth, -1, "coefficient c0"}};
+  constexpr int nTokens = sizeof tokens / sizeof tokens[0];
 
   // The values are taken only when every one of them is there and finite.
-  float values[22] = {};
+  float values[nTokens] = {};
   bool complete = true;
   for (int i = 0; i < nTokens && complete; ++i) {
     const Token& t = tokens[i];
     if (t.value == nullptr) {
       complete = readWord(in, word, sizeof word);
       if (!complete)
-        std::fprintf(stderr, "%s: the file ends before the %s values\n", fileName,
-                     i < 2   ? "accelerometer"
-                     : i < 9 ? "magnetometer"
-                             : "depth");
+        std::fprintf(stderr, "%s: the file ends before the %s values\n", fileName, t.sensor);
       continue;
     }
     const NumberRead r = in.readFloat(values[i]);
