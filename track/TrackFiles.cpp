@@ -26,6 +26,7 @@
 #include "QuantityRanges.h"
 #include "TextScanner.h"
 #include "Track.h"
+#include "timeConvert.h"
 
 namespace {
 
@@ -292,10 +293,10 @@ void Track::printGis(Fixes* fixes, int n) {
     if (i > 0 && bucket == lastBucket) continue;
     lastBucket = bucket;
     const double t = gui->tagOnHours * 3600.0 + i * secPerSample;  // s of the day
-    const double tClamped = std::fabs(t) < 2.0e9 ? t : 0.0;
-    const int h = static_cast<int>(tClamped / 3600.0);
-    const int m = static_cast<int>((tClamped - h * 3600.0) / 60.0);
-    const int s = static_cast<int>(tClamped - h * 3600.0 - m * 60.0);
+    int h = 0;
+    int m = 0;
+    int s = 0;
+    timeConvert::clockParts(std::fabs(t) < 2.0e9 ? t : 0.0, h, m, s);
     std::fprintf(f, "%d ", row);
     std::fprintf(f, "\t%8.2lf \t%8.2lf \t%f", x[i] + originEast, y[i] + originNorth,
                  static_cast<double>(z[i]));

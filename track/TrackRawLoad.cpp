@@ -56,6 +56,29 @@ FILE* openReported(const char* name, const char* mode) {
   return openInputReported(name, mode, kOpenFailure);
 }
 
+// The seven motion and depth channels of a raw record: the Track member, its
+// name in messages and the range of its quantity (accelerometer in g,
+// magnetometer in field units, depth in m positive down).
+struct MotionChannel {
+  float* Track::*data;
+  const char* what;
+  double lo, hi;
+};
+enum { kAccX, kAccY, kAccZ, kMagX, kMagY, kMagZ, kDepth, kMotionChannelCount };
+constexpr MotionChannel kMotionChannels[kMotionChannelCount] = {
+    {&Track::rawAccX, "accelerometer x", -kMaxSensorReading, kMaxSensorReading},
+    {&Track::rawAccY, "accelerometer y", -kMaxSensorReading, kMaxSensorReading},
+    {&Track::rawAccZ, "accelerometer z", -kMaxSensorReading, kMaxSensorReading},
+    {&Track::rawMagX, "magnetometer x", -kMaxSensorReading, kMaxSensorReading},
+    {&Track::rawMagY, "magnetometer y", -kMaxSensorReading, kMaxSensorReading},
+    {&Track::rawMagZ, "magnetometer z", -kMaxSensorReading, kMaxSensorReading},
+    {&Track::rawDepth, "depth", kMinDepthMetres, kMaxDepthMetres}};
+
+// Channel c (kAccX ... kDepth) of t.
+float*& motionChannel(Track& t, int c) {
+  return t.*kMotionChannels[c].data;
+}
+
 // One column of a text layout: the channel it fills, the range of the
 // quantity (before the sign is applied) and the sign it is stored with.
 struct Column {
@@ -64,11 +87,9 @@ struct Column {
   float sign;
 };
 
-Column sensorColumn(float* data, float sign = 1.0f) {
-  return {data, -kMaxSensorReading, kMaxSensorReading, sign};
-}
-Column depthColumn(float* data) {
-  return {data, kMinDepthMetres, kMaxDepthMetres, 1.0f};
+// The column filling channel c (kAccX ... kDepth) of t.
+Column column(Track& t, int c, float sign = 1.0f) {
+  return {motionChannel(t, c), kMotionChannels[c].lo, kMotionChannels[c].hi, sign};
 }
 
 // Reads up to n rows of one value per column into rows 0 ... n - 1 of the
@@ -113,26 +134,17 @@ bool repairMotionChannels(Track& t, int n, const char* fileName, const BadValueT
     std::fprintf(stderr, "%s: no usable sample; the record is refused\n", fileName);
     return false;
   }
-  const struct {
-    float* data;
-    const char* what;
-  } channels[] = {{t.rawAccX, "accelerometer x"}, {t.rawAccY, "accelerometer y"},
-                  {t.rawAccZ, "accelerometer z"}, {t.rawMagX, "magnetometer x"},
-                  {t.rawMagY, "magnetometer y"},  {t.rawMagZ, "magnetometer z"},
-                  {t.rawDepth, "depth"}};
   // A channel without one usable value refuses the record: the tally is then
-  // reported as refused, never as repaired.
-  for (const auto& c : channels) {
-    bool usable = false;
-    for (int i = 0; i < n && !usable; ++i) usable = !std::isnan(c.data[i]);
-    if (!usable) {
+  // reported as refused, never as repaired (the record is released, so the
+  // channels repaired before it do not matter).
+  for (const MotionChannel& c : kMotionChannels) {
+    if (!fillFromNeighbours(t.*c.data, n)) {
       tally.report(stderr, fileName, "the record is refused", place);
       std::fprintf(stderr, "%s: no usable %s value; the record is refused\n", fileName, c.what);
       return false;
     }
   }
   tally.report(stderr, fileName, kRepairAction, place);
-  for (const auto& c : channels) fillFromNeighbours(c.data, n);
   return true;
 }
 
@@ -162,21 +174,17 @@ void releaseChannel(float*& channel) {
 }
 
 // Gives the seven motion and depth channels rawAccX ... rawMagZ, rawDepth
-// fresh arrays of n samples each, zeroed or without values.
-void freshMotionChannels(Track& t, int n, bool unread = false) {
-  float** channels[] = {&t.rawAccX, &t.rawAccY, &t.rawAccZ, &t.rawMagX,
-                        &t.rawMagY, &t.rawMagZ, &t.rawDepth};
-  for (float** c : channels) unread ? unreadChannel(*c, n) : freshChannel(*c, n);
+// fresh arrays of n samples each, zeroed or without values. Kept out of line
+// like decimateMotionChannels: inlined into a text loader, these loops cost
+// its number-reading loop registers (about 1 % more instructions per row).
+[[gnu::noinline]] void freshMotionChannels(Track& t, int n, bool unread = false) {
+  for (const MotionChannel& c : kMotionChannels)
+    unread ? unreadChannel(t.*c.data, n) : freshChannel(t.*c.data, n);
 }
 
 // Releases the seven motion and depth channels (a refused record).
 void releaseMotionChannels(Track& t) {
-  float** channels[] = {&t.rawAccX, &t.rawAccY, &t.rawAccZ, &t.rawMagX,
-                        &t.rawMagY, &t.rawMagZ, &t.rawDepth};
-  for (float** c : channels) {
-    delete[] * c;
-    *c = nullptr;
-  }
+  for (const MotionChannel& c : kMotionChannels) releaseChannel(t.*c.data);
 }
 
 // Hamming-window decimation of the first n samples by k; a record too short
@@ -192,14 +200,10 @@ int decimate(float*& channel, int n, int k) {
 
 // Decimates the first n samples of the seven motion and depth channels by k;
 // returns the decimated count (the same for every channel).
-int decimateMotionChannels(Track& t, int n, int k) {
-  decimate(t.rawAccX, n, k);
-  decimate(t.rawAccY, n, k);
-  decimate(t.rawAccZ, n, k);
-  decimate(t.rawMagX, n, k);
-  decimate(t.rawMagY, n, k);
-  decimate(t.rawMagZ, n, k);
-  return decimate(t.rawDepth, n, k);
+[[gnu::noinline]] int decimateMotionChannels(Track& t, int n, int k) {
+  int m = 0;
+  for (const MotionChannel& c : kMotionChannels) m = decimate(t.*c.data, n, k);
+  return m;
 }
 
 // A count read from a file: refused (0) when not positive, and cut to what a
@@ -254,9 +258,8 @@ int readDepthMagAccRows(Track& t, TokenReader& in, int n, long long bytes, const
   const int declared = n;
   n = boundCount(n, bytes, 14);
   freshMotionChannels(t, n, true);
-  const Column cols[7] = {depthColumn(t.rawDepth), sensorColumn(t.rawMagX), sensorColumn(t.rawMagY),
-                          sensorColumn(t.rawMagZ), sensorColumn(t.rawAccX), sensorColumn(t.rawAccY),
-                          sensorColumn(t.rawAccZ)};
+  const Column cols[7] = {column(t, kDepth), column(t, kMagX), column(t, kMagY), column(t, kMagZ),
+                          column(t, kAccX),  column(t, kAccY), column(t, kAccZ)};
   const int present = readRows(in, cols, 7, n);
   reportShortFile(fileName, present, declared);
   return repairMotionChannels(t, present, fileName, in.tally(), "line") ? present : 0;
@@ -339,12 +342,8 @@ void Track::loadRawTagData(const char* name, int fileNumber, int& count, int lay
   for (int i = 0; i < count; ++i) dynAccel[i] = static_cast<float>((dynAccel[i] - mean) * 9.8);
   std::fprintf(stderr, "ACCEL  Avg%g %g %g\n", mean, smallest, largest);
 
-  releaseChannel(rawAccX);
-  releaseChannel(rawAccY);
-  releaseChannel(rawAccZ);
-  releaseChannel(rawMagX);
-  releaseChannel(rawMagY);
-  releaseChannel(rawMagZ);
+  // The depth channel is kept; the sensor channels are done with.
+  for (int c = kAccX; c <= kMagZ; ++c) releaseChannel(motionChannel(*this, c));
 
   // The record's duration: samples times seconds per (decimated) sample.
   const double lengthSec = static_cast<double>(count) * gui->rawSmooth / gui->rawSampleRate;
@@ -379,8 +378,8 @@ bool Track::loadCal(const char* fileName) {
   if (!f) return false;
   TokenReader in(f);
   char word[kHeaderWordSize];
-  // Every token the record needs, in the file's order: nullptr for a word
-  // that is read and ignored.
+  // Every token the record needs, in the file's order, with the sensor whose
+  // values it belongs to: value nullptr for a word that is read and ignored.
   static const char* const kAxes[3] = {"x", "y", "z"};
   struct Token {
     float* value;
@@ -388,36 +387,33 @@ bool Track::loadCal(const char* fileName) {
     int axis;          // -1: none
     const char* what;  // gain, offset, c2 ...
   };
-  Token tokens[22];
-  int nTokens = 0;
-  tokens[nTokens++] = {nullptr, nullptr, -1, nullptr};
-  tokens[nTokens++] = {nullptr, nullptr, -1, nullptr};
-  for (int axis = 0; axis < 3; ++axis) {
-    tokens[nTokens++] = {&accCal[axis][0], "accelerometer", axis, "gain"};
-    tokens[nTokens++] = {&accCal[axis][1], "accelerometer", axis, "offset"};
-  }
-  tokens[nTokens++] = {nullptr, nullptr, -1, nullptr};
-  for (int axis = 0; axis < 3; ++axis) {
-    tokens[nTokens++] = {&magCal[axis][0], "magnetometer", axis, "gain"};
-    tokens[nTokens++] = {&magCal[axis][1], "magnetometer", axis, "offset"};
-  }
-  tokens[nTokens++] = {nullptr, nullptr, -1, nullptr};
-  tokens[nTokens++] = {&pressCoef[0], "depth", -1, "coefficient c2"};
-  tokens[nTokens++] = {&pressCoef[1], "depth", -1, "coefficient c1"};
-  tokens[nTokens++] = {&pressCoef[2], "depth", -1, "coefficient c0"};
+  constexpr const char* kAcc = "accelerometer";
+  constexpr const char* kMag = "magnetometer";
+  constexpr const char* kDepth = "depth";
+  const Token tokens[] = {
+      {nullptr, kAcc, -1, nullptr},         {nullptr, kAcc, -1, nullptr},
+      {&accCal[0][0], kAcc, 0, "gain"},     {&accCal[0][1], kAcc, 0, "offset"},
+      {&accCal[1][0], kAcc, 1, "gain"},     {&accCal[1][1], kAcc, 1, "offset"},
+      {&accCal[2][0], kAcc, 2, "gain"},     {&accCal[2][1], kAcc, 2, "offset"},
+      {nullptr, kMag, -1, nullptr},
+      {&magCal[0][0], kMag, 0, "gain"},     {&magCal[0][1], kMag, 0, "offset"},
+      {&magCal[1][0], kMag, 1, "gain"},     {&magCal[1][1], kMag, 1, "offset"},
+      {&magCal[2][0], kMag, 2, "gain"},     {&magCal[2][1], kMag, 2, "offset"},
+      {nullptr, kDepth, -1, nullptr},
+      {&pressCoef[0], kDepth, -1, "coefficient c2"},
+      {&pressCoef[1], kDepth, -1, "coefficient c1"},
+      {&pressCoef[2], kDepth, -1, "coefficient c0"}};
+  constexpr int nTokens = sizeof tokens / sizeof tokens[0];
 
   // The values are taken only when every one of them is there and finite.
-  float values[22] = {};
+  float values[nTokens] = {};
   bool complete = true;
   for (int i = 0; i < nTokens && complete; ++i) {
     const Token& t = tokens[i];
     if (t.value == nullptr) {
       complete = readWord(in, word, sizeof word);
       if (!complete)
-        std::fprintf(stderr, "%s: the file ends before the %s values\n", fileName,
-                     i < 2   ? "accelerometer"
-                     : i < 9 ? "magnetometer"
-                             : "depth");
+        std::fprintf(stderr, "%s: the file ends before the %s values\n", fileName, t.sensor);
       continue;
     }
     const NumberRead r = in.readFloat(values[i]);
@@ -551,9 +547,7 @@ int Track::loadBinaryRaw(const char* fileName) {
 
   // Calibrated readings outside their quantity's range are repaired.
   BadValueTally tally;
-  float* sensors[6] = {rawAccX, rawAccY, rawAccZ, rawMagX, rawMagY, rawMagZ};
-  for (float* c : sensors) dropOutOfRange(c, n, -kMaxSensorReading, kMaxSensorReading, tally);
-  dropOutOfRange(rawDepth, n, kMinDepthMetres, kMaxDepthMetres, tally);
+  for (const MotionChannel& c : kMotionChannels) dropOutOfRange(this->*c.data, n, c.lo, c.hi, tally);
   if (!repairMotionChannels(*this, n, fileName, tally, "record")) {
     releaseMotionChannels(*this);
     releaseChannel(rawTemp);
@@ -621,10 +615,10 @@ int Track::LoadAcouFile(const char* fileName, float*& channel) {
 
 int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
   count = 0;
-  const char letters[7] = {'I', 'J', 'K', 'X', 'Y', 'Z', 'P'};
-  float** channels[7] = {&rawAccX, &rawAccY, &rawAccZ, &rawMagX, &rawMagY, &rawMagZ, &rawDepth};
-  char names[7][kComposeSize];
-  for (int c = 0; c < 7; ++c) {
+  // The channel file letters, in the order of kMotionChannels.
+  const char letters[kMotionChannelCount] = {'I', 'J', 'K', 'X', 'Y', 'Z', 'P'};
+  char names[kMotionChannelCount][kComposeSize];
+  for (int c = 0; c < kMotionChannelCount; ++c) {
     char fmt[16];
     std::snprintf(fmt, sizeof fmt, "%%s%c0000%%d.MT", letters[c]);
     // The channel file names must fit their 29-character buffer.
@@ -635,32 +629,30 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
   }
   std::fprintf(stderr, "FILE %s\n", baseName);
 
-  int n[7] = {};
-  for (int c = 0; c < 7; ++c) {
+  int n[kMotionChannelCount] = {};
+  for (int c = 0; c < kMotionChannelCount; ++c) {
     FILE* probe = openReported(names[c], "rb");
     if (!probe) {
-      for (int d = 0; d < 7; ++d) releaseChannel(*channels[d]);
+      releaseMotionChannels(*this);
       return 0;
     }
     std::fclose(probe);
-    n[c] = LoadAcouFile(names[c], *channels[c]);
+    n[c] = LoadAcouFile(names[c], motionChannel(*this, c));
   }
-  const int nZ = n[5], nP = n[6];
+  const int nZ = n[kMagZ], nP = n[kDepth];
   std::fprintf(stderr, "N RECS 1 %d\n", nZ);
   std::fprintf(stderr, "N RECS 2 %d\n", nP);
 
   // Readings outside their quantity's range are carried from a neighbour; a
   // channel without samples or without any usable one refuses the record.
-  for (int c = 0; c < 7; ++c) {
+  for (int c = 0; c < kMotionChannelCount; ++c) {
     BadValueTally tally;
-    if (c < 6)
-      dropOutOfRange(*channels[c], n[c], -kMaxSensorReading, kMaxSensorReading, tally);
-    else
-      dropOutOfRange(*channels[c], n[c], kMinDepthMetres, kMaxDepthMetres, tally);
+    float* data = motionChannel(*this, c);
+    dropOutOfRange(data, n[c], kMotionChannels[c].lo, kMotionChannels[c].hi, tally);
     tally.report(stderr, names[c], kRepairAction, "sample");
-    if (n[c] == 0 || !fillFromNeighbours(*channels[c], n[c])) {
+    if (n[c] == 0 || !fillFromNeighbours(data, n[c])) {
       std::fprintf(stderr, "%s: no usable sample; the record is refused\n", names[c]);
-      for (int d = 0; d < 7; ++d) releaseChannel(*channels[d]);
+      releaseMotionChannels(*this);
       return 0;
     }
   }
@@ -671,9 +663,9 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
   const int lenP = decimate(rawDepth, nP, k);
   std::fprintf(stderr, "len press %d\n", lenP);
   int shortest = lenP;
-  for (int c = 0; c < 6; ++c) {
-    const int len = decimate(*channels[c], n[c], k);
-    if (c == 0) std::fprintf(stderr, "len rest %d\n", len);
+  for (int c = kAccX; c <= kMagZ; ++c) {
+    const int len = decimate(motionChannel(*this, c), n[c], k);
+    if (c == kAccX) std::fprintf(stderr, "len rest %d\n", len);
     if (len < shortest) shortest = len;
   }
   count = shortest;
@@ -697,9 +689,9 @@ int Track::loadAskiiAMd(const char* fileName) {
   const int n = boundCount(declared, bytes, 14);
   freshMotionChannels(*this, n, true);
   // Three blocks: the samples held are those the shortest block holds.
-  const Column acc[3] = {sensorColumn(rawAccX), sensorColumn(rawAccY), sensorColumn(rawAccZ)};
-  const Column mag[3] = {sensorColumn(rawMagX), sensorColumn(rawMagY), sensorColumn(rawMagZ)};
-  const Column dep[1] = {depthColumn(rawDepth)};
+  const Column acc[3] = {column(*this, kAccX), column(*this, kAccY), column(*this, kAccZ)};
+  const Column mag[3] = {column(*this, kMagX), column(*this, kMagY), column(*this, kMagZ)};
+  const Column dep[1] = {column(*this, kDepth)};
   int present = readRows(in, acc, 3, n);
   if (present == n) present = readRows(in, mag, 3, n);
   if (present == n) present = readRows(in, dep, 1, n);
@@ -732,13 +724,21 @@ int Track::loadAskiiDMA(const char* fileName) {
 }
 
 int Track::loadAskii3files(const char* baseName) {
-  const char* suffixes[3] = {"_acc.txt", "_mag.txt", "_pres.txt"};
+  // Each file fills `columns` channels from `first`, rows of at least
+  // `rowBytes` bytes (one character and a separator per number).
+  const struct {
+    const char* suffix;
+    int first, columns, rowBytes;
+  } files[3] = {{"_acc.txt", kAccX, 3, 6}, {"_mag.txt", kMagX, 3, 6}, {"_pres.txt", kDepth, 1, 2}};
+  // Triples are stored as (-x, y, -z).
+  const float tripleSign[3] = {-1.0f, 1.0f, -1.0f};
   int present[3] = {0, 0, 0};
   int nA = 0;
   bool usable = true;
   for (int file = 0; file < 3 && usable; ++file) {
+    const int first = files[file].first, columns = files[file].columns;
     char name[kComposeSize];
-    const int len = std::snprintf(name, sizeof name, "%s%s", baseName, suffixes[file]);
+    const int len = std::snprintf(name, sizeof name, "%s%s", baseName, files[file].suffix);
     std::fprintf(stderr, "LOAD %s\n", name);
     if (len <= 0 || len >= static_cast<int>(sizeof name)) {
       reportOpenFailure(name);
@@ -756,36 +756,22 @@ int Track::loadAskii3files(const char* baseName) {
     const int declared = readCount(in, name);
     // The channels are sized by the accelerometer count; never more samples
     // of the other files than they hold.
-    int n = boundCount(declared, bytes, file < 2 ? 6 : 2);
+    int n = boundCount(declared, bytes, files[file].rowBytes);
     if (file == 0) {
       nA = n;
       freshMotionChannels(*this, nA, true);
     }
     if (n > nA) n = nA;
-    // Triples are stored as (-x, y, -z).
-    const Column acc[3] = {sensorColumn(rawAccX, -1.0f), sensorColumn(rawAccY),
-                           sensorColumn(rawAccZ, -1.0f)};
-    const Column mag[3] = {sensorColumn(rawMagX, -1.0f), sensorColumn(rawMagY),
-                           sensorColumn(rawMagZ, -1.0f)};
-    const Column dep[1] = {depthColumn(rawDepth)};
-    present[file] = file == 0   ? readRows(in, acc, 3, n)
-                    : file == 1 ? readRows(in, mag, 3, n)
-                                : readRows(in, dep, 1, n);
+    Column cols[3] = {};
+    for (int c = 0; c < columns; ++c)
+      cols[c] = column(*this, first + c, columns == 3 ? tripleSign[c] : 1.0f);
+    present[file] = readRows(in, cols, columns, n);
     std::fclose(f);
     reportShortFile(name, present[file], declared > nA ? nA : declared);
     in.tally().report(stderr, name, kRepairAction);
     // The repair runs over the samples this file holds, for its own channels.
-    float* own[3] = {file == 0   ? rawAccX
-                     : file == 1 ? rawMagX
-                                 : rawDepth,
-                     file == 0   ? rawAccY
-                     : file == 1 ? rawMagY
-                                 : nullptr,
-                     file == 0   ? rawAccZ
-                     : file == 1 ? rawMagZ
-                                 : nullptr};
-    for (float* c : own) {
-      if (c != nullptr && usable && (present[file] == 0 || !fillFromNeighbours(c, present[file]))) {
+    for (int c = first; c < first + columns && usable; ++c) {
+      if (present[file] == 0 || !fillFromNeighbours(motionChannel(*this, c), present[file])) {
         std::fprintf(stderr, "%s: no usable sample; the record is refused\n", name);
         usable = false;
       }

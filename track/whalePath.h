@@ -219,6 +219,9 @@ class whalePath {
   // the file), echoing each as "CONFIG :: " on err. configName is the
   // configuration's own name (the data file of tag_id). Does not close cfg.
   ConfigResult readConfiguration(FILE* cfg, const char* configName, FILE* err = stderr);
+  // Tag-on clock time h:m:s: gui's tagOnHours (decimal h) and tagOnSec (s of
+  // the day) from it; tagOnH/M/S are not changed.
+  void setTagOn(int h, int m, int s);
   // Loads the data set chosen by the configuration, then its fixes; ends the
   // process with status 1 when there is no data set or too few samples.
   void loadDataSet(const ConfigResult& config);

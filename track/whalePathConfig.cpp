@@ -97,16 +97,19 @@ class ConfigReader {
       append(text);
       if (cut || parseNumberText(text, out[i]) != NumberCheck::Good) good = false;
     }
-    if (!good) refuse(key, shown_, kept);
+    if (!good) refuse(key, kept);
     return good;
   }
-  // The values of the last numbers() call as written.
-  const char* shown() const { return shown_; }
-  // A value of key that cannot be used; the setting keeps its value.
-  void refuse(const char* key, const char* value, const char* kept) {
-    std::fprintf(err_, "CONFIG :: bad value %s %s, keeping %s\n", key, value, kept);
+  // As above, and the values read must also pass accept(out) (a range or
+  // another test of their quantity); values that do not are refused with the
+  // key's `kept` text. True when every value was read and accepted.
+  template <typename T, typename Accept>
+  bool numbers(const char* key, T* out, int count, const char* kept, Accept accept) {
+    if (!numbers(key, out, count, kept)) return false;
+    if (accept(out)) return true;
+    refuse(key, kept);
+    return false;
   }
-  void refuseShown(const char* key, const char* kept) { refuse(key, shown_, kept); }
   // Copies a value into a smaller field, warning when it does not fit.
   void store(const char* key, char* dst, int dstSize, const char* src) {
     if (!boundedCopy(dst, dstSize, src))
@@ -114,6 +117,10 @@ class ConfigReader {
   }
 
  private:
+  // The values of the last numbers() call cannot be used; the setting keeps its value.
+  void refuse(const char* key, const char* kept) {
+    std::fprintf(err_, "CONFIG :: bad value %s %s, keeping %s\n", key, shown_, kept);
+  }
   void missing(const char* key) { std::fprintf(err_, "CONFIG :: no value for %s\n", key); }
   void append(const char* text) {
     const size_t used = std::strlen(shown_);
@@ -150,6 +157,11 @@ bool isOrigin(const double* v) {
   return (degrees || metres) && within(v[2], 0.0, kMaxClockHours);
 }
 
+// A test for numbers(): the one value read lies in lo ... hi.
+auto inRange(double lo, double hi) {
+  return [lo, hi](const auto* v) { return within(*v, lo, hi); };
+}
+
 bool is(const char* word, const char* key) {
   return std::strcmp(word, key) == 0;
 }
@@ -178,6 +190,11 @@ void keepReplaced(whalePath::ReplacedObjects*& list, Spectrogram* spectrogram,
 
 }  // namespace
 
+void whalePath::setTagOn(int h, int m, int s) {
+  gui->tagOnHours = static_cast<float>(h + m / 60.0 + s / 3600.0);
+  gui->tagOnSec = static_cast<float>(timeConvert::secondsOf(h, m, s));
+}
+
 ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FILE* err) {
   ConfigResult result;
   ConfigReader in(cfg, err);
@@ -193,16 +210,11 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
     if (is(word, "tagon_hms")) {
       int v[3] = {};
       const Kept kept(tagOnH, tagOnM, tagOnS);
-      if (in.numbers("tagon_hms", v, 3, kept.text)) {
-        if (isClockTime(v)) {
-          tagOnH = v[0];
-          tagOnM = v[1];
-          tagOnS = v[2];
-          gui->tagOnHours = static_cast<float>(v[0] + v[1] / 60.0 + v[2] / 3600.0);
-          gui->tagOnSec = static_cast<float>(timeConvert::secondsOf(v[0], v[1], v[2]));
-        } else {
-          in.refuseShown("tagon_hms", kept.text);
-        }
+      if (in.numbers("tagon_hms", v, 3, kept.text, isClockTime)) {
+        tagOnH = v[0];
+        tagOnM = v[1];
+        tagOnS = v[2];
+        setTagOn(v[0], v[1], v[2]);
       }
     }
     // 2: tag-on clock time of tag 2, kept as its offset (s) against tag 1.
@@ -210,29 +222,21 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
     if (is(word, "tagon_hms_2")) {
       int v[3] = {};
       const Kept kept(tag2Offset);
-      if (in.numbers("tagon_hms_2", v, 3, kept.text)) {
-        if (isClockTime(v)) {
-          tag2Offset = static_cast<int>(std::trunc(static_cast<double>(gui->tagOnSec) -
-                                                   timeConvert::secondsOf(v[0], v[1], v[2])));
-          std::fprintf(err, "TIME OFFSET Tag 2 %d\n", tag2Offset);
-        } else {
-          in.refuseShown("tagon_hms_2", kept.text);
-        }
+      if (in.numbers("tagon_hms_2", v, 3, kept.text, isClockTime)) {
+        tag2Offset = static_cast<int>(std::trunc(static_cast<double>(gui->tagOnSec) -
+                                                 timeConvert::secondsOf(v[0], v[1], v[2])));
+        std::fprintf(err, "TIME OFFSET Tag 2 %d\n", tag2Offset);
       }
     }
     // 3: fix origin (latitude and longitude, degrees, and clock time, h).
     if (is(word, "lat_lon_t")) {
       double v[3] = {};
       const Kept kept(fixes->originNorth, fixes->originEast, fixes->originTime);
-      if (in.numbers("lat_lon_t", v, 3, kept.text)) {
-        if (isOrigin(v)) {
-          fixes->originNorth = v[0];
-          fixes->originEast = v[1];
-          fixes->originTime = v[2];
-          gui->fixesLatLon = true;
-        } else {
-          in.refuseShown("lat_lon_t", kept.text);
-        }
+      if (in.numbers("lat_lon_t", v, 3, kept.text, isOrigin)) {
+        fixes->originNorth = v[0];
+        fixes->originEast = v[1];
+        fixes->originTime = v[2];
+        gui->fixesLatLon = true;
       }
     }
     // 4: frame-track file, first or second tag.
@@ -258,12 +262,7 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
         int n = 0;
         if (gui->tagType == TAG_ACOUSONDE) {
           const Kept kept(0);
-          if (!in.numbers("spectrogram", &n, 1, kept.text)) {
-            n = 0;
-          } else if (!within(n, 0, kMaxFileNumber)) {
-            in.refuseShown("spectrogram", kept.text);
-            n = 0;
-          }
+          if (!in.numbers("spectrogram", &n, 1, kept.text, inRange(0, kMaxFileNumber))) n = 0;
         }
         result.fileNumber = n;
         keepReplaced(replaced, spectrogram, nullptr);
@@ -339,13 +338,8 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
       char base[kDataFileNameSize] = {};
       int n = 0;
       const Kept kept(result.fileNumber);
-      bool numbered =
-          in.word("acou_raw", base, kDataFileNameSize) && in.numbers("acou_raw", &n, 1, kept.text);
-      if (numbered && !within(n, 0, kMaxFileNumber)) {
-        in.refuseShown("acou_raw", kept.text);
-        numbered = false;
-      }
-      if (numbered) {
+      if (in.word("acou_raw", base, kDataFileNameSize) &&
+          in.numbers("acou_raw", &n, 1, kept.text, inRange(0, kMaxFileNumber))) {
         boundedCopy(dataFileName, kDataFileNameSize, base);
         result.fileNumber = n;
         result.loaderChoice = LOADER_ACOU;
@@ -371,35 +365,23 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
     if (is(word, "raw_smooth")) {
       int k = 0;
       const Kept kept(gui->rawSmooth);
-      if (in.numbers("raw_smooth", &k, 1, kept.text)) {
-        if (within(k, 1, kMaxRawSmooth))
-          gui->rawSmooth = k;
-        else
-          in.refuseShown("raw_smooth", kept.text);
-      }
+      if (in.numbers("raw_smooth", &k, 1, kept.text, inRange(1, kMaxRawSmooth))) gui->rawSmooth = k;
     }
     // 16: sample rate of raw records (Hz, > 0).
     if (is(word, "raw_sample")) {
       float rate = 0.0f;
       const Kept kept(gui->rawSampleRate);
-      if (in.numbers("raw_sample", &rate, 1, kept.text)) {
-        if (within(rate, kMinRawRate, kMaxRawRate))
-          gui->rawSampleRate = rate;
-        else
-          in.refuseShown("raw_sample", kept.text);
-      }
+      if (in.numbers("raw_sample", &rate, 1, kept.text, inRange(kMinRawRate, kMaxRawRate)))
+        gui->rawSampleRate = rate;
     }
     // 17: constant swimming speed (m/s).
     if (is(word, "speed")) {
       float v = 0.0f;
       const Kept kept(gui->defaultSpeed);
-      if (in.numbers("speed", &v, 1, kept.text)) {
-        if (v >= 0.0f && v < kMaxSpeed) {
-          gui->defaultSpeed = v;
-          std::fprintf(err, "SPEED %g\n", static_cast<double>(v));
-        } else {
-          in.refuseShown("speed", kept.text);
-        }
+      const auto isSpeed = [](const float* s) { return *s >= 0.0f && *s < kMaxSpeed; };
+      if (in.numbers("speed", &v, 1, kept.text, isSpeed)) {
+        gui->defaultSpeed = v;
+        std::fprintf(err, "SPEED %g\n", static_cast<double>(v));
       }
     }
     // 18: animal kind.
@@ -419,12 +401,8 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
     if (is(word, "declination")) {
       float d = 0.0f;
       const Kept kept(gui->declination);
-      if (in.numbers("declination", &d, 1, kept.text)) {
-        if (within(d, -kMaxDeclination, kMaxDeclination))
-          gui->declination = d;
-        else
-          in.refuseShown("declination", kept.text);
-      }
+      if (in.numbers("declination", &d, 1, kept.text, inRange(-kMaxDeclination, kMaxDeclination)))
+        gui->declination = d;
     }
     // 20: the configuration file is itself the raw record; reading stops.
     // Without an earlier raw key the record is a binary DTAG file (the
@@ -485,14 +463,10 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
     if (is(word, "smooth")) {
       int k = 0;
       const Kept kept(smoothFactor);
-      if (in.numbers("smooth", &k, 1, kept.text)) {
-        if (within(k, 1, kMaxSmoothFactor)) {
-          smoothFactor = k;
-          gui->sampleRate = kSmoothBaseRate / static_cast<float>(k);
-          gui->secPerSample = 1.0f / gui->sampleRate;
-        } else {
-          in.refuseShown("smooth", kept.text);
-        }
+      if (in.numbers("smooth", &k, 1, kept.text, inRange(1, kMaxSmoothFactor))) {
+        smoothFactor = k;
+        gui->sampleRate = kSmoothBaseRate / static_cast<float>(k);
+        gui->secPerSample = 1.0f / gui->sampleRate;
       }
     }
     // 28: gain of the fluking line and spectrum bars.

@@ -139,8 +139,7 @@ void whalePath::loadFrameData(const char* fileName, Track* trk, int& count) {
   trk->makeTrackAngles(n);
   trk->makeTrackBox(0, n);
   trk->setMaxDepth(n - 10);
-  gui->tagOnHours = static_cast<float>(tagOnH + tagOnM / 60.0 + tagOnS / 3600.0);
-  gui->tagOnSec = static_cast<float>(timeConvert::secondsOf(tagOnH, tagOnM, tagOnS));
+  setTagOn(tagOnH, tagOnM, tagOnS);
 }
 
 void whalePath::writeFrameTrack() {
@@ -318,8 +317,7 @@ void whalePath::loadWtkData(const char* fileName) {
   // 1 / sampleRate seconds.
   track->sampleInterval = 1.0f / gui->sampleRate;
   gui->secPerSample = 1.0f / gui->sampleRate;
-  gui->tagOnHours = static_cast<float>(tagOnH + tagOnM / 60.0 + tagOnS / 3600.0);
-  gui->tagOnSec = static_cast<float>(timeConvert::secondsOf(tagOnH, tagOnM, tagOnS));
+  setTagOn(tagOnH, tagOnM, tagOnS);
   std::fprintf(stderr, "TAGON HMS  %d:%d:%d\n", tagOnH, tagOnM, tagOnS);
   std::fprintf(stderr, "TAGON DEC  %g\n", gui->tagOnHours);
   std::fprintf(stderr, "Nrecords   %d\n", records);

@@ -233,6 +233,9 @@ TEST_F(BadValues, IncompleteCalibrationRefusesTheRecord) {
   } cases[] = {
       {"", "DTAG7.txt: the file ends before the accelerometer values\n"},
       {"cal cal 4 0 4 0 4", "DTAG7.txt: accelerometer z offset is missing\n"},
+      {"cal cal 4 0 4 0 4 0", "DTAG7.txt: the file ends before the magnetometer values\n"},
+      {"cal cal 4 0 4 0 4 0 mag 106 0 106 0 106 0",
+       "DTAG7.txt: the file ends before the depth values\n"},
       {"cal cal 4 0 4 0 4 0 mag 106 0 106 nan 106 0 dep 0 1000 0",
        "DTAG7.txt: magnetometer y offset at line 1 is not finite (\"nan\")\n"},
       {"cal cal 4 0 4 0 4 0 mag 106 0 106 0 106 0 dep 0 1,000 0",
