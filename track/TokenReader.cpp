@@ -9,7 +9,7 @@
 TokenReader::TokenReader(FILE* file) : file_(file) {
   // A block of at most kBufferSize bytes, less for a small file.
   struct stat st;
-  if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size + kFastWindow < capacity_) {
+  if (file != nullptr && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size + kFastWindow < capacity_) {
     capacity_ = static_cast<int>(st.st_size) + kFastWindow;
     if (capacity_ < kMinBufferSize) capacity_ = kMinBufferSize;
   }
@@ -32,7 +32,7 @@ bool TokenReader::refill() {
     len_ -= pos_;
     pos_ = 0;
   }
-  if (eof_ || len_ >= capacity_) return false;
+  if (eof_ || file_ == nullptr || len_ >= capacity_) return false;
   const size_t got = std::fread(buffer_ + len_, 1, static_cast<size_t>(capacity_ - len_), file_);
   if (got == 0) {
     eof_ = true;
@@ -42,7 +42,22 @@ bool TokenReader::refill() {
   return true;
 }
 
+void TokenReader::skipCutRest() {
+  cut_ = false;
+  for (;;) {
+    while (pos_ < len_ && !isBlank(buffer_[pos_])) ++pos_;
+    if (pos_ < len_ || !refill()) return;
+  }
+}
+
+int TokenReader::getSlow() {
+  if (cut_) skipCutRest();
+  if (pos_ >= len_ && !refill()) return EOF;
+  return static_cast<unsigned char>(buffer_[pos_++]);
+}
+
 bool TokenReader::next(const char*& begin, const char*& end) {
+  if (cut_) skipCutRest();
   for (;;) {
     while (pos_ < len_ && isBlank(buffer_[pos_])) ++pos_;
     if (pos_ < len_) break;
@@ -53,10 +68,12 @@ bool TokenReader::next(const char*& begin, const char*& end) {
     while (i < len_ && !isBlank(buffer_[i])) ++i;
     if (i < len_ || eof_) break;
     // The token runs to the end of the block: read on, unless one token
-    // already fills the whole buffer (it is then cut there).
+    // already fills the whole buffer (it is then cut there, and the rest of
+    // it is skipped before anything else is read).
     const int offset = i - pos_;
     if (!refill()) {
       i = pos_ + offset;
+      cut_ = !eof_;
       break;
     }
     i = pos_ + offset;
@@ -70,7 +87,10 @@ bool TokenReader::next(const char*& begin, const char*& end) {
 bool TokenReader::word(char* out, int size, bool* truncated) {
   const char* b;
   const char* e;
-  if (!next(b, e)) return false;
+  if (!next(b, e)) {
+    if (size > 0) out[0] = '\0';
+    return false;
+  }
   const int len = static_cast<int>(e - b);
   const int n = len < size - 1 ? len : size - 1;
   if (n > 0) std::memcpy(out, b, static_cast<size_t>(n));
@@ -86,7 +106,7 @@ NumberRead TokenReader::readNumber(T& value) {
   if (!next(b, e)) return NumberRead::End;
   const NumberCheck check = parseNumberToken(b, e, value);
   if (check == NumberCheck::Good) return NumberRead::Good;
-  tally_.note(tally_.count() == 0 ? line() : 0, b, e, check);
+  noteToken(b, e, check);
   return NumberRead::Bad;
 }
 
@@ -96,6 +116,7 @@ NumberRead TokenReader::readInt(int& value) {
 
 NumberRead TokenReader::readFloatSlow(float& value) {
   // A plain decimal token straight from the buffer, when it lies whole in it.
+  if (cut_) skipCutRest();
   for (;;) {
     while (pos_ < len_ && isBlank(buffer_[pos_])) ++pos_;
     if (pos_ < len_) break;

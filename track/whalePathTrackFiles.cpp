@@ -18,7 +18,7 @@
 #include "SafeFile.h"
 #include "fileSize.h"
 #include "NumberText.h"
-#include "TextScanner.h"
+#include "TokenReader.h"
 #include "Track.h"
 #include "constants.h"
 #include "timeConvert.h"
@@ -64,7 +64,7 @@ enum SkipResult { SKIP_QUOTE, SKIP_END_OF_FILE, SKIP_END_MARK };
 
 // Skips to the next '"' (consumed). With stopAtZ an upper-case 'Z' met on the
 // way ends the data.
-SkipResult skipToQuote(TextScanner& in, bool stopAtZ) {
+SkipResult skipToQuote(TokenReader& in, bool stopAtZ) {
   for (;;) {
     const int c = in.get();
     if (c == EOF) return SKIP_END_OF_FILE;
@@ -76,7 +76,7 @@ SkipResult skipToQuote(TextScanner& in, bool stopAtZ) {
 // Reads a quoted value up to its closing '"' into buf (kWtkValueChars + 1
 // bytes); a longer value is cut and its rest skipped. False when the file
 // ends before the closing quote.
-bool readQuoted(TextScanner& in, char* buf) {
+bool readQuoted(TokenReader& in, char* buf) {
   int n = 0;
   for (;;) {
     const int c = in.get();
@@ -189,7 +189,7 @@ void whalePath::loadWtkData(const char* fileName) {
     wtkPitch = new float[capacity]();
     wtkRoll = new float[capacity]();
 
-    TextScanner in(f);
+    TokenReader in(f);
     char value[kWtkValueChars + 1] = {};
     double originX = 0.0, originY = 0.0;  // m, the origin truncated toward zero
     bool header = true;
