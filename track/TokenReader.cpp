@@ -110,30 +110,10 @@ NumberRead TokenReader::readNumber(T& value) {
   return NumberRead::Bad;
 }
 
-NumberRead TokenReader::readInt(int& value) {
-  return readNumber(value);
-}
+// readFloat (in line, TokenReader.h) leaves every token it does not take itself here.
+template NumberRead TokenReader::readNumber(float& value);
 
-NumberRead TokenReader::readFloatSlow(float& value) {
-  // A plain decimal token straight from the buffer, when it lies whole in it.
-  if (cut_) skipCutRest();
-  for (;;) {
-    while (pos_ < len_ && isBlank(buffer_[pos_])) ++pos_;
-    if (pos_ < len_) break;
-    if (!refill()) return NumberRead::End;
-  }
-  if (len_ - pos_ < kFastWindow && !eof_) refill();
-  {
-    const char* b = buffer_ + pos_;
-    const char* lim = buffer_ + len_;
-    const char* stop = b;
-    float v = 0.0f;
-    if (parsePlainDecimal(b, lim, v, stop) && (stop < lim ? isBlank(*stop) : eof_)) {
-      value = v;
-      pos_ = static_cast<int>(stop - buffer_);
-      return NumberRead::Good;
-    }
-  }
+NumberRead TokenReader::readInt(int& value) {
   return readNumber(value);
 }
 

@@ -71,8 +71,6 @@ class TokenReader {
   long lineIfFirst() const { return tally_.count() == 0 ? line() : 0; }
   template <typename T>
   NumberRead readNumber(T& value);
-  // readFloat for every case that the in-line part leaves.
-  NumberRead readFloatSlow(float& value);
   static bool isBlank(char c) {
     // ' ', '\t', '\n', '\v', '\f', '\r'
     const unsigned u = static_cast<unsigned char>(c);
@@ -170,5 +168,5 @@ NumberRead TokenReader::readFloat(float& value) {
     }
   }
   pos_ = static_cast<int>(p - buffer_);
-  return readFloatSlow(value);
+  return readNumber(value);
 }
