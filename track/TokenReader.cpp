@@ -9,7 +9,8 @@
 TokenReader::TokenReader(FILE* file) : file_(file) {
   // A block of at most kBufferSize bytes, less for a small file.
   struct stat st;
-  if (file != nullptr && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size + kFastWindow < capacity_) {
+  if (file != nullptr && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) &&
+      st.st_size + kFastWindow < capacity_) {
     capacity_ = static_cast<int>(st.st_size) + kFastWindow;
     if (capacity_ < kMinBufferSize) capacity_ = kMinBufferSize;
   }
@@ -45,7 +46,7 @@ bool TokenReader::refill() {
 void TokenReader::skipCutRest() {
   cut_ = false;
   for (;;) {
-    while (pos_ < len_ && !isBlank(buffer_[pos_])) ++pos_;
+    while (pos_ < len_ && !isBlankChar(buffer_[pos_])) ++pos_;
     if (pos_ < len_ || !refill()) return;
   }
 }
@@ -59,13 +60,13 @@ int TokenReader::getSlow() {
 bool TokenReader::next(const char*& begin, const char*& end) {
   if (cut_) skipCutRest();
   for (;;) {
-    while (pos_ < len_ && isBlank(buffer_[pos_])) ++pos_;
+    while (pos_ < len_ && isBlankChar(buffer_[pos_])) ++pos_;
     if (pos_ < len_) break;
     if (!refill()) return false;
   }
   int i = pos_;
   for (;;) {
-    while (i < len_ && !isBlank(buffer_[i])) ++i;
+    while (i < len_ && !isBlankChar(buffer_[i])) ++i;
     if (i < len_ || eof_) break;
     // The token runs to the end of the block: read on, unless one token
     // already fills the whole buffer (it is then cut there, and the rest of

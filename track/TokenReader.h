@@ -71,11 +71,6 @@ class TokenReader {
   long lineIfFirst() const { return tally_.count() == 0 ? line() : 0; }
   template <typename T>
   NumberRead readNumber(T& value);
-  static bool isBlank(char c) {
-    // ' ', '\t', '\n', '\v', '\f', '\r'
-    const unsigned u = static_cast<unsigned char>(c);
-    return u <= 32 && ((0x100003E00ULL >> u) & 1) != 0;
-  }
   enum class Plain { Good, Refused, Unsure };
   static inline Plain plainDecimal16(const char* p, float& value, const char*& stop);
 
@@ -157,11 +152,11 @@ NumberRead TokenReader::readFloat(float& value) {
   // the buffer, well before its end.
   const char* p = buffer_ + pos_;
   const char* const lim = buffer_ + len_;
-  while (p < lim && isBlank(*p)) ++p;
+  while (p < lim && isBlankChar(*p)) ++p;
   if (lim - p >= kFastWindow) {
     const char* stop = p;
     float v = 0.0f;
-    if (plainDecimal16(p, v, stop) == Plain::Good && isBlank(*stop)) {
+    if (plainDecimal16(p, v, stop) == Plain::Good && isBlankChar(*stop)) {
       value = v;
       pos_ = static_cast<int>(stop - buffer_);
       return NumberRead::Good;

@@ -99,13 +99,10 @@ void parseNumbers(const char* text, double* out, int count, double limit, long r
                   BadValueTally& tally) {
   const char* p = text;
   const char* end = text + std::strlen(text);
-  auto blank = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-  };
   for (int i = 0; i < count; ++i) {
-    while (p < end && blank(*p)) ++p;
+    while (p < end && isBlankChar(*p)) ++p;
     const char* start = p;
-    while (p < end && !blank(*p)) ++p;
+    while (p < end && !isBlankChar(*p)) ++p;
     double v = 0.0;
     const NumberCheck check = parseNumberToken(start, p, v);
     if (check != NumberCheck::Good) {
@@ -262,16 +259,10 @@ void whalePath::loadWtkData(const char* fileName) {
   bool usable = records > 0;
   for (float* series : scratch)
     if (usable && !fillFromNeighbours(series, records)) usable = false;
-  int firstTime = 0;
-  while (firstTime < records && std::isnan(wtkTimes[firstTime])) ++firstTime;
-  if (usable && firstTime == records) usable = false;
+  if (usable && !fillFromNeighbours(wtkTimes, records)) usable = false;
   if (records > 0 && !usable) {
     std::fprintf(stderr, "%s: no usable record; the file is refused\n", fileName);
     records = 0;
-  }
-  for (int i = 0; i < records; ++i) {
-    if (std::isnan(wtkTimes[i]))
-      wtkTimes[i] = i < firstTime ? wtkTimes[firstTime] : wtkTimes[i - 1];
   }
   if (records > 0) {
     char clock[kClockTextSize] = {};
