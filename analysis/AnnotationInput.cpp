@@ -2,14 +2,14 @@
 
 #include "InputFile.h"
 #include "QuantityRanges.h"
-#include "TextScanner.h"
+#include "TokenReader.h"
 #include "fileSize.h"
 
 FILE* openAnnotationInput(const char* fileName) {
   return openInputReported(fileName, "r", "FAILURE to open ");
 }
 
-int readAnnotationCount(TextScanner& in, FILE* f, const char* fileName, const char* what,
+int readAnnotationCount(TokenReader& in, FILE* f, const char* fileName, const char* what,
                         int& declared, long long minEntryBytes) {
   declared = 0;
   const NumberRead r = in.readInt(declared);
@@ -26,7 +26,7 @@ int readAnnotationCount(TextScanner& in, FILE* f, const char* fileName, const ch
   return countThatFits(f, declared, minEntryBytes);
 }
 
-bool readAnnotationTime(TextScanner& in, float& seconds, bool* end) {
+bool readAnnotationTime(TokenReader& in, float& seconds, bool* end) {
   const NumberRead r = in.readFloat(seconds);
   if (end != nullptr) *end = r == NumberRead::End;
   if (r != NumberRead::Good) return false;
@@ -35,7 +35,7 @@ bool readAnnotationTime(TextScanner& in, float& seconds, bool* end) {
   return false;
 }
 
-bool readAnnotationTimePair(TextScanner& in, float& start, float& end, bool* usable) {
+bool readAnnotationTimePair(TokenReader& in, float& start, float& end, bool* usable) {
   bool atEnd = false;
   const bool good0 = readAnnotationTime(in, start, &atEnd);
   if (atEnd) return false;
@@ -45,7 +45,7 @@ bool readAnnotationTimePair(TextScanner& in, float& start, float& end, bool* usa
   return true;
 }
 
-void reportAnnotations(TextScanner& in, const char* fileName, const char* kind, const char* what,
+void reportAnnotations(TokenReader& in, const char* fileName, const char* kind, const char* what,
                        int kept, int seen, int declared) {
   in.tally().report(stderr, fileName, "each entry dropped");
   if (seen != declared)

@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-class TextScanner;
+class TokenReader;
 
 // Opens an annotation file: "FAILURE to open <name>" and the reason, and
 // null, when it cannot be opened or is a folder.
@@ -26,22 +26,22 @@ constexpr long long kMinNameEntryBytes = 2;
 // size can hold (an entry takes at least minEntryBytes bytes). -1 when the
 // file is refused (empty, or the count is not a whole number 0 or more),
 // reported as "<file>: ...; no <what> read".
-int readAnnotationCount(TextScanner& in, FILE* f, const char* fileName, const char* what,
+int readAnnotationCount(TokenReader& in, FILE* f, const char* fileName, const char* what,
                         int& declared, long long minEntryBytes = kMinTimedEntryBytes);
 
-// The next entry time, s since tag-on. False (noted in the scanner's tally)
+// The next entry time, s since tag-on. False (noted in the reader's tally)
 // when it is not a usable time; *end is set when the file has ended.
-bool readAnnotationTime(TextScanner& in, float& seconds, bool* end);
+bool readAnnotationTime(TokenReader& in, float& seconds, bool* end);
 
 // The next entry of two times (start, end), s since tag-on. False when the
 // file ends first; *usable tells whether both times are usable (a bad one is
-// noted in the scanner's tally and the entry is to be dropped).
-bool readAnnotationTimePair(TextScanner& in, float& start, float& end, bool* usable);
+// noted in the reader's tally and the entry is to be dropped).
+bool readAnnotationTimePair(TokenReader& in, float& start, float& end, bool* usable);
 
 // The closing report of a reader:
 //   "<file>: <n> bad values, first at line ...; each entry dropped"  (when any)
 //   "<what kind> <file>: <seen> of <declared> entries read"          (short file)
 //   "<kept> <what> read from <file>"
 //   "<file>: no usable <what>"                                        (none kept)
-void reportAnnotations(TextScanner& in, const char* fileName, const char* kind, const char* what,
+void reportAnnotations(TokenReader& in, const char* fileName, const char* kind, const char* what,
                        int kept, int seen, int declared);

@@ -6,7 +6,7 @@
 
 #include "SafeFile.h"
 #include "AnnotationInput.h"
-#include "TextScanner.h"
+#include "TokenReader.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ int truncToIndex(double v) {
 combineSamples::combineSamples(const char* fileName, float f) : factor(f) {
   FILE* file = openAnnotationInput(fileName);
   if (file == nullptr) return;
-  TextScanner in(file);
+  TokenReader in(file);
   int declared = 0;
   const int n = readAnnotationCount(in, file, fileName, "intervals", declared);
   if (n < 0) {  // refused: no intervals

@@ -17,7 +17,7 @@
 
 #include "AnnotationInput.h"
 #include "GUIstruct.h"
-#include "TextScanner.h"
+#include "TokenReader.h"
 #include "whalePath.h"
 
 namespace {
@@ -60,7 +60,7 @@ void whalePath::getMarkers(const char* fileName, int type) {
   FILE* f = openAnnotationFile(fileName);
   if (f == nullptr) return;
 
-  TextScanner in(f);
+  TokenReader in(f);
   int declared = 0;
   const int n = readAnnotationCount(in, f, fileName, "markers", declared);
   if (n < 0) {  // refused: the markers stay as they were
@@ -108,7 +108,7 @@ void whalePath::loadBubbleRanges(const char* fileName) {
   FILE* f = openAnnotationFile(fileName);
   if (f == nullptr) return;
 
-  TextScanner in(f);
+  TokenReader in(f);
   int declared = 0;
   const int n = readAnnotationCount(in, f, fileName, "bubble ranges", declared);
   if (n < 0) {  // refused: the ranges stay as they were
@@ -146,8 +146,8 @@ void whalePath::loadCategories(const char* fileName) {
   FILE* f = openAnnotationInput(fileName);
   if (f == nullptr) return;
 
-  TextScanner in(f);
-  in.skipWord();  // the title
+  TokenReader in(f);
+  in.skip(1);  // the title
   int declared = 0;
   const int n = readAnnotationCount(in, f, fileName, "categories", declared, kMinNameEntryBytes);
   if (n < 0) {  // refused: the names stay as they were

@@ -10,6 +10,7 @@
 #include "DXF_LINE.h"
 #include "DXF_LWPOLYLINE.h"
 #include "DXF_POLYLINE.h"
+#include "NumberText.h"
 
 int DXF_reader::groupCode = 0;
 char DXF_reader::valueString[DXF_reader::kLineSize] = {};
@@ -105,10 +106,6 @@ bool readLine(FILE* f, char* buf) {
   return true;
 }
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 }  // namespace
 
 int DXF_reader::readNext() {
@@ -126,10 +123,10 @@ int DXF_reader::readNext() {
   }
   // First word of the value line; a line without a word keeps the old value.
   const char* p = line;
-  while (*p != '\0' && isBlank(*p)) ++p;
+  while (*p != '\0' && isBlankChar(*p)) ++p;
   if (*p != '\0') {
     int n = 0;
-    while (p[n] != '\0' && !isBlank(p[n]) && n < kLineSize - 1) ++n;
+    while (p[n] != '\0' && !isBlankChar(p[n]) && n < kLineSize - 1) ++n;
     std::memcpy(valueString, p, static_cast<size_t>(n));
     valueString[n] = '\0';
   }

@@ -16,7 +16,7 @@
 #include "GUIstruct.h"
 #include "InputFile.h"
 #include "QuantityRanges.h"
-#include "TextScanner.h"
+#include "TokenReader.h"
 #include "constants.h"
 #include "fileSize.h"
 
@@ -73,7 +73,7 @@ void Fixes::Load(const char* fileName) {
   FILE* f = openInputReported(fileName, "r", "FAILURE to open ");
   if (f == nullptr) return;
   std::fprintf(stderr, "FIX FILE SUCCESS \n\n");
-  TextScanner in(f);
+  TokenReader in(f);
 
   // Header: time kind and the number of fixes.
   char timeKind[10] = {};  // 9 characters
@@ -136,7 +136,7 @@ void Fixes::Load(const char* fileName) {
       std::memcpy(shown, token, sizeof shown);
       const NumberCheck check = cut ? NumberCheck::NotANumber : clockHours(token, t);
       if (check != NumberCheck::Good) {
-        in.tally().note(in.tally().count() == 0 ? in.line() : 0, shown, check);
+        in.noteToken(shown, shown + std::strlen(shown), check);
         good = false;
       }
     } else {

@@ -8,10 +8,6 @@
 
 namespace {
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // The scanf family takes a leading '+'; from_chars does not.
 const char* skipPlus(const char* b, const char* e) {
   return (b + 1 < e && *b == '+' && b[1] != '+' && b[1] != '-') ? b + 1 : b;
@@ -52,7 +48,7 @@ NumberCheck parseReal(const char* begin, const char* end, T& value) {
   errno = 0;
   const T d = sizeof(T) == sizeof(float) ? static_cast<T>(std::strtof(text, &stop))
                                          : static_cast<T>(std::strtod(text, &stop));
-  if (stop != text + len || len == 0 || isBlank(text[0])) return NumberCheck::NotANumber;
+  if (stop != text + len || len == 0 || isBlankChar(text[0])) return NumberCheck::NotANumber;
   if (!std::isfinite(d)) return errno == ERANGE ? NumberCheck::OutOfRange : NumberCheck::NotFinite;
   value = d;
   return NumberCheck::Good;
@@ -62,11 +58,11 @@ NumberCheck parseReal(const char* begin, const char* end, T& value) {
 // holds no token or more than one.
 bool soleToken(const char* text, const char*& begin, const char*& end) {
   const char* p = text;
-  while (*p != '\0' && isBlank(*p)) ++p;
+  while (*p != '\0' && isBlankChar(*p)) ++p;
   begin = p;
-  while (*p != '\0' && !isBlank(*p)) ++p;
+  while (*p != '\0' && !isBlankChar(*p)) ++p;
   end = p;
-  while (*p != '\0' && isBlank(*p)) ++p;
+  while (*p != '\0' && isBlankChar(*p)) ++p;
   return begin < end && *p == '\0';
 }
 
@@ -191,18 +187,22 @@ NumberCheck parseNumberText(const char* text, int& value) {
   return parseText(text, value);
 }
 
-bool fillFromNeighbours(float* series, int n, int stride) {
+template <typename T>
+bool fillFromNeighbours(T* series, int n, int stride) {
   int first = 0;
   while (first < n && std::isnan(series[static_cast<long>(first) * stride])) ++first;
   if (first == n) return n == 0;
-  const float lead = series[static_cast<long>(first) * stride];
+  const T lead = series[static_cast<long>(first) * stride];
   for (int i = 0; i < first; ++i) series[static_cast<long>(i) * stride] = lead;
   for (int i = first + 1; i < n; ++i) {
-    float& v = series[static_cast<long>(i) * stride];
+    T& v = series[static_cast<long>(i) * stride];
     if (std::isnan(v)) v = series[static_cast<long>(i - 1) * stride];
   }
   return true;
 }
+
+template bool fillFromNeighbours(float* series, int n, int stride);
+template bool fillFromNeighbours(double* series, int n, int stride);
 
 void BadValueTally::note(long line, const char* begin, const char* end, NumberCheck why) {
   if (count_++ > 0) return;

@@ -7,6 +7,13 @@
 
 #include <cstdio>
 
+// The white space that separates tokens: ' ', '\t', '\n', '\v', '\f', '\r'
+// (one test of a bit mask, for the readers' inner loops).
+inline bool isBlankChar(char c) {
+  const unsigned u = static_cast<unsigned char>(c);
+  return u <= 32 && ((0x100003E00ULL >> u) & 1) != 0;
+}
+
 // Outcome of parsing one token as a number.
 enum class NumberCheck {
   Good,
@@ -50,7 +57,10 @@ NumberCheck parseNumberText(const char* text, int& value);
 // the value of the nearest earlier sample with one, and leading ones that of
 // the first sample with a value. Samples are series[i * stride] for i < n.
 // False, leaving the series as it was, when no sample has a value.
-bool fillFromNeighbours(float* series, int n, int stride = 1);
+template <typename T>
+bool fillFromNeighbours(T* series, int n, int stride = 1);
+extern template bool fillFromNeighbours(float* series, int n, int stride);
+extern template bool fillFromNeighbours(double* series, int n, int stride);
 
 // Values of one file that were refused or repaired.
 class BadValueTally {

@@ -9,7 +9,8 @@
 TokenReader::TokenReader(FILE* file) : file_(file) {
   // A block of at most kBufferSize bytes, less for a small file.
   struct stat st;
-  if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size + kFastWindow < capacity_) {
+  if (file != nullptr && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) &&
+      st.st_size + kFastWindow < capacity_) {
     capacity_ = static_cast<int>(st.st_size) + kFastWindow;
     if (capacity_ < kMinBufferSize) capacity_ = kMinBufferSize;
   }
@@ -32,7 +33,7 @@ bool TokenReader::refill() {
     len_ -= pos_;
     pos_ = 0;
   }
-  if (eof_ || len_ >= capacity_) return false;
+  if (eof_ || file_ == nullptr || len_ >= capacity_) return false;
   const size_t got = std::fread(buffer_ + len_, 1, static_cast<size_t>(capacity_ - len_), file_);
   if (got == 0) {
     eof_ = true;
@@ -42,21 +43,38 @@ bool TokenReader::refill() {
   return true;
 }
 
-bool TokenReader::next(const char*& begin, const char*& end) {
+void TokenReader::skipCutRest() {
+  cut_ = false;
   for (;;) {
-    while (pos_ < len_ && isBlank(buffer_[pos_])) ++pos_;
+    while (pos_ < len_ && !isBlankChar(buffer_[pos_])) ++pos_;
+    if (pos_ < len_ || !refill()) return;
+  }
+}
+
+int TokenReader::getSlow() {
+  if (cut_) skipCutRest();
+  if (pos_ >= len_ && !refill()) return EOF;
+  return static_cast<unsigned char>(buffer_[pos_++]);
+}
+
+bool TokenReader::next(const char*& begin, const char*& end) {
+  if (cut_) skipCutRest();
+  for (;;) {
+    while (pos_ < len_ && isBlankChar(buffer_[pos_])) ++pos_;
     if (pos_ < len_) break;
     if (!refill()) return false;
   }
   int i = pos_;
   for (;;) {
-    while (i < len_ && !isBlank(buffer_[i])) ++i;
+    while (i < len_ && !isBlankChar(buffer_[i])) ++i;
     if (i < len_ || eof_) break;
     // The token runs to the end of the block: read on, unless one token
-    // already fills the whole buffer (it is then cut there).
+    // already fills the whole buffer (it is then cut there, and the rest of
+    // it is skipped before anything else is read).
     const int offset = i - pos_;
     if (!refill()) {
       i = pos_ + offset;
+      cut_ = !eof_;
       break;
     }
     i = pos_ + offset;
@@ -70,7 +88,10 @@ bool TokenReader::next(const char*& begin, const char*& end) {
 bool TokenReader::word(char* out, int size, bool* truncated) {
   const char* b;
   const char* e;
-  if (!next(b, e)) return false;
+  if (!next(b, e)) {
+    if (size > 0) out[0] = '\0';
+    return false;
+  }
   const int len = static_cast<int>(e - b);
   const int n = len < size - 1 ? len : size - 1;
   if (n > 0) std::memcpy(out, b, static_cast<size_t>(n));
@@ -86,33 +107,14 @@ NumberRead TokenReader::readNumber(T& value) {
   if (!next(b, e)) return NumberRead::End;
   const NumberCheck check = parseNumberToken(b, e, value);
   if (check == NumberCheck::Good) return NumberRead::Good;
-  tally_.note(tally_.count() == 0 ? line() : 0, b, e, check);
+  noteToken(b, e, check);
   return NumberRead::Bad;
 }
 
-NumberRead TokenReader::readInt(int& value) {
-  return readNumber(value);
-}
+// readFloat (in line, TokenReader.h) leaves every token it does not take itself here.
+template NumberRead TokenReader::readNumber(float& value);
 
-NumberRead TokenReader::readFloatSlow(float& value) {
-  // A plain decimal token straight from the buffer, when it lies whole in it.
-  for (;;) {
-    while (pos_ < len_ && isBlank(buffer_[pos_])) ++pos_;
-    if (pos_ < len_) break;
-    if (!refill()) return NumberRead::End;
-  }
-  if (len_ - pos_ < kFastWindow && !eof_) refill();
-  {
-    const char* b = buffer_ + pos_;
-    const char* lim = buffer_ + len_;
-    const char* stop = b;
-    float v = 0.0f;
-    if (parsePlainDecimal(b, lim, v, stop) && (stop < lim ? isBlank(*stop) : eof_)) {
-      value = v;
-      pos_ = static_cast<int>(stop - buffer_);
-      return NumberRead::Good;
-    }
-  }
+NumberRead TokenReader::readInt(int& value) {
   return readNumber(value);
 }
 

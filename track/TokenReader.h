@@ -1,14 +1,18 @@
-// Buffered reader of white-space separated words and numbers from a text file.
+// Buffered reader of white-space separated words and numbers, and of single
+// characters, from a text file.
 //
-// Used by the raw text layouts, which hold millions of numbers: the file is
-// read in large blocks and each number is converted in place. readFloat takes
-// a plain decimal token such as "-0.254272" in line, eight digits at a time;
-// other tokens go through parseNumberToken (std::from_chars). Either is
-// several times faster than one fscanf per number.
+// The data files hold up to millions of numbers, and the track files
+// hundreds of thousands of rows: one formatted stdio call per value is far
+// too slow, so the file is read in large blocks and each token is taken from
+// memory. readFloat takes a plain decimal token such as "-0.254272" in line,
+// eight digits at a time; other tokens go through parseNumberToken
+// (std::from_chars). Either is several times faster than one fscanf per
+// number.
 //
-// A token that is not wholly a finite number is consumed, leaves the caller's
-// value unchanged and is counted in tally() with its line (NumberText.h).
-// Words are copied bounded.
+// A token is what "%s" reads. One that is not wholly a finite number of the
+// type asked for is consumed, leaves the caller's value unchanged and is
+// counted in tally() with its line (NumberText.h). Words are copied bounded;
+// a token longer than the buffer is cut there and its rest skipped.
 #pragma once
 
 #include <cstdint>
@@ -38,25 +42,35 @@ class TokenReader {
   NumberRead readDouble(double& value);
   // Skips count tokens; false when the file ends first.
   bool skip(int count);
+  // The next character (after the last token or character read), or EOF at
+  // the end of the file.
+  int get() {
+    if (pos_ < len_) return static_cast<unsigned char>(buffer_[pos_++]);
+    return getSlow();
+  }
 
-  // Line (from 1) of the last token read (counted when asked).
+  // Line (from 1) of the last token read: the line of the read position,
+  // which is right after that token (counted when asked).
   long line() const;
   // The values refused so far.
   BadValueTally& tally() { return tally_; }
+  // Notes the last token read, [begin, end), as refused for the reason given.
+  void noteToken(const char* begin, const char* end, NumberCheck why) {
+    tally_.note(lineIfFirst(), begin, end, why);
+  }
   // Notes that the value of the last token read lies outside its quantity's range.
-  void noteRange(double value) { tally_.noteRange(tally_.count() == 0 ? line() : 0, value); }
+  void noteRange(double value) { tally_.noteRange(lineIfFirst(), value); }
 
  private:
   bool refill();
+  int getSlow();
+  // Skips what is left of a token cut at the end of a full buffer.
+  void skipCutRest();
+  // The line of a refused value, counted only for the first one (the tally
+  // keeps no other).
+  long lineIfFirst() const { return tally_.count() == 0 ? line() : 0; }
   template <typename T>
   NumberRead readNumber(T& value);
-  // readFloat for every case that the in-line part leaves.
-  NumberRead readFloatSlow(float& value);
-  static bool isBlank(char c) {
-    // ' ', '\t', '\n', '\v', '\f', '\r'
-    const unsigned u = static_cast<unsigned char>(c);
-    return u <= 32 && ((0x100003E00ULL >> u) & 1) != 0;
-  }
   enum class Plain { Good, Refused, Unsure };
   static inline Plain plainDecimal16(const char* p, float& value, const char*& stop);
 
@@ -69,6 +83,7 @@ class TokenReader {
   int pos_ = 0;       // next unread byte
   int len_ = 0;       // bytes held
   bool eof_ = false;  // the file has no more bytes
+  bool cut_ = false;  // the last token filled the buffer; its rest is still unread
   long linesBefore_ = 0;  // line ends in the bytes already dropped from the buffer
   BadValueTally tally_;
 };
@@ -137,16 +152,16 @@ NumberRead TokenReader::readFloat(float& value) {
   // the buffer, well before its end.
   const char* p = buffer_ + pos_;
   const char* const lim = buffer_ + len_;
-  while (p < lim && isBlank(*p)) ++p;
+  while (p < lim && isBlankChar(*p)) ++p;
   if (lim - p >= kFastWindow) {
     const char* stop = p;
     float v = 0.0f;
-    if (plainDecimal16(p, v, stop) == Plain::Good && isBlank(*stop)) {
+    if (plainDecimal16(p, v, stop) == Plain::Good && isBlankChar(*stop)) {
       value = v;
       pos_ = static_cast<int>(stop - buffer_);
       return NumberRead::Good;
     }
   }
   pos_ = static_cast<int>(p - buffer_);
-  return readFloatSlow(value);
+  return readNumber(value);
 }

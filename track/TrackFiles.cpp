@@ -24,7 +24,7 @@
 #include "SafeFile.h"
 #include "fileSize.h"
 #include "QuantityRanges.h"
-#include "TextScanner.h"
+#include "TokenReader.h"
 #include "Track.h"
 #include "timeConvert.h"
 
@@ -133,7 +133,7 @@ void Track::loadFrameData(const char* fileName, int& count) {
   FILE* f = openInputReported(fileName, "r", "FAILURE to open ");
   if (f == nullptr) return;
   const long long size = fileSize(f);
-  TextScanner in(f);
+  TokenReader in(f);
 
   char version[32] = {};
   float interval = 0.0f;  // s per sample
@@ -167,7 +167,7 @@ void Track::loadFrameData(const char* fileName, int& count) {
   sampleCount = n;
 
   const int columns = version2 ? 11 : 9;
-  for (int k = 0; k < columns; ++k) in.skipWord();
+  in.skip(columns);
 
   // Range of each column: positions (m), unit axes (a little room for the
   // rounding of the three written decimals) and accelerations (m/s^2).
@@ -250,7 +250,7 @@ void Track::loadSpdFromSnd(const char* fileName) {
     reportInputProblem(stderr, fileName, reason);
     return;
   }
-  TextScanner in(f);
+  TokenReader in(f);
   // One speed (m/s) per sample; a short file leaves the rest without a value,
   // and so does a value that is not a speed (the file's own no-value marker
   // is kept as it is).

@@ -4,7 +4,7 @@
 
 #include "InputFile.h"
 #include "QuantityRanges.h"
-#include "TextScanner.h"
+#include "TokenReader.h"
 #include "constants.h"
 #include "fileSize.h"
 
@@ -32,7 +32,7 @@ bool VesselTrack::load(const char* fileName, FILE* err) {
   release();
   FILE* f = openInputReported(fileName, "r", "FAILURE to open ", err);
   if (f == nullptr) return false;
-  TextScanner in(f);
+  TokenReader in(f);
 
   // Declared row count, held to 0 ... what the file can hold; a count that
   // is not a whole number refuses the file.
@@ -52,7 +52,7 @@ bool VesselTrack::load(const char* fileName, FILE* err) {
   lats = new double[capacity]();
   lons = new double[capacity]();
   // The three header words (dropped).
-  for (int w = 0; w < 3; ++w) in.skipWord();
+  in.skip(3);
 
   // A row with a value that is not a number, not finite or out of range is
   // dropped; every tenth of the rows kept is stored.

@@ -18,7 +18,7 @@
 #include "SafeFile.h"
 #include "fileSize.h"
 #include "NumberText.h"
-#include "TextScanner.h"
+#include "TokenReader.h"
 #include "Track.h"
 #include "constants.h"
 #include "timeConvert.h"
@@ -64,7 +64,7 @@ enum SkipResult { SKIP_QUOTE, SKIP_END_OF_FILE, SKIP_END_MARK };
 
 // Skips to the next '"' (consumed). With stopAtZ an upper-case 'Z' met on the
 // way ends the data.
-SkipResult skipToQuote(TextScanner& in, bool stopAtZ) {
+SkipResult skipToQuote(TokenReader& in, bool stopAtZ) {
   for (;;) {
     const int c = in.get();
     if (c == EOF) return SKIP_END_OF_FILE;
@@ -76,7 +76,7 @@ SkipResult skipToQuote(TextScanner& in, bool stopAtZ) {
 // Reads a quoted value up to its closing '"' into buf (kWtkValueChars + 1
 // bytes); a longer value is cut and its rest skipped. False when the file
 // ends before the closing quote.
-bool readQuoted(TextScanner& in, char* buf) {
+bool readQuoted(TokenReader& in, char* buf) {
   int n = 0;
   for (;;) {
     const int c = in.get();
@@ -99,13 +99,10 @@ void parseNumbers(const char* text, double* out, int count, double limit, long r
                   BadValueTally& tally) {
   const char* p = text;
   const char* end = text + std::strlen(text);
-  auto blank = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-  };
   for (int i = 0; i < count; ++i) {
-    while (p < end && blank(*p)) ++p;
+    while (p < end && isBlankChar(*p)) ++p;
     const char* start = p;
-    while (p < end && !blank(*p)) ++p;
+    while (p < end && !isBlankChar(*p)) ++p;
     double v = 0.0;
     const NumberCheck check = parseNumberToken(start, p, v);
     if (check != NumberCheck::Good) {
@@ -188,7 +185,7 @@ void whalePath::loadWtkData(const char* fileName) {
     wtkPitch = new float[capacity]();
     wtkRoll = new float[capacity]();
 
-    TextScanner in(f);
+    TokenReader in(f);
     char value[kWtkValueChars + 1] = {};
     double originX = 0.0, originY = 0.0;  // m, the origin truncated toward zero
     bool header = true;
@@ -261,16 +258,10 @@ void whalePath::loadWtkData(const char* fileName) {
   bool usable = records > 0;
   for (float* series : scratch)
     if (usable && !fillFromNeighbours(series, records)) usable = false;
-  int firstTime = 0;
-  while (firstTime < records && std::isnan(wtkTimes[firstTime])) ++firstTime;
-  if (usable && firstTime == records) usable = false;
+  if (usable && !fillFromNeighbours(wtkTimes, records)) usable = false;
   if (records > 0 && !usable) {
     std::fprintf(stderr, "%s: no usable record; the file is refused\n", fileName);
     records = 0;
-  }
-  for (int i = 0; i < records; ++i) {
-    if (std::isnan(wtkTimes[i]))
-      wtkTimes[i] = i < firstTime ? wtkTimes[firstTime] : wtkTimes[i - 1];
   }
   if (records > 0) {
     char clock[kClockTextSize] = {};

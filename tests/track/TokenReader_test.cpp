@@ -1,7 +1,7 @@
-// The buffered word and number reader of the raw text layouts: numbers as
-// strtof reads them (bit for bit, also across block boundaries), tokens that
-// are not wholly finite numbers refused and counted with their line, bounded
-// words.
+// The buffered reader of the text files: numbers as strtof reads them (bit
+// for bit, also across block boundaries), tokens that are not wholly finite
+// numbers refused and counted with their line, bounded words, characters
+// mixed with tokens, and tokens longer than the buffer.
 #include "TempDirTest.h"
 #include "TokenReader.h"
 
@@ -180,5 +180,70 @@ TEST_F(TokenReaderTest, WordsAreBounded) {
   ASSERT_TRUE(in.word(word, sizeof word, &cut));
   EXPECT_STREQ(word, "x");
   EXPECT_FALSE(in.word(word, sizeof word, &cut));
+  std::fclose(f);
+}
+
+// Characters read one at a time across blocks, then tokens: the line ends
+// read as characters count toward the line of a refused token, and a
+// character read after a token is the one that ended it.
+TEST_F(TokenReaderTest, CharactersThenTokensKeepTheLine) {
+  const std::string head = "title " + std::string((1 << 20) + 1000, 'x');  // more than a block
+  writeFile("c.txt", head + "\n\"1 2\"\n3 bad\n");
+  FILE* f = std::fopen("c.txt", "r");
+  ASSERT_NE(f, nullptr);
+  TokenReader in(f);
+  std::string first;
+  for (int c = in.get(); c != EOF && c != '\n'; c = in.get()) first += static_cast<char>(c);
+  EXPECT_EQ(first, head);
+  EXPECT_EQ(in.get(), '"');
+  int v = 0;
+  EXPECT_EQ(in.readInt(v), NumberRead::Good);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(in.readInt(v), NumberRead::Bad);  // 2"
+  EXPECT_EQ(in.line(), 2);
+  EXPECT_EQ(in.readInt(v), NumberRead::Good);
+  EXPECT_EQ(v, 3);
+  EXPECT_EQ(in.get(), ' ');
+  EXPECT_EQ(in.readInt(v), NumberRead::Bad);
+  EXPECT_EQ(in.line(), 3);
+  EXPECT_EQ(in.get(), '\n');
+  EXPECT_EQ(in.get(), EOF);
+  EXPECT_EQ(in.get(), EOF);
+  EXPECT_EQ(in.tally().count(), 2);
+  EXPECT_EQ(in.tally().firstLine(), 2);
+  EXPECT_STREQ(in.tally().firstToken(), "2\"");
+  std::fclose(f);
+}
+
+// A token longer than the reader's buffer is one token: it is cut, and the
+// rest of it is not taken as the next token, by any kind of read.
+TEST_F(TokenReaderTest, TokenLongerThanTheBufferIsOneToken) {
+  const std::string huge((2 << 20) + 5, 'a');
+  writeFile("h.txt", huge + " 7\n" + huge + "\n" + huge + "\n1.5 " + huge + " z");
+  FILE* f = std::fopen("h.txt", "r");
+  ASSERT_NE(f, nullptr);
+  TokenReader in(f);
+  char word[8];
+  bool cut = false;
+  ASSERT_TRUE(in.word(word, sizeof word, &cut));
+  EXPECT_STREQ(word, "aaaaaaa");
+  EXPECT_TRUE(cut);
+  int n = 0;
+  EXPECT_EQ(in.readInt(n), NumberRead::Good);
+  EXPECT_EQ(n, 7);
+  EXPECT_TRUE(in.skip(1));
+  EXPECT_EQ(in.get(), '\n');
+  float v = 0.0f;
+  EXPECT_EQ(in.readFloat(v), NumberRead::Bad);
+  EXPECT_EQ(in.line(), 3);
+  EXPECT_EQ(in.readFloat(v), NumberRead::Good);
+  EXPECT_EQ(v, 1.5f);
+  EXPECT_EQ(in.readFloat(v), NumberRead::Bad);
+  ASSERT_TRUE(in.word(word, sizeof word, &cut));
+  EXPECT_STREQ(word, "z");
+  EXPECT_FALSE(cut);
+  EXPECT_FALSE(in.word(word, sizeof word, &cut));
+  EXPECT_STREQ(word, "");
+  EXPECT_EQ(in.tally().count(), 2);
   std::fclose(f);
 }

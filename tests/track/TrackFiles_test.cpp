@@ -544,6 +544,43 @@ TEST_F(WtkTest, SampleCountsFollowTheSmoothFactor) {
   }
 }
 
+// A refused record time takes the previous record's time; leading refused
+// times take the first usable one; a file without any usable time is refused.
+TEST_F(WtkTest, RefusedTimesAreCarriedFromTheNeighbouringRecord) {
+  const auto record = [](const char* t) {
+    return std::string("<r p=\"500133.7 4100466.2 -12.5\" t=\"") + t + "\" o=\"10 20 30\"/>\n";
+  };
+  struct Case {
+    std::vector<const char*> times;
+    std::vector<double> expected;  // empty: the file is refused
+  };
+  const Case cases[] = {
+      {{"x", "nan", "1500000000.4", "-1", "1500000000.8", "5e9"},
+       {1500000000.4, 1500000000.4, 1500000000.4, 1500000000.4, 1500000000.8, 1500000000.8}},
+      {{"1500000000.2", "1500000000.4", "1500000000.6"},
+       {1500000000.2, 1500000000.4, 1500000000.6}},
+      {{"x", "y", "inf"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string text = wtkHeader();
+    for (const char* t : c.times) text += record(t);
+    writeFile("gaps.wtk", text);
+    whalePath wp(&gui);
+    StreamCapture err(2);
+    wp.loadWtkData("gaps.wtk");
+    const std::string said = err.finish();
+    SCOPED_TRACE(said);
+    if (c.expected.empty()) {
+      EXPECT_NE(said.find("gaps.wtk: no usable record; the file is refused\n"), std::string::npos);
+      EXPECT_EQ(wp.wtkRecordCount, 0);
+      continue;
+    }
+    ASSERT_EQ(wp.wtkRecordCount, static_cast<int>(c.expected.size()));
+    for (std::size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_DOUBLE_EQ(wp.wtkTimes[i], c.expected[i]) << i;
+  }
+}
+
 TEST_F(WtkTest, RollOffsetOnlyForTheExactDataSetName) {
   std::string text = wtkHeader();
   for (int i = 0; i < 3; ++i) text += wtkRecordText(WtkRecord());
