@@ -96,14 +96,6 @@ class whalePath {
   char dataFileName[kDataFileNameSize] = {};   // data file or base name of the last data key
   char dataFileName2[kDataFileNameSize] = {};  // second frame-track file name
 
-  // ---- wtk reader scratch (made and released inside the reader) ----
-  float* wtkX = nullptr;        // m, record positions less the truncated origin
-  float* wtkY = nullptr;
-  float* wtkZ = nullptr;
-  float* wtkHeading = nullptr;  // degrees
-  float* wtkPitch = nullptr;
-  float* wtkRoll = nullptr;
-
   // ---- owned objects and buffers ----
   Track* track = nullptr;          // track of tag 1
   Track* track2 = nullptr;         // track of tag 2 (second vec_file only)
