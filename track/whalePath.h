@@ -360,7 +360,9 @@ class whalePath {
   // ---- annotation inputs ----
   // Reads a marker file for tag 1 (type 1) or tag 2 (type 2).
   void getMarkers(const char* fileName, int type);
-  void loadBubbleRanges(const char* fileName);
+  // Reads the bubble ranges; returns how many were loaded (0 when the file is
+  // refused or holds no usable range).
+  int loadBubbleRanges(const char* fileName);
   void loadCategories(const char* fileName);
 
   // ---- per-dive statistics ----
