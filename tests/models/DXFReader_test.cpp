@@ -347,7 +347,8 @@ TEST_F(DXFReaderTest, ValuesThatAreNotFiniteNumbersDropTheirEntity) {
   ASSERT_NE(m.getBlock("B"), nullptr);
   EXPECT_EQ(m.getBlock("B")->EntityCount(), 1);
 
-  // Header values alone drop nothing.
+  // Header values alone drop nothing; the variable keeps what it held.
+  DXF_reader::angbase = 12.0f;
   DXF h;
   StreamCapture err2(2);
   ASSERT_EQ(read(h, dxfSection("HEADER", dxfPairs({{9, "$ANGBASE"}, {50, "nan"}})) +
@@ -355,7 +356,7 @@ TEST_F(DXFReaderTest, ValuesThatAreNotFiniteNumbersDropTheirEntity) {
             0);
   EXPECT_EQ(err2.finish(), "m.dxf: 1 bad value, first at line 8 (\"nan\" not finite); none is "
                            "stored\n");
-  EXPECT_FLOAT_EQ(DXF_reader::angbase, 0.0f);
+  EXPECT_FLOAT_EQ(DXF_reader::angbase, 12.0f);
 }
 
 // A file cut inside ENTITIES (no ENDSEC, no EOF, half a pair at the end).
