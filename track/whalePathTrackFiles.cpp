@@ -164,7 +164,6 @@ void whalePath::writeFrameTrack() {
   out.commit();
 }
 
-
 // ---- the wtk track scene reader: parse, repair, decimate, normalise ----
 
 namespace {
