@@ -108,16 +108,19 @@ turn_tag_to "$(awk -v a="$az" 'BEGIN { printf "%.1f\n", a - 14.5 }')"
 point="$(awk 'NR > 1 && $7 > 20 { print $1 + 30; exit }' bw_truth.txt)"
 move_cursor 400 "$point"
 panel_open Statistics
+# Each choice opens the next numbered sample file; the key point goes to the
+# one "Save Points " opens.
 panel_click radio "Save Sections"
-wait_line '^FILE NAME bw2.txt$'
+wait_line '^FILE NAME bw[0-9]+\.txt$'
 panel_click radio "Save Points "
-wait_line '^FILE NAME bw3.txt$'
+wait_line '^FILE NAME bw[0-9]+\.txt$'
+kp_file="${line#FILE NAME }"
 keys r
-wait_line '^Saving point << $'
+wait_line '^Saving point <<'
 panel_click button "Save File"
-wait_line '^FILE NAME bw4.txt$'
-read -r kp_z kp_roll kp_pitch kp_head < <(awk 'NR == 2 { print $7, $8, $9, $10 }' bw3.txt)
-[ -n "${kp_pitch:-}" ] || fail "no key point in bw3.txt: $(cat bw3.txt)"
+wait_line '^FILE NAME bw[0-9]+\.txt$'
+read -r kp_z kp_roll kp_pitch kp_head < <(awk 'NR == 2 { print $7, $8, $9, $10 }' "$kp_file")
+[ -n "${kp_pitch:-}" ] || fail "no key point in $kp_file: $(cat "$kp_file")"
 awk -v j="$point" -v p="$kp_pitch" -v h="$kp_head" 'NR > 1 && $1 == j {
     dh = h - $6; while (dh > 180) dh -= 360; while (dh <= -180) dh += 360
     exit !(p > 0 && (p - $7) < 2 && ($7 - p) < 2 && dh < 3 && dh > -3) }' bw_truth.txt ||
@@ -155,7 +158,7 @@ wait_line '^ANIMAL BEAKED$'
 wait_line '^Frame Data Loaded '
 wait_line ' fixes read from bw_fix.txt$'
 wait_line '^BODY MODEL BeakedWhale.dxf '
-wait_line '^FILE NAME bw1.txt$'
+wait_line '^FILE NAME bw[0-9]+\.txt$'
 quit_program
 report="$(awk '
   function deg(r) { return r * 45 / atan2(1, 1) }
