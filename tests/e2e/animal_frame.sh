@@ -14,7 +14,7 @@
 #    from the "X Y" lines is that heading plus the declination. The statistics
 #    entry "Save Points ", the key r in the first descent and "Save File" give
 #    a key point whose pitch is positive (nose-down) and within 2 degrees of
-#    the truth, heading within 3 degrees. "Save Track" writes bw.vec and wbw.txt
+#    the truth, roll within 2 degrees, heading within 3 degrees. "Save Track" writes bw.vec and wbw.txt
 #    (which keeps neither animal nor declination nor speed).
 # 3. The program is started again on wbw.txt with the lines the guide says to
 #    add back (animal, fix_file): the beaked-whale model file is asked for, the
@@ -121,11 +121,11 @@ panel_click button "Save File"
 wait_line '^FILE NAME bw[0-9]+\.txt$'
 read -r kp_z kp_roll kp_pitch kp_head < <(awk 'NR == 2 { print $7, $8, $9, $10 }' "$kp_file")
 [ -n "${kp_pitch:-}" ] || fail "no key point in $kp_file: $(cat "$kp_file")"
-awk -v j="$point" -v p="$kp_pitch" -v h="$kp_head" 'NR > 1 && $1 == j {
+awk -v j="$point" -v p="$kp_pitch" -v h="$kp_head" -v r="$kp_roll" 'NR > 1 && $1 == j {
     dh = h - $6; while (dh > 180) dh -= 360; while (dh <= -180) dh += 360
-    exit !(p > 0 && (p - $7) < 2 && ($7 - p) < 2 && dh < 3 && dh > -3) }' bw_truth.txt ||
-  fail "key point at $point: pitch $kp_pitch heading $kp_head; truth: $(awk -v j="$point" '$1 == j' bw_truth.txt)"
-echo "key point at sample $point: pitch $kp_pitch, heading $kp_head"
+    exit !(p > 0 && (p - $7) < 2 && ($7 - p) < 2 && dh < 3 && dh > -3 && (r - $8) < 2 && ($8 - r) < 2) }' bw_truth.txt ||
+  fail "key point at $point: pitch $kp_pitch heading $kp_head roll $kp_roll; truth: $(awk -v j="$point" '$1 == j' bw_truth.txt)"
+echo "key point at sample $point: pitch $kp_pitch, heading $kp_head, roll $kp_roll"
 
 # The statistics choice ended the calibration mode but not the turning: a
 # press on the arrows turns the tag off the course; back on the stretch, the
