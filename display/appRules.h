@@ -1,6 +1,7 @@
-// The decisions of the entry point and the frame loop, kept free of the window
-// and of GL so that they can be checked on their own: the console name rule,
-// the projection parameters, the effect of a held overlay control, the batch
+// The decisions of the entry point and its callbacks (appMain.cpp, where the
+// display callback `redraw` is the frame loop), kept free of the window and of
+// GL so that they can be checked on their own: the console name rule, the
+// projection parameters, the effect of a held overlay control, the batch
 // procedures that run inside the display callback, and the idle request check.
 #pragma once
 
