@@ -75,7 +75,11 @@ DragCall heldDragStep(int op, bool moving, bool playing, float dt, float* sumDt,
 
 // ---- batch procedures run inside the display callback ----
 
-// The operations the batch procedures use; ctx is passed to each.
+// The operations the batch procedures use; ctx is passed to each. A table, so
+// that the passes' order of calls, their stops at the end of the track and
+// their messages are checked with stand-ins, without a window or a data set
+// (tests/display/appRules_test.cpp); the program's entries (redraw in
+// appMain.cpp) call the central object and draw a frame.
 struct BatchOps {
   void* ctx = nullptr;
   int (*calcSpeedSound)(void* ctx) = nullptr;  // one calibration step; 1 = done
