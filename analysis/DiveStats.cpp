@@ -5,13 +5,13 @@
 #include <cstring>
 #include <iostream>
 
+#include "DiveRule.h"
 #include "SafeFile.h"
 
 FILE* statfd = nullptr;
 
 namespace {
 
-constexpr float kDiveZ = -3.0f;         // m; z below this is a dive sample
 constexpr float kMinDiveSeconds = 5.0f; // s; shorter dives are passed over
 constexpr float kSplitZ = -13.0f;       // m; descent/ascent limit of deep dives
 constexpr float kAngleStepCap = 20.0f;  // degrees; larger changes count as ...
@@ -89,10 +89,10 @@ bool DiveStats::findNextDive(const char* label, int from, int limit, int& start,
   if (z == nullptr) return false;
   int i = from < 0 ? 0 : from;
   for (;;) {
-    while (i < sampleCount && z[i] >= kDiveZ) i++;  // surface samples
+    while (i < sampleCount && !isDiveSample(z[i])) i++;  // surface samples
     if (i >= sampleCount || i > limit) return false;
     const int s = i;
-    while (i < sampleCount && z[i] < kDiveZ) i++;   // dive samples
+    while (i < sampleCount && isDiveSample(z[i])) i++;   // dive samples
     if (i >= sampleCount) return false;             // the series ends inside the dive
     const int e = i - 1;
     if ((e - s) * secPerSample < kMinDiveSeconds) continue;  // too short: search on from i

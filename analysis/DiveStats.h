@@ -4,8 +4,10 @@
 // of roll, pitch and heading rate), with progress and intermediate values on
 // standard error.
 //
-// A sample belongs to a dive when z < -3 m (z = -depth, negative below the
-// surface); z = -3 m exactly is a surface sample. Series index i is sample i;
+// A sample belongs to a dive when isDiveSample (DiveRule.h) holds: z < -3 m
+// (z = -depth, negative below the surface); z = -3 m exactly and a depth that
+// is not a number are surface samples. A dive runs from its first to its last
+// dive sample and lasts at least 5 s. Series index i is sample i;
 // a sample lies i * secPerSample seconds after tag-on. Angles are in degrees,
 // angle rates in degrees per second, depth rates in metres per second.
 //

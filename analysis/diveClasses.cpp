@@ -43,7 +43,7 @@ diveClasses::diveClasses(GUIstruct* g, int n, float* heading, float* pitch, floa
   bool inside = false;
   if (zSeries != nullptr) {
     for (int i = 2; i < nSamples; ++i) {
-      if (zSeries[i] < DIVE_DEPTH_THRESHOLD) {
+      if (isDiveSample(zSeries[i])) {
         if (!inside) {
           if (diveCount == MAX_DIVES) break;  // list full
           diveStart[diveCount] = i - 1;
@@ -83,7 +83,7 @@ int diveClasses::inDive(int sample, int& start, int& end, float& depth) {
     // The end of a finished dive is a surface sample (or not a number); the
     // end of a dive still under way at the last sample is a dive sample (and
     // may be its deepest).
-    const bool endInside = zSeries[diveEnd[k]] < DIVE_DEPTH_THRESHOLD;
+    const bool endInside = isDiveSample(zSeries[diveEnd[k]]);
     if (diveStart[k] < sample && (sample < diveEnd[k] || (endInside && sample == diveEnd[k])))
       found = k;
   }

@@ -2,7 +2,8 @@
 // ranking by likeness to an example dive, the stepping through that ranking
 // and the tables written from them.
 //
-// A dive is a run of samples deeper than 3 m (z < -3 m, z negative down).
+// A dive is a run of dive samples (isDiveSample, DiveRule.h: deeper than 3 m,
+// z negative down); its start is the sample before the first of them.
 // Sample numbers index the track arrays; a sample's time since tag-on is the
 // sample number times GUIstruct::secPerSample (s).
 //
@@ -13,10 +14,10 @@
 
 #include <cstdio>
 
+#include "DiveRule.h"
 #include "GUIstruct.h"
 
 constexpr int MAX_DIVES = kMaxDives;                // capacity of the dive list
-constexpr float DIVE_DEPTH_THRESHOLD = -3.0f;       // m, z below this is in a dive
 
 class diveClasses {
  public:
@@ -46,7 +47,7 @@ class diveClasses {
   // The last dive was still under way at the last sample: its end is that
   // sample, which is itself deeper than 3 m (and may be its deepest).
   bool lastDiveUnderWay() const {
-    return diveCount > 0 && zSeries[diveEnd[diveCount - 1]] < DIVE_DEPTH_THRESHOLD;
+    return diveCount > 0 && isDiveSample(zSeries[diveEnd[diveCount - 1]]);
   }
 
   // Dive that holds sample strictly between its start and end (or, for a

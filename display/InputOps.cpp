@@ -5,7 +5,6 @@
 #include "GLUTWindow.h"
 #include "RequestOps.h"
 #include "appMain.h"
-#include "frameSeams.h"
 #include "stillCapture.h"
 #include "whalePath.h"
 
@@ -28,10 +27,12 @@ InputOps defaultInputOps() {
   ops.writeGeorefPoints = [] { gWhalePath->writeGeorefPoints(); };
   ops.printGeoLatLon = [](float step) { gWhalePath->printGeoLatLon(step); };
 
-  ops.applySpeedFromSound = [] { seamApplySpeedFromSound(gWhalePath); };
-  ops.openCalibFile = [](const char* name) { seamOpenCalibFile(gWhalePath, name); };
-  ops.closeCalibFile = [] { seamCloseCalibFile(gWhalePath); };
-  ops.updateSpect = [] { seamUpdateSpect(gWhalePath); };
+  ops.applySpeedFromSound = [] { gWhalePath->applySpeedFromSound(); };
+  ops.openCalibFile = [](const char* name) { gWhalePath->openCalibFile(name); };
+  ops.closeCalibFile = [] { gWhalePath->closeCalibFile(); };
+  ops.updateSpect = [] {
+    if (gWhalePath != nullptr) gWhalePath->updateSpect();
+  };
 
   // The sample-file writers are reached through the request table, which
   // holds their real operations as they are written.

@@ -6,7 +6,7 @@
 #endif
 
 #include "appMain.h"
-#include "frameLoop.h"
+#include "appRules.h"
 #include "playSound.h"
 #include "whalePath.h"
 

@@ -6,11 +6,12 @@
 
 #include "GLUTWindow.h"
 #include "GUIstruct.h"
-#include "frameLoop.h"
-#include "frameSeams.h"
+#include "appRules.h"
 #include "inputCallbacks.h"
 #include "overlayCodes.h"
 #include "panelUI.h"
+#include "saveTiff.h"
+#include "screenGUI.h"
 #include "whalePath.h"
 
 int winWidth = 720;
@@ -55,10 +56,10 @@ whalePath* asPath(void* ctx) {
   return static_cast<whalePath*>(ctx);
 }
 int batchCalcSpeedSound(void* ctx) {
-  return seamCalcSpeedSound(asPath(ctx));
+  return asPath(ctx)->calcSpeedSound();
 }
 int batchAdvance(void* ctx, int k) {
-  return seamAdvance(asPath(ctx), k);
+  return asPath(ctx)->advance(k);
 }
 void batchDrawFrame(void*) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -66,20 +67,20 @@ void batchDrawFrame(void*) {
   glutSwapBuffers();
 }
 void batchCloseCalibFile(void* ctx) {
-  seamCloseCalibFile(asPath(ctx));
+  asPath(ctx)->closeCalibFile();
 }
 bool batchUpdateTrackSpeed(void* ctx) {
-  return seamUpdateTrackSpeed(asPath(ctx));
+  return asPath(ctx)->updateTrackSpeed();
 }
 void batchSaveSpdFromSound(void* ctx) {
-  seamSaveSpdFromSound(asPath(ctx));
+  asPath(ctx)->saveSpdFromSound();
 }
 int batchGetLunge(void* ctx) {
-  return seamGetLunge(asPath(ctx));
+  return asPath(ctx)->getLunge();
 }
 
 void idleRunUpdate(void* ctx) {
-  seamUpdate(asPath(ctx));
+  asPath(ctx)->Update();
 }
 
 }  // namespace
@@ -123,7 +124,7 @@ void initWindowSystem(int* argc, char** argv) {
 
 void openMainWindow() {
   mainWindow = new GLUTWindow(kMainWindowTitle, 10, 20, winWidth, winHeight);
-  screenButtons = seamMakeScreenGUI(guiStruct, kOverlayWidth, kOverlayHeight);
+  screenButtons = new screenGUI(guiStruct, kOverlayWidth, kOverlayHeight);
   glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
   // Lasts until the window reports its size (the first reshape).
   loadProjection(startupProjection());
@@ -202,8 +203,8 @@ void draw(int mode) {
     glOrtho(0.0, kOverlayWidth, 0.0, kOverlayHeight, -2.0, 2.0);
   }
   glMatrixMode(GL_MODELVIEW);
-  if (mode != DRAW_NO_INFO) seamDrawScreenInfo(gWhalePath);
-  seamDrawScreenGUI(screenButtons);
+  if (mode != DRAW_NO_INFO && gWhalePath != nullptr) gWhalePath->drawScreenInfo();
+  if (screenButtons != nullptr) screenButtons->Draw();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
@@ -213,7 +214,7 @@ void redraw() {
   draw(DRAW_FULL);
   if (recording) {
     glReadBuffer(GL_BACK);
-    seamSaveFrame(pic, frameCount);
+    if (pic != nullptr) pic->saveFrame(frameCount);
     frameCount += 1;
   }
   glutSwapBuffers();
@@ -242,10 +243,10 @@ void redraw() {
       gWhalePath->rotateTag(call.value);
       break;
     case DRAG_PLAY_RATE:
-      seamChangePlayRate(gWhalePath, call.value);
+      gWhalePath->changePlayRate(call.value);
       break;
     case DRAG_ADVANCE:
-      tp = seamAdvance(gWhalePath, call.steps);
+      tp = gWhalePath->advance(call.steps);
       break;
     case DRAG_CHANGE_SCALE:
       changeScale(call.value);
@@ -259,14 +260,14 @@ void middlemenu(int entry) {
   if (entry == 1) {
     gWhalePath->Optimize();
   } else if (entry == 2) {
-    seamPrintWTK(gWhalePath);
+    gWhalePath->PrintWTK(1, "out.wtk");  // does nothing
   }
 }
 
 void getArrowKeys(int key, int, int) {
   if (key == GLUT_KEY_LEFT) {
-    seamChangePlayRate(gWhalePath, 0.88f);
+    gWhalePath->changePlayRate(0.88f);
   } else if (key == GLUT_KEY_RIGHT) {
-    seamChangePlayRate(gWhalePath, 1.21f);
+    gWhalePath->changePlayRate(1.21f);
   }
 }

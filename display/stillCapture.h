@@ -3,7 +3,7 @@
 // the main window must be current when they run.
 #pragma once
 
-#include "frameLoop.h"
+#include "appRules.h"
 
 // "Save Image": a new picture writer of the window size becomes the current
 // one (pic; the one it replaces is deleted, and a running recording goes on

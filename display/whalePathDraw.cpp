@@ -57,84 +57,88 @@ static int tag2SampleOffset(const whalePath* wp) {
   return static_cast<int>(static_cast<float>(wp->tag2Offset) / sps);
 }
 
-void whalePath::draw() {
-  if (gui == nullptr || track == nullptr || track->x == nullptr || track->sampleCount < 1)
-    return;
-  GUIstruct* g = gui;
-  Track* t = track;
-  const int stored = t->sampleCount;
+namespace {
 
-  // 1-2. Slider value and the animal's position at the cursor.
-  if (timeSlider != nullptr) timeSlider->setValue(static_cast<float>(cursor));
-  Vec3 c = samplePos(t, clampSample(cursor, stored));
+// What the blocks of one frame share, set by whalePath::draw.
+struct SceneFrame {
+  whalePath* wp = nullptr;
+  GUIstruct* g = nullptr;
+  Track* t = nullptr;     // track 1
+  int stored = 0;         // samples stored in track 1
+  Vec3 c;                 // the scene centre: the animal's position in this frame, m
+  int ci = 0;             // the cursor as a stored sample (after the playback step)
+  Vec3 pc;                // position of sample ci, m
+  double originN = 0.0;   // degrees, latitude of the fix origin (0 without fixes)
+  double originE = 0.0;   // degrees, longitude of the fix origin
+  int t2 = 0;             // samples by which tag 2 is ahead of tag 1
+  bool twoTags = false;   // track 2 is loaded and drawn
+};
 
-  // 3. Spectra of the overlay.
-  fillSceneSpectrum(this);
-
-  // 4-6. Grid, shadow and chart, at the position before the playback step.
-  const float planeZ = g->bottomZ - c.z;  // grid level relative to the animal, m
-  if (g->showGrid && grid != nullptr) grid->draw(c.x, c.y, planeZ);
-  if (g->showShadow) t->drawShadow(-c.x, -c.y, planeZ, nSamples);
-  if (g->hasMap && chartMap != nullptr) {
+// Grid, shadow and chart, at the position before the playback step.
+void drawBackdrops(const SceneFrame& f) {
+  whalePath& wp = *f.wp;
+  const float planeZ = f.g->bottomZ - f.c.z;  // grid level relative to the animal, m
+  if (f.g->showGrid && wp.grid != nullptr) wp.grid->draw(f.c.x, f.c.y, planeZ);
+  if (f.g->showShadow) f.t->drawShadow(-f.c.x, -f.c.y, planeZ, wp.nSamples);
+  if (f.g->hasMap && wp.chartMap != nullptr) {
     glPushMatrix();
-    glTranslatef(-c.x, -c.y, planeZ - 1.0f);  // the chart lies 1 m below the grid
-    chartMap->Draw();
+    glTranslatef(-f.c.x, -f.c.y, planeZ - 1.0f);  // the chart lies 1 m below the grid
+    wp.chartMap->Draw();
     glPopMatrix();
   }
+}
 
-  // 7. Depth test.
-  glEnable(GL_DEPTH_TEST);
+// Playback: the centre glides between samples, the cursor moves by the whole
+// part of the accumulated rate. Returns the centre of this frame.
+Vec3 playbackCentre(const SceneFrame& f) {
+  whalePath& wp = *f.wp;
+  const PlaybackStep step =
+      playbackStep(wp.cursor, wp.playFraction, wp.playRate, wp.nSamples, f.stored);
+  const Vec3 a = samplePos(f.t, clampSample(wp.cursor, f.stored));
+  const Vec3 b = samplePos(f.t, step.partner);
+  const float w = step.weight;
+  Vec3 c;
+  c.x = (1.0f - w) * a.x + w * b.x;
+  c.y = (1.0f - w) * a.y + w * b.y;
+  c.z = (1.0f - w) * a.z + w * b.z;
+  wp.playFraction = step.fraction;
+  wp.cursor = step.cursor;
+  if (f.g->sampleRate > 0.0f) wp.cursorTime = static_cast<float>(wp.cursor) / f.g->sampleRate;
+  return c;
+}
 
-  // 8. Playback: the centre glides between samples, the cursor moves by the
-  // whole part of the accumulated rate.
-  if (g->playing) {
-    const PlaybackStep step = playbackStep(cursor, playFraction, playRate, nSamples, stored);
-    const Vec3 a = samplePos(t, clampSample(cursor, stored));
-    const Vec3 b = samplePos(t, step.partner);
-    const float f = step.weight;
-    c.x = (1.0f - f) * a.x + f * b.x;
-    c.y = (1.0f - f) * a.y + f * b.y;
-    c.z = (1.0f - f) * a.z + f * b.z;
-    playFraction = step.fraction;
-    cursor = step.cursor;
-    if (g->sampleRate > 0.0f) cursorTime = static_cast<float>(cursor) / g->sampleRate;
-  }
-  const int ci = clampSample(cursor, stored);  // the cursor as a stored sample
-  const Vec3 pc = samplePos(t, ci);
-
-  // 9. Geographic values for the vessel track.
-  const double originN = fixes != nullptr ? fixes->originNorth : 0.0;
-  const double originE = fixes != nullptr ? fixes->originEast : 0.0;
-  const double lonScale = std::cos(originN * kPi / 180.0);  // m per degree of longitude / per degree of latitude
-  const double hours = g->tagOnHours + static_cast<double>(cursor) / (g->sampleRate * 60.0 * 60.0);
-
-  // 10. Depth scale at the animal.
-  drawDepthScale(c.z);
-
-  // 11. Surface marker straight above the animal, and the vessel.
+// Surface marker straight above the animal, and the vessel with a line from
+// the animal to it.
+void drawSurfaceMarkAndVessel(const SceneFrame& f) {
+  whalePath& wp = *f.wp;
+  const GUIstruct* g = f.g;
+  const double lonScale = std::cos(f.originN * kPi / 180.0);  // m per degree of longitude / per degree of latitude
+  const double hours = g->tagOnHours + static_cast<double>(wp.cursor) / (g->sampleRate * 60.0 * 60.0);
   glEnable(GL_LIGHTING);
   glPushMatrix();
-  glTranslatef(0.0f, 0.0f, -c.z);
+  glTranslatef(0.0f, 0.0f, -f.c.z);
   glutSolidCube(1.5);
-  if (hasShipTrack && shipTrack != nullptr) {
-    const double lon = t->x[ci] / (lonScale * kMetresPerDegreeLat) + originE;
-    const double lat = t->y[ci] / kMetresPerDegreeLat + originN;
+  if (wp.hasShipTrack && wp.shipTrack != nullptr) {
+    const double lon = f.t->x[f.ci] / (lonScale * kMetresPerDegreeLat) + f.originE;
+    const double lat = f.t->y[f.ci] / kMetresPerDegreeLat + f.originN;
     glDisable(GL_LIGHTING);
     float sx = 0.0f, sy = 0.0f;  // vessel offset from the animal, m east and north
-    if (shipTrack->draw(lat, lon, hours, sx, sy)) {
+    if (wp.shipTrack->draw(lat, lon, hours, sx, sy)) {
       glDisable(GL_LIGHTING);
       glColor3f(0.8f, 0.7f, 1.0f);
       glBegin(GL_LINES);
-      glVertex3f(0.0f, 0.0f, c.z);
+      glVertex3f(0.0f, 0.0f, f.c.z);
       glVertex3f(sx, sy, 0.0f);
       glEnd();
     }
   }
   glPopMatrix();
+}
 
-  // 12. North arrow, the same length on screen at any zoom.
+// North arrow, the same length on screen at any zoom.
+void drawNorthArrow(float viewScale) {
   glPushMatrix();
-  glScalef(1.0f / g->viewScale, 1.0f / g->viewScale, 1.0f);
+  glScalef(1.0f / viewScale, 1.0f / viewScale, 1.0f);
   glColor3f(0.0f, 0.0f, 0.0f);
   glBegin(GL_LINES);
   glVertex3f(0.0f, 0.0f, 0.0f);
@@ -151,204 +155,277 @@ void whalePath::draw() {
   glPopMatrix();
   glDisable(GL_NORMALIZE);
   glPopMatrix();
+}
+
+// Body model at the animal, and at tag 2's animal while its sample lies in
+// its track.
+void drawBodyModels(const SceneFrame& f) {
+  whalePath& wp = *f.wp;
+  const GUIstruct* g = f.g;
+  const BodyPose pose = bodyTransform(g->animal, g->viewScale);
+  if (!pose.drawn) return;
+  glColor3fv(pose.colour);
+  glPushMatrix();
+  rotateToPose(f.t, f.ci);
+  for (int k = 0; k < pose.stepCount; ++k) {
+    const BodyStep& s = pose.steps[k];
+    if (s.kind == BodyStep::SCALE) glScalef(s.v[0], s.v[1], s.v[2]);
+    else if (s.kind == BodyStep::TRANSLATE) glTranslatef(s.v[0], s.v[1], s.v[2]);
+    else glRotatef(s.v[0], s.v[1], s.v[2], s.v[3]);
+  }
+  drawBodyModel(wp.animalModel);
+  glPopMatrix();
+
+  // Second tag, only while its sample lies in its track.
+  const int j = wp.cursor + f.t2;
+  if (pose.secondTag && f.twoTags &&
+      insideTrack(j, usableSamples(wp.nSamples2, wp.track2->sampleCount))) {
+    glPushMatrix();
+    if (g->fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
+    const Vec3 q = samplePos(wp.track2, j);
+    glTranslatef(q.x - f.pc.x, q.y - f.pc.y, q.z - f.pc.z);
+    rotateToPose(wp.track2, j);
+    drawBodyModel(wp.animalModel);
+    glPopMatrix();
+  }
+}
+
+// Markers: a cube and a point at each marked sample of either tag.
+void drawMarkers(const SceneFrame& f) {
+  whalePath& wp = *f.wp;
+  const GUIstruct* g = f.g;
+  const Vec3& c = f.c;
+  glPointSize(7.0f);
+  const double cubeEdge = g->viewScale < 0.1f ? 40.0 : 5.0;  // m
+  struct MarkerSet {
+    const Track* trk;
+    int count;
+    const int* index;
+    const int* colour;
+    bool shifted;  // tag 2, in the fix origin's frame
+  };
+  const MarkerSet sets[2] = {
+      {f.t, wp.markerCount, wp.markerIndex, wp.markerColour, false},
+      {f.twoTags ? wp.track2 : nullptr, wp.markerCount2, wp.markerIndex2, wp.markerColour2, true}};
+  for (const MarkerSet& m : sets) {
+    if (m.trk == nullptr || m.index == nullptr || m.colour == nullptr) continue;
+    for (int i = 0; i < m.count; ++i) {
+      const int s = m.index[i];
+      if (!insideTrack(s, m.trk->sampleCount)) continue;  // a marker outside the track
+      glColor3fv(wp.colourTable[markerColourRow(m.colour[i], kMarkerColourCount)]);
+      glPushMatrix();
+      glTranslatef(-c.x, -c.y, -c.z);
+      if (m.shifted && g->fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
+      const Vec3 p = samplePos(m.trk, s);
+      glTranslatef(p.x, p.y, p.z);
+      glutSolidCube(cubeEdge);
+      glBegin(GL_POINTS);
+      glVertex3f(0.0f, 0.0f, 0.0f);
+      glEnd();
+      glPopMatrix();
+    }
+  }
+  glPointSize(1.0f);
+}
+
+// Fixes: an orange sphere at the track's position at each fix time, the
+// current one ringed in red, and a green line up to the fix at the surface.
+void drawFixMarks(const SceneFrame& f) {
+  whalePath& wp = *f.wp;
+  const Fixes* fixes = wp.fixes;
+  const Track* t = f.t;
+  const Vec3& c = f.c;
+  glColor3f(1.0f, 0.6f, 0.0f);
+  for (int i = 0; i < fixes->fixCount && fixes->fixSample != nullptr; ++i) {
+    const int s = fixes->fixSample[i];
+    if (!insideTrack(s, f.stored)) continue;  // a fix outside the track
+    glPushMatrix();
+    glTranslatef(-c.x, -c.y, -c.z);
+    const Vec3 p = samplePos(t, s);
+    glTranslatef(p.x, p.y, p.z);
+    glutSolidSphere(6.0, 6, 6);
+    if (i == wp.currentFix) {
+      glColor3f(1.0f, 0.0f, 0.0f);
+      glutWireSphere(12.0, 12, 6);
+      glColor3f(1.0f, 0.6f, 0.0f);
+    }
+    glPopMatrix();
+  }
+  glPushMatrix();
+  glTranslatef(-c.x, -c.y, -c.z);
+  if (f.g->fixesLoaded) wp.fixes->drawFixes(wp.currentFix);
+  glPopMatrix();
+  glColor3f(0.0f, 0.95f, 0.0f);
+  if (fixes->fixSample != nullptr && fixes->fixEast != nullptr && fixes->fixNorth != nullptr) {
+    glBegin(GL_LINES);
+    for (int i = 0; i < fixes->fixCount; ++i) {
+      const int s = fixes->fixSample[i];
+      if (!insideTrack(s, f.stored)) continue;
+      glVertex3f(static_cast<float>(fixes->fixEast[i] - c.x),
+                 static_cast<float>(fixes->fixNorth[i] - c.y), -c.z);
+      glVertex3f(t->x[s] - c.x, t->y[s] - c.y, t->z[s] - c.z);
+    }
+    glEnd();
+  }
+}
+
+// The track in the form that the data state and the zoom call for (and tag
+// 2's ribbon beside tag 1's); in the world frame moved by -c.
+void drawTrackRibbon(const SceneFrame& f) {
+  whalePath& wp = *f.wp;
+  const GUIstruct* g = f.g;
+  Track* t = f.t;
+  switch (ribbonVariant(g->dataState, g->viewScale, g->narrowTrack)) {
+    case RIBBON_FAR_LINE:
+      glDisable(GL_LIGHTING);
+      glColor3f(0.6f, 1.0f, 0.3f);
+      t->drawTrackLine(wp.nSamples);
+      glEnable(GL_LIGHTING);
+      break;
+    case RIBBON_NARROW:
+      t->drawNarrowTrack(wp.nSamples);
+      break;
+    case RIBBON_BOX:
+      glShadeModel(GL_FLAT);
+      t->drawTrackBox(wp.nSamples, wp.cursor, g->controlsMode, g->trackLengthMode);
+      glPushMatrix();
+      if (g->fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
+      if (f.twoTags)
+        wp.track2->drawTrackBox(wp.nSamples2, wp.cursor + f.t2, g->controlsMode, g->trackLengthMode);
+      glPopMatrix();
+      break;
+    case RIBBON_RAW_LINE:
+      glColor3f(0.0f, 0.0f, 0.0f);
+      t->drawTrackLine(wp.nSamples);
+      break;
+    case RIBBON_NONE:
+      break;
+  }
+}
+
+// The section from the set-point to the cursor (when shown) and cubes at the
+// set-point (red) and the section's deepest sample (dark blue).
+void drawSectionMarks(const SceneFrame& f) {
+  whalePath& wp = *f.wp;
+  if (wp.sectionShown) {
+    glColor3f(0.8f, 0.8f, 0.8f);
+    f.t->showRange(wp.setPoint, wp.cursor);
+  }
+  const int cubes[2] = {clampSample(wp.setPoint, f.stored), clampSample(wp.deepestIndex, f.stored)};
+  const float cubeColours[2][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.3f}};
+  for (int k = 0; k < 2; ++k) {
+    glColor3fv(cubeColours[k]);
+    glPushMatrix();
+    const Vec3 p = samplePos(f.t, cubes[k]);
+    glTranslatef(p.x, p.y, p.z);
+    glutSolidCube(1.5);
+    glPopMatrix();
+  }
+}
+
+// Bubble ranges: a dashed stroke and a translucent red curtain, 1.5 m tall,
+// standing on the track over each range.
+void drawBubbleRanges(const SceneFrame& f) {
+  const whalePath& wp = *f.wp;
+  const Track* t = f.t;
+  glDisable(GL_LIGHTING);
+  glEnable(GL_LINE_STIPPLE);
+  glPushAttrib(GL_LINE_BIT);
+  glLineStipple(2, 0xFDFD);
+  glLineWidth(3.0f);
+  glColor4f(0.6f, 0.1f, 0.2f, 0.4f);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) glColor4f(1.0f, 0.2f, 0.3f, 0.8f);
+    for (int b = 0; b < wp.bubbleCount; ++b) {
+      // Only the stored samples of a range are drawn.
+      const int first = wp.bubbleStart[b] < 0 ? 0 : wp.bubbleStart[b];
+      const int end = wp.bubbleEnd[b] > f.stored ? f.stored : wp.bubbleEnd[b];
+      if (pass == 1) glBegin(GL_QUAD_STRIP);
+      else glBegin(GL_LINES);
+      for (int s = first; s < end; ++s) {
+        glVertex3f(t->x[s], t->y[s], t->z[s] + 1.5f);
+        glVertex3f(t->x[s], t->y[s], t->z[s]);
+      }
+      glEnd();
+    }
+  }
+  glPopAttrib();
+}
+
+}  // namespace
+
+void whalePath::draw() {
+  if (gui == nullptr || track == nullptr || track->x == nullptr || track->sampleCount < 1)
+    return;
+  SceneFrame f;
+  f.wp = this;
+  f.g = gui;
+  f.t = track;
+  f.stored = track->sampleCount;
+
+  // 1-2. Slider value and the animal's position at the cursor.
+  if (timeSlider != nullptr) timeSlider->setValue(static_cast<float>(cursor));
+  f.c = samplePos(track, clampSample(cursor, f.stored));
+
+  // 3. Spectra of the overlay.
+  fillSceneSpectrum(this);
+
+  // 4-6. Grid, shadow and chart, at the position before the playback step.
+  drawBackdrops(f);
+
+  // 7. Depth test.
+  glEnable(GL_DEPTH_TEST);
+
+  // 8. Playback step.
+  if (gui->playing) f.c = playbackCentre(f);
+  f.ci = clampSample(cursor, f.stored);
+  f.pc = samplePos(track, f.ci);
+
+  // 9. The fix origin, for the vessel track and the tag-2 frame.
+  f.originN = fixes != nullptr ? fixes->originNorth : 0.0;
+  f.originE = fixes != nullptr ? fixes->originEast : 0.0;
+
+  // 10. Depth scale at the animal.
+  drawDepthScale(f.c.z);
+
+  // 11-12. Surface marker, vessel and north arrow.
+  drawSurfaceMarkAndVessel(f);
+  drawNorthArrow(gui->viewScale);
 
   // 13. No emission on the body model.
   const GLfloat noEmission[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   glMaterialfv(GL_FRONT, GL_EMISSION, noEmission);
 
-  const int t2 = tag2SampleOffset(this);
-  const bool twoTags = vecFileCount > 1 && track2 != nullptr && track2->x != nullptr;
+  f.t2 = tag2SampleOffset(this);
+  f.twoTags = vecFileCount > 1 && track2 != nullptr && track2->x != nullptr;
 
-  // 14. Body model at the animal.
-  if (g->showAnimal) {
-    const BodyPose pose = bodyTransform(g->animal, g->viewScale);
-    if (pose.drawn) {
-      glColor3fv(pose.colour);
-      glPushMatrix();
-      rotateToPose(t, ci);
-      for (int k = 0; k < pose.stepCount; ++k) {
-        const BodyStep& s = pose.steps[k];
-        if (s.kind == BodyStep::SCALE) glScalef(s.v[0], s.v[1], s.v[2]);
-        else if (s.kind == BodyStep::TRANSLATE) glTranslatef(s.v[0], s.v[1], s.v[2]);
-        else glRotatef(s.v[0], s.v[1], s.v[2], s.v[3]);
-      }
-      drawBodyModel(animalModel);
-      glPopMatrix();
-
-      // Second tag, only while its sample lies in its track.
-      const int j = cursor + t2;
-      if (pose.secondTag && twoTags &&
-          insideTrack(j, usableSamples(nSamples2, track2->sampleCount))) {
-        glPushMatrix();
-        if (g->fixesLoaded) glTranslatef(-originE, -originN, 0.0f);
-        const Vec3 q = samplePos(track2, j);
-        glTranslatef(q.x - pc.x, q.y - pc.y, q.z - pc.z);
-        rotateToPose(track2, j);
-        drawBodyModel(animalModel);
-        glPopMatrix();
-      }
-    }
-  }
-
-  // 15. Markers: a cube and a point at each marked sample.
-  if (g->showMarkers) {
-    glPointSize(7.0f);
-    const double cubeEdge = g->viewScale < 0.1f ? 40.0 : 5.0;  // m
-    struct MarkerSet {
-      const Track* trk;
-      int count;
-      const int* index;
-      const int* colour;
-      bool shifted;  // tag 2, in the fix origin's frame
-    };
-    const MarkerSet sets[2] = {
-        {t, markerCount, markerIndex, markerColour, false},
-        {twoTags ? track2 : nullptr, markerCount2, markerIndex2, markerColour2, true}};
-    for (const MarkerSet& m : sets) {
-      if (m.trk == nullptr || m.index == nullptr || m.colour == nullptr) continue;
-      for (int i = 0; i < m.count; ++i) {
-        const int s = m.index[i];
-        if (!insideTrack(s, m.trk->sampleCount)) continue;  // a marker outside the track
-        glColor3fv(colourTable[markerColourRow(m.colour[i], kMarkerColourCount)]);
-        glPushMatrix();
-        glTranslatef(-c.x, -c.y, -c.z);
-        if (m.shifted && g->fixesLoaded) glTranslatef(-originE, -originN, 0.0f);
-        const Vec3 p = samplePos(m.trk, s);
-        glTranslatef(p.x, p.y, p.z);
-        glutSolidCube(cubeEdge);
-        glBegin(GL_POINTS);
-        glVertex3f(0.0f, 0.0f, 0.0f);
-        glEnd();
-        glPopMatrix();
-      }
-    }
-    glPointSize(1.0f);
-  }
-
-  // 16. Fixes: an orange sphere at the track's position at each fix time, the
-  // current one ringed in red, and a green line up to the fix at the surface.
-  if (showFixes && fixes != nullptr) {
-    glColor3f(1.0f, 0.6f, 0.0f);
-    for (int i = 0; i < fixes->fixCount && fixes->fixSample != nullptr; ++i) {
-      const int s = fixes->fixSample[i];
-      if (!insideTrack(s, stored)) continue;  // a fix outside the track
-      glPushMatrix();
-      glTranslatef(-c.x, -c.y, -c.z);
-      const Vec3 p = samplePos(t, s);
-      glTranslatef(p.x, p.y, p.z);
-      glutSolidSphere(6.0, 6, 6);
-      if (i == currentFix) {
-        glColor3f(1.0f, 0.0f, 0.0f);
-        glutWireSphere(12.0, 12, 6);
-        glColor3f(1.0f, 0.6f, 0.0f);
-      }
-      glPopMatrix();
-    }
-    glPushMatrix();
-    glTranslatef(-c.x, -c.y, -c.z);
-    if (g->fixesLoaded) fixes->drawFixes(currentFix);
-    glPopMatrix();
-    glColor3f(0.0f, 0.95f, 0.0f);
-    if (fixes->fixSample != nullptr && fixes->fixEast != nullptr && fixes->fixNorth != nullptr) {
-      glBegin(GL_LINES);
-      for (int i = 0; i < fixes->fixCount; ++i) {
-        const int s = fixes->fixSample[i];
-        if (!insideTrack(s, stored)) continue;
-        glVertex3f(static_cast<float>(fixes->fixEast[i] - c.x),
-                   static_cast<float>(fixes->fixNorth[i] - c.y), -c.z);
-        glVertex3f(t->x[s] - c.x, t->y[s] - c.y, t->z[s] - c.z);
-      }
-      glEnd();
-    }
-  }
+  // 14-16. Body models, markers and fixes.
+  if (gui->showAnimal) drawBodyModels(f);
+  if (gui->showMarkers) drawMarkers(f);
+  if (showFixes && fixes != nullptr) drawFixMarks(f);
 
   // 17. Tag axes at the animal for raw and calibrated data.
-  if (g->dataState == DATA_RAW || g->dataState == DATA_CALIBRATED) t->DrawTransformedTag(cursor);
+  if (gui->dataState == DATA_RAW || gui->dataState == DATA_CALIBRATED)
+    track->DrawTransformedTag(cursor);
 
   // 18. Track, section and highlights, in the world frame moved by -c.
   glPushMatrix();
-  glTranslatef(-c.x, -c.y, -c.z);
-  switch (ribbonVariant(g->dataState, g->viewScale, g->narrowTrack)) {
-    case RIBBON_FAR_LINE:
-      glDisable(GL_LIGHTING);
-      glColor3f(0.6f, 1.0f, 0.3f);
-      t->drawTrackLine(nSamples);
-      glEnable(GL_LIGHTING);
-      break;
-    case RIBBON_NARROW:
-      t->drawNarrowTrack(nSamples);
-      break;
-    case RIBBON_BOX:
-      glShadeModel(GL_FLAT);
-      t->drawTrackBox(nSamples, cursor, g->controlsMode, g->trackLengthMode);
-      glPushMatrix();
-      if (g->fixesLoaded) glTranslatef(-originE, -originN, 0.0f);
-      if (twoTags) track2->drawTrackBox(nSamples2, cursor + t2, g->controlsMode, g->trackLengthMode);
-      glPopMatrix();
-      break;
-    case RIBBON_RAW_LINE:
-      glColor3f(0.0f, 0.0f, 0.0f);
-      t->drawTrackLine(nSamples);
-      break;
-    case RIBBON_NONE:
-      break;
-  }
-
-  if (sectionMarksShown(g->interactionMode)) {
-    if (sectionShown) {
-      glColor3f(0.8f, 0.8f, 0.8f);
-      t->showRange(setPoint, cursor);
-    }
-    const int cubes[2] = {clampSample(setPoint, stored), clampSample(deepestIndex, stored)};
-    const float cubeColours[2][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.3f}};
-    for (int k = 0; k < 2; ++k) {
-      glColor3fv(cubeColours[k]);
-      glPushMatrix();
-      const Vec3 p = samplePos(t, cubes[k]);
-      glTranslatef(p.x, p.y, p.z);
-      glutSolidCube(1.5);
-      glPopMatrix();
-    }
-  }
+  glTranslatef(-f.c.x, -f.c.y, -f.c.z);
+  drawTrackRibbon(f);
+  if (sectionMarksShown(gui->interactionMode)) drawSectionMarks(f);
 
   // The next 30 s of track in green while a 30-s strip chart is shown.
   glColor3f(0.0f, 1.0f, 0.0f);
-  if (g->plotVertVel || g->plotVAccel || g->plotNAccel || g->plotSpeed) {
-    const IndexPair h = highlightRange(cursor, g->sampleRate, stored);
-    t->showRange(cursor, h.last);
+  if (gui->plotVertVel || gui->plotVAccel || gui->plotNAccel || gui->plotSpeed) {
+    const IndexPair h = highlightRange(cursor, gui->sampleRate, f.stored);
+    track->showRange(cursor, h.last);
   }
 
   glShadeModel(GL_FLAT);
-  if (showDepthBands) t->drawDepthBands();
-
-  // Bubble ranges: a dashed stroke and a translucent red curtain, 1.5 m tall,
-  // standing on the track over each range.
-  if (hasBubbles && bubbleStart != nullptr && bubbleEnd != nullptr) {
-    glDisable(GL_LIGHTING);
-    glEnable(GL_LINE_STIPPLE);
-    glPushAttrib(GL_LINE_BIT);
-    glLineStipple(2, 0xFDFD);
-    glLineWidth(3.0f);
-    glColor4f(0.6f, 0.1f, 0.2f, 0.4f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (int pass = 0; pass < 2; ++pass) {
-      if (pass == 1) glColor4f(1.0f, 0.2f, 0.3f, 0.8f);
-      for (int b = 0; b < bubbleCount; ++b) {
-        // Only the stored samples of a range are drawn.
-        const int first = bubbleStart[b] < 0 ? 0 : bubbleStart[b];
-        const int end = bubbleEnd[b] > stored ? stored : bubbleEnd[b];
-        if (pass == 1) glBegin(GL_QUAD_STRIP);
-        else glBegin(GL_LINES);
-        for (int s = first; s < end; ++s) {
-          glVertex3f(t->x[s], t->y[s], t->z[s] + 1.5f);
-          glVertex3f(t->x[s], t->y[s], t->z[s]);
-        }
-        glEnd();
-      }
-    }
-    glPopAttrib();
-  }
+  if (showDepthBands) track->drawDepthBands();
+  if (hasBubbles && bubbleStart != nullptr && bubbleEnd != nullptr) drawBubbleRanges(f);
   glLineWidth(1.0f);
   glPopMatrix();
 

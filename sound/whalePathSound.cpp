@@ -26,10 +26,14 @@
 namespace {
 
 constexpr float kCalibMinPitch = 45.0f;   // degrees; only steeper samples are calibrated
-constexpr float kCalibMaxZ = -3.0f;       // m; calibrated samples lie below 3 m
+// m; calibrated samples lie below 3 m (z < -3 m). A rule of the calibration
+// log alone, not the dive rule of analysis/DiveRule.h.
+constexpr float kCalibMaxZ = -3.0f;
 constexpr int kCalibPerBin = 30;          // calibration lines per 0.25-m/s speed bin
 constexpr float kLungeMinDepth = 5.0f;    // m; the lunge search looks below 5 m
-constexpr float kLungeSampleDepth = 3.0f; // m; lunges shallower than 3 m are ignored
+// m; lunges shallower than 3 m are ignored. A rule of the lunge log alone,
+// not the dive rule of analysis/DiveRule.h.
+constexpr float kLungeSampleDepth = 3.0f;
 constexpr float kLungeLogged = 0.6f;      // m/s; filter maxima above this are logged
 constexpr float kTrackSpeedDepth = 2.0f;  // m; speed from sound below 2 m only
 constexpr int kTrackSpeedTail = 500;      // samples at the track end the pass leaves out

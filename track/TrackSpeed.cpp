@@ -22,6 +22,12 @@ constexpr int kWindowLead = 16;  // the window of block b starts 16 samples befo
 constexpr int kThrustBins = 16;  // highest power bin computed
 constexpr int kAcouValues = 1200;     // values held by the flow-noise speed record
 constexpr int kAcouPerCall = 30;      // soundSpeed values written by one getAcouSpeed
+// Where the flow-noise speed re-integrates the track (setAccoSpeed): deeper
+// than 3 m, so that surface splashing does not count as flow noise, and at less
+// than 30 degrees of pitch. Its own rule: the dive rule of the dive list and the
+// dive statistics (analysis/DiveRule.h) uses the same depth but is separate.
+constexpr float kFlowNoiseMinDepth = 3.0f;  // m
+constexpr float kFlowNoiseMaxPitch = 30.0f; // degrees, either sign
 
 // Thrust of each 10-sample block of series (count samples), m / 10 + 1 values
 // (m = count / 10). Blocks 0 ... 9 and m - 10 ... m stay 0. Fluking thrust is
@@ -155,7 +161,8 @@ void Track::setAccoSpeed(int start, int end) {
     const float oldY = y[i];
     // Only below 3 m and at shallow pitch is the flow-noise speed trusted; a
     // negative speed is the "no value" marker.
-    if (std::fabs(z[i]) > 3.0f && std::fabs(pitch[i]) < 30.0f && soundSpeed[i] >= 0.0f) {
+    if (std::fabs(z[i]) > kFlowNoiseMinDepth && std::fabs(pitch[i]) < kFlowNoiseMaxPitch &&
+        soundSpeed[i] >= 0.0f) {
       const float step = soundSpeed[i] * sampleInterval;  // m along the body axis
       px += step * forward[i][0];
       py += step * forward[i][1];

@@ -9,6 +9,10 @@
 // fuzz targets, which make many, use it.)
 // All fields are public; the rest of the program reads and writes them in place.
 //
+// The operations are defined in the whalePath*.cpp files of the subsystem
+// folders; each section below names its files (docs/ARCHITECTURE.md, "Where
+// is ...", maps keys, output files and configuration keys to them).
+//
 // Frames and units: x east, y north, z = -depth, metres; angles in degrees;
 // times in seconds since tag-on unless stated; sample indices index track 1.
 #pragma once
@@ -81,6 +85,9 @@ struct ConfigResult {
 class whalePath {
  public:
   // ---- samples, tags and overlay objects ----
+  // Set by the configuration reader (track/whalePathConfig.cpp) and the
+  // loaders (track/whalePath.cpp, track/whalePathTrackFiles.cpp); the overlay
+  // objects are made in display/whalePathDisplayObjects.cpp.
   int nSamples = 0;        // samples of track 1 in use (setStartValues; a loader sets it;
                            // clipEnd shortens it)
   int nSamples2 = 0;       // samples of track 2
@@ -97,6 +104,9 @@ class whalePath {
   char dataFileName2[kDataFileNameSize] = {};  // second frame-track file name
 
   // ---- owned objects and buffers ----
+  // Made by track/whalePath.cpp (constructors, buildStartupObjects), the
+  // configuration reader (spectrogram), display/whalePathDraw.cpp (setLighting:
+  // grid, chartMap) and the georeferencing (undo buffers); freed by ~whalePath.
   Track* track = nullptr;          // track of tag 1
   Track* track2 = nullptr;         // track of tag 2 (second vec_file only)
   Spectrogram* spectrogram = nullptr;  // sound view (key spectrogram)
@@ -114,6 +124,8 @@ class whalePath {
   float spectrum[kSpectrumSize] = {};  // values of the overlay spectrum
 
   // ---- time, cursor and section ----
+  // Moved by track/whalePathCursor.cpp and display/whalePathSlider.cpp; the
+  // playback step is in display/whalePathDraw.cpp (draw).
   int tagOnH = 0;             // tag-on clock time: hour
   int tagOnM = 0;             //   minute
   int tagOnS = 0;             //   second
@@ -131,6 +143,7 @@ class whalePath {
   int wtkRecordCount = 0;        // records read from a wtk file
 
   // ---- georeferencing state ----
+  // track/whalePathGeoref.cpp.
   int currentFix = 0;         // fix that the next georeferencing step aims at
   int adjustStart = 0;        // first sample of the next georeferencing adjustment
   int prevAdjustStart = 0;    // adjustStart before the last adjustment
@@ -138,11 +151,16 @@ class whalePath {
   int undoSize = 0;           // floats allocated in undoX and in undoY
 
   // ---- analysis objects ----
+  // Made by track/whalePath.cpp (buildStartupObjects: dives), the
+  // configuration reader (averager) and analysis/whalePathDiveStats.cpp.
   DiveStats* diveStats = nullptr;      // per-dive statistics writer
   combineSamples* averager = nullptr;  // averaging intervals (key avg_file)
   diveClasses* dives = nullptr;        // dive list of track 1
 
   // ---- markers, bubble ranges, categories, vessel track ----
+  // Read by analysis/whalePathAnnotations.cpp, drawn by
+  // display/whalePathDraw.cpp; the vessel track is made in
+  // display/whalePathDisplayObjects.cpp; lunge values by sound/whalePathSound.cpp.
   int* markerIndex = nullptr;    // sample of each tag-1 marker
   int* markerIndex2 = nullptr;   // sample of each tag-2 marker
   int markerCount = 0;           // tag-1 markers
@@ -185,6 +203,9 @@ class whalePath {
   void (*releaseDisplayObjects)(whalePath& wp) = nullptr;
 
   // ---- configuration and start-up ----
+  // track/whalePath.cpp; readConfiguration and setTagOn in
+  // track/whalePathConfig.cpp; makeDisplayObjects in
+  // display/whalePathDisplayObjects.cpp.
   // Full start-up: defaults, the configuration file (asking again on the
   // console while configName cannot be opened; configName is the caller's
   // kConfigNameSize buffer and receives the retyped name), the data set and
@@ -230,6 +251,8 @@ class whalePath {
   void makeDisplayObjects();
 
   // ---- cursor, playback and requests ----
+  // track/whalePathCursor.cpp (Update calls through requestOps,
+  // track/RequestOps.cpp); handleSlider in display/whalePathSlider.cpp.
   // Moves the cursor by k samples; returns the new cursor, or -1 when the end
   // was passed (the cursor then wraps to 20).
   int advance(int k);
@@ -257,6 +280,7 @@ class whalePath {
   void Update();
 
   // ---- track files ----
+  // track/whalePathTrackFiles.cpp.
   // Reads a frame-track file into trk and derives its angles, rates and
   // ribbon; count receives the sample count. (Track::loadFrameData only reads.)
   void loadFrameData(const char* fileName, Track* trk, int& count);
@@ -268,6 +292,7 @@ class whalePath {
   void loadWtkData(const char* fileName);
 
   // ---- tag frame and orientation ----
+  // track/whalePathReconstruct.cpp.
   // Calibrates the tag frame on setPoint ... cursor and rebuilds the track.
   void setTagGrav();
   // Turns the tag about the animal's vertical axis by step degrees (only after
@@ -281,11 +306,13 @@ class whalePath {
   void WFrameFromEuler();
 
   // ---- speed-model fitting ----
+  // track/whalePathSpeed.cpp.
   // 15 passes of speed model, dead reckoning, error against the fixes and one
   // climber step.
   void Optimize();
 
   // ---- georeferencing ----
+  // track/whalePathGeoref.cpp.
   // currentFix += step within the fixes; cursor := that fix's sample.
   void moveNextFix(int step);
   void toggleGeoref();
@@ -306,6 +333,9 @@ class whalePath {
   void writeGeorefPoint();
 
   // ---- scene and overlay (defined in the display library; they call OpenGL) ----
+  // display/whalePathDraw.cpp (draw, drawDepthScale, setLighting),
+  // display/whalePathScreenInfo.cpp (drawScreenInfo, plotFFT) and
+  // display/whalePathDisplayObjects.cpp (the display objects).
   void draw();
   // Depth scale around the animal's z (m).
   void drawDepthScale(float z);
@@ -326,6 +356,7 @@ class whalePath {
   void renewDisplayObjects(void (*release)(whalePath& wp));
 
   // ---- sound procedures ----
+  // sound/whalePathSound.cpp.
   void openCalibFile(const char* name);
   void closeCalibFile();
   // One calibration step at the cursor; 1 when a line was logged (a sample
@@ -342,6 +373,8 @@ class whalePath {
   void updateSpect();
 
   // ---- numbered sample file, key points and sections ----
+  // analysis/whalePathSampleFile.cpp (openSampleFile, closeSampleFile,
+  // printTime) and analysis/whalePathSections.cpp (the rest).
   void openSampleFile(bool restart);
   void closeSampleFile();
   // One clock-time cell for seconds since tag-on when write is set.
@@ -354,10 +387,12 @@ class whalePath {
   void makeSectionHist();
 
   // ---- dive tables ----
+  // analysis/whalePathDiveTables.cpp.
   // Creates the dive statistics table.
   void printAllDives(const char* fileName);
 
   // ---- annotation inputs ----
+  // analysis/whalePathAnnotations.cpp.
   // Reads a marker file for tag 1 (type 1) or tag 2 (type 2).
   void getMarkers(const char* fileName, int type);
   // Reads the bubble ranges; returns how many were loaded (0 when the file is
@@ -366,10 +401,12 @@ class whalePath {
   void loadCategories(const char* fileName);
 
   // ---- per-dive statistics ----
+  // analysis/whalePathDiveStats.cpp.
   void startDiveStats();
   void doDiveStats(const char* unused);
 
   // ---- further analysis outputs ----
+  // analysis/whalePathAnalysisOutputs.cpp.
   void smooth(int k, float* source, float* destination);
   void differentiate(float* series, float rate, float*& result);
   void projectionSphere(double a, double b, double& first, double& second);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DiveStats.h"
+#include "diveClasses.h"
 #include "GUIstruct.h"
 #include "TempDirTest.h"
 #include "Track.h"
@@ -189,6 +190,41 @@ TEST_F(DiveStatsTrack, NoDiveGivesOneEmptyLine) {
   EXPECT_EQ(cap.finish(), "SMOOTH 1\nSMFAC 1 \nANALYZE \nDIVE 0 ");
   EXPECT_EQ(readFile("divestats.txt"), "\n");
   delete ds;
+}
+
+// Both dive detectors take the same samples as dive samples: a depth of exactly
+// 3 m and a depth that is not a number are surface samples for both, and the
+// statistics search steps over such a sample instead of stopping on it.
+TEST_F(DiveStatsTrack, BothDetectorsShareTheDiveSampleRule) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  z.assign(kN, -1.0f);
+  z[10] = nan;                                        // at the surface
+  for (int i = 20; i <= 59; i++) z[i] = -3.01f;       // 8 s just below 3 m
+  z[60] = -3.0f;                                      // exactly 3 m: surface
+  z[70] = nan;
+  for (int i = 80; i <= 119; i++) z[i] = -6.0f;       // 8 s at 6 m
+  z[100] = nan;                                       // splits it into two short dives
+
+  StreamCapture cap(2);
+  DiveStats* ds = make("rule");
+  ds->Analyze(0, kN - 1, "L");
+  ds->closef();
+  cap.finish();
+  delete ds;
+  const std::vector<std::string> lines = splitLines(readFile("divestats.txt"));
+  ASSERT_EQ(lines.size(), 2u);  // one dive, then the closing empty line
+  EXPECT_EQ(lines[0].substr(0, 24), "rule\tL\t1\t 0.00111\t   7.8");
+
+  GUIstruct gui;
+  std::vector<float> heading2(kN, 0.0f), pitch2(kN, 0.0f), roll2(kN, 0.0f), rate(kN, 0.0f);
+  diveClasses list(&gui, kN, heading2.data(), pitch2.data(), roll2.data(), z.data(), rate.data());
+  ASSERT_EQ(list.diveCount, 3);
+  const int starts[] = {19, 79, 100};  // the sample before the first dive sample
+  const int ends[] = {60, 100, 120};    // the first sample after the dive
+  for (int k = 0; k < 3; k++) {
+    EXPECT_EQ(list.diveStart[k], starts[k]) << k;
+    EXPECT_EQ(list.diveEnd[k], ends[k]) << k;
+  }
 }
 
 // The file cannot be created: the statistics still go to standard error.

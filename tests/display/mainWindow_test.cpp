@@ -13,7 +13,7 @@
 #include "GlTestEnv.h"
 #include "MainWindowEnv.h"
 #include "appMain.h"
-#include "frameLoop.h"
+#include "appRules.h"
 #include "overlayCodes.h"
 #include "whalePath.h"
 

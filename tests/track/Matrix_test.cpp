@@ -121,13 +121,37 @@ TEST(MatrixTest, PreMultMatChainsRotationsInOrder) {
   EXPECT_NEAR(out[2], 1.0f, 1e-7f);
 }
 
+// Expected values by hand: cos and sin of 30, 90, 180 and -45 degrees.
 TEST(MatrixTest, SetRotationZ) {
+  const double h = std::sqrt(3.0) / 2.0, q = std::sqrt(2.0) / 2.0;
+  struct Case { float angle; double cosA, sinA; };
+  const Case cases[] = {{30.0f, h, 0.5}, {90.0f, 0.0, 1.0}, {180.0f, -1.0, 0.0}, {-45.0f, q, -q}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.angle);
+    TwMatrix m;
+    m.element[2][2] = 5.0;  // overwritten by the identity
+    m.element[0][2] = 7.0;
+    m.setRotationZ(k.angle);
+    const double want[3][3] = {{k.cosA, k.sinA, 0}, {-k.sinA, k.cosA, 0}, {0, 0, 1}};
+    expectRows(m, want, 1e-7);  // cos and sin held to single precision
+  }
+}
+
+// 120 degrees about the unit diagonal turns the axes into each other, x to y,
+// y to z and z to x (a fact of geometry, not of the formula): M x e_x = e_y.
+TEST(MatrixTest, RotationAboutTheDiagonalCyclesTheAxes) {
+  const float u = static_cast<float>(1.0 / std::sqrt(3.0));
   TwMatrix m;
-  m.element[2][2] = 5.0;  // overwritten by the identity
-  m.setRotationZ(30.0f);
-  const double c = static_cast<float>(std::cos(kPi / 6)), s = static_cast<float>(std::sin(kPi / 6));
-  const double want[3][3] = {{c, s, 0}, {-s, c, 0}, {0, 0, 1}};
-  expectRows(m, want, 0.0);  // cos and sin held to single precision
+  m.LoadGlRotation(120.0f, u, u, u);
+  const double cycle[3][3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+  expectRows(m, cycle, 1e-6);
+
+  // Three turns of 120 degrees are the identity.
+  TwMatrix three = m;
+  three.preMultMat(m);
+  three.preMultMat(m);
+  const double id[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  expectRows(three, id, 1e-6);
 }
 
 TEST(MatrixTest, VectorHelpers) {
@@ -197,6 +221,55 @@ TEST(MatrixTest, ReduceVecMatchesReferenceLoop) {
       // Smooth data has no spikes: both decimations agree exactly.
       ASSERT_EQ(dest[j], data[j]) << j;
     }
+    delete[] data;
+  }
+}
+
+// Checks that need no window formula. Any symmetric window whose weights are
+// divided by their sum gives back a constant, and on a straight line the value
+// at the window's centre (sample j * k + k - 0.5). The line rises 0.25 per
+// sample, so its last sample in a window stays within 10 of the mean and the
+// spike rule of reduceVec2 keeps out of it.
+TEST(MatrixTest, DecimationKeepsConstantsAndStraightLines) {
+  for (int k : {1, 4, 25}) {
+    SCOPED_TRACE(k);
+    const int count = 12 * k;
+    std::vector<float> level(count, -7.25f), line(count);
+    for (int i = 0; i < count; i++) line[i] = 3.0f + 0.25f * static_cast<float>(i);
+    float* a = heapCopy(level);
+    float* b = heapCopy(line);
+    ASSERT_EQ(TwMatrix::reduceVec(k, a, count), 11);
+    ASSERT_EQ(TwMatrix::reduceVec(k, b, count), 11);
+    std::vector<float> viaCopy(11);
+    ASSERT_EQ(TwMatrix::reduceVec2(count, k, line.data(), viaCopy.data()), 11);
+    for (int j = 0; j < 11; j++) {
+      EXPECT_NEAR(a[j], -7.25f, 1e-5f) << j;
+      const double centre = 3.0 + 0.25 * (j * k + k - 0.5);
+      EXPECT_NEAR(b[j], centre, 1e-4 * centre) << j;
+      EXPECT_NEAR(viaCopy[j], centre, 1e-4 * centre) << j;
+    }
+    delete[] a;
+    delete[] b;
+  }
+}
+
+// k = 2, worked by hand: the four Hamming weights are 0.07672, 0.76918,
+// 0.76918, 0.07672 (sum 1.6918), so a single 1 in the input shows up as
+// 0.07672 / 1.6918 = 0.0453481 or 0.76918 / 1.6918 = 0.4546519 in the two
+// windows that hold it.
+TEST(MatrixTest, DecimationOfAnImpulseGivesTheWeights) {
+  struct Case { int at; float first, second; };
+  const Case cases[] = {{0, 0.0453481f, 0.0f},       {1, 0.4546519f, 0.0f},
+                        {2, 0.4546519f, 0.0453481f}, {3, 0.0453481f, 0.4546519f},
+                        {5, 0.0f, 0.0453481f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    std::vector<float> in(6, 0.0f);
+    in[c.at] = 1.0f;
+    float* data = heapCopy(in);
+    ASSERT_EQ(TwMatrix::reduceVec(2, data, 6), 2);
+    EXPECT_NEAR(data[0], c.first, 1e-6f);
+    EXPECT_NEAR(data[1], c.second, 1e-6f);
     delete[] data;
   }
 }

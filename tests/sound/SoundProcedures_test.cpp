@@ -1,10 +1,9 @@
-// The frame loop's and the keys' calls into the sound procedures reach the
-// central object: the logs are opened and closed, the speed-from-sound save is
-// refused without sound and the steps answer for the cursor sample.
+// The sound procedures that the frame loop's batch passes and the keys call on
+// the central object: the logs are opened and closed, the speed-from-sound save
+// is refused without sound and the steps answer for the cursor sample.
 #include "GUIstruct.h"
 #include "TempDirTest.h"
 #include "Track.h"
-#include "frameSeams.h"
 #include "whalePath.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +12,7 @@
 
 namespace {
 
-TEST_F(TempDirTest, SoundProcedureSeamsReachTheCentralObject) {
+TEST_F(TempDirTest, SoundProceduresOnTheCentralObject) {
   GUIstruct gui;
   whalePath wp(&gui);
   Track* track = new Track(&gui, 0);  // the central object frees it
@@ -24,16 +23,16 @@ TEST_F(TempDirTest, SoundProcedureSeamsReachTheCentralObject) {
   wp.cursor = 1;
 
   StreamCapture cap(2);
-  seamOpenCalibFile(&wp, "speedCal.txt");
+  wp.openCalibFile("speedCal.txt");
   EXPECT_NE(spf, nullptr);
-  EXPECT_EQ(seamCalcSpeedSound(&wp), 0);  // level sample: nothing to calibrate
-  EXPECT_EQ(seamGetLunge(&wp), 0);        // at the surface
-  EXPECT_FALSE(seamUpdateTrackSpeed(&wp));  // within the last 500 samples
-  seamCloseCalibFile(&wp);
+  EXPECT_EQ(wp.calcSpeedSound(), 0);  // level sample: nothing to calibrate
+  EXPECT_EQ(wp.getLunge(), 0);        // at the surface
+  EXPECT_FALSE(wp.updateTrackSpeed());  // within the last 500 samples
+  wp.closeCalibFile();
   EXPECT_EQ(spf, nullptr);
-  seamSaveSpdFromSound(&wp);
-  seamUpdateSpect(&wp);  // panel hidden: nothing
-  seamApplySpeedFromSound(&wp);
+  wp.saveSpdFromSound();
+  wp.updateSpect();  // panel hidden: nothing
+  wp.applySpeedFromSound();
   const std::string text = cap.finish();
 
   EXPECT_EQ(readFile("speedCal.txt"), "");

@@ -1,4 +1,4 @@
-#include "frameLoop.h"
+#include "appRules.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,7 @@
-// The decisions of the entry point and the frame loop, kept free of the window
-// and of GL so that they can be checked on their own: the console name rule,
-// the projection parameters, the effect of a held overlay control, the batch
+// The decisions of the entry point and its callbacks (appMain.cpp, where the
+// display callback `redraw` is the frame loop), kept free of the window and of
+// GL so that they can be checked on their own: the console name rule, the
+// projection parameters, the effect of a held overlay control, the batch
 // procedures that run inside the display callback, and the idle request check.
 #pragma once
 
@@ -74,7 +75,11 @@ DragCall heldDragStep(int op, bool moving, bool playing, float dt, float* sumDt,
 
 // ---- batch procedures run inside the display callback ----
 
-// The operations the batch procedures use; ctx is passed to each.
+// The operations the batch procedures use; ctx is passed to each. A table, so
+// that the passes' order of calls, their stops at the end of the track and
+// their messages are checked with stand-ins, without a window or a data set
+// (tests/display/appRules_test.cpp); the program's entries (redraw in
+// appMain.cpp) call the central object and draw a frame.
 struct BatchOps {
   void* ctx = nullptr;
   int (*calcSpeedSound)(void* ctx) = nullptr;  // one calibration step; 1 = done

@@ -1,5 +1,5 @@
-// Decisions of the entry point and the frame loop that need no window.
-#include "frameLoop.h"
+// Decisions of the entry point and its callbacks that need no window.
+#include "appRules.h"
 
 #include <gtest/gtest.h>
 
