@@ -5,7 +5,10 @@
 // and the comparisons go on after a match: a key that changes the current
 // word (tag_id turns it into `end`) changes what the later comparisons see.
 // Words that are no key are ignored, and so are the values of a misspelled
-// key, which are read as words of their own.
+// key, which are read as words of their own; each such word is named
+// ("CONFIG :: unknown word <word> ignored"), with the key it resembles when
+// it lies within an edit or two of one, so that a misspelled key is seen.
+// A UTF-8 byte-order mark before the first word is skipped.
 //
 // Words and values go into fixed buffers and are cut to fit (with a warning,
 // since a cut file name opens another file). A key whose values are missing
@@ -20,6 +23,7 @@
 #include "ConfigWords.h"
 #include "Fixes.h"
 #include "GUIstruct.h"
+#include "InputFile.h"
 #include "NumberText.h"
 #include "QuantityRanges.h"
 #include "SoundSpectrogram.h"
@@ -166,6 +170,31 @@ bool is(const char* word, const char* key) {
   return std::strcmp(word, key) == 0;
 }
 
+// The keys, in the order the words are compared with them.
+constexpr const char* kKeys[] = {
+    "tagon_hms",   "tagon_hms_2", "lat_lon_t",  "vec_file",     "spectrogram",    "speed_parms",
+    "wtk_file",    "ascii_amd",   "ship_track", "tag",          "ascii_dma",      "ascii_3files",
+    "acou_raw",    "bin_file",    "raw_smooth", "raw_sample",   "speed",          "animal",
+    "declination", "tag_id",      "fix_file",   "spd_frm_snd",  "has_map",        "cat_file",
+    "marker_file", "marker_file_T2", "smooth", "fluking_gain", "bubble_file", "avg_file",
+    "name",        "end"};
+constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+
+bool isKey(const char* word) {
+  for (const char* key : kKeys)
+    if (is(word, key)) return true;
+  return false;
+}
+
+// Names a word that is neither a key nor a value a key took; it is ignored.
+void reportUnknownWord(FILE* err, const char* word) {
+  const char* like = resemblingKey(word, kKeys, kKeyCount);
+  if (like != nullptr)
+    std::fprintf(err, "CONFIG :: unknown word %s ignored (did you mean %s?)\n", word, like);
+  else
+    std::fprintf(err, "CONFIG :: unknown word %s ignored\n", word);
+}
+
 // A new sound view for the key `spectrogram`. A later `spectrogram` key makes
 // another one and leaves this one alive (nothing of a run is freed).
 Spectrogram* newSpectrogram(const char* prefix, GUIstruct* gui, int fileNumber) {
@@ -200,11 +229,13 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
   ConfigReader in(cfg, err);
   char word[kConfigWordSize] = {};
 
+  skipByteOrderMark(cfg);
   for (;;) {
     bool cut = false;
     if (!readConfigWord(cfg, word, kConfigWordSize, &cut)) break;  // end of file counts as `end`
     std::fprintf(err, "CONFIG :: %s\n", word);
     if (cut) std::fprintf(err, "CONFIG :: word too long, cut to %s\n", word);
+    if (!isKey(word)) reportUnknownWord(err, word);
 
     // 1: tag-on clock time of tag 1.
     if (is(word, "tagon_hms")) {
