@@ -1,8 +1,8 @@
 #include "ConfigWords.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 bool readConfigWord(FILE* in, char* buf, int size, bool* truncated) {

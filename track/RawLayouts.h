@@ -7,11 +7,11 @@
 
 // Layout codes of raw tag data sets.
 enum {
-  RAW_ASCII_AMD = 2,     // one text file: count, accelerometer, magnetometer, depth blocks
-  RAW_ASCII_DMA = 3,     // one text file: header, rows of depth, magnetometer, accelerometer
-  RAW_BINARY_DTAG = 4,   // binary DTAG record file with its "DTAG%d.txt" calibration
-  RAW_ACOUSONDE = 5,     // seven Acousonde .MT channel files of one file number
-  RAW_ASCII_3FILES = 6   // "_acc.txt", "_mag.txt", "_pres.txt" after a base name
+  RAW_ASCII_AMD = 2,    // one text file: count, accelerometer, magnetometer, depth blocks
+  RAW_ASCII_DMA = 3,    // one text file: header, rows of depth, magnetometer, accelerometer
+  RAW_BINARY_DTAG = 4,  // binary DTAG record file with its "DTAG%d.txt" calibration
+  RAW_ACOUSONDE = 5,    // seven Acousonde .MT channel files of one file number
+  RAW_ASCII_3FILES = 6  // "_acc.txt", "_mag.txt", "_pres.txt" after a base name
 };
 
 struct RawLayout {

@@ -87,7 +87,7 @@ class TokenReader {
   int len_ = 0;       // bytes held
   bool eof_ = false;  // the file has no more bytes
   bool cut_ = false;  // the last token filled the buffer; its rest is still unread
-  bool atFileStart_ = false;  // the next block read is the file's first: a byte-order mark may lead it
+  bool atFileStart_ = false;  // the next block is the file's first (a byte-order mark may lead it)
   long linesBefore_ = 0;  // line ends in the bytes already dropped from the buffer
   BadValueTally tally_;
 };

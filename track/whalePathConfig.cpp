@@ -229,8 +229,8 @@ void readTagOn2(KeyStep& s) {
   int v[3] = {};
   const Kept kept(s.wp.tag2Offset);
   if (!s.in.numbers(s.key, v, 3, kept.text, isClockTime)) return;
-  s.wp.tag2Offset = static_cast<int>(std::trunc(static_cast<double>(s.gui->tagOnSec) -
-                                                timeConvert::secondsOf(v[0], v[1], v[2])));
+  s.wp.tag2Offset = static_cast<int>(
+      std::trunc(static_cast<double>(s.gui->tagOnSec) - timeConvert::secondsOf(v[0], v[1], v[2])));
   std::fprintf(s.err, "TIME OFFSET Tag 2 %d\n", s.wp.tag2Offset);
 }
 
@@ -483,22 +483,38 @@ struct ConfigKey {
   void (*read)(KeyStep&);
 };
 constexpr ConfigKey kConfigKeys[] = {
-    {"tagon_hms", readTagOn},           {"tagon_hms_2", readTagOn2},
-    {"lat_lon_t", readFixOrigin},       {"vec_file", readVecFile},
-    {"spectrogram", readSpectrogram},   {"speed_parms", readSpeedParms},
-    {"wtk_file", readWtkFile},          {"ascii_amd", readRawRecord},
-    {"ship_track", readShipTrack},      {"tag", readTagKind},
-    {"ascii_dma", readRawRecord},       {"ascii_3files", readRawRecord},
-    {"acou_raw", readRawRecord},        {"bin_file", readRawRecord},
-    {"raw_smooth", readRawSmooth},      {"raw_sample", readRawSample},
-    {"speed", readSpeed},               {"animal", readAnimal},
-    {"declination", readDeclination},   {"tag_id", readTagId},
-    {"fix_file", readFixFile},          {"spd_frm_snd", readSpeedFromSound},
-    {"has_map", readHasMap},            {"cat_file", readCategories},
-    {"marker_file", readMarkers},       {"marker_file_T2", readMarkers},
-    {"smooth", readSmooth},             {"fluking_gain", readFlukingGain},
-    {"bubble_file", readBubbles},       {"avg_file", readAveraging},
-    {"name", readName},                 {"end", readEnd},
+    {"tagon_hms", readTagOn},
+    {"tagon_hms_2", readTagOn2},
+    {"lat_lon_t", readFixOrigin},
+    {"vec_file", readVecFile},
+    {"spectrogram", readSpectrogram},
+    {"speed_parms", readSpeedParms},
+    {"wtk_file", readWtkFile},
+    {"ascii_amd", readRawRecord},
+    {"ship_track", readShipTrack},
+    {"tag", readTagKind},
+    {"ascii_dma", readRawRecord},
+    {"ascii_3files", readRawRecord},
+    {"acou_raw", readRawRecord},
+    {"bin_file", readRawRecord},
+    {"raw_smooth", readRawSmooth},
+    {"raw_sample", readRawSample},
+    {"speed", readSpeed},
+    {"animal", readAnimal},
+    {"declination", readDeclination},
+    {"tag_id", readTagId},
+    {"fix_file", readFixFile},
+    {"spd_frm_snd", readSpeedFromSound},
+    {"has_map", readHasMap},
+    {"cat_file", readCategories},
+    {"marker_file", readMarkers},
+    {"marker_file_T2", readMarkers},
+    {"smooth", readSmooth},
+    {"fluking_gain", readFlukingGain},
+    {"bubble_file", readBubbles},
+    {"avg_file", readAveraging},
+    {"name", readName},
+    {"end", readEnd},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kConfigKeys / sizeof kConfigKeys[0]);
 

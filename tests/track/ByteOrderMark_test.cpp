@@ -80,8 +80,8 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
          return std::to_string(fixes.fixCount) + " fixes, second " +
                 text("%g", fixes.fixCount > 1 ? fixes.fixNorth[1] : -1.0) + " m north";
        }},
-      {"vessel track", "vessel.txt", "3\nTIME LAT LON\n0.5 27 -82\n0.6 27.1 -82.1\n0.7 27.2 -82.2\n",
-       "1 rows kept, first at 27",
+      {"vessel track", "vessel.txt",
+       "3\nTIME LAT LON\n0.5 27 -82\n0.6 27.1 -82.1\n0.7 27.2 -82.2\n", "1 rows kept, first at 27",
        [](const char* name) {
          VesselTrack v;
          FILE* err = std::tmpfile();
@@ -99,8 +99,8 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
          Track t(&gui, 0);
          int count = 0;
          t.loadFrameData(name, count);
-         return std::to_string(count) + " records at " + text("%g", t.sampleInterval) + " s, Dacc " +
-                text("%g", count > 0 ? t.dynAccel[0] : -1.0f);
+         return std::to_string(count) + " records at " + text("%g", t.sampleInterval) +
+                " s, Dacc " + text("%g", count > 0 ? t.dynAccel[0] : -1.0f);
        }},
       {"speed from sound", "spd.txt", "1.5\n2.5\n", "1.5 2.5",
        [](const char* name) {
@@ -148,7 +148,10 @@ TEST_F(ByteOrderMark, SharedReaderEdges) {
   } cases[] = {
       {kMark, nullptr},
       {kMark + "\n", nullptr},
-      {"\xEF\xBB" "1 2", "\xEF\xBB" "1"},
+      {"\xEF\xBB"
+       "1 2",
+       "\xEF\xBB"
+       "1"},
       {"1 " + kMark + "2", "1"},
   };
   for (const auto& c : cases) {

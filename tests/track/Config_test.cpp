@@ -322,19 +322,20 @@ TEST_F(ConfigKeys, NamesUnknownWords) {
     const char* named;  // the unknown-word lines, in order
     Check check;
   } cases[] = {
-      {"declinaton 10 end",
-       "declinaton ignored (did you mean declination?)|10 ignored|",
+      {"declinaton 10 end", "declinaton ignored (did you mean declination?)|10 ignored|",
        [](const Parsed& r) { EXPECT_EQ(r.gui.declination, 0.0f); }},
       {"smoth 5 end", "smoth ignored (did you mean smooth?)|5 ignored|",
        [](const Parsed& r) { EXPECT_EQ(r.wp.smoothFactor, 1); }},
-      {"Tagon_hms 10 0 0 end", "Tagon_hms ignored (did you mean tagon_hms?)|10 ignored|0 ignored|0 ignored|",
+      {"Tagon_hms 10 0 0 end",
+       "Tagon_hms ignored (did you mean tagon_hms?)|10 ignored|0 ignored|0 ignored|",
        [](const Parsed& r) { EXPECT_EQ(r.gui.tagOnSec, 0.0f); }},
       {"naem x marker_file_T3 m.txt end",
        "naem ignored (did you mean name?)|x ignored|marker_file_T3 ignored (did you mean "
        "marker_file_T2?)|m.txt ignored|",
        nullptr},
       // Short words: one edit at most.
-      {"ta DTAG nme x end", "ta ignored (did you mean tag?)|DTAG ignored|nme ignored (did you mean name?)|x ignored|",
+      {"ta DTAG nme x end",
+       "ta ignored (did you mean tag?)|DTAG ignored|nme ignored (did you mean name?)|x ignored|",
        nullptr},
       {"foo sped_parms 1 2 3 end",
        "foo ignored|sped_parms ignored (did you mean speed_parms?)|1 ignored|2 ignored|3 ignored|",

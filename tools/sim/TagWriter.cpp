@@ -41,8 +41,8 @@ void placeField(char* header, int offset, int end, const char* text) {
 }
 
 // File-holding triples of sample i for a layout and an axis convention.
-void layoutTriples(const TagSimulator& sim, int i, int layout, TagWriter::Axes axes,
-                   double a[3], double m[3]) {
+void layoutTriples(const TagSimulator& sim, int i, int layout, TagWriter::Axes axes, double a[3],
+                   double m[3]) {
   if (axes != TagWriter::kLoaderReady) {
     // The simulator's right-handed tag axes are (right, forward, up).
     double ra[3], rm[3];
@@ -258,10 +258,14 @@ bool TagWriter::writeRecord(int layout, const char* dataName) const {
       std::snprintf(cal, sizeof cal, "DTAG%d.txt", tagNumber);
       return writeBinaryDtag(dataName) && writeDtagCalibration(cal);
     }
-    case RAW_ACOUSONDE: return writeAcousonde(dataName);
-    case RAW_ASCII_AMD: return writeAsciiAmd(dataName);
-    case RAW_ASCII_DMA: return writeAsciiDma(dataName);
-    case RAW_ASCII_3FILES: return writeAscii3Files(dataName);
+    case RAW_ACOUSONDE:
+      return writeAcousonde(dataName);
+    case RAW_ASCII_AMD:
+      return writeAsciiAmd(dataName);
+    case RAW_ASCII_DMA:
+      return writeAsciiDma(dataName);
+    case RAW_ASCII_3FILES:
+      return writeAscii3Files(dataName);
   }
   return false;
 }
