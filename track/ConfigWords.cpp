@@ -1,5 +1,7 @@
 #include "ConfigWords.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -65,8 +67,8 @@ const char* resemblingKey(const char* word, const char* const* keys, int count) 
   const char* best = nullptr;
   int bestEdits = limit + 1;
   for (int k = 0; k < count; ++k) {
-    const int edits = editDistance(word, keys[k], limit);
-    if (edits == 0) return nullptr;
+    if (std::strcmp(word, keys[k]) == 0) return nullptr;
+    const int edits = strcasecmp(word, keys[k]) == 0 ? 0 : editDistance(word, keys[k], limit);
     if (edits < bestEdits) {
       bestEdits = edits;
       best = keys[k];

@@ -26,5 +26,6 @@ int editDistance(const char* a, const char* b, int limit);
 
 // The key of keys[0 ... count - 1] that word most resembles: the first with
 // the fewest edits, at most 1 edit for a word of up to 4 characters and 2 for
-// a longer one; null when none is that close (or word is a key itself).
+// a longer one, or the key that word spells in other case (`END`); null when
+// none is that close, or when word is a key itself.
 const char* resemblingKey(const char* word, const char* const* keys, int count);

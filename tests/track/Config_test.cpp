@@ -333,6 +333,9 @@ TEST_F(ConfigKeys, NamesUnknownWords) {
        "naem ignored (did you mean name?)|x ignored|marker_file_T3 ignored (did you mean "
        "marker_file_T2?)|m.txt ignored|",
        nullptr},
+      // A key in capitals is no key (and `END` does not end the reading).
+      {"END smooth 2 end", "END ignored (did you mean end?)|",
+       [](const Parsed& r) { EXPECT_EQ(r.wp.smoothFactor, 2); }},
       // Short words: one edit at most.
       {"ta DTAG nme x end",
        "ta ignored (did you mean tag?)|DTAG ignored|nme ignored (did you mean name?)|x ignored|",
