@@ -50,7 +50,7 @@ const std::string& folder() {
   TagWriter w(sim);
   const int fixes = w.writeFixes("fix.txt", 600.0, 2.0);
   if (!w.writeBinaryDtag("rec.bin") || !w.writeDtagCalibration("DTAG7.txt") || fixes < 0 ||
-      !w.writeConfig("start.txt", TagWriter::kBinaryDtag, "rec.bin", kSmooth, 1.5, "fix.txt", "long"))
+      !w.writeConfig("start.txt", RAW_BINARY_DTAG, "rec.bin", kSmooth, 1.5, "fix.txt", "long"))
     std::abort();
   std::fprintf(stderr, "startup: %d raw records -> %d samples, %d fixes in %s\n", sim.rawCount(),
                sim.decimatedCount(kSmooth), fixes, tmpl);

@@ -46,6 +46,7 @@ int DXF::readFrom(const char* path, const char** reason) {
     return 1;
   }
   std::rewind(f);
+  skipByteOrderMark(f);  // written by some editors before the first group code
   dxf = f;
   atEnd = 0;
   lineNumber = 0;

@@ -86,7 +86,7 @@ int makeFrameTrack(const TagSimulator& sim, const std::string& name) {
   const std::string bin = name + ".bin";
   const std::string rawConfig = name + "_bin.txt";
   if (!writer.writeBinaryDtag(bin.c_str()) || !writer.writeDtagCalibration(cal) ||
-      !writer.writeConfig(rawConfig.c_str(), TagWriter::kBinaryDtag, bin.c_str(), kRawSmooth, kSpeed,
+      !writer.writeConfig(rawConfig.c_str(), RAW_BINARY_DTAG, bin.c_str(), kRawSmooth, kSpeed,
                           nullptr, name.c_str())) {
     std::fprintf(stderr, "maketrack: cannot write the raw record %s\n", bin.c_str());
     return -1;

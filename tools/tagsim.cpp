@@ -25,6 +25,7 @@
 // --mount: the tag's heading, pitch and roll on the animal (degrees) instead of
 // the preset's; 0,0,0 gives a record already in the animal frame, as toolboxes
 // export them.
+#include "RawLayouts.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
@@ -165,39 +166,21 @@ int main(int argc, char** argv) {
   }
   const char* fix = fixName.empty() ? nullptr : fixName.c_str();
   const char* track = name.c_str();
-  if (wants(formats, "bin")) {
-    char cal[32];
-    std::snprintf(cal, sizeof cal, "DTAG%d.txt", writer.tagNumber);
-    ok = ok && writer.writeBinaryDtag((name + ".bin").c_str()) && writer.writeDtagCalibration(cal) &&
-         writer.writeConfig((name + "_bin.txt").c_str(), TagWriter::kBinaryDtag, (name + ".bin").c_str(),
-                            smooth, speed, fix, track);
+  // Each layout's record and the configuration that loads it, "<name>_<word>.txt".
+  for (const RawLayout& layout : kRawLayouts) {
+    if (!wants(formats, layout.simWord)) continue;
+    const std::string data = name + layout.fileEnding;
+    const std::string config = name + "_" + layout.simWord + ".txt";
+    ok = ok && writer.writeRecord(layout.code, data.c_str()) &&
+         writer.writeConfig(config.c_str(), layout.code, data.c_str(), smooth, speed, fix, track);
   }
+  // A binary DTAG record whose header is itself a configuration.
   if (wants(formats, "tagid")) {
     char header[512];
     char cal[32];
     std::snprintf(cal, sizeof cal, "DTAG%d.txt", writer.tagNumber);
     writer.tagIdHeader(header, sizeof header, smooth, speed, track);
     ok = ok && writer.writeBinaryDtag((name + "_id.bin").c_str(), header) && writer.writeDtagCalibration(cal);
-  }
-  if (wants(formats, "mt")) {
-    ok = ok && writer.writeAcousonde(name.c_str()) &&
-         writer.writeConfig((name + "_mt.txt").c_str(), TagWriter::kAcousonde, name.c_str(), smooth, speed, fix,
-                            track);
-  }
-  if (wants(formats, "amd")) {
-    ok = ok && writer.writeAsciiAmd((name + ".amd").c_str()) &&
-         writer.writeConfig((name + "_amd.txt").c_str(), TagWriter::kAsciiAmd, (name + ".amd").c_str(), smooth,
-                            speed, fix, track);
-  }
-  if (wants(formats, "dma")) {
-    ok = ok && writer.writeAsciiDma((name + ".dma").c_str()) &&
-         writer.writeConfig((name + "_dma.txt").c_str(), TagWriter::kAsciiDma, (name + ".dma").c_str(), smooth,
-                            speed, fix, track);
-  }
-  if (wants(formats, "3f")) {
-    ok = ok && writer.writeAscii3Files(name.c_str()) &&
-         writer.writeConfig((name + "_3f.txt").c_str(), TagWriter::kAscii3Files, name.c_str(), smooth, speed,
-                            fix, track);
   }
   if (truth) ok = ok && writer.writeTruth((name + "_truth.txt").c_str(), smooth);
   if (!ok) {

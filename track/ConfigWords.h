@@ -1,5 +1,5 @@
-// Bounded reading of console and configuration words, and the fix-up of a
-// typed configuration file name.
+// Bounded reading of console and configuration words, the fix-up of a typed
+// configuration file name, and the key a misspelled word most resembles.
 #pragma once
 
 #include <cstdio>
@@ -18,3 +18,14 @@ bool readConfigWord(FILE* in, char* buf, int size, bool* truncated = nullptr);
 // appended. Written into name (nameSize bytes) only when the whole result
 // fits; returns false, leaving name unchanged, when it would not.
 bool fixConfigName(const char* word, bool acceptBin, char* name, int nameSize);
+
+// The number of edits (a character inserted, deleted or replaced, or two
+// neighbouring characters swapped) that turn a into b; any number above
+// limit is given as limit + 1. Words of up to 63 characters.
+int editDistance(const char* a, const char* b, int limit);
+
+// The key of keys[0 ... count - 1] that word most resembles: the first with
+// the fewest edits, at most 1 edit for a word of up to 4 characters and 2 for
+// a longer one, or the key that word spells in other case (`END`); null when
+// none is that close, or when word is a key itself.
+const char* resemblingKey(const char* word, const char* const* keys, int count);

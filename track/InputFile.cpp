@@ -39,3 +39,18 @@ FILE* openInputReported(const char* name, const char* mode, const char* failure,
 void reportInputProblem(FILE* err, const char* name, const char* reason) {
   std::fprintf(err, "%s: %s\n", name, reason);
 }
+
+void skipByteOrderMark(FILE* f) {
+  if (f == nullptr) return;
+  const long start = std::ftell(f);
+  char head[kByteOrderMarkSize] = {};
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  if (startsWithByteOrderMark(head, static_cast<long>(got))) return;
+  // Not a mark: give the bytes back (a seek also clears an end-of-file state).
+  if (start >= 0) {
+    std::fseek(f, start, SEEK_SET);
+  } else {
+    std::clearerr(f);
+    for (size_t i = got; i > 0; --i) std::ungetc(static_cast<unsigned char>(head[i - 1]), f);
+  }
+}

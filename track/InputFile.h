@@ -17,3 +17,20 @@ FILE* openInputReported(const char* name, const char* mode, const char* failure,
 
 // Writes "<name>: <reason>\n" to err.
 void reportInputProblem(FILE* err, const char* name, const char* reason);
+
+// The UTF-8 byte-order mark that several editors (Windows Notepad among them)
+// write at the start of a text file. It is no part of the text: the text
+// readers skip it where a file begins.
+constexpr unsigned char kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
+constexpr int kByteOrderMarkSize = 3;
+
+// True when the n bytes at p begin with the byte-order mark.
+inline bool startsWithByteOrderMark(const char* p, long n) {
+  return n >= kByteOrderMarkSize && static_cast<unsigned char>(p[0]) == kByteOrderMark[0] &&
+         static_cast<unsigned char>(p[1]) == kByteOrderMark[1] &&
+         static_cast<unsigned char>(p[2]) == kByteOrderMark[2];
+}
+
+// Skips a byte-order mark at the read position of f (the start of a text
+// file); without one, the position is left where it was.
+void skipByteOrderMark(FILE* f);

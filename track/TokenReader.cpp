@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "InputFile.h"
 #include "LineEnds.h"
 
 TokenReader::TokenReader(FILE* file) : file_(file) {
@@ -15,6 +16,8 @@ TokenReader::TokenReader(FILE* file) : file_(file) {
     if (capacity_ < kMinBufferSize) capacity_ = kMinBufferSize;
   }
   buffer_ = new char[capacity_];
+  // A position that cannot be told (a pipe) is taken as the start.
+  atFileStart_ = file != nullptr && std::ftell(file) <= 0;
 }
 
 TokenReader::~TokenReader() { delete[] buffer_; }
@@ -40,6 +43,10 @@ bool TokenReader::refill() {
     return false;
   }
   len_ += static_cast<int>(got);
+  if (atFileStart_) {
+    atFileStart_ = false;
+    if (startsWithByteOrderMark(buffer_, len_)) pos_ = kByteOrderMarkSize;
+  }
   return true;
 }
 
@@ -53,7 +60,9 @@ void TokenReader::skipCutRest() {
 
 int TokenReader::getSlow() {
   if (cut_) skipCutRest();
-  if (pos_ >= len_ && !refill()) return EOF;
+  // A block may hold nothing but a byte-order mark: read on.
+  while (pos_ >= len_)
+    if (!refill()) return EOF;
   return static_cast<unsigned char>(buffer_[pos_++]);
 }
 

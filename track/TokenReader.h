@@ -9,6 +9,8 @@
 // (std::from_chars). Either is several times faster than one fscanf per
 // number.
 //
+// A UTF-8 byte-order mark where the file begins is skipped (InputFile.h).
+//
 // A token is what "%s" reads. One that is not wholly a finite number of the
 // type asked for is consumed, leaves the caller's value unchanged and is
 // counted in tally() with its line (NumberText.h). Words are copied bounded;
@@ -23,7 +25,8 @@
 
 class TokenReader {
  public:
-  // Reads from an open file; the caller keeps and closes it.
+  // Reads from an open file, from its read position; the caller keeps and
+  // closes it.
   explicit TokenReader(FILE* file);
   ~TokenReader();
   TokenReader(const TokenReader&) = delete;
@@ -84,6 +87,7 @@ class TokenReader {
   int len_ = 0;       // bytes held
   bool eof_ = false;  // the file has no more bytes
   bool cut_ = false;  // the last token filled the buffer; its rest is still unread
+  bool atFileStart_ = false;  // the next block is the file's first (a byte-order mark may lead it)
   long linesBefore_ = 0;  // line ends in the bytes already dropped from the buffer
   BadValueTally tally_;
 };

@@ -14,18 +14,11 @@
 // All fields are public and are read and written in place.
 #pragma once
 
+#include "RawLayouts.h"  // layout codes RAW_* (the `layout` of loadRawTagData)
+
 class acouSpeed;
 class Fixes;
 struct GUIstruct;
-
-// Layout codes of raw tag data sets (the `layout` of loadRawTagData).
-enum {
-  RAW_ASCII_AMD = 2,     // one text file: count, accelerometer, magnetometer, depth blocks
-  RAW_ASCII_DMA = 3,     // one text file: header, rows of depth, magnetometer, accelerometer
-  RAW_BINARY_DTAG = 4,   // binary DTAG record file with its "DTAG%d.txt" calibration
-  RAW_ACOUSONDE = 5,     // seven Acousonde .MT channel files of one file number
-  RAW_ASCII_3FILES = 6   // "_acc.txt", "_mag.txt", "_pres.txt" after a base name
-};
 
 // soundSpeed value of a sample that has no flow-noise speed.
 constexpr float kNoSoundSpeed = -0.1f;

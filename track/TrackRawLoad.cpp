@@ -206,18 +206,6 @@ int decimate(float*& channel, int n, int k) {
   return m;
 }
 
-// A count read from a file: refused (0) when not positive, and cut to what a
-// file of `bytes` bytes can hold when every item takes at least `bytesPerItem`.
-int boundCount(int n, long long bytes, int bytesPerItem) {
-  if (n <= 0) return 0;
-  const long long cap = bytes / bytesPerItem;
-  if (n > cap) {
-    std::fprintf(stderr, "COUNT %d CUT TO %lld\n", n, cap);
-    return static_cast<int>(cap);
-  }
-  return n;
-}
-
 // A word read into a bounded buffer, with a warning when it was cut.
 bool readWord(TokenReader& in, char* out, int size) {
   bool cut = false;
@@ -256,7 +244,7 @@ bool composeName(char* out, int outSize, int limit, const char* fmt, const char*
 // repairs their bad values. Returns the rows loaded; 0 for a refused file.
 int readDepthMagAccRows(Track& t, TokenReader& in, int n, long long bytes, const char* fileName) {
   const int declared = n;
-  n = boundCount(n, bytes, 14);
+  n = countThatFits(n, bytes, 14, LastEntry::Separated, stderr);
   freshMotionChannels(t, n, true);
   const Column cols[7] = {column(t, kDepth), column(t, kMagX), column(t, kMagY), column(t, kMagZ),
                           column(t, kAccX),  column(t, kAccY), column(t, kAccZ)};
@@ -686,7 +674,7 @@ int Track::loadAskiiAMd(const char* fileName) {
   TokenReader in(f);
   const int declared = readCount(in, fileName);
   // Seven numbers per sample, each at least one character and a separator.
-  const int n = boundCount(declared, bytes, 14);
+  const int n = countThatFits(declared, bytes, 14, LastEntry::Separated, stderr);
   freshMotionChannels(*this, n, true);
   // Three blocks: the samples held are those the shortest block holds.
   const Column acc[3] = {column(*this, kAccX), column(*this, kAccY), column(*this, kAccZ)};
@@ -756,7 +744,7 @@ int Track::loadAskii3files(const char* baseName) {
     const int declared = readCount(in, name);
     // The channels are sized by the accelerometer count; never more samples
     // of the other files than they hold.
-    int n = boundCount(declared, bytes, files[file].rowBytes);
+    int n = countThatFits(declared, bytes, files[file].rowBytes, LastEntry::Separated, stderr);
     if (file == 0) {
       nA = n;
       freshMotionChannels(*this, nA, true);

@@ -5,7 +5,10 @@
 // and the comparisons go on after a match: a key that changes the current
 // word (tag_id turns it into `end`) changes what the later comparisons see.
 // Words that are no key are ignored, and so are the values of a misspelled
-// key, which are read as words of their own.
+// key, which are read as words of their own; each such word is named
+// ("CONFIG :: unknown word <word> ignored"), with the key it resembles when
+// it lies within an edit or two of one, so that a misspelled key is seen.
+// A UTF-8 byte-order mark before the first word is skipped.
 //
 // Words and values go into fixed buffers and are cut to fit (with a warning,
 // since a cut file name opens another file). A key whose values are missing
@@ -13,6 +16,7 @@
 // or lies outside the range of its quantity, is refused with
 // "CONFIG :: bad value <key> <values>, keeping <old values>" and the setting
 // keeps what it had.
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +24,10 @@
 #include "ConfigWords.h"
 #include "Fixes.h"
 #include "GUIstruct.h"
+#include "InputFile.h"
 #include "NumberText.h"
 #include "QuantityRanges.h"
+#include "RawLayouts.h"
 #include "SoundSpectrogram.h"
 #include "combineSamples.h"
 #include "timeConvert.h"
@@ -188,6 +194,345 @@ void keepReplaced(whalePath::ReplacedObjects*& list, Spectrogram* spectrogram,
   list = node;
 }
 
+// ---- the keys ------------------------------------------------------------------
+//
+// Each key has a reader that takes the key's values from the file and applies
+// them. A reader reports its own problems; values it could not use leave the
+// settings as they were.
+
+// What a key's reader works on.
+struct KeyStep {
+  whalePath& wp;
+  GUIstruct* gui;
+  ConfigReader& in;
+  ConfigResult& result;
+  const char* key;         // the key matched
+  char* word;              // the current word (kConfigWordSize bytes); tag_id turns it into `end`
+  const char* configName;  // the configuration file's own name
+  FILE* err;
+};
+
+// tagon_hms: tag-on clock time of tag 1.
+void readTagOn(KeyStep& s) {
+  int v[3] = {};
+  const Kept kept(s.wp.tagOnH, s.wp.tagOnM, s.wp.tagOnS);
+  if (!s.in.numbers(s.key, v, 3, kept.text, isClockTime)) return;
+  s.wp.tagOnH = v[0];
+  s.wp.tagOnM = v[1];
+  s.wp.tagOnS = v[2];
+  s.wp.setTagOn(v[0], v[1], v[2]);
+}
+
+// tagon_hms_2: tag-on clock time of tag 2, kept as its offset (s) against
+// tag 1. The offset may be negative: tag 2 may have started after tag 1.
+void readTagOn2(KeyStep& s) {
+  int v[3] = {};
+  const Kept kept(s.wp.tag2Offset);
+  if (!s.in.numbers(s.key, v, 3, kept.text, isClockTime)) return;
+  s.wp.tag2Offset = static_cast<int>(
+      std::trunc(static_cast<double>(s.gui->tagOnSec) - timeConvert::secondsOf(v[0], v[1], v[2])));
+  std::fprintf(s.err, "TIME OFFSET Tag 2 %d\n", s.wp.tag2Offset);
+}
+
+// lat_lon_t: fix origin (latitude and longitude, degrees, and clock time, h).
+void readFixOrigin(KeyStep& s) {
+  double v[3] = {};
+  Fixes* fixes = s.wp.fixes;
+  const Kept kept(fixes->originNorth, fixes->originEast, fixes->originTime);
+  if (!s.in.numbers(s.key, v, 3, kept.text, isOrigin)) return;
+  fixes->originNorth = v[0];
+  fixes->originEast = v[1];
+  fixes->originTime = v[2];
+  s.gui->fixesLatLon = true;
+}
+
+// vec_file: frame-track file, first or second tag.
+void readVecFile(KeyStep& s) {
+  char name[kDataFileNameSize] = {};
+  if (!s.in.word(s.key, name, kDataFileNameSize)) return;
+  if (s.wp.vecFileCount == 0) {
+    boundedCopy(s.wp.dataFileName, kDataFileNameSize, name);
+    std::fprintf(s.err, "VEC 1 %s\n", name);
+  } else {
+    boundedCopy(s.wp.dataFileName2, kDataFileNameSize, name);
+    std::fprintf(s.err, "VEC 2 %s\n", name);
+  }
+  s.result.loaderChoice = LOADER_FRAME;
+  s.wp.vecFileCount += 1;
+  s.gui->hasFrameData = 1;
+}
+
+// spectrogram: sound view; its file number is read only for Acousonde sound.
+void readSpectrogram(KeyStep& s) {
+  char prefix[kConfigFileNameSize] = {};
+  if (!s.in.word(s.key, prefix, kConfigFileNameSize)) return;
+  int n = 0;
+  if (s.gui->tagType == TAG_ACOUSONDE) {
+    const Kept kept(0);
+    if (!s.in.numbers(s.key, &n, 1, kept.text, inRange(0, kMaxFileNumber))) n = 0;
+  }
+  s.result.fileNumber = n;
+  keepReplaced(s.wp.replaced, s.wp.spectrogram, nullptr);
+  s.wp.spectrogram = newSpectrogram(prefix, s.gui, s.result.fileNumber);
+}
+
+// speed_parms: flow-noise speed law coefficients.
+void readSpeedParms(KeyStep& s) {
+  float v[3] = {};
+  float* parms = s.gui->speedParms;
+  const Kept kept(parms[0], parms[1], parms[2]);
+  if (!s.in.numbers(s.key, v, 3, kept.text)) return;
+  for (int i = 0; i < 3; ++i) parms[i] = v[i];
+}
+
+// wtk_file: wtk track scene file.
+void readWtkFile(KeyStep& s) {
+  char name[kDataFileNameSize] = {};
+  if (!s.in.word(s.key, name, kDataFileNameSize)) return;
+  boundedCopy(s.wp.dataFileName, kDataFileNameSize, name);
+  s.result.loaderChoice = LOADER_WTK;
+  s.gui->hasFrameData = 0;
+}
+
+// ascii_amd, ascii_dma, ascii_3files, acou_raw, bin_file: a raw record in the
+// key's layout (RawLayouts.h): its file or base name, and for Acousonde
+// channel files their file number.
+void readRawRecord(KeyStep& s) {
+  const RawLayout& layout = *rawLayoutOfKey(s.key);
+  char name[kDataFileNameSize] = {};
+  int number = s.result.fileNumber;
+  const Kept kept(s.result.fileNumber);
+  if (!s.in.word(s.key, name, kDataFileNameSize)) return;
+  if (layout.readsFileNumber &&
+      !s.in.numbers(s.key, &number, 1, kept.text, inRange(0, kMaxFileNumber)))
+    return;
+  boundedCopy(s.wp.dataFileName, kDataFileNameSize, name);
+  s.result.fileNumber = number;
+  s.result.loaderChoice = layout.code == RAW_ACOUSONDE ? LOADER_ACOU : LOADER_RAW;
+  s.result.rawFormat = layout.code;
+  s.gui->dataState = DATA_RAW;
+  s.gui->interactionMode = MODE_TAG_GRAVITY;
+  if (layout.setsTagType != 0) s.gui->tagType = layout.setsTagType;
+  if (layout.echoesName) std::fprintf(s.err, "NAME %s\n", s.wp.dataFileName);
+}
+
+// ship_track: vessel track (made with the overlay widgets, see makeDisplayObjects).
+void readShipTrack(KeyStep& s) {
+  s.wp.hasShipTrack = true;
+}
+
+// tag: tag kind; another word changes nothing.
+void readTagKind(KeyStep& s) {
+  char kind[kConfigShortWordSize] = {};
+  if (!s.in.word(s.key, kind, kConfigShortWordSize)) return;
+  std::fprintf(s.err, "TAG %s\n", kind);
+  if (is(kind, "DTAG")) s.gui->tagType = TAG_DTAG;
+  if (is(kind, "ACOU")) s.gui->tagType = TAG_ACOUSONDE;
+}
+
+// raw_smooth: decimation factor of raw records (samples, > 0).
+void readRawSmooth(KeyStep& s) {
+  int k = 0;
+  const Kept kept(s.gui->rawSmooth);
+  if (s.in.numbers(s.key, &k, 1, kept.text, inRange(1, kMaxRawSmooth))) s.gui->rawSmooth = k;
+}
+
+// raw_sample: sample rate of raw records (Hz, > 0).
+void readRawSample(KeyStep& s) {
+  float rate = 0.0f;
+  const Kept kept(s.gui->rawSampleRate);
+  if (s.in.numbers(s.key, &rate, 1, kept.text, inRange(kMinRawRate, kMaxRawRate)))
+    s.gui->rawSampleRate = rate;
+}
+
+// speed: constant swimming speed (m/s).
+void readSpeed(KeyStep& s) {
+  float v = 0.0f;
+  const Kept kept(s.gui->defaultSpeed);
+  const auto isSpeed = [](const float* x) { return *x >= 0.0f && *x < kMaxSpeed; };
+  if (!s.in.numbers(s.key, &v, 1, kept.text, isSpeed)) return;
+  s.gui->defaultSpeed = v;
+  std::fprintf(s.err, "SPEED %g\n", static_cast<double>(v));
+}
+
+// animal: animal kind; another word changes nothing.
+void readAnimal(KeyStep& s) {
+  static const struct {
+    const char* word;
+    int animal;
+  } kAnimals[] = {{"MANATEE", ANIMAL_MANATEE}, {"HUMPBACK", ANIMAL_HUMPBACK},
+                  {"BEAKED", ANIMAL_BEAKED},   {"DOLPHIN", ANIMAL_DOLPHIN},
+                  {"BLUE", ANIMAL_BLUE},       {"PILOT", ANIMAL_PILOT}};
+  char kind[kConfigShortWordSize] = {};
+  if (!s.in.word(s.key, kind, kConfigShortWordSize)) return;
+  std::fprintf(s.err, "ANIMAL %s\n", kind);
+  for (const auto& a : kAnimals)
+    if (is(kind, a.word)) s.gui->animal = a.animal;
+}
+
+// declination: magnetic declination (degrees, east positive).
+void readDeclination(KeyStep& s) {
+  float d = 0.0f;
+  const Kept kept(s.gui->declination);
+  if (s.in.numbers(s.key, &d, 1, kept.text, inRange(-kMaxDeclination, kMaxDeclination)))
+    s.gui->declination = d;
+}
+
+// tag_id: the configuration file is itself the raw record; reading stops.
+// Without an earlier raw key the record is a binary DTAG file (the result's
+// rawFormat starts at that layout).
+void readTagId(KeyStep& s) {
+  s.result.loaderChoice = LOADER_RAW;
+  boundedCopy(s.word, kConfigWordSize, "end");
+  s.gui->dataState = DATA_RAW;
+  s.gui->interactionMode = MODE_TAG_GRAVITY;
+  s.in.store(s.key, s.wp.dataFileName, kDataFileNameSize, s.configName);
+}
+
+// fix_file: fix file, loaded after the data set.
+void readFixFile(KeyStep& s) {
+  char name[kConfigFileNameSize] = {};
+  if (!s.in.word(s.key, name, kConfigFileNameSize)) return;
+  boundedCopy(s.result.fixFileName, kConfigFileNameSize, name);
+  s.result.hasFixFile = true;
+}
+
+// spd_frm_snd: speed-from-sound file, loaded after the data set.
+void readSpeedFromSound(KeyStep& s) {
+  char name[kConfigFileNameSize] = {};
+  if (!s.in.word(s.key, name, kConfigFileNameSize)) return;
+  boundedCopy(s.result.spdFileName, kConfigFileNameSize, name);
+  s.gui->speedFromSoundFile = true;
+}
+
+// has_map: chart image (made by the lighting set-up).
+void readHasMap(KeyStep& s) {
+  s.gui->hasMap = true;
+}
+
+// cat_file: category names.
+void readCategories(KeyStep& s) {
+  char name[kConfigFileNameSize] = {};
+  if (!s.in.word(s.key, name, kConfigFileNameSize)) return;
+  std::fprintf(s.err, "CAT FILE\n");
+  s.wp.loadCategories(name);
+  s.gui->hasCategories = true;
+  s.wp.categoriesLoaded = true;
+}
+
+// marker_file, marker_file_T2: markers of tag 1 or tag 2.
+void readMarkers(KeyStep& s) {
+  char name[kMarkerFileNameSize] = {};
+  if (!s.in.word(s.key, name, kMarkerFileNameSize)) return;
+  s.wp.getMarkers(name, is(s.key, "marker_file_T2") ? 2 : 1);
+  s.gui->showMarkers = true;
+  s.gui->hasMarkers = true;
+}
+
+// smooth: smoothing factor k (> 0): track samples at 5 / k Hz.
+void readSmooth(KeyStep& s) {
+  int k = 0;
+  const Kept kept(s.wp.smoothFactor);
+  if (!s.in.numbers(s.key, &k, 1, kept.text, inRange(1, kMaxSmoothFactor))) return;
+  s.wp.smoothFactor = k;
+  s.gui->sampleRate = kSmoothBaseRate / static_cast<float>(k);
+  s.gui->secPerSample = 1.0f / s.gui->sampleRate;
+}
+
+// fluking_gain: gain of the fluking line and spectrum bars.
+void readFlukingGain(KeyStep& s) {
+  float g = 0.0f;
+  const Kept kept(s.gui->flukingGain);
+  if (s.in.numbers(s.key, &g, 1, kept.text)) s.gui->flukingGain = g;
+}
+
+// bubble_file: bubble ranges (times converted with the smoothing factor read so far).
+void readBubbles(KeyStep& s) {
+  char name[kConfigFileNameSize] = {};
+  if (!s.in.word(s.key, name, kConfigFileNameSize)) return;
+  if (s.wp.loadBubbleRanges(name) > 0) {
+    std::fprintf(s.err, "%s    ", name);
+    std::fprintf(s.err, "Bubbles loaded\n");
+  }
+}
+
+// avg_file: averaging intervals (with the smoothing factor read so far).
+void readAveraging(KeyStep& s) {
+  char name[kConfigFileNameSize] = {};
+  if (!s.in.word(s.key, name, kConfigFileNameSize)) return;
+  keepReplaced(s.wp.replaced, nullptr, s.wp.averager);
+  s.wp.averager = newAverager(name, s.wp.smoothFactor);
+  std::fprintf(s.err, " \n");
+}
+
+// name: data-set name: the base of saved track files and the output prefix.
+void readName(KeyStep& s) {
+  char name[kOutputNameSize] = {};
+  if (!s.in.word(s.key, name, kOutputNameSize)) return;
+  s.in.store(s.key, s.gui->trackName, kTrackNameSize, name);
+  boundedCopy(s.gui->outputName, kOutputNameSize, name);
+}
+
+// end: reading stops (the word loop checks the word after the comparisons).
+void readEnd(KeyStep&) {}
+
+// The keys in the order every word is compared with them. The order counts:
+// the comparisons go on after a match, so a reader that changes the word
+// (tag_id) changes what the rows after it see.
+struct ConfigKey {
+  const char* key;
+  void (*read)(KeyStep&);
+};
+constexpr ConfigKey kConfigKeys[] = {
+    {"tagon_hms", readTagOn},
+    {"tagon_hms_2", readTagOn2},
+    {"lat_lon_t", readFixOrigin},
+    {"vec_file", readVecFile},
+    {"spectrogram", readSpectrogram},
+    {"speed_parms", readSpeedParms},
+    {"wtk_file", readWtkFile},
+    {"ascii_amd", readRawRecord},
+    {"ship_track", readShipTrack},
+    {"tag", readTagKind},
+    {"ascii_dma", readRawRecord},
+    {"ascii_3files", readRawRecord},
+    {"acou_raw", readRawRecord},
+    {"bin_file", readRawRecord},
+    {"raw_smooth", readRawSmooth},
+    {"raw_sample", readRawSample},
+    {"speed", readSpeed},
+    {"animal", readAnimal},
+    {"declination", readDeclination},
+    {"tag_id", readTagId},
+    {"fix_file", readFixFile},
+    {"spd_frm_snd", readSpeedFromSound},
+    {"has_map", readHasMap},
+    {"cat_file", readCategories},
+    {"marker_file", readMarkers},
+    {"marker_file_T2", readMarkers},
+    {"smooth", readSmooth},
+    {"fluking_gain", readFlukingGain},
+    {"bubble_file", readBubbles},
+    {"avg_file", readAveraging},
+    {"name", readName},
+    {"end", readEnd},
+};
+constexpr int kKeyCount = static_cast<int>(sizeof kConfigKeys / sizeof kConfigKeys[0]);
+
+// Names a word that is neither a key nor a value a key took; it is ignored.
+void reportUnknownWord(FILE* err, const char* word) {
+  static const auto names = [] {
+    std::array<const char*, kKeyCount> n{};
+    for (int i = 0; i < kKeyCount; ++i) n[i] = kConfigKeys[i].key;
+    return n;
+  }();
+  const char* like = resemblingKey(word, names.data(), kKeyCount);
+  if (like != nullptr)
+    std::fprintf(err, "CONFIG :: unknown word %s ignored (did you mean %s?)\n", word, like);
+  else
+    std::fprintf(err, "CONFIG :: unknown word %s ignored\n", word);
+}
+
 }  // namespace
 
 void whalePath::setTagOn(int h, int m, int s) {
@@ -199,310 +544,22 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
   ConfigResult result;
   ConfigReader in(cfg, err);
   char word[kConfigWordSize] = {};
+  KeyStep step{*this, gui, in, result, nullptr, word, configName, err};
 
+  skipByteOrderMark(cfg);
   for (;;) {
     bool cut = false;
     if (!readConfigWord(cfg, word, kConfigWordSize, &cut)) break;  // end of file counts as `end`
     std::fprintf(err, "CONFIG :: %s\n", word);
     if (cut) std::fprintf(err, "CONFIG :: word too long, cut to %s\n", word);
-
-    // 1: tag-on clock time of tag 1.
-    if (is(word, "tagon_hms")) {
-      int v[3] = {};
-      const Kept kept(tagOnH, tagOnM, tagOnS);
-      if (in.numbers("tagon_hms", v, 3, kept.text, isClockTime)) {
-        tagOnH = v[0];
-        tagOnM = v[1];
-        tagOnS = v[2];
-        setTagOn(v[0], v[1], v[2]);
-      }
+    bool known = false;
+    for (const ConfigKey& key : kConfigKeys) {
+      if (!is(word, key.key)) continue;
+      known = true;
+      step.key = key.key;
+      key.read(step);
     }
-    // 2: tag-on clock time of tag 2, kept as its offset (s) against tag 1.
-    // The offset may be negative: tag 2 may have started after tag 1.
-    if (is(word, "tagon_hms_2")) {
-      int v[3] = {};
-      const Kept kept(tag2Offset);
-      if (in.numbers("tagon_hms_2", v, 3, kept.text, isClockTime)) {
-        tag2Offset = static_cast<int>(std::trunc(static_cast<double>(gui->tagOnSec) -
-                                                 timeConvert::secondsOf(v[0], v[1], v[2])));
-        std::fprintf(err, "TIME OFFSET Tag 2 %d\n", tag2Offset);
-      }
-    }
-    // 3: fix origin (latitude and longitude, degrees, and clock time, h).
-    if (is(word, "lat_lon_t")) {
-      double v[3] = {};
-      const Kept kept(fixes->originNorth, fixes->originEast, fixes->originTime);
-      if (in.numbers("lat_lon_t", v, 3, kept.text, isOrigin)) {
-        fixes->originNorth = v[0];
-        fixes->originEast = v[1];
-        fixes->originTime = v[2];
-        gui->fixesLatLon = true;
-      }
-    }
-    // 4: frame-track file, first or second tag.
-    if (is(word, "vec_file")) {
-      char name[kDataFileNameSize] = {};
-      if (in.word("vec_file", name, kDataFileNameSize)) {
-        if (vecFileCount == 0) {
-          boundedCopy(dataFileName, kDataFileNameSize, name);
-          std::fprintf(err, "VEC 1 %s\n", name);
-        } else {
-          boundedCopy(dataFileName2, kDataFileNameSize, name);
-          std::fprintf(err, "VEC 2 %s\n", name);
-        }
-        result.loaderChoice = LOADER_FRAME;
-        vecFileCount += 1;
-        gui->hasFrameData = 1;
-      }
-    }
-    // 5: sound view; its file number is read only for Acousonde sound.
-    if (is(word, "spectrogram")) {
-      char prefix[kConfigFileNameSize] = {};
-      if (in.word("spectrogram", prefix, kConfigFileNameSize)) {
-        int n = 0;
-        if (gui->tagType == TAG_ACOUSONDE) {
-          const Kept kept(0);
-          if (!in.numbers("spectrogram", &n, 1, kept.text, inRange(0, kMaxFileNumber))) n = 0;
-        }
-        result.fileNumber = n;
-        keepReplaced(replaced, spectrogram, nullptr);
-        spectrogram = newSpectrogram(prefix, gui, result.fileNumber);
-      }
-    }
-    // 6: flow-noise speed law coefficients.
-    if (is(word, "speed_parms")) {
-      float v[3] = {};
-      const Kept kept(gui->speedParms[0], gui->speedParms[1], gui->speedParms[2]);
-      if (in.numbers("speed_parms", v, 3, kept.text)) {
-        for (int i = 0; i < 3; ++i) gui->speedParms[i] = v[i];
-      }
-    }
-    // 7: wtk track scene file.
-    if (is(word, "wtk_file")) {
-      char name[kDataFileNameSize] = {};
-      if (in.word("wtk_file", name, kDataFileNameSize)) {
-        boundedCopy(dataFileName, kDataFileNameSize, name);
-        result.loaderChoice = LOADER_WTK;
-        gui->hasFrameData = 0;
-      }
-    }
-    // 8: raw record, ASCII layout accelerometer / magnetometer / depth.
-    if (is(word, "ascii_amd")) {
-      char name[kDataFileNameSize] = {};
-      if (in.word("ascii_amd", name, kDataFileNameSize)) {
-        boundedCopy(dataFileName, kDataFileNameSize, name);
-        result.loaderChoice = LOADER_RAW;
-        result.rawFormat = RAW_ASCII_AMD;
-        gui->dataState = DATA_RAW;
-        gui->interactionMode = MODE_TAG_GRAVITY;
-      }
-    }
-    // 9: vessel track (made with the overlay widgets, see makeDisplayObjects).
-    if (is(word, "ship_track")) hasShipTrack = true;
-    // 10: tag kind.
-    if (is(word, "tag")) {
-      char kind[kConfigShortWordSize] = {};
-      if (in.word("tag", kind, kConfigShortWordSize)) {
-        std::fprintf(err, "TAG %s\n", kind);
-        if (is(kind, "DTAG")) gui->tagType = TAG_DTAG;
-        if (is(kind, "ACOU")) gui->tagType = TAG_ACOUSONDE;
-      }
-    }
-    // 11: raw record, ASCII layout depth / magnetometer / accelerometer rows.
-    if (is(word, "ascii_dma")) {
-      char name[kDataFileNameSize] = {};
-      if (in.word("ascii_dma", name, kDataFileNameSize)) {
-        boundedCopy(dataFileName, kDataFileNameSize, name);
-        result.loaderChoice = LOADER_RAW;
-        result.rawFormat = RAW_ASCII_DMA;
-        gui->dataState = DATA_RAW;
-        gui->interactionMode = MODE_TAG_GRAVITY;
-        std::fprintf(err, "NAME %s\n", dataFileName);
-      }
-    }
-    // 12: raw record in three ASCII files after a base name (DTAG).
-    if (is(word, "ascii_3files")) {
-      char name[kDataFileNameSize] = {};
-      if (in.word("ascii_3files", name, kDataFileNameSize)) {
-        boundedCopy(dataFileName, kDataFileNameSize, name);
-        result.loaderChoice = LOADER_RAW;
-        result.rawFormat = RAW_ASCII_3FILES;
-        gui->dataState = DATA_RAW;
-        gui->interactionMode = MODE_TAG_GRAVITY;
-        gui->tagType = TAG_DTAG;
-        std::fprintf(err, "NAME %s\n", dataFileName);
-      }
-    }
-    // 13: Acousonde channel files: base name and file number.
-    if (is(word, "acou_raw")) {
-      char base[kDataFileNameSize] = {};
-      int n = 0;
-      const Kept kept(result.fileNumber);
-      if (in.word("acou_raw", base, kDataFileNameSize) &&
-          in.numbers("acou_raw", &n, 1, kept.text, inRange(0, kMaxFileNumber))) {
-        boundedCopy(dataFileName, kDataFileNameSize, base);
-        result.fileNumber = n;
-        result.loaderChoice = LOADER_ACOU;
-        result.rawFormat = RAW_ACOUSONDE;
-        gui->dataState = DATA_RAW;
-        gui->interactionMode = MODE_TAG_GRAVITY;
-        gui->tagType = TAG_ACOUSONDE;
-        std::fprintf(err, "NAME %s\n", dataFileName);
-      }
-    }
-    // 14: binary DTAG record file.
-    if (is(word, "bin_file")) {
-      char name[kDataFileNameSize] = {};
-      if (in.word("bin_file", name, kDataFileNameSize)) {
-        boundedCopy(dataFileName, kDataFileNameSize, name);
-        result.loaderChoice = LOADER_RAW;
-        result.rawFormat = RAW_BINARY_DTAG;
-        gui->dataState = DATA_RAW;
-        gui->interactionMode = MODE_TAG_GRAVITY;
-      }
-    }
-    // 15: decimation factor of raw records (samples, > 0).
-    if (is(word, "raw_smooth")) {
-      int k = 0;
-      const Kept kept(gui->rawSmooth);
-      if (in.numbers("raw_smooth", &k, 1, kept.text, inRange(1, kMaxRawSmooth))) gui->rawSmooth = k;
-    }
-    // 16: sample rate of raw records (Hz, > 0).
-    if (is(word, "raw_sample")) {
-      float rate = 0.0f;
-      const Kept kept(gui->rawSampleRate);
-      if (in.numbers("raw_sample", &rate, 1, kept.text, inRange(kMinRawRate, kMaxRawRate)))
-        gui->rawSampleRate = rate;
-    }
-    // 17: constant swimming speed (m/s).
-    if (is(word, "speed")) {
-      float v = 0.0f;
-      const Kept kept(gui->defaultSpeed);
-      const auto isSpeed = [](const float* s) { return *s >= 0.0f && *s < kMaxSpeed; };
-      if (in.numbers("speed", &v, 1, kept.text, isSpeed)) {
-        gui->defaultSpeed = v;
-        std::fprintf(err, "SPEED %g\n", static_cast<double>(v));
-      }
-    }
-    // 18: animal kind.
-    if (is(word, "animal")) {
-      char kind[kConfigShortWordSize] = {};
-      if (in.word("animal", kind, kConfigShortWordSize)) {
-        std::fprintf(err, "ANIMAL %s\n", kind);
-        if (is(kind, "MANATEE")) gui->animal = ANIMAL_MANATEE;
-        if (is(kind, "HUMPBACK")) gui->animal = ANIMAL_HUMPBACK;
-        if (is(kind, "BEAKED")) gui->animal = ANIMAL_BEAKED;
-        if (is(kind, "DOLPHIN")) gui->animal = ANIMAL_DOLPHIN;
-        if (is(kind, "BLUE")) gui->animal = ANIMAL_BLUE;
-        if (is(kind, "PILOT")) gui->animal = ANIMAL_PILOT;
-      }
-    }
-    // 19: magnetic declination (degrees, east positive).
-    if (is(word, "declination")) {
-      float d = 0.0f;
-      const Kept kept(gui->declination);
-      if (in.numbers("declination", &d, 1, kept.text, inRange(-kMaxDeclination, kMaxDeclination)))
-        gui->declination = d;
-    }
-    // 20: the configuration file is itself the raw record; reading stops.
-    // Without an earlier raw key the record is a binary DTAG file (the
-    // result's rawFormat starts at that layout).
-    if (is(word, "tag_id")) {
-      result.loaderChoice = LOADER_RAW;
-      boundedCopy(word, kConfigWordSize, "end");
-      gui->dataState = DATA_RAW;
-      gui->interactionMode = MODE_TAG_GRAVITY;
-      in.store("tag_id", dataFileName, kDataFileNameSize, configName);
-    }
-    // 21: fix file, loaded after the data set.
-    if (is(word, "fix_file")) {
-      char name[kConfigFileNameSize] = {};
-      if (in.word("fix_file", name, kConfigFileNameSize)) {
-        boundedCopy(result.fixFileName, kConfigFileNameSize, name);
-        result.hasFixFile = true;
-      }
-    }
-    // 22: speed-from-sound file, loaded after the data set.
-    if (is(word, "spd_frm_snd")) {
-      char name[kConfigFileNameSize] = {};
-      if (in.word("spd_frm_snd", name, kConfigFileNameSize)) {
-        boundedCopy(result.spdFileName, kConfigFileNameSize, name);
-        gui->speedFromSoundFile = true;
-      }
-    }
-    // 23: chart image (made by the lighting set-up).
-    if (is(word, "has_map")) gui->hasMap = true;
-    // 24: category names.
-    if (is(word, "cat_file")) {
-      char name[kConfigFileNameSize] = {};
-      if (in.word("cat_file", name, kConfigFileNameSize)) {
-        std::fprintf(err, "CAT FILE\n");
-        loadCategories(name);
-        gui->hasCategories = true;
-        categoriesLoaded = true;
-      }
-    }
-    // 25, 26: markers of tag 1 and tag 2.
-    if (is(word, "marker_file")) {
-      char name[kMarkerFileNameSize] = {};
-      if (in.word("marker_file", name, kMarkerFileNameSize)) {
-        getMarkers(name, 1);
-        gui->showMarkers = true;
-        gui->hasMarkers = true;
-      }
-    }
-    if (is(word, "marker_file_T2")) {
-      char name[kMarkerFileNameSize] = {};
-      if (in.word("marker_file_T2", name, kMarkerFileNameSize)) {
-        getMarkers(name, 2);
-        gui->showMarkers = true;
-        gui->hasMarkers = true;
-      }
-    }
-    // 27: smoothing factor k (> 0): track samples at 5 / k Hz.
-    if (is(word, "smooth")) {
-      int k = 0;
-      const Kept kept(smoothFactor);
-      if (in.numbers("smooth", &k, 1, kept.text, inRange(1, kMaxSmoothFactor))) {
-        smoothFactor = k;
-        gui->sampleRate = kSmoothBaseRate / static_cast<float>(k);
-        gui->secPerSample = 1.0f / gui->sampleRate;
-      }
-    }
-    // 28: gain of the fluking line and spectrum bars.
-    if (is(word, "fluking_gain")) {
-      float g = 0.0f;
-      const Kept kept(gui->flukingGain);
-      if (in.numbers("fluking_gain", &g, 1, kept.text)) gui->flukingGain = g;
-    }
-    // 29: bubble ranges (times converted with the smoothing factor read so far).
-    if (is(word, "bubble_file")) {
-      char name[kConfigFileNameSize] = {};
-      if (in.word("bubble_file", name, kConfigFileNameSize)) {
-        if (loadBubbleRanges(name) > 0) {
-          std::fprintf(err, "%s    ", name);
-          std::fprintf(err, "Bubbles loaded\n");
-        }
-      }
-    }
-    // 30: averaging intervals (with the smoothing factor read so far).
-    if (is(word, "avg_file")) {
-      char name[kConfigFileNameSize] = {};
-      if (in.word("avg_file", name, kConfigFileNameSize)) {
-        keepReplaced(replaced, nullptr, averager);
-        averager = newAverager(name, smoothFactor);
-        std::fprintf(err, " \n");
-      }
-    }
-    // 31: data-set name: the base of saved track files and the output prefix.
-    if (is(word, "name")) {
-      char name[kOutputNameSize] = {};
-      if (in.word("name", name, kOutputNameSize)) {
-        in.store("name", gui->trackName, kTrackNameSize, name);
-        boundedCopy(gui->outputName, kOutputNameSize, name);
-      }
-    }
-    // 32: end of the configuration.
+    if (!known) reportUnknownWord(err, word);
     if (is(word, "end")) break;
   }
   return result;

@@ -44,6 +44,8 @@ patch_bytes() { printf '%s' "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status
 fill_bytes() { head -c "$2" /dev/zero | tr '\0' "$3" >"$1"; }
 # Puts configuration words before everything in configuration $1.
 prepend() { local f="$1"; shift; { printf '%s\n' "$@"; cat "$f"; } >"$f.new" && mv "$f.new" "$f"; }
+# Puts a UTF-8 byte-order mark (as some Windows editors write) before file $1.
+add_mark() { { printf '\357\273\277'; cat "$1"; } >"$1.new" && mv "$1.new" "$1"; }
 # Puts configuration words just before `end` in configuration $1.
 before_end() { local f="$1"; shift; sed -i '/^end$/d' "$f"; { printf '%s\n' "$@" end; } >>"$f"; }
 
@@ -85,6 +87,11 @@ cases=(
   "key_smooth|wtrk.txt|prepend wtrk.txt 'smooth 1e9'|runs|CONFIG :: bad value smooth 1e9, keeping 1"
   "key_number|sim_mt.txt|before_end sim_mt.txt 'acou_raw sim -3'|runs|CONFIG :: bad value acou_raw -3, keeping 1"
   "key_gain|sim_bin.txt|prepend sim_bin.txt 'fluking_gain nan'|runs|CONFIG :: bad value fluking_gain nan, keeping 1"
+  "key_unknown|sim_bin.txt|prepend sim_bin.txt 'declinaton 10'|runs|CONFIG :: unknown word declinaton ignored (did you mean declination?)"
+  # Files saved with a byte-order mark: the configuration and a text file read
+  # through the shared reader (the first word of each would be spoilt).
+  "mark_config|sim_bin.txt|add_mark sim_bin.txt|runs|CONFIG :: tagon_hms"
+  "mark_fixes|sim_bin.txt|add_mark sim_fix.txt|runs|5 fixes read from sim_fix.txt"
   # Optional files: reported, and the work goes on without them.
   "fix_garbage|sim_bin.txt|printf 'garbage\n' >sim_fix.txt|runs|sim_fix.txt: the file holds no fix count; no fixes read"
   "fix_rows|sim_bin.txt|set_token sim_fix.txt 4 2 nan|runs|sim_fix.txt: 1 bad value, first at line 4 (\"nan\" not finite); each fix dropped"

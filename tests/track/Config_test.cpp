@@ -311,7 +311,71 @@ TEST_F(ConfigKeys, EchoesLoopWordsOnly) {
     echoed += r.err.substr(pos + 10, eol - pos - 10) + ",";
     pos = eol;
   }
-  EXPECT_EQ(echoed, "tagon_hms,foo,name,animal,end,");
+  EXPECT_EQ(echoed, "tagon_hms,foo,unknown word foo ignored,name,animal,end,");
+}
+
+// A word that is neither a key nor a value a key took is named once, after
+// its echo, with the key it resembles when one is within an edit or two; it
+// is still ignored. Values that keys consume are never named.
+TEST_F(ConfigKeys, NamesUnknownWords) {
+  const struct {
+    const char* text;
+    const char* named;  // the unknown-word lines, in order
+    Check check;
+  } cases[] = {
+      {"declinaton 10 end", "declinaton ignored (did you mean declination?)|10 ignored|",
+       [](const Parsed& r) { EXPECT_EQ(r.gui.declination, 0.0f); }},
+      {"smoth 5 end", "smoth ignored (did you mean smooth?)|5 ignored|",
+       [](const Parsed& r) { EXPECT_EQ(r.wp.smoothFactor, 1); }},
+      {"Tagon_hms 10 0 0 end",
+       "Tagon_hms ignored (did you mean tagon_hms?)|10 ignored|0 ignored|0 ignored|",
+       [](const Parsed& r) { EXPECT_EQ(r.gui.tagOnSec, 0.0f); }},
+      {"naem x marker_file_T3 m.txt end",
+       "naem ignored (did you mean name?)|x ignored|marker_file_T3 ignored (did you mean "
+       "marker_file_T2?)|m.txt ignored|",
+       nullptr},
+      // A key in capitals is no key (and `END` does not end the reading).
+      {"END smooth 2 end", "END ignored (did you mean end?)|",
+       [](const Parsed& r) { EXPECT_EQ(r.wp.smoothFactor, 2); }},
+      // Short words: one edit at most.
+      {"ta DTAG nme x end",
+       "ta ignored (did you mean tag?)|DTAG ignored|nme ignored (did you mean name?)|x ignored|",
+       nullptr},
+      {"foo sped_parms 1 2 3 end",
+       "foo ignored|sped_parms ignored (did you mean speed_parms?)|1 ignored|2 ignored|3 ignored|",
+       nullptr},
+      // Every value consumed, also words a key looks up and file names.
+      {"tagon_hms 10 20 30 tag XYZ animal ORCA name declination vec_file speed "
+       "acou_raw b 3 lat_lon_t 1 2 3 end",
+       "", [](const Parsed& r) { EXPECT_STREQ(r.gui.trackName, "declination"); }},
+      // A word a numeric key gave back is a word of its own; so is the number
+      // of a spectrogram key without an Acousonde tag.
+      {"tagon_hms 1 x 3 spectrogram snd 7 end", "x ignored|3 ignored|7 ignored|", nullptr},
+      // Nothing after the end, or after tag_id, is read.
+      {"end foo", "", nullptr},
+      {"tag_id foo", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Parsed r;
+    r.err = readConfigText(r.wp, c.text, &r.result);
+    std::string named;
+    const std::string head = "CONFIG :: unknown word ";
+    for (size_t pos = 0; (pos = r.err.find(head, pos)) != std::string::npos;) {
+      const size_t eol = r.err.find('\n', pos);
+      named += r.err.substr(pos + head.size(), eol - pos - head.size()) + "|";
+      pos = eol;
+    }
+    EXPECT_EQ(named, c.named) << r.err;
+    if (c.check) c.check(r);
+  }
+  // The line follows the word's echo.
+  Parsed r;
+  r.err = readConfigText(r.wp, "declinaton 10 end", &r.result);
+  EXPECT_NE(r.err.find("CONFIG :: declinaton\nCONFIG :: unknown word declinaton ignored (did you "
+                       "mean declination?)\nCONFIG :: 10\nCONFIG :: unknown word 10 ignored\n"),
+            std::string::npos)
+      << r.err;
 }
 
 // Values that would divide by zero or make the interval infinite are refused

@@ -107,19 +107,19 @@ void negateMTChannel(const std::string& name) {
 // tells a researcher to: text columns are negated in place, a binary record
 // through the gain and offset of its calibration file, an Acousonde channel
 // through its header's calibration range.
-void applyChange(TagWriter::Layout layout, Change c) {
+void applyChange(int layout, Change c) {
   for (int axis = 0; axis < 3; ++axis) {
     const bool acc = (c.accel >> axis) & 1, mag = (c.mag >> axis) & 1;
     if (!acc && !mag) continue;
     switch (layout) {
-      case TagWriter::kBinaryDtag:
+      case RAW_BINARY_DTAG:
         // "cal cal", then gain offset for x y z, a word, the magnetometer's.
         negateTokens("DTAG7.txt", [&](size_t i) {
           return (acc && (i == 2 + 2u * axis || i == 3 + 2u * axis)) ||
                  (mag && (i == 9 + 2u * axis || i == 10 + 2u * axis));
         });
         break;
-      case TagWriter::kAsciiAmd: {
+      case RAW_ASCII_AMD: {
         // Count n, n accelerometer triples, n magnetometer triples, n depths.
         std::ifstream in("rec.amd");
         size_t n = 0;
@@ -132,7 +132,7 @@ void applyChange(TagWriter::Layout layout, Change c) {
         });
         break;
       }
-      case TagWriter::kAsciiDma:
+      case RAW_ASCII_DMA:
         // A word, the count, seven names; rows depth, mag x y z, acc x y z.
         negateTokens("rec.dma", [&](size_t i) {
           if (i < 9) return false;
@@ -140,14 +140,14 @@ void applyChange(TagWriter::Layout layout, Change c) {
           return (mag && col == 1u + axis) || (acc && col == 4u + axis);
         });
         break;
-      case TagWriter::kAscii3Files: {
+      case RAW_ASCII_3FILES: {
         // A word and a count, then triples.
         auto column = [&](size_t i) { return i >= 2 && (i - 2) % 3 == static_cast<size_t>(axis); };
         if (acc) negateTokens("rec_acc.txt", column);
         if (mag) negateTokens("rec_mag.txt", column);
         break;
       }
-      case TagWriter::kAcousonde:
+      case RAW_ACOUSONDE:
         if (acc) negateMTChannel(std::string("rec") + "IJK"[axis] + "00001.MT");
         if (mag) negateMTChannel(std::string("rec") + "XYZ"[axis] + "00001.MT");
         break;
@@ -155,26 +155,15 @@ void applyChange(TagWriter::Layout layout, Change c) {
   }
 }
 
-// The five layouts: how the simulator writes record "rec" in each and how the
-// loader is asked for it.
+// The five layouts: the name of record "rec" in each, as its loader is asked for it.
 struct LayoutFiles {
-  TagWriter::Layout layout;
-  const char* label;
   int code;          // loader layout code
   const char* name;  // data file or base name given to the loader
-  bool (*write)(const TagWriter&);
+  const char* label() const { return rawLayoutOfCode(code)->displayName; }
 };
 const LayoutFiles kLayouts[] = {
-    {TagWriter::kBinaryDtag, "binary DTAG", RAW_BINARY_DTAG, "rec.bin",
-     [](const TagWriter& w) { return w.writeBinaryDtag("rec.bin") && w.writeDtagCalibration("DTAG7.txt"); }},
-    {TagWriter::kAsciiAmd, "ASCII AMD", RAW_ASCII_AMD, "rec.amd",
-     [](const TagWriter& w) { return w.writeAsciiAmd("rec.amd"); }},
-    {TagWriter::kAsciiDma, "ASCII DMA", RAW_ASCII_DMA, "rec.dma",
-     [](const TagWriter& w) { return w.writeAsciiDma("rec.dma"); }},
-    {TagWriter::kAscii3Files, "ASCII three files", RAW_ASCII_3FILES, "rec",
-     [](const TagWriter& w) { return w.writeAscii3Files("rec"); }},
-    {TagWriter::kAcousonde, "Acousonde", RAW_ACOUSONDE, "rec",
-     [](const TagWriter& w) { return w.writeAcousonde("rec"); }},
+    {RAW_BINARY_DTAG, "rec.bin"}, {RAW_ASCII_AMD, "rec.amd"}, {RAW_ASCII_DMA, "rec.dma"},
+    {RAW_ASCII_3FILES, "rec"},    {RAW_ACOUSONDE, "rec"},
 };
 
 const char* axesName(TagWriter::Axes a) {
@@ -217,8 +206,8 @@ class SensorFrame : public TempDirTest {
     Result r;
     TagWriter w(sim);
     w.axes = axes;
-    EXPECT_TRUE(files.write(w));
-    applyChange(files.layout, change);
+    EXPECT_TRUE(w.writeRecord(files.code, files.name));
+    applyChange(files.code, change);
 
     delete wp->track;
     StreamCapture quiet(2);
@@ -317,15 +306,15 @@ void checkAgainstTruth(const TagSimulator& sim, const Result& r, const Symptoms&
 TEST_F(SensorFrame, GuideRecipesForEveryLayoutAndConvention) {
   using L = TagWriter;
   // The guide's table: what to change per layout and convention.
-  auto recipe = [](TagWriter::Layout layout, TagWriter::Axes axes) {
-    if (layout == L::kAcousonde) return axes == L::kForwardRightUp ? kNegateY : kNone;
+  auto recipe = [](int layout, TagWriter::Axes axes) {
+    if (layout == RAW_ACOUSONDE) return axes == L::kForwardRightUp ? kNegateY : kNone;
     if (axes == L::kForwardRightDown) return kNegateZ;
     if (axes == L::kForwardLeftUp) return kNegateY;
     return kNone;
   };
   // The wrong choice: no change where one is needed, and where none is, the
   // change the other layouts need. Either leaves a right-handed triad.
-  auto wrong = [&](TagWriter::Layout layout, TagWriter::Axes axes) {
+  auto wrong = [&](int layout, TagWriter::Axes axes) {
     if (recipe(layout, axes).accel != 0) return kNone;
     return axes == L::kForwardRightDown ? kNegateZ : kNegateY;
   };
@@ -336,8 +325,8 @@ TEST_F(SensorFrame, GuideRecipesForEveryLayoutAndConvention) {
   const double turnedBack = -kCalibrationHeading;  // tag azimuth of a mirrored record
 
   for (const LayoutFiles& files : kLayouts) {
-    SCOPED_TRACE(files.label);
-    const TagWriter::Layout layout = files.layout;
+    SCOPED_TRACE(files.label());
+    const int layout = files.code;
     const Result native = reconstruct(files, L::kLoaderReady, kNone);
     checkAgainstTruth(sim, native, none);
     EXPECT_NEAR(native.magAngle, 90.0 - kInclination, 2.0);

@@ -1,6 +1,7 @@
 // The tag simulator: its true motion is self-consistent, its sensors follow the
 // conventions the reconstruction needs, and a record it writes reconstructs to
 // its own truth through the program's loader and orientation code.
+#include "ConfigRun.h"
 #include "GUIstruct.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
@@ -8,6 +9,7 @@
 #include "TempDirTest.h"
 #include "Track.h"
 #include "constants.h"
+#include "whalePath.h"
 
 #include <gtest/gtest.h>
 
@@ -191,4 +193,20 @@ TEST_F(TagSimulatorTruth, CommandLineWritesLoadableData) {
   quiet.finish();
   EXPECT_EQ(n, 300 / 2 - 1);
   EXPECT_EQ(track.tagNumber, 7);
+
+  // Each layout's configuration, "t_<format word>.txt", names the data the
+  // layout's writer made with the layout's own key: read back, it selects
+  // that layout and nothing in it is an unknown word.
+  for (const RawLayout& layout : kRawLayouts) {
+    SCOPED_TRACE(layout.displayName);
+    GUIstruct g;
+    whalePath wp(&g);
+    ConfigResult result;
+    const std::string said =
+        readConfigText(wp, readFile(std::string("t_") + layout.simWord + ".txt"), &result);
+    EXPECT_EQ(result.rawFormat, layout.code);
+    EXPECT_EQ(result.loaderChoice, layout.code == RAW_ACOUSONDE ? LOADER_ACOU : LOADER_RAW);
+    EXPECT_EQ(std::string(wp.dataFileName), std::string("t") + layout.fileEnding);
+    EXPECT_EQ(said.find("unknown word"), std::string::npos) << said;
+  }
 }

@@ -1,5 +1,6 @@
 #include "TagWriter.h"
 
+#include "RawLayouts.h"
 #include "SafeFile.h"
 #include "TagSimulator.h"
 
@@ -39,20 +40,9 @@ void placeField(char* header, int offset, int end, const char* text) {
   std::memcpy(header + offset, text, static_cast<size_t>(std::min(room, len)));
 }
 
-const char* layoutName(TagWriter::Layout layout) {
-  switch (layout) {
-    case TagWriter::kBinaryDtag: return "bin_file";
-    case TagWriter::kAcousonde: return "acou_raw";
-    case TagWriter::kAsciiAmd: return "ascii_amd";
-    case TagWriter::kAsciiDma: return "ascii_dma";
-    case TagWriter::kAscii3Files: return "ascii_3files";
-  }
-  return "bin_file";
-}
-
 // File-holding triples of sample i for a layout and an axis convention.
-void layoutTriples(const TagSimulator& sim, int i, TagWriter::Layout layout, TagWriter::Axes axes,
-                   double a[3], double m[3]) {
+void layoutTriples(const TagSimulator& sim, int i, int layout, TagWriter::Axes axes, double a[3],
+                   double m[3]) {
   if (axes != TagWriter::kLoaderReady) {
     // The simulator's right-handed tag axes are (right, forward, up).
     double ra[3], rm[3];
@@ -64,13 +54,13 @@ void layoutTriples(const TagSimulator& sim, int i, TagWriter::Layout layout, Tag
     m[0] = rm[1]; m[1] = ySign * rm[0]; m[2] = zSign * rm[2];
     return;
   }
-  if (layout == TagWriter::kAcousonde) {
+  if (layout == RAW_ACOUSONDE) {
     sim.accel(i, a);
     sim.mag(i, m);
     return;
   }
   sim.leftHanded(i, a, m);
-  if (layout == TagWriter::kAscii3Files) {
+  if (layout == RAW_ASCII_3FILES) {
     a[0] = -a[0]; a[2] = -a[2];
     m[0] = -m[0]; m[2] = -m[2];
   }
@@ -98,7 +88,7 @@ bool TagWriter::writeBinaryDtag(const char* fileName, const char* header) const 
     const int end = std::min(n, start + chunk);
     for (int i = start; i < end; ++i) {
       double a[3], m[3];
-      layoutTriples(sim_, i, kBinaryDtag, axes, a, m);
+      layoutTriples(sim_, i, RAW_BINARY_DTAG, axes, a, m);
       unsigned char* rec = &buf[static_cast<size_t>(i - start) * 24];
       std::memset(rec, 0, 24);
       for (int c = 0; c < 3; ++c) {
@@ -192,7 +182,7 @@ bool TagWriter::writeAcousonde(const char* base) const {
     ch.text = "simulated tag record";
     for (int i = 0; i < n; ++i) {
       double a[3], m[3];
-      layoutTriples(sim_, i, kAcousonde, axes, a, m);
+      layoutTriples(sim_, i, RAW_ACOUSONDE, axes, a, m);
       const double v = c < 3 ? a[c] : (c < 6 ? m[c - 3] : sim_.depth(i));
       codes[static_cast<size_t>(i)] = mtCode(v, ch.calMin, ch.calMax);
     }
@@ -210,11 +200,11 @@ bool TagWriter::writeAsciiAmd(const char* fileName) const {
   std::fprintf(f, "%d\n", n);
   double a[3], m[3];
   for (int i = 0; i < n; ++i) {
-    layoutTriples(sim_, i, kAsciiAmd, axes, a, m);
+    layoutTriples(sim_, i, RAW_ASCII_AMD, axes, a, m);
     std::fprintf(f, "%.6f %.6f %.6f\n", a[0], a[1], a[2]);
   }
   for (int i = 0; i < n; ++i) {
-    layoutTriples(sim_, i, kAsciiAmd, axes, a, m);
+    layoutTriples(sim_, i, RAW_ASCII_AMD, axes, a, m);
     std::fprintf(f, "%.6f %.6f %.6f\n", m[0], m[1], m[2]);
   }
   for (int i = 0; i < n; ++i) std::fprintf(f, "%.6f\n", sim_.depth(i));
@@ -228,7 +218,7 @@ bool TagWriter::writeAsciiDma(const char* fileName) const {
   std::fprintf(f, "DMA %d\ndepth magx magy magz accx accy accz\n", n);
   double a[3], m[3];
   for (int i = 0; i < n; ++i) {
-    layoutTriples(sim_, i, kAsciiDma, axes, a, m);
+    layoutTriples(sim_, i, RAW_ASCII_DMA, axes, a, m);
     std::fprintf(f, "%.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", sim_.depth(i), m[0], m[1], m[2], a[0], a[1],
                  a[2]);
   }
@@ -246,7 +236,7 @@ bool TagWriter::writeAscii3Files(const char* base) const {
     FILE* f = file.stream();
     std::fprintf(f, "%s %d\n", kind, n);
     for (int i = 0; i < n; ++i) {
-      layoutTriples(sim_, i, kAscii3Files, axes, a, m);
+      layoutTriples(sim_, i, RAW_ASCII_3FILES, axes, a, m);
       const double* v = magnetic ? m : a;
       std::fprintf(f, "%.6f %.6f %.6f\n", v[0], v[1], v[2]);
     }
@@ -261,24 +251,45 @@ bool TagWriter::writeAscii3Files(const char* base) const {
   return file.commit();
 }
 
-bool TagWriter::writeConfig(const char* fileName, Layout layout, const char* dataName, int rawSmooth,
+bool TagWriter::writeRecord(int layout, const char* dataName) const {
+  switch (layout) {
+    case RAW_BINARY_DTAG: {
+      char cal[32];
+      std::snprintf(cal, sizeof cal, "DTAG%d.txt", tagNumber);
+      return writeBinaryDtag(dataName) && writeDtagCalibration(cal);
+    }
+    case RAW_ACOUSONDE:
+      return writeAcousonde(dataName);
+    case RAW_ASCII_AMD:
+      return writeAsciiAmd(dataName);
+    case RAW_ASCII_DMA:
+      return writeAsciiDma(dataName);
+    case RAW_ASCII_3FILES:
+      return writeAscii3Files(dataName);
+  }
+  return false;
+}
+
+bool TagWriter::writeConfig(const char* fileName, int layout, const char* dataName, int rawSmooth,
                             double speed, const char* fixFile, const char* trackName) const {
+  const RawLayout* raw = rawLayoutOfCode(layout);
+  if (raw == nullptr) return false;
   SafeFile file(fileName);
   FILE* f = file.stream();
   const TagScenario& sc = sim_.scenario();
   std::fprintf(f, "tagon_hms %d %d %d\n", sc.tagOnHour, sc.tagOnMinute, sc.tagOnSecond);
   std::fprintf(f, "animal HUMPBACK\n");
-  if (layout == kAcousonde) std::fprintf(f, "tag ACOU\n");
+  if (layout == RAW_ACOUSONDE) std::fprintf(f, "tag ACOU\n");
   std::fprintf(f, "raw_sample %g\n", sc.rawRate);
   std::fprintf(f, "raw_smooth %d\n", rawSmooth);
   std::fprintf(f, "speed %g\n", speed);
   std::fprintf(f, "declination %g\n", sc.declination);
   if (fixFile && *fixFile) std::fprintf(f, "fix_file %s\n", fixFile);
   if (trackName && *trackName) std::fprintf(f, "name %s\n", trackName);
-  if (layout == kAcousonde) {
-    std::fprintf(f, "%s %s %d\n", layoutName(layout), dataName, acouFileNumber);
+  if (raw->readsFileNumber) {
+    std::fprintf(f, "%s %s %d\n", raw->configKey, dataName, acouFileNumber);
   } else {
-    std::fprintf(f, "%s %s\n", layoutName(layout), dataName);
+    std::fprintf(f, "%s %s\n", raw->configKey, dataName);
   }
   std::fprintf(f, "end\n");
   return file.commit();

@@ -21,8 +21,6 @@ class TagSimulator;
 
 class TagWriter {
  public:
-  enum Layout { kBinaryDtag, kAcousonde, kAsciiAmd, kAsciiDma, kAscii3Files };
-
   // Axes of the triples in the files. kLoaderReady: what each loader needs (see
   // above). The others name the tag's x, y and z axes: forward-right-up (a
   // left-handed triad), forward-right-down and forward-left-up (right-handed).
@@ -64,9 +62,14 @@ class TagWriter {
   // "<base>_acc.txt", "<base>_mag.txt", "<base>_pres.txt".
   bool writeAscii3Files(const char* base) const;
 
+  // The record in a raw layout (a RAW_* code, RawLayouts.h) under dataName, a
+  // file or base name as the layout's configuration key takes it; a binary
+  // DTAG record also gets its calibration file "DTAG<tagNumber>.txt".
+  bool writeRecord(int layout, const char* dataName) const;
+
   // A configuration that loads `dataName` (a file or base name) in the
-  // layout; fixFile and trackName may be null.
-  bool writeConfig(const char* fileName, Layout layout, const char* dataName, int rawSmooth,
+  // layout (a RAW_* code); fixFile and trackName may be null.
+  bool writeConfig(const char* fileName, int layout, const char* dataName, int rawSmooth,
                    double speed, const char* fixFile, const char* trackName) const;
   // A DTAG header text that is itself a configuration ending in "tag_id".
   void tagIdHeader(char* out, int outSize, int rawSmooth, double speed, const char* trackName) const;
