@@ -11,11 +11,15 @@ bool readConfigWord(FILE* in, char* buf, int size, bool* truncated) {
   if (truncated != nullptr) *truncated = false;
   if (size <= 0) return false;
   buf[0] = '\0';
+  // A NUL byte separates words like white space: a binary tag record that is
+  // its own configuration ends its text header with "tag_id" and a NUL, and
+  // the binary data after it is not part of that word.
+  const auto separates = [](int ch) { return ch == '\0' || std::isspace(ch); };
   int c = std::fgetc(in);
-  while (c != EOF && std::isspace(c)) c = std::fgetc(in);
+  while (c != EOF && separates(c)) c = std::fgetc(in);
   if (c == EOF) return false;
   int n = 0;
-  while (c != EOF && !std::isspace(c)) {
+  while (c != EOF && !separates(c)) {
     if (n < size - 1) {
       buf[n++] = static_cast<char>(c);
     } else if (truncated != nullptr) {

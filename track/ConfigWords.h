@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-// Reads one word (a run of characters without white space) from in into
+// Reads one word (a run of characters without white space or NUL bytes) from in into
 // buf (size bytes, size >= 1), like scanf("%s") but bounded: at most size - 1
 // characters are stored and the rest of an over-long word is read and
 // dropped, so it never turns into the next word. The result is always

@@ -73,6 +73,19 @@ TEST(ConfigName, WordReaderConsumesOverLongWordsWhole) {
   std::fclose(in);
 }
 
+// A binary record that is its own configuration ends its text header with
+// "tag_id" and a NUL; the binary bytes after it are no part of the word, so
+// the reader reports no over-long word.
+TEST(ConfigName, WordReaderEndsAWordAtANulByte) {
+  FILE* in = textStream(std::string("tag_id\0\x39\xf5", 9) + std::string(40, 'q') + " end");
+  char word[8];
+  bool cut = true;
+  ASSERT_TRUE(readConfigWord(in, word, sizeof word, &cut));
+  EXPECT_STREQ(word, "tag_id");
+  EXPECT_FALSE(cut);
+  std::fclose(in);
+}
+
 // ---- the retry prompt -----------------------------------------------------------
 
 class ConfigRetry : public TempDirTest {
