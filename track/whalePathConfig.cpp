@@ -66,7 +66,9 @@ class ConfigReader {
       missing(key);
       return false;
     }
-    if (cut) std::fprintf(err_, "CONFIG :: value of %s too long, cut to %s\n", key, buf);
+    if (cut)
+      std::fprintf(err_, "CONFIG :: value of %s too long, cut to %s\n", key,
+                   shownText(buf).c_str());
     return true;
   }
   // count numeric values of key into out. A word that does not begin like a
@@ -113,13 +115,15 @@ class ConfigReader {
   // Copies a value into a smaller field, warning when it does not fit.
   void store(const char* key, char* dst, int dstSize, const char* src) {
     if (!boundedCopy(dst, dstSize, src))
-      std::fprintf(err_, "CONFIG :: value of %s too long, cut to %s\n", key, dst);
+      std::fprintf(err_, "CONFIG :: value of %s too long, cut to %s\n", key,
+                   shownText(dst).c_str());
   }
 
  private:
   // The values of the last numbers() call cannot be used; the setting keeps its value.
   void refuse(const char* key, const char* kept) {
-    std::fprintf(err_, "CONFIG :: bad value %s %s, keeping %s\n", key, shown_, kept);
+    std::fprintf(err_, "CONFIG :: bad value %s %s, keeping %s\n", key, shownText(shown_).c_str(),
+                 kept);
   }
   void missing(const char* key) { std::fprintf(err_, "CONFIG :: no value for %s\n", key); }
   void append(const char* text) {
@@ -203,8 +207,8 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
   for (;;) {
     bool cut = false;
     if (!readConfigWord(cfg, word, kConfigWordSize, &cut)) break;  // end of file counts as `end`
-    std::fprintf(err, "CONFIG :: %s\n", word);
-    if (cut) std::fprintf(err, "CONFIG :: word too long, cut to %s\n", word);
+    std::fprintf(err, "CONFIG :: %s\n", shownText(word).c_str());
+    if (cut) std::fprintf(err, "CONFIG :: word too long, cut to %s\n", shownText(word).c_str());
 
     // 1: tag-on clock time of tag 1.
     if (is(word, "tagon_hms")) {
@@ -245,10 +249,10 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
       if (in.word("vec_file", name, kDataFileNameSize)) {
         if (vecFileCount == 0) {
           boundedCopy(dataFileName, kDataFileNameSize, name);
-          std::fprintf(err, "VEC 1 %s\n", name);
+          std::fprintf(err, "VEC 1 %s\n", shownText(name).c_str());
         } else {
           boundedCopy(dataFileName2, kDataFileNameSize, name);
-          std::fprintf(err, "VEC 2 %s\n", name);
+          std::fprintf(err, "VEC 2 %s\n", shownText(name).c_str());
         }
         result.loaderChoice = LOADER_FRAME;
         vecFileCount += 1;
@@ -303,7 +307,7 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
     if (is(word, "tag")) {
       char kind[kConfigShortWordSize] = {};
       if (in.word("tag", kind, kConfigShortWordSize)) {
-        std::fprintf(err, "TAG %s\n", kind);
+        std::fprintf(err, "TAG %s\n", shownText(kind).c_str());
         if (is(kind, "DTAG")) gui->tagType = TAG_DTAG;
         if (is(kind, "ACOU")) gui->tagType = TAG_ACOUSONDE;
       }
@@ -317,7 +321,7 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
         result.rawFormat = RAW_ASCII_DMA;
         gui->dataState = DATA_RAW;
         gui->interactionMode = MODE_TAG_GRAVITY;
-        std::fprintf(err, "NAME %s\n", dataFileName);
+        std::fprintf(err, "NAME %s\n", shownText(dataFileName).c_str());
       }
     }
     // 12: raw record in three ASCII files after a base name (DTAG).
@@ -330,7 +334,7 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
         gui->dataState = DATA_RAW;
         gui->interactionMode = MODE_TAG_GRAVITY;
         gui->tagType = TAG_DTAG;
-        std::fprintf(err, "NAME %s\n", dataFileName);
+        std::fprintf(err, "NAME %s\n", shownText(dataFileName).c_str());
       }
     }
     // 13: Acousonde channel files: base name and file number.
@@ -347,7 +351,7 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
         gui->dataState = DATA_RAW;
         gui->interactionMode = MODE_TAG_GRAVITY;
         gui->tagType = TAG_ACOUSONDE;
-        std::fprintf(err, "NAME %s\n", dataFileName);
+        std::fprintf(err, "NAME %s\n", shownText(dataFileName).c_str());
       }
     }
     // 14: binary DTAG record file.
@@ -388,7 +392,7 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
     if (is(word, "animal")) {
       char kind[kConfigShortWordSize] = {};
       if (in.word("animal", kind, kConfigShortWordSize)) {
-        std::fprintf(err, "ANIMAL %s\n", kind);
+        std::fprintf(err, "ANIMAL %s\n", shownText(kind).c_str());
         if (is(kind, "MANATEE")) gui->animal = ANIMAL_MANATEE;
         if (is(kind, "HUMPBACK")) gui->animal = ANIMAL_HUMPBACK;
         if (is(kind, "BEAKED")) gui->animal = ANIMAL_BEAKED;

@@ -208,7 +208,7 @@ void whalePath::loadWtkData(const char* fileName) {
       if (std::isnan(xyz[0]) || std::isnan(xyz[1])) {
         std::fprintf(stderr,
                      "%s: the origin \"%s\" is not usable; positions are kept as they are\n",
-                     fileName, value);
+                     fileName, shownText(value).c_str());
         xyz[0] = xyz[1] = 0.0;
       }
       originX = std::trunc(xyz[0]);
