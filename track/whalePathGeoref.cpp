@@ -117,13 +117,15 @@ void whalePath::adjustForward() {
     return;
   }
   const int e = fixes->fixSample[k];
-  if (!gui->georefShiftPending && e <= adjustStart) {
-    // No stretch from the last fix reached to this one: nothing to spread,
-    // and the track and the undo copies stay as they are.
-    if (k == fixes->fixCount - 1) {
-      fprintf(stderr, "NO FIX AFTER FIX %d: THE LAST FIX IS REACHED\n", k);
-      return;
-    }
+  if (!gui->georefShiftPending && e == adjustStart && k == fixes->fixCount - 1) {
+    // The last fix is reached: there is no next one to aim at. The track and
+    // the undo copies stay as they are.
+    fprintf(stderr, "NO FIX AFTER FIX %d: THE LAST FIX IS REACHED\n", k);
+    return;
+  }
+  if (!gui->georefShiftPending && e < adjustStart) {
+    // The fix lies before the last fix reached (after a second undo): moving
+    // everything from it on would undo the fixes between; go on instead.
     fprintf(stderr, "FIX %d AT SAMPLE %d IS NOT AFTER SAMPLE %d; ON TO THE NEXT FIX\n", k, e,
             adjustStart);
     moveNextFix(+1);
@@ -154,18 +156,20 @@ void whalePath::adjustForward() {
   } else {
     // Spread the error linearly from the last fix reached (which stays put) to
     // this fix; everything from this fix on moves by the full error.
-    const int s = adjustStart;  // below e (tested above)
+    const int s = adjustStart;  // at or below e (tested above)
     const int t = static_cast<int>(static_cast<double>(e - s) * smoothFactor / 5.0);
     if (t > 0) {
       fprintf(stderr, "T vX  vY %d %g %g\n", t, dE / static_cast<float>(t), dN / static_cast<float>(t));
     } else {
       fprintf(stderr, "T vX  vY 0 (a stretch of %d samples is too short for a rate)\n", e - s);
     }
-    const float stepE = dE / static_cast<float>(e - s);
-    const float stepN = dN / static_cast<float>(e - s);
-    for (int i = s < 0 ? 0 : s; i < e; ++i) {
-      x[i] += static_cast<float>(i - s) * stepE;
-      y[i] += static_cast<float>(i - s) * stepN;
+    if (e > s) {
+      const float stepE = dE / static_cast<float>(e - s);
+      const float stepN = dN / static_cast<float>(e - s);
+      for (int i = s < 0 ? 0 : s; i < e; ++i) {
+        x[i] += static_cast<float>(i - s) * stepE;
+        y[i] += static_cast<float>(i - s) * stepN;
+      }
     }
     for (int i = e; i < n; ++i) {
       x[i] += dE;

@@ -349,10 +349,10 @@ TEST_F(GeorefTest, CursorFollowsTheFixInsideTheSteppingRange) {
 
 // ---- stretches without length ------------------------------------------------------------
 
-// No step divides by a stretch of no samples or a negative one: key 'a' at or
-// behind the last fix reached, two fixes on one sample, a stretch shorter than
-// one rate step and a drift pass with one fix at sample 0 each say what they
-// do. Keys: 'a' adjust, 'u' undo, 'd' drift. `keeps`: the last key leaves the
+// No step divides by a stretch of no samples or a negative one: key 'a' at the
+// last fix reached or behind it, two fixes on one sample, a stretch shorter
+// than one rate step and a drift pass with one fix at sample 0 each say what
+// they do. Keys: 'a' adjust, 'u' undo, 'd' drift. `keeps`: the last key leaves the
 // track as it was.
 TEST_F(GeorefTest, StepsSayWhenThereIsNoStretch) {
   struct Case {
@@ -362,19 +362,20 @@ TEST_F(GeorefTest, StepsSayWhenThereIsNoStretch) {
     const char* line;
     bool keeps;
     int fixAfter;  // currentFix after the keys
-    int met;       // the track passes through fixes 0 ... met (-1: not tested)
+    std::vector<int> through;  // fixes the track passes through after the keys
   };
   const Case cases[] = {
       {"a after the last fix", {{100, 2.0, 101.0}, {300, 8.0, 297.0}}, "aaa",
-       "NO FIX AFTER FIX 1: THE LAST FIX IS REACHED\n", true, 1, 1},
+       "NO FIX AFTER FIX 1: THE LAST FIX IS REACHED\n", true, 1, {0, 1}},
       {"a behind the last fix reached", {{100, 2.0, 101.0}, {300, 8.0, 297.0}, {500, 4.0, 510.0}},
-       "aaauua", "FIX 0 AT SAMPLE 100 IS NOT AFTER SAMPLE 300; ON TO THE NEXT FIX\n", true, 1, 1},
+       "aaauua", "FIX 0 AT SAMPLE 100 IS NOT AFTER SAMPLE 300; ON TO THE NEXT FIX\n", true, 1, {0, 1}},
+      // The later fix of one sample is tied to, without a stretch to spread.
       {"two fixes on one sample", {{100, 2.0, 101.0}, {100, 9.0, 90.0}, {300, 8.0, 297.0}}, "aa",
-       "FIX 1 AT SAMPLE 100 IS NOT AFTER SAMPLE 100; ON TO THE NEXT FIX\n", true, 2, 0},
+       "T vX  vY 0 (a stretch of 0 samples is too short for a rate)\n", false, 2, {1}},
       {"stretch shorter than a rate step", {{100, 2.0, 101.0}, {102, 3.0, 104.0}}, "aa",
-       "T vX  vY 0 (a stretch of 2 samples is too short for a rate)\n", false, 1, 1},
+       "T vX  vY 0 (a stretch of 2 samples is too short for a rate)\n", false, 1, {0, 1}},
       {"drift with one fix at sample 0", {{0, 2.0, 1.0}}, "d",
-       "AVERAGE ADJUSTMENT: NO STRETCH BEFORE THE LAST FIX\n", false, 0, -1},
+       "AVERAGE ADJUSTMENT: NO STRETCH BEFORE THE LAST FIX\n", false, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -410,7 +411,7 @@ TEST_F(GeorefTest, StepsSayWhenThereIsNoStretch) {
     for (int i = 0; i < 1000; ++i) {
       ASSERT_TRUE(std::isfinite(wp->track->x[i]) && std::isfinite(wp->track->y[i])) << i;
     }
-    for (int k = 0; k <= c.met; ++k) expectThroughFix(k);
+    for (int k : c.through) expectThroughFix(k);
   }
 }
 
