@@ -514,7 +514,8 @@ int Track::loadBinaryRaw(const char* fileName) {
   char word[kHeaderWordSize] = {};
   if (found > 0) {
     copyToken(tokens[0][0], tokens[0][1], word, sizeof word);
-    if (tokens[0][1] - tokens[0][0] > kHeaderWordSize - 1) std::fprintf(stderr, "LONG WORD CUT TO %s\n", shownText(word).c_str());
+    if (tokens[0][1] - tokens[0][0] > kHeaderWordSize - 1)
+      std::fprintf(stderr, "LONG WORD CUT TO %s\n", shownText(word).c_str());
   }
   // The tag number: a whole number, 0 or more, as the second header token.
   int number = -1;

@@ -159,7 +159,8 @@ void whalePath::adjustForward() {
     const int s = adjustStart;  // at or below e (tested above)
     const int t = static_cast<int>(static_cast<double>(e - s) * smoothFactor / 5.0);
     if (t > 0) {
-      fprintf(stderr, "T vX  vY %d %g %g\n", t, dE / static_cast<float>(t), dN / static_cast<float>(t));
+      fprintf(stderr, "T vX  vY %d %g %g\n", t, dE / static_cast<float>(t),
+              dN / static_cast<float>(t));
     } else {
       fprintf(stderr, "T vX  vY 0 (a stretch of %d samples is too short for a rate)\n", e - s);
     }

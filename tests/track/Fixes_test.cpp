@@ -107,7 +107,8 @@ TEST_F(FixesTest, FixesAreSortedAndRepeatedTimesDropped) {
       {"repeats",
        "DEC 6\nT N E\n10.0 100 200\n10.25 110 190\n10.25 999 999\n10.5 130 170\n10.75 160 140\n"
        "10.75 0 0\n",
-       nullptr, "fix.txt: 2 fixes at the same time as the fix before; each dropped, the first kept\n"},
+       nullptr,
+       "fix.txt: 2 fixes at the same time as the fix before; each dropped, the first kept\n"},
       {"repeats out of order",
        "DEC 6\nT N E\n10.5 130 170\n10.0 100 200\n10.75 160 140\n10.0 5 5\n10.25 110 190\n"
        "10.5 7 7\n",

@@ -368,7 +368,8 @@ TEST_F(GeorefTest, StepsSayWhenThereIsNoStretch) {
       {"a after the last fix", {{100, 2.0, 101.0}, {300, 8.0, 297.0}}, "aaa",
        "NO FIX AFTER FIX 1: THE LAST FIX IS REACHED\n", true, 1, {0, 1}},
       {"a behind the last fix reached", {{100, 2.0, 101.0}, {300, 8.0, 297.0}, {500, 4.0, 510.0}},
-       "aaauua", "FIX 0 AT SAMPLE 100 IS NOT AFTER SAMPLE 300; ON TO THE NEXT FIX\n", true, 1, {0, 1}},
+       "aaauua", "FIX 0 AT SAMPLE 100 IS NOT AFTER SAMPLE 300; ON TO THE NEXT FIX\n", true, 1,
+       {0, 1}},
       // The later fix of one sample is tied to, without a stretch to spread.
       {"two fixes on one sample", {{100, 2.0, 101.0}, {100, 9.0, 90.0}, {300, 8.0, 297.0}}, "aa",
        "T vX  vY 0 (a stretch of 0 samples is too short for a rate)\n", false, 2, {1}},
