@@ -137,9 +137,13 @@ TEST_F(FixesTest, FixesAreSortedAndRepeatedTimesDropped) {
       EXPECT_DOUBLE_EQ(fixes.fixEast[i], east[i]) << i;
     }
     EXPECT_EQ(log.find("out of time order") != std::string::npos, c.sorted != nullptr) << log;
-    if (c.sorted) EXPECT_NE(log.find(c.sorted), std::string::npos) << log;
+    if (c.sorted) {
+      EXPECT_NE(log.find(c.sorted), std::string::npos) << log;
+    }
     EXPECT_EQ(log.find("at the same time") != std::string::npos, c.dropped != nullptr) << log;
-    if (c.dropped) EXPECT_NE(log.find(c.dropped), std::string::npos) << log;
+    if (c.dropped) {
+      EXPECT_NE(log.find(c.dropped), std::string::npos) << log;
+    }
     // The fix lines come in time order, the count is that of the fixes kept.
     EXPECT_NE(log.find("3 10.75   -60 60          Trk_Index 5400\n4 fixes read from fix.txt\n"),
               std::string::npos)
