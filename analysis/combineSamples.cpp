@@ -56,8 +56,9 @@ combineSamples::combineSamples(const char* fileName, float f) : factor(f) {
   }
   std::fclose(file);
   reportAnnotations(in, fileName, "INTERVAL FILE", "intervals", intervalCount, seen, declared);
-  // An empty list has no mean; it is reported as 0.
-  meanLength = intervalCount > 0 ? static_cast<float>(sum / intervalCount) : 0.0f;
+  // An empty list has no mean (0 is kept) and none is reported.
+  if (intervalCount == 0) return;
+  meanLength = static_cast<float>(sum / intervalCount);
   std::fprintf(stderr, "MEAN SAMPLE DURATION %g\n",
                static_cast<double>(meanLength * factor / kBaseRate));
 }

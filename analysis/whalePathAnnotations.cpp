@@ -104,16 +104,16 @@ void whalePath::getMarkers(const char* fileName, int type) {
   }
 }
 
-void whalePath::loadBubbleRanges(const char* fileName) {
+int whalePath::loadBubbleRanges(const char* fileName) {
   FILE* f = openAnnotationFile(fileName);
-  if (f == nullptr) return;
+  if (f == nullptr) return 0;
 
   TokenReader in(f);
   int declared = 0;
   const int n = readAnnotationCount(in, f, fileName, "bubble ranges", declared);
   if (n < 0) {  // refused: the ranges stay as they were
     std::fclose(f);
-    return;
+    return 0;
   }
   int* start = new int[n]();
   int* end = new int[n]();
@@ -140,6 +140,7 @@ void whalePath::loadBubbleRanges(const char* fileName) {
   bubbleEnd = end;
   bubbleCount = count;
   hasBubbles = true;
+  return count;
 }
 
 void whalePath::loadCategories(const char* fileName) {

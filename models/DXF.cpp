@@ -1,5 +1,6 @@
 #include "DXF.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "DXF_BLOCK.h"
@@ -47,6 +48,9 @@ int DXF::readFrom(const char* path, const char** reason) {
   std::rewind(f);
   dxf = f;
   atEnd = 0;
+  lineNumber = 0;
+  badValues = BadValueTally();
+  droppedEntities = 0;
   while (readNext() == 0) {
     if (!isPair(0, "SECTION")) continue;
     if (readNext() != 0 || groupCode != 2) continue;
@@ -65,6 +69,17 @@ int DXF::readFrom(const char* path, const char** reason) {
   }
   std::fclose(f);
   dxf = nullptr;
+  if (badValues.count() > 0) {
+    // Values outside entities (header variables, block base points) are
+    // only left unstored; the entities holding one are dropped.
+    char action[64];
+    if (droppedEntities > 0)
+      std::snprintf(action, sizeof action, "%d entit%s dropped", droppedEntities,
+                    droppedEntities == 1 ? "y" : "ies");
+    else
+      std::snprintf(action, sizeof action, "none is stored");
+    badValues.report(stderr, path, action);
+  }
   return 0;
 }
 
@@ -81,11 +96,11 @@ void DXF::readExtent(double& x, double& y, double& z) {
   readNext();
   while (!atEnd && groupCode != 9 && groupCode != 0) {
     if (groupCode == 10)
-      x = doubleValue();
+      doubleValue(x);
     else if (groupCode == 20)
-      y = doubleValue();
+      doubleValue(y);
     else if (groupCode == 30)
-      z = doubleValue();
+      doubleValue(z);
     readNext();
   }
 }
@@ -98,7 +113,7 @@ void DXF::processHeader() {
       readExtent(extMaxX, extMaxY, extMaxZ);
     } else if (isPair(9, "$ANGBASE")) {
       readNext();
-      angbase = floatValue();
+      floatValue(angbase);
       readNext();
     } else if (isPair(9, "$ANGDIR")) {
       readNext();

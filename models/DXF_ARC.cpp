@@ -6,11 +6,11 @@ int DXF_ARC::readFrom(FILE* /*unused*/) {
   readPairs([this] {
     if (takeCoordinate(10, centre)) return;
     if (groupCode == 40)
-      radius = floatValue();
+      floatValue(radius);
     else if (groupCode == 50)
-      startAngle = floatValue();
+      floatValue(startAngle);
     else if (groupCode == 51)
-      endAngle = floatValue();
+      floatValue(endAngle);
   });
   return 0;
 }

@@ -34,18 +34,18 @@ int DXF_LWPOLYLINE::readFrom(FILE* /*unused*/) {
         }
         break;
       case 10:
-        if (reservePoint(i)) points[3 * i] = floatValue();
+        if (reservePoint(i)) floatValue(points[3 * i]);
         break;
       case 20:
         if (reservePoint(i)) {
-          points[3 * i + 1] = floatValue();
+          floatValue(points[3 * i + 1]);
           points[3 * i + 2] = 0.0f;
           ++i;
           pointsRead = i;
         }
         break;
       case 38:
-        elevation = floatValue();
+        floatValue(elevation);
         break;
       case 70:
         flags = intValue();

@@ -10,7 +10,7 @@ int DXF_POLYLINE::readFrom(FILE* /*unused*/) {
       if (!processEntry()) {
         switch (groupCode) {
           case 30:
-            elevation = floatValue();
+            floatValue(elevation);
             break;
           case 70:
             flags = intValue();

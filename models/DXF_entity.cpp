@@ -21,13 +21,13 @@ int DXF_entity::processEntry() {
       if (lookUpColour(intValue(), r, g, b)) hasColor = 1;
       return 1;
     case 210:
-      extrusion[0] = floatValue();
+      floatValue(extrusion[0]);
       return 1;
     case 220:
-      extrusion[1] = floatValue();
+      floatValue(extrusion[1]);
       return 1;
     case 230:
-      extrusion[2] = floatValue();
+      floatValue(extrusion[2]);
       return 1;
     default:
       return 0;

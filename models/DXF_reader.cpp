@@ -16,6 +16,9 @@ int DXF_reader::groupCode = 0;
 char DXF_reader::valueString[DXF_reader::kLineSize] = {};
 FILE* DXF_reader::dxf = nullptr;
 int DXF_reader::atEnd = 0;
+long DXF_reader::lineNumber = 0;
+BadValueTally DXF_reader::badValues;
+int DXF_reader::droppedEntities = 0;
 float DXF_reader::angbase = 0.0f;
 int DXF_reader::clockwise = 0;
 float DXF_reader::red[256];
@@ -98,6 +101,7 @@ const ColourTable colourTable;
 // cut and the rest of it, up to and including its line end, is passed over.
 bool readLine(FILE* f, char* buf) {
   if (f == nullptr || std::fgets(buf, DXF_reader::kLineSize, f) == nullptr) return false;
+  ++DXF_reader::lineNumber;
   if (std::strchr(buf, '\n') == nullptr) {
     int c;
     while ((c = std::fgetc(f)) != EOF && c != '\n') {
@@ -144,18 +148,34 @@ int DXF_reader::intValue() {
   return static_cast<int>(v);
 }
 
-float DXF_reader::floatValue() {
-  return std::strtof(valueString, nullptr);
+namespace {
+
+template <typename T>
+bool finiteValue(const char* text, T& value) {
+  T v = 0;
+  const NumberCheck check = parseNumberText(text, v);
+  if (check != NumberCheck::Good) {
+    DXF_reader::badValues.note(DXF_reader::lineNumber, text, check);
+    return false;
+  }
+  value = v;
+  return true;
 }
 
-double DXF_reader::doubleValue() {
-  return std::strtod(valueString, nullptr);
+}  // namespace
+
+bool DXF_reader::floatValue(float& value) {
+  return finiteValue(valueString, value);
+}
+
+bool DXF_reader::doubleValue(double& value) {
+  return finiteValue(valueString, value);
 }
 
 bool DXF_reader::takeCoordinate(int firstCode, float p[3]) {
   if (groupCode < firstCode || groupCode > firstCode + 20 || (groupCode - firstCode) % 10 != 0)
     return false;
-  p[(groupCode - firstCode) / 10] = floatValue();
+  floatValue(p[(groupCode - firstCode) / 10]);
   return true;
 }
 
@@ -169,12 +189,16 @@ bool DXF_reader::lookUpColour(int n, float& r, float& g, float& b) {
 
 void DXF_reader::savePosition() {
   savedPosition = dxf != nullptr ? std::ftell(dxf) : 0;
+  savedLine = lineNumber;
 }
 
 void DXF_reader::restorePosition() {
   if (dxf == nullptr || savedPosition < 0) return;
   std::clearerr(dxf);
-  if (std::fseek(dxf, savedPosition, SEEK_SET) == 0) atEnd = 0;
+  if (std::fseek(dxf, savedPosition, SEEK_SET) == 0) {
+    atEnd = 0;
+    lineNumber = savedLine;
+  }
 }
 
 DXF_entity* DXF_reader::processEntity() {
@@ -192,8 +216,13 @@ DXF_entity* DXF_reader::processEntity() {
   else if (std::strcmp(valueString, "LWPOLYLINE") == 0)
     e = new DXF_LWPOLYLINE();
   if (e != nullptr) {
+    const int refusedBefore = badValues.count();
     e->readFrom(nullptr);
-    return e;
+    if (badValues.count() == refusedBefore) return e;
+    // A value that is not a finite number would be drawn as one: the entity goes.
+    delete e;
+    ++droppedEntities;
+    return nullptr;
   }
   // Any other entity type: pass over its pairs.
   do {

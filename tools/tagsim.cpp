@@ -5,7 +5,7 @@
 //   tagsim [--preset short|steady|demo] [--out DIR] [--name NAME]
 //          [--format all|bin,mt,amd,dma,3f,tagid] [--rate HZ] [--smooth K]
 //          [--hours H] [--duration S] [--speed M_PER_S] [--fixes SECONDS]
-//          [--axes loader|fru|frd|flu] [--no-truth]
+//          [--axes loader|fru|frd|flu] [--mount H,P,R] [--no-truth]
 //
 // Files written in DIR for NAME (at most 12 characters):
 //   bin:   NAME.bin, DTAG7.txt, NAME_bin.txt (configuration)
@@ -21,6 +21,10 @@
 // and flu write the readings of a tag whose x, y, z axes point forward-right-up,
 // forward-right-down or forward-left-up, unconverted (docs/GUIDE.md, "The sensor
 // frame", says what to change before loading them).
+//
+// --mount: the tag's heading, pitch and roll on the animal (degrees) instead of
+// the preset's; 0,0,0 gives a record already in the animal frame, as toolboxes
+// export them.
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
@@ -41,7 +45,7 @@ void usage() {
                "usage: tagsim [--preset short|steady|demo] [--out DIR] [--name NAME]\n"
                "              [--format all|bin,mt,amd,dma,3f,tagid] [--rate HZ] [--smooth K]\n"
                "              [--hours H] [--duration S] [--speed M_PER_S] [--fixes SECONDS]\n"
-               "              [--axes loader|fru|frd|flu] [--no-truth]\n");
+               "              [--axes loader|fru|frd|flu] [--mount H,P,R] [--no-truth]\n");
 }
 
 // "all" stands for every layout but the tag_id record.
@@ -58,6 +62,8 @@ int main(int argc, char** argv) {
   double rate = 0.0, hours = 3.0, duration = 0.0, speed = 1.5, fixInterval = 300.0;
   int smooth = 0;
   bool truth = true;
+  bool mountGiven = false;
+  double mount[3] = {0.0, 0.0, 0.0};  // heading, pitch, roll of the tag on the animal, degrees
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -91,6 +97,13 @@ int main(int argc, char** argv) {
       fixInterval = std::atof(argv[++i]);
     } else if (a == "--axes") {
       axes = argv[++i];
+    } else if (a == "--mount") {
+      char rest = 0;
+      if (std::sscanf(argv[++i], "%lf,%lf,%lf%c", &mount[0], &mount[1], &mount[2], &rest) != 3) {
+        usage();
+        return 2;
+      }
+      mountGiven = true;
     } else {
       usage();
       return 2;
@@ -113,6 +126,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (duration > 0.0) sc.duration = duration;
+  if (mountGiven) {
+    sc.mountHeading = mount[0];
+    sc.mountPitch = mount[1];
+    sc.mountRoll = mount[2];
+  }
   if (smooth <= 0) smooth = std::max(1, static_cast<int>(std::lround(sc.rawRate / 5.0)));
 
   if (!makeDir(out) || chdir(out.c_str()) != 0) {

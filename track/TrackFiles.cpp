@@ -32,6 +32,9 @@ namespace {
 
 // Dacc is stored divided by this factor; the reader multiplies it back.
 constexpr float kDynAccelFileScale = 25.0f;
+// Largest distance of an axis length from 1 that the three written decimals
+// explain (with room to spare: rounding gives at most about 0.001).
+constexpr double kAxisLengthTolerance = 0.01;
 // Smallest row of a frame-track file: nine one-digit numbers with their
 // separators. Bounds the record count read from the header by the file size.
 constexpr long kMinFrameRowBytes = 18;
@@ -137,16 +140,27 @@ void Track::loadFrameData(const char* fileName, int& count) {
 
   char version[32] = {};
   float interval = 0.0f;  // s per sample
-  in.word(version, sizeof version);
-  const bool haveInterval = in.readFloat(interval) == NumberRead::Good;
+  if (!in.word(version, sizeof version)) {
+    std::fprintf(stderr, "FAILURE to open %s : the file is empty\n", fileName);
+    std::fclose(f);
+    return;
+  }
+  const NumberRead intervalRead = in.readFloat(interval);
   const bool version2 = std::strcmp(version, "Vers2") == 0;
   std::fprintf(stderr, version2 ? "version 2\n" : "version 1\n");
   // A time base must advance: an interval that is not a positive number
   // would make the sample rate infinite or negative, and so would one too
   // small for its reciprocal to be a float.
-  if (!haveInterval || !(interval > 0.0f) || !std::isfinite(1.0f / interval)) {
-    std::fprintf(stderr, "FAILURE to open %s : sample interval %g s\n", fileName,
-                 static_cast<double>(interval));
+  if (intervalRead != NumberRead::Good || !(interval > 0.0f) ||
+      !std::isfinite(1.0f / interval)) {
+    if (intervalRead == NumberRead::End)
+      std::fprintf(stderr, "FAILURE to open %s : no sample interval\n", fileName);
+    else if (intervalRead == NumberRead::Bad)
+      std::fprintf(stderr, "FAILURE to open %s : the sample interval \"%s\" is %s\n", fileName,
+                   in.tally().firstToken(), numberCheckText(in.tally().firstReason()));
+    else
+      std::fprintf(stderr, "FAILURE to open %s : sample interval %g s\n", fileName,
+                   static_cast<double>(interval));
     std::fclose(f);
     return;
   }
@@ -188,6 +202,14 @@ void Track::loadFrameData(const char* fileName, int& count) {
                        northAccel};
   const int stride[11] = {1, 1, 1, 3, 3, 3, 3, 3, 3, 1, 1};
   const float noValue = std::nanf("");
+  // An axis is a unit vector written with three decimals: its length lies
+  // within about 0.001 of 1. One further off (such as 0 0 0) is no axis.
+  constexpr double kMinAxisLength2 = (1.0 - kAxisLengthTolerance) * (1.0 - kAxisLengthTolerance);
+  constexpr double kMaxAxisLength2 = (1.0 + kAxisLengthTolerance) * (1.0 + kAxisLengthTolerance);
+  int badAxes = 0;
+  long badAxisLine = 0;
+  const char* badAxisName = "";
+  float badAxis[3] = {};
 
   // Rows: a value that is refused leaves its sample without a value until
   // the repair below; the file's end ends the rows.
@@ -208,11 +230,37 @@ void Track::loadFrameData(const char* fileName, int& count) {
         slot = noValue;
       }
     }
+    if (present < n) break;
+    // An axis is kept or carried whole: one refused component, or a length
+    // far from 1, leaves all three without a value.
+    for (float* axis : {forward[i], dorsal[i]}) {
+      const double len2 = static_cast<double>(axis[0]) * axis[0] +
+                          static_cast<double>(axis[1]) * axis[1] +
+                          static_cast<double>(axis[2]) * axis[2];
+      if (len2 >= kMinAxisLength2 && len2 <= kMaxAxisLength2) continue;
+      if (!std::isnan(len2) && badAxes++ == 0) {
+        badAxisLine = in.line();
+        badAxisName = axis == forward[i] ? "forward" : "dorsal";
+        for (int k = 0; k < 3; ++k) badAxis[k] = axis[k];
+      }
+      axis[0] = axis[1] = axis[2] = noValue;
+    }
   }
   std::fclose(f);
   if (present < n)
     std::fprintf(stderr, "%s: %d of %d records read (the file ends early)\n", fileName, present, n);
   in.tally().report(stderr, fileName, "each carried from the neighbouring record");
+  if (badAxes > 0) {
+    std::fprintf(stderr,
+                 "%s: %d ax%s not of unit length, first at line %ld (%s %g %g %g, length %g); "
+                 "each carried from the neighbouring record\n",
+                 fileName, badAxes, badAxes == 1 ? "is" : "es", badAxisLine, badAxisName,
+                 static_cast<double>(badAxis[0]), static_cast<double>(badAxis[1]),
+                 static_cast<double>(badAxis[2]),
+                 std::sqrt(static_cast<double>(badAxis[0]) * badAxis[0] +
+                           static_cast<double>(badAxis[1]) * badAxis[1] +
+                           static_cast<double>(badAxis[2]) * badAxis[2]));
+  }
   for (int c = 0; c < columns; ++c) {
     if (!fillFromNeighbours(series[c], present, stride[c])) {
       std::fprintf(stderr, "FAILURE to open %s : no usable value in column %d\n", fileName, c + 1);

@@ -115,8 +115,8 @@ whalePath::~whalePath() {
   delete dives;
   delete replaced;
   delete[] wtkTimes;
-  float* floats[] = {undoX, undoY, wtkX, wtkY, wtkZ, wtkHeading, wtkPitch, wtkRoll};
-  for (float* a : floats) delete[] a;
+  delete[] undoX;
+  delete[] undoY;
   int* ints[] = {markerIndex, markerIndex2, markerColour, markerColour2, bubbleStart, bubbleEnd};
   for (int* a : ints) delete[] a;
 }

@@ -96,14 +96,6 @@ class whalePath {
   char dataFileName[kDataFileNameSize] = {};   // data file or base name of the last data key
   char dataFileName2[kDataFileNameSize] = {};  // second frame-track file name
 
-  // ---- wtk reader scratch (made and released inside the reader) ----
-  float* wtkX = nullptr;        // m, record positions less the truncated origin
-  float* wtkY = nullptr;
-  float* wtkZ = nullptr;
-  float* wtkHeading = nullptr;  // degrees
-  float* wtkPitch = nullptr;
-  float* wtkRoll = nullptr;
-
   // ---- owned objects and buffers ----
   Track* track = nullptr;          // track of tag 1
   Track* track2 = nullptr;         // track of tag 2 (second vec_file only)
@@ -368,7 +360,9 @@ class whalePath {
   // ---- annotation inputs ----
   // Reads a marker file for tag 1 (type 1) or tag 2 (type 2).
   void getMarkers(const char* fileName, int type);
-  void loadBubbleRanges(const char* fileName);
+  // Reads the bubble ranges; returns how many were loaded (0 when the file is
+  // refused or holds no usable range).
+  int loadBubbleRanges(const char* fileName);
   void loadCategories(const char* fileName);
 
   // ---- per-dive statistics ----

@@ -483,9 +483,10 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
     if (is(word, "bubble_file")) {
       char name[kConfigFileNameSize] = {};
       if (in.word("bubble_file", name, kConfigFileNameSize)) {
-        loadBubbleRanges(name);
-        std::fprintf(err, "%s    ", name);
-        std::fprintf(err, "Bubbles loaded\n");
+        if (loadBubbleRanges(name) > 0) {
+          std::fprintf(err, "%s    ", name);
+          std::fprintf(err, "Bubbles loaded\n");
+        }
       }
     }
     // 30: averaging intervals (with the smoothing factor read so far).

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Fixes.h"
 #include "GUIstruct.h"
@@ -163,146 +164,211 @@ void whalePath::writeFrameTrack() {
   out.commit();
 }
 
-void whalePath::loadWtkData(const char* fileName) {
-  gui->dataState = DATA_TRACK;
-  gui->hasFrameData = 0;
+// ---- the wtk track scene reader: parse, repair, decimate, normalise ----
+
+namespace {
+
+// The per-record values of a wtk file, held only while the file loads.
+struct WtkSeries {
+  explicit WtkSeries(long long capacity)
+      : x(capacity), y(capacity), z(capacity), heading(capacity), pitch(capacity), roll(capacity) {}
+  long long capacity() const { return static_cast<long long>(x.size()); }
+
+  std::vector<float> x, y, z;               // m, x east, y north (less the truncated origin), z up
+  std::vector<float> heading, pitch, roll;  // degrees
+};
+
+// Reads the header and the records of an open wtk file into rec (positions,
+// angles) and times (s since 1970 UTC), at most rec.capacity() records.
+// Values that are not usable are stored as NaN and noted in tally. Returns
+// the record count; `header` tells whether the origin value was found.
+int parseWtkFile(TokenReader& in, const char* fileName, WtkSeries& rec, double* times,
+                 BadValueTally& tally, bool& header) {
+  const bool rollOffset = std::strcmp(fileName, kRollOffsetDataSet) == 0;
+  char value[kWtkValueChars + 1] = {};
+  {
+    // Line 1, then everything up to the first quote, each character one "*".
+    StarWriter stars;
+    int c = in.get();
+    while (c != EOF && c != '\n') {
+      stars.add();
+      c = in.get();
+    }
+    for (c = (c == EOF ? EOF : in.get()); c != EOF && c != '"'; c = in.get()) stars.add();
+    header = c == '"';
+  }
+  header = header && readQuoted(in, value);
+  if (!header) return 0;
+
+  double xyz[3] = {};
+  BadValueTally originTally;
+  parseNumbers(value, xyz, 3, kMaxWtkPosition, 0, originTally);
+  // The origin only moves the positions: one that is not usable is 0.
+  if (std::isnan(xyz[0]) || std::isnan(xyz[1])) {
+    std::fprintf(stderr, "%s: the origin \"%s\" is not usable; positions are kept as they are\n",
+                 fileName, shownText(value).c_str());
+    xyz[0] = xyz[1] = 0.0;
+  }
+  const double originX = std::trunc(xyz[0]);  // m, the origin truncated toward zero
+  const double originY = std::trunc(xyz[1]);
+  std::fprintf(stderr, "FIRST XYZ %g %g\n", xyz[0], xyz[1]);
+  // The rest of the origin line and the next two lines.
+  for (int newlines = 0; newlines < 3;) {
+    const int c = in.get();
+    if (c == EOF) break;
+    if (c == '\n') ++newlines;
+  }
+
   int records = 0;
-  timeConvert::convertToUnix();
-  if (wtkTimes == nullptr) wtkTimes = new double[kWtkMaxRecords]();
-
-  FILE* f = openInputReported(fileName, "r", "FAILURE to open ");
-  BadValueTally tally;
-  if (f != nullptr) {
-    const bool rollOffset = std::strcmp(fileName, kRollOffsetDataSet) == 0;
-    // A record holds at least its six quotes, so a small file needs only
-    // small scratch series; never more than the reader's capacity.
-    long long capacity = entriesThatFit(f, kMinWtkRecordBytes);
-    if (capacity > kWtkMaxRecords) capacity = kWtkMaxRecords;
-    wtkX = new float[capacity]();
-    wtkY = new float[capacity]();
-    wtkZ = new float[capacity]();
-    wtkHeading = new float[capacity]();
-    wtkPitch = new float[capacity]();
-    wtkRoll = new float[capacity]();
-
-    TokenReader in(f);
-    char value[kWtkValueChars + 1] = {};
-    double originX = 0.0, originY = 0.0;  // m, the origin truncated toward zero
-    bool header = true;
-    {
-      // Line 1, then everything up to the first quote, each character one "*".
-      StarWriter stars;
-      int c = in.get();
-      while (c != EOF && c != '\n') {
-        stars.add();
-        c = in.get();
-      }
-      for (c = (c == EOF ? EOF : in.get()); c != EOF && c != '"'; c = in.get()) stars.add();
-      header = c == '"';
+  while (records < rec.capacity()) {
+    double pos[3] = {};     // m, x east, y north, z
+    double time[1] = {};    // s since 1970 UTC
+    double angles[3] = {};  // a, b, c, degrees
+    const long record = records + 1;
+    if (skipToQuote(in, true) != SKIP_QUOTE || !readQuoted(in, value)) break;
+    parseNumbers(value, pos, 3, kMaxWtkPosition, record, tally);
+    if (skipToQuote(in, false) != SKIP_QUOTE || !readQuoted(in, value)) break;
+    parseNumbers(value, time, 1, kMaxUnixTime, record, tally);
+    if (time[0] < 0.0) {
+      tally.noteRange(record, time[0]);
+      time[0] = std::nan("");
     }
-    if (header && readQuoted(in, value)) {
-      double xyz[3] = {};
-      BadValueTally originTally;
-      parseNumbers(value, xyz, 3, kMaxWtkPosition, 0, originTally);
-      // The origin only moves the positions: one that is not usable is 0.
-      if (std::isnan(xyz[0]) || std::isnan(xyz[1])) {
-        std::fprintf(stderr,
-                     "%s: the origin \"%s\" is not usable; positions are kept as they are\n",
-                     fileName, shownText(value).c_str());
-        xyz[0] = xyz[1] = 0.0;
-      }
-      originX = std::trunc(xyz[0]);
-      originY = std::trunc(xyz[1]);
-      std::fprintf(stderr, "FIRST XYZ %g %g\n", xyz[0], xyz[1]);
-      // The rest of the origin line and the next two lines.
-      for (int newlines = 0; newlines < 3;) {
-        const int c = in.get();
-        if (c == EOF) break;
-        if (c == '\n') ++newlines;
-      }
-      while (records < capacity) {
-        double pos[3] = {};     // m, x east, y north, z
-        double time[1] = {};    // s since 1970 UTC
-        double angles[3] = {};  // a, b, c, degrees
-        const long record = records + 1;
-        if (skipToQuote(in, true) != SKIP_QUOTE || !readQuoted(in, value)) break;
-        parseNumbers(value, pos, 3, kMaxWtkPosition, record, tally);
-        if (skipToQuote(in, false) != SKIP_QUOTE || !readQuoted(in, value)) break;
-        parseNumbers(value, time, 1, kMaxUnixTime, record, tally);
-        if (time[0] < 0.0) {
-          tally.noteRange(record, time[0]);
-          time[0] = std::nan("");
-        }
-        if (skipToQuote(in, false) != SKIP_QUOTE || !readQuoted(in, value)) break;
-        parseNumbers(value, angles, 3, kMaxWtkAngle, record, tally);
-        // Through the end of the record's tag.
-        for (int c = in.get(); c != EOF && c != '>'; c = in.get()) {
-        }
-        wtkX[records] = static_cast<float>(pos[0] - originX);
-        wtkY[records] = static_cast<float>(pos[1] - originY);
-        wtkZ[records] = static_cast<float>(pos[2]);
-        wtkTimes[records] = time[0];
-        wtkHeading[records] = static_cast<float>(angles[2]);
-        wtkPitch[records] = static_cast<float>(angles[1]);
-        wtkRoll[records] = static_cast<float>(rollOffset ? kRollOffset - angles[0] : -angles[0]);
-        ++records;
-      }
+    if (skipToQuote(in, false) != SKIP_QUOTE || !readQuoted(in, value)) break;
+    parseNumbers(value, angles, 3, kMaxWtkAngle, record, tally);
+    // Through the end of the record's tag.
+    for (int c = in.get(); c != EOF && c != '>'; c = in.get()) {
     }
-    std::fclose(f);
+    rec.x[records] = static_cast<float>(pos[0] - originX);
+    rec.y[records] = static_cast<float>(pos[1] - originY);
+    rec.z[records] = static_cast<float>(pos[2]);
+    times[records] = time[0];
+    rec.heading[records] = static_cast<float>(angles[2]);
+    rec.pitch[records] = static_cast<float>(angles[1]);
+    rec.roll[records] = static_cast<float>(rollOffset ? kRollOffset - angles[0] : -angles[0]);
+    ++records;
   }
+  return records;
+}
 
-  // Values that were refused are carried from the neighbouring record; a
-  // series without any usable value refuses the file.
+// Values that were refused are carried from the neighbouring record; a
+// series without any usable value, or records whose times run backwards,
+// refuse the file (with a line saying why). Returns the records kept: all
+// of them, or 0.
+int repairWtkRecords(const char* fileName, WtkSeries& rec, double* times, int records,
+                     const BadValueTally& tally) {
   tally.report(stderr, fileName, "each carried from the neighbouring record", "record");
-  float* scratch[6] = {wtkX, wtkY, wtkZ, wtkHeading, wtkPitch, wtkRoll};
-  bool usable = records > 0;
-  for (float* series : scratch)
-    if (usable && !fillFromNeighbours(series, records)) usable = false;
-  if (usable && !fillFromNeighbours(wtkTimes, records)) usable = false;
-  if (records > 0 && !usable) {
+  if (records <= 0) return 0;
+  float* series[6] = {rec.x.data(),       rec.y.data(),     rec.z.data(),
+                      rec.heading.data(), rec.pitch.data(), rec.roll.data()};
+  bool usable = true;
+  for (float* s : series)
+    if (usable && !fillFromNeighbours(s, records)) usable = false;
+  if (usable && !fillFromNeighbours(times, records)) usable = false;
+  if (!usable) {
     std::fprintf(stderr, "%s: no usable record; the file is refused\n", fileName);
-    records = 0;
-  }
-  if (records > 0) {
-    char clock[kClockTextSize] = {};
-    timeConvert::convert(wtkTimes[0], tagOnH, tagOnM, tagOnS, clock);
+    return 0;
   }
 
-  // Decimate by the smooth factor k into a new track of tag 1.
-  wtkRecordCount = records;
-  const int k = smoothFactor > 0 ? smoothFactor : 1;
-  const int reduced = records / k;
-  nSamples = reduced;
-  track = new Track(gui, 0);
-  track->allocTrackMem(reduced);
-  allocTrackMem(reduced);
-  int made = 0;
-  if (wtkX != nullptr && reduced >= 2) {
-    TwMatrix::reduceVec2(records, k, wtkX, track->x);
-    TwMatrix::reduceVec2(records, k, wtkY, track->y);
-    TwMatrix::reduceVec2(records, k, wtkZ, track->z);
-    TwMatrix::reduceVec2(records, k, wtkHeading, track->heading);
-    TwMatrix::reduceVec2(records, k, wtkPitch, track->pitch);
-    made = TwMatrix::reduceVec2(records, k, wtkRoll, track->roll);
+  // The samples follow the records at a fixed interval and tag-on is the
+  // time of the first one: records that run backwards (merged or reversed
+  // files) would shift every clock time. Records at the same time are kept.
+  int backwards = 0;
+  int first = 0;  // index of the first record earlier than the one before it
+  for (int i = 1; i < records; ++i) {
+    if (times[i] < times[i - 1] && backwards++ == 0) first = i;
   }
-  nSamples = made > 0 ? made : 0;
-  delete[] wtkX;
-  delete[] wtkY;
-  delete[] wtkZ;
-  delete[] wtkHeading;
-  delete[] wtkPitch;
-  delete[] wtkRoll;
-  wtkX = wtkY = wtkZ = wtkHeading = wtkPitch = wtkRoll = nullptr;
+  if (backwards > 0) {
+    std::fprintf(stderr,
+                 "%s: %d record%s out of time order, first record %d (time %.3f s) before "
+                 "record %d (time %.3f s); the file is refused\n",
+                 fileName, backwards, backwards == 1 ? "" : "s", first + 1, times[first], first,
+                 times[first - 1]);
+    return 0;
+  }
+  return records;
+}
 
-  // Headings above 360 degrees are brought into (0, 360]; negative ones stay.
-  for (int i = 0; i < nSamples; ++i) {
-    double h = track->heading[i];
+// Decimates each series by k into the track with the spike rule of
+// reduceVec2; returns the samples made (records / k - 1, or 0 for fewer than
+// two windows).
+int decimateWtkRecords(WtkSeries& rec, int records, int k, Track* track) {
+  if (records / k < 2) return 0;
+  TwMatrix::reduceVec2(records, k, rec.x.data(), track->x);
+  TwMatrix::reduceVec2(records, k, rec.y.data(), track->y);
+  TwMatrix::reduceVec2(records, k, rec.z.data(), track->z);
+  TwMatrix::reduceVec2(records, k, rec.heading.data(), track->heading);
+  TwMatrix::reduceVec2(records, k, rec.pitch.data(), track->pitch);
+  const int made = TwMatrix::reduceVec2(records, k, rec.roll.data(), track->roll);
+  return made > 0 ? made : 0;
+}
+
+// Headings (degrees) above 360 are brought into (0, 360]; negative ones stay.
+void normaliseHeadings(float* heading, int n) {
+  for (int i = 0; i < n; ++i) {
+    double h = heading[i];
     if (h > 360.0 && std::isfinite(h)) {
       h = std::fmod(h, 360.0);
       if (h == 0.0) h = 360.0;
-      track->heading[i] = static_cast<float>(h);
+      heading[i] = static_cast<float>(h);
     }
   }
+}
+
+}  // namespace
+
+void whalePath::loadWtkData(const char* fileName) {
+  gui->dataState = DATA_TRACK;
+  gui->hasFrameData = 0;
+  timeConvert::convertToUnix();
+  if (wtkTimes == nullptr) wtkTimes = new double[kWtkMaxRecords]();
+  const int k = smoothFactor > 0 ? smoothFactor : 1;
+
+  int records = 0;
+  int made = 0;
+  {
+    FILE* f = openInputReported(fileName, "r", "FAILURE to open ");
+    // A record holds at least its six quotes, so a small file needs only
+    // small series; never more than the reader's capacity.
+    long long capacity = f != nullptr ? entriesThatFit(f, kMinWtkRecordBytes) : 0;
+    if (capacity > kWtkMaxRecords) capacity = kWtkMaxRecords;
+    WtkSeries series(capacity);  // freed at the end of this block
+    BadValueTally tally;
+    if (f != nullptr) {
+      bool header = false;
+      {
+        TokenReader in(f);
+        records = parseWtkFile(in, fileName, series, wtkTimes, tally, header);
+      }
+      std::fclose(f);
+      if (!header)
+        std::fprintf(stderr, "%s: the file ends before its origin value; the file is refused\n",
+                     fileName);
+      else if (records == 0)
+        std::fprintf(stderr, "%s: no record; the file is refused\n", fileName);
+    }
+    records = repairWtkRecords(fileName, series, wtkTimes, records, tally);
+    // Tag-on is the clock time of the earliest record: the first, as the
+    // times run forward.
+    if (records > 0) {
+      char clock[kClockTextSize] = {};
+      timeConvert::convert(wtkTimes[0], tagOnH, tagOnM, tagOnS, clock);
+    }
+
+    // Decimate by the smooth factor k into a new track of tag 1.
+    wtkRecordCount = records;
+    const int reduced = records / k;
+    nSamples = reduced;
+    track = new Track(gui, 0);
+    track->allocTrackMem(reduced);
+    allocTrackMem(reduced);
+    made = decimateWtkRecords(series, records, k, track);
+    if (records > 0 && made == 0)
+      std::fprintf(stderr,
+                   "%s: %d record%s, fewer than the %d that smooth %d needs; the file is refused\n",
+                   fileName, records, records == 1 ? "" : "s", 2 * k, k);
+  }
+  nSamples = made;
+  normaliseHeadings(track->heading, nSamples);
 
   // The records are taken at the configured rate: one sample every
   // 1 / sampleRate seconds.

@@ -220,8 +220,8 @@ TEST_F(AnnotationsTest, AFileThatCannotBeOpenedIsReportedAndLeavesItsListEmpty) 
         *wp, "cat_file gone.txt marker_file gone.txt bubble_file gone.txt smooth 2 end");
   });
   EXPECT_EQ(err, gone + gone + gone);
-  EXPECT_NE(configErr.find("gone.txt    Bubbles loaded\nCONFIG :: smooth\n"), std::string::npos)
-      << configErr;
+  EXPECT_EQ(configErr.find("Bubbles loaded"), std::string::npos) << configErr;
+  EXPECT_NE(configErr.find("CONFIG :: smooth\n"), std::string::npos) << configErr;
   EXPECT_TRUE(gui.hasCategories);
   EXPECT_TRUE(gui.hasMarkers);
   EXPECT_EQ(wp->smoothFactor, 2);
@@ -318,6 +318,37 @@ TEST_F(AnnotationsTest, ShortGarbageAndOverlargeFilesKeepOnlyTheirUsableEntries)
             "FAILURE to open dir.txt\ndir.txt: is a folder, not a file\n");
 }
 
+// "Bubbles loaded" follows a bubble file only when it gave ranges; a file
+// refused, or without a usable range, leaves the ranges loaded before.
+TEST_F(AnnotationsTest, BubblesLoadedOnlyWhenRangesWereLoaded) {
+  ASSERT_EQ(mkdir("dir.txt", 0700), 0);
+  const struct {
+    const char* file;
+    const char* text;  // null: leave the file as it is
+    int ranges;        // bubble ranges afterwards
+    bool loaded;       // "Bubbles loaded" said
+  } cases[] = {
+      {"b.txt", "2\n1 2\n3 4\n", 2, true},
+      {"b.txt", "", 2, false},
+      {"b.txt", "1\nx 2\n", 0, false},
+      {"b.txt", "two 1 2", 0, false},
+      {"dir.txt", nullptr, 0, false},
+      {"gone.txt", nullptr, 0, false},
+      {"b.txt", "1 5 6", 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + (c.text != nullptr ? c.text : ""));
+    if (c.text != nullptr) writeFile(c.file, c.text);
+    std::string configErr;
+    errOf([&] { configErr = readConfigText(*wp, std::string("bubble_file ") + c.file + " end"); });
+    EXPECT_EQ(configErr.find(std::string(c.file) + "    Bubbles loaded\n") != std::string::npos,
+              c.loaded)
+        << configErr;
+    EXPECT_EQ(configErr.find("Bubbles loaded"), configErr.rfind("Bubbles loaded")) << configErr;
+    EXPECT_EQ(wp->bubbleCount, c.ranges);
+  }
+}
+
 // Times outside 0 ... 1e7 s since tag-on never become samples: every sample
 // kept fits its int.
 TEST_F(AnnotationsTest, WildTimesAreDroppedWithoutOverflow) {
@@ -367,7 +398,7 @@ TEST_F(AnnotationsTest, IntervalsAreKeptInSamplesAndTheirMeanReportedInSeconds) 
        {},
        {},
        0.0f,
-       "0 intervals read from avg.txt\navg.txt: no usable intervals\nMEAN SAMPLE DURATION 0\n"},
+       "0 intervals read from avg.txt\navg.txt: no usable intervals\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -6,6 +6,8 @@
 #   - "exit": the start-up ends with status 1 (the data set is refused), or
 #     "runs": the start-up goes on and the program keeps running;
 #   - a message fragment naming the file or key (fixed string);
+#   - optionally, a fragment that must not appear (a line that would say
+#     the opposite of what happened);
 #   - nothing from the sanitizers (the script also runs in the sanitizer build).
 # Usage: badinput.sh <tavrix3d> <build dir>
 set -u
@@ -47,6 +49,7 @@ before_end() { local f="$1"; shift; sed -i '/^end$/d' "$f"; { printf '%s\n' "$@"
 
 # ---- the table ---------------------------------------------------------------------
 # id | configuration typed | change (shell, in the case folder) | exit or runs | fragment
+#    [| fragment that must not appear]
 cases=(
   # Raw records: values carried from a neighbour sample, or the record refused.
   "amd_nan|sim_amd.txt|set_token sim.amd 101 1 nan|runs|sim.amd: 1 bad value, first at line 101 (\"nan\" not finite); each carried from its neighbour sample"
@@ -66,7 +69,12 @@ cases=(
   "vec_short|wtrk.txt|sed -i '501,\$ d' trk.vec|runs|trk.vec: 497 of 999 records read (the file ends early)"
   "vec_nan|wtrk.txt|set_token trk.vec 50 4 nan|runs|trk.vec: 1 bad value, first at line 50 (\"nan\" not finite); each carried from the neighbouring record"
   "vec_folder|wtrk.txt|rm trk.vec; mkdir trk.vec|exit|trk.vec: is a folder, not a file"
+  "vec_axis|wtrk.txt|set_token trk.vec 50 4 0; set_token trk.vec 50 5 0; set_token trk.vec 50 6 0|runs|trk.vec: 1 axis not of unit length, first at line 50 (forward 0 0 0, length 0); each carried from the neighbouring record"
+  "vec_interval|wtrk.txt|set_token trk.vec 1 2 nan|exit|FAILURE to open trk.vec : the sample interval \"nan\" is not finite|sample interval 0 s"
+  "vec_empty|wtrk.txt|: >trk.vec|exit|FAILURE to open trk.vec : the file is empty|sample interval 0 s"
   "wtk_bad|trk_wtk.txt|sed -i '20 s/\"[^\"]*\"/\"1,5 2 3\"/' trk.wtk|runs|trk.wtk: 1 bad value, first at record 16 (\"1,5\" not a number)"
+  "wtk_order|trk_wtk.txt|sed -i '10{h;d};11{G}' trk.wtk|exit|trk.wtk: 1 record out of time order, first record 7 (time 1500000001.000 s) before record 6 (time 1500000001.200 s); the file is refused"
+  "wtk_one|trk_wtk.txt|sed -i '6,\$ d' trk.wtk|exit|trk.wtk: 1 record, fewer than the 4 that smooth 2 needs; the file is refused"
   # Configuration values, one per class of key.
   "key_clock|sim_bin.txt|prepend sim_bin.txt 'tagon_hms 24 0 0'|runs|CONFIG :: bad value tagon_hms 24 0 0, keeping 0 0 0"
   "key_clock_huge|wtrk.txt|sed -i 's/^tagon_hms.*/tagon_hms 99999999 0 0/' wtrk.txt|runs|CONFIG :: bad value tagon_hms 99999999 0 0, keeping 0 0 0"
@@ -86,13 +94,15 @@ cases=(
   "fix_order|sim_bin.txt|awk 'NR <= 2 { print; next } { r[n++] = \$0 } END { while (n > 0) print r[--n] }' sim_fix.txt >f.txt; mv f.txt sim_fix.txt|runs|sim_fix.txt: 4 fixes out of time order; the fixes are sorted by time"
   "fix_same_time|sim_bin.txt|awk 'NR == 1 { \$2 *= 2 } { print } NR > 2 { print \$1, 0, 0 }' sim_fix.txt >f.txt; mv f.txt sim_fix.txt|runs|sim_fix.txt: 5 fixes at the same time as the fix before; each dropped, the first kept"
   "markers|sim_bin.txt|printf '3\n1.0 R\nnan G\n2 B\n' >m.txt; before_end sim_bin.txt 'marker_file m.txt'|runs|m.txt: 1 bad value, first at line 3 (\"nan\" not finite); each entry dropped"
-  "bubbles_empty|sim_bin.txt|: >b.txt; before_end sim_bin.txt 'bubble_file b.txt'|runs|b.txt: the file is empty; no bubble ranges read"
+  "bubbles_empty|sim_bin.txt|: >b.txt; before_end sim_bin.txt 'bubble_file b.txt'|runs|b.txt: the file is empty; no bubble ranges read|Bubbles loaded"
   "categories_folder|sim_bin.txt|mkdir c.txt; before_end sim_bin.txt 'cat_file c.txt'|runs|c.txt: is a folder, not a file"
   "intervals_count|sim_bin.txt|printf 'two 1 2 3 4\n' >a.txt; before_end sim_bin.txt 'avg_file a.txt'|runs|a.txt: the count at line 1 is not a whole number of entries; no intervals read"
+  "intervals_none|sim_bin.txt|printf '1\nx 2\n' >a.txt; before_end sim_bin.txt 'avg_file a.txt'|runs|a.txt: no usable intervals|MEAN SAMPLE DURATION"
   "speed_binary|sim_bin.txt|printf '\\001\\234\\377\\033[2J\\351x\\n' >s.txt; before_end sim_bin.txt 'spd_frm_snd s.txt'|runs|s.txt: 1 bad value, first at line 1 (\"\\x01\\x9C\\xFF\\x1B[2J\\xE9x\" not a number)"
   "speed_file|sim_bin.txt|printf '1.5\nfast\n2\n99\n' >s.txt; before_end sim_bin.txt 'spd_frm_snd s.txt'|runs|s.txt: 2 bad values, first at line 2 (\"fast\" not a number); each left without a value"
   "sound_header|sim_bin.txt|printf 'not a sound file' >snd01.wav; before_end sim_bin.txt 'spectrogram snd'|runs|Unsupported sound file snd01.wav: no \"WAVE\" and \"data\" header"
   "body_model|sim_bin.txt|printf '0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n' >Humpback-whale.dxf|runs|BODY MODEL Humpback-whale.dxf holds nothing to draw; no animal is drawn"
+  "body_model_nan|sim_bin.txt|\"\$build/makemodel\" --out . >/dev/null && set_token Humpback-whale.dxf 160 1 nan|runs|Humpback-whale.dxf: 1 bad value, first at line 160 (\"nan\" not finite); 1 entity dropped|BODY MODEL"
   "vessel|sim_bin.txt|printf 'many\nT LAT LON\n' >Vessel_244c.txt; before_end sim_bin.txt ship_track|runs|Vessel_244c.txt: the row count at line 1 is not a whole number of rows; no rows read"
   "chart_short|sim_bin.txt|head -c 1000 /dev/zero >chart_utm2048x1024.raw; before_end sim_bin.txt has_map|runs|chart_utm2048x1024.raw: 1000 of 6291456 bytes; the rest of the chart is black"
   # The prompt.
@@ -103,7 +113,8 @@ cases=(
 sanitizer_pattern='runtime error:|AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer'
 n=0
 for row in "${cases[@]}"; do
-  IFS='|' read -r id config change expect fragment <<<"$row"
+  absent=""
+  IFS='|' read -r id config change expect fragment absent <<<"$row"
   dir="$work/$id"
   cp -r "$fixture" "$dir"
   cd "$dir" || fail "$id: no folder"
@@ -129,6 +140,9 @@ for row in "${cases[@]}"; do
     stop_program
   fi
   grep -qF -- "$fragment" "$err" || fail "$id: no message \"$fragment\""
+  if [ -n "$absent" ] && grep -qF -- "$absent" "$err"; then
+    fail "$id: the message \"$absent\" should not appear"
+  fi
   grep -qE "$sanitizer_pattern" "$err" && fail "$id: the sanitizers reported a fault"
   # A refused value is never written as data: no NaN or infinity in the
   # tables of the start-up.

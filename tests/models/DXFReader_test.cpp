@@ -2,6 +2,7 @@
 // table, on small hand-made files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "DXF.h"
@@ -263,6 +264,99 @@ TEST_F(DXFReaderTest, BlocksAndInsertions) {
   DXF_BLOCK* own = static_cast<DXF_INSERT*>(entityAt(l, 2))->block;
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(own->EntityCount(), 1);
+}
+
+// A coordinate or other value that is not wholly a finite number drops the
+// entity holding it (a vertex drops its POLYLINE, an entity of a block
+// definition leaves the block), named once with the first value's line and
+// the count; the entities around it are kept. Header values are only left
+// unstored.
+TEST_F(DXFReaderTest, ValuesThatAreNotFiniteNumbersDropTheirEntity) {
+  const auto lineOf = [](const std::string& text, const std::string& token) {
+    const size_t at = text.find("\n" + token + "\n");
+    return 2 + static_cast<long>(std::count(text.begin(), text.begin() + at, '\n'));
+  };
+  struct Case {
+    const char* what;
+    std::string bad;    // an entity or section text holding the bad value
+    const char* token;  // the first bad value, as written
+    const char* report;  // the rest of the line after the token
+  };
+  const std::string vertex = dxfPairs({{0, "VERTEX"}, {10, "0"}, {20, "0"}, {30, "0"}});
+  const Case cases[] = {
+      {"a line's end", dxfPairs({{0, "LINE"}, {10, "0"}, {11, "nan"}, {21, "1"}}), "nan",
+       "not finite); 1 entity dropped\n"},
+      {"an arc's radius", dxfPairs({{0, "ARC"}, {10, "0"}, {40, "inf"}, {50, "0"}}), "inf",
+       "not finite); 1 entity dropped\n"},
+      {"a face corner", dxfPairs({{0, "3DFACE"}, {10, "0"}, {12, "1,5"}}), "1,5",
+       "not a number); 1 entity dropped\n"},
+      {"a light-weight polyline point",
+       dxfPairs({{0, "LWPOLYLINE"}, {90, "2"}, {10, "0"}, {20, "0"}, {10, "2.5abc"}, {20, "1"}}),
+       "2.5abc", "not a number); 1 entity dropped\n"},
+      {"a polyline vertex",
+       dxfPairs({{0, "POLYLINE"}, {66, "1"}}) + vertex +
+           dxfPairs({{0, "VERTEX"}, {10, "1"}, {20, "1"}, {30, "1e999"}}) + vertex +
+           dxfPairs({{0, "SEQEND"}}),
+       "1e999", "out of range); 1 entity dropped\n"},
+      {"an extrusion", dxfPairs({{0, "ARC"}, {40, "1"}, {230, "-nan"}}), "-nan",
+       "not finite); 1 entity dropped\n"},
+      {"an insertion point", dxfPairs({{0, "INSERT"}, {2, "B"}, {10, "NaN"}}), "NaN",
+       "not finite); 1 entity dropped\n"},
+      {"two entities, three values",
+       dxfPairs({{0, "LINE"}, {10, "nan"}, {20, "inf"}, {0, "ARC"}, {40, "x"}}), "nan",
+       "not finite); 2 entities dropped\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text =
+        dxfSection("ENTITIES", line(nullptr, "1") + c.bad + line(nullptr, "2")) +
+        dxfPairs({{0, "EOF"}});
+    DXF m;
+    StreamCapture err(2);
+    ASSERT_EQ(read(m, text), 0);
+    const std::string values = std::string(c.what).find("three") != std::string::npos
+                                   ? "3 bad values"
+                                   : "1 bad value";
+    EXPECT_EQ(err.finish(), "m.dxf: " + values + ", first at line " +
+                                std::to_string(lineOf(text, c.token)) + " (\"" + c.token +
+                                "\" " + c.report);
+    // The good lines on either side, and nothing else.
+    ASSERT_EQ(m.defaultLayer->EntityCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+      auto* l = static_cast<DXF_LINE*>(entityAt(m.defaultLayer, i));
+      ASSERT_STREQ(l->getType(), "DXF_LINE");
+      EXPECT_FLOAT_EQ(l->start[0], static_cast<float>(i + 1));
+    }
+  }
+
+  // In a block definition; and a header extent, which is only left unstored.
+  const std::string text =
+      dxfSection("HEADER", dxfPairs({{9, "$EXTMIN"}, {10, "-1"}, {20, "inf"}})) +
+      dxfSection("BLOCKS", dxfPairs({{0, "BLOCK"}, {2, "B"}, {10, "0"}}) + line(nullptr, "3") +
+                               dxfPairs({{0, "LINE"}, {10, "nan"}}) +
+                               dxfPairs({{0, "ENDBLK"}})) +
+      dxfPairs({{0, "EOF"}});
+  DXF m;
+  StreamCapture err(2);
+  ASSERT_EQ(read(m, text), 0);
+  EXPECT_EQ(err.finish(), "m.dxf: 2 bad values, first at line " +
+                              std::to_string(lineOf(text, "inf")) +
+                              " (\"inf\" not finite); 1 entity dropped\n");
+  EXPECT_DOUBLE_EQ(m.extMinX, -1.0);
+  EXPECT_DOUBLE_EQ(m.extMinY, 0.0);
+  ASSERT_NE(m.getBlock("B"), nullptr);
+  EXPECT_EQ(m.getBlock("B")->EntityCount(), 1);
+
+  // Header values alone drop nothing; the variable keeps what it held.
+  DXF_reader::angbase = 12.0f;
+  DXF h;
+  StreamCapture err2(2);
+  ASSERT_EQ(read(h, dxfSection("HEADER", dxfPairs({{9, "$ANGBASE"}, {50, "nan"}})) +
+                        dxfPairs({{0, "EOF"}})),
+            0);
+  EXPECT_EQ(err2.finish(), "m.dxf: 1 bad value, first at line 8 (\"nan\" not finite); none is "
+                           "stored\n");
+  EXPECT_FLOAT_EQ(DXF_reader::angbase, 12.0f);
 }
 
 // A file cut inside ENTITIES (no ENDSEC, no EOF, half a pair at the end).

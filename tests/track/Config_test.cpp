@@ -257,9 +257,10 @@ TEST_F(ConfigKeys, KeyTable) {
        }},
       {"fluking_gain", "fluking_gain 2.5 end",
        [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.flukingGain, 2.5f); }},
-      {"bubble_file", "bubble_file bub.txt end",
+      {"bubble_file that cannot be read", "bubble_file bub.txt end",
        [](const Parsed& r) {
-         EXPECT_NE(r.err.find("bub.txt    Bubbles loaded\n"), std::string::npos);
+         EXPECT_EQ(r.err.find("Bubbles loaded"), std::string::npos);
+         EXPECT_FALSE(r.wp.hasBubbles);
        }},
       {"avg_file takes the smooth factor read so far", "smooth 4 avg_file avg.txt end",
        [](const Parsed& r) {

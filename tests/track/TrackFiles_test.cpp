@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ConfigRun.h"
 #include "Fixes.h"
 #include "GUIstruct.h"
 #include "TagScenario.h"
@@ -247,19 +248,27 @@ TEST_F(TrackFilesTest, ReadsVersionOneAndTwoFiles) {
 // change to the time base, and the run is told.
 TEST_F(TrackFilesTest, RefusesFilesWithBadIntervalOrCount) {
   const std::string rows = "X Y Z Fx Fy Fz Dx Dy Dz Dacc Nacc\n1 2 3 0 1 0 0 0 1 0 0\n1 2 3 0 1 0 0 0 1 0 0\nEnd\n";
-  struct Case { const char* what; std::string text; };
+  struct Case { const char* what; std::string text; const char* message; };
   const Case cases[] = {
-      {"zero interval", "Vers2 0\nNRecords 2\n" + rows},
-      {"negative interval", "Vers2 -0.2\nNRecords 2\n" + rows},
-      {"no interval", "Vers2 abc\nNRecords 2\n" + rows},
-      {"interval whose rate is no float", "Vers2 1e-40\nNRecords 2\n" + rows},
-      {"zero records", "Vers2 0.2\nNRecords 0\n" + rows},
-      {"negative records", "Vers2 0.2\nNRecords -5\n" + rows},
-      {"more records than the file holds", "Vers2 0.2\nNRecords 2000000000\n" + rows},
-      {"empty file", ""},
+      {"zero interval", "Vers2 0\nNRecords 2\n" + rows, " : sample interval 0 s\n"},
+      {"negative interval", "Vers2 -0.2\nNRecords 2\n" + rows, " : sample interval -0.2 s\n"},
+      {"no interval", "Vers2 abc\nNRecords 2\n" + rows,
+       " : the sample interval \"abc\" is not a number\n"},
+      {"interval nan", "Vers2 nan\nNRecords 2\n" + rows,
+       " : the sample interval \"nan\" is not finite\n"},
+      {"only the version word", "Vers2\n", " : no sample interval\n"},
+      {"interval whose rate is no float", "Vers2 1e-40\nNRecords 2\n" + rows,
+       " : sample interval 9.99995e-41 s\n"},
+      {"zero records", "Vers2 0.2\nNRecords 0\n" + rows, " : 0 records\n"},
+      {"negative records", "Vers2 0.2\nNRecords -5\n" + rows, " : -5 records\n"},
+      {"more records than the file holds", "Vers2 0.2\nNRecords 2000000000\n" + rows,
+       " : 2000000000 records\n"},
+      {"empty file", "", " : the file is empty\n"},
+      {"a file of blanks", " \n\t\n", " : the file is empty\n"},
       {"a column with no usable value",
        "Vers2 0.2\nNRecords 2\nX Y Z Fx Fy Fz Dx Dy Dz Dacc Nacc\n1 nan 3 0 1 0 0 0 1 0 0\n"
-       "1 x 3 0 1 0 0 0 1 0 0\nEnd\n"},
+       "1 x 3 0 1 0 0 0 1 0 0\nEnd\n",
+       " : no usable value in column 2\n"},
   };
   for (const auto& c : cases) {
     writeFile("bad.vec", c.text);
@@ -272,7 +281,8 @@ TEST_F(TrackFilesTest, RefusesFilesWithBadIntervalOrCount) {
     EXPECT_EQ(count, 0) << c.what;
     EXPECT_EQ(t.sampleCount, 0) << c.what;
     EXPECT_FLOAT_EQ(g.sampleRate, 2.0f) << c.what;
-    EXPECT_NE(said.find("FAILURE to open bad.vec"), std::string::npos) << c.what << ": " << said;
+    EXPECT_NE(said.find(std::string("FAILURE to open bad.vec") + c.message), std::string::npos)
+        << c.what << ": " << said;
   }
   Track t(&gui, 0);
   int count = -1;
@@ -325,6 +335,47 @@ TEST_F(TrackFilesTest, ShortOrDamagedFileLoadsOnlyRealRows) {
   }
   EXPECT_NE(log.find("bad.vec: 4 bad values, first at line 4 (\"nan\" not finite); each carried "
                      "from the neighbouring record\n"),
+            std::string::npos)
+      << log;
+}
+
+// An axis whose length is far from 1 (beyond the rounding of three decimals)
+// is no axis: it is carried whole from the neighbouring record, and so is an
+// axis with one refused component. Lengths that the rounding explains stay.
+TEST_F(TrackFilesTest, AxesFarFromUnitLengthAreCarriedFromTheNeighbour) {
+  writeFile("axes.vec",
+            "Vers2 0.5\nNRecords 6\nX Y Z Fx Fy Fz Dx Dy Dz Dacc Nacc\n"
+            "0 0 -1 0 0 0 0 0 1 0 0\n"             // forward 0 0 0: takes record 2's
+            "1 0 -1 0.6 0.8 0 0 0 1 0 0\n"
+            "2 0 -1 0.6 0.8 0.001 1 1 1 0 0\n"     // length 1.0000005 kept; dorsal 1 1 1 carried
+            "3 0 -1 0.98 0 0 0 0 1 0 0\n"          // length 0.98: carried
+            "4 0 -1 0.9995 0.0005 0 0 0 1 0 0\n"   // length 0.9995 kept
+            "5 0 -1 nan 0 1 0 -1 0 0 0\n");        // a refused x: the whole axis carried
+  whalePath wp(&gui);
+  Track* t = new Track(&gui, 0);
+  wp.track = t;
+  int count = 0;
+  StreamCapture err(2);
+  wp.loadFrameData("axes.vec", t, count);
+  const std::string log = err.finish();
+  ASSERT_EQ(count, 6) << log;
+  const float want[6][2][3] = {
+      {{0.6f, 0.8f, 0.0f}, {0, 0, 1}},     {{0.6f, 0.8f, 0.0f}, {0, 0, 1}},
+      {{0.6f, 0.8f, 0.001f}, {0, 0, 1}},   {{0.6f, 0.8f, 0.001f}, {0, 0, 1}},
+      {{0.9995f, 0.0005f, 0}, {0, 0, 1}},  {{0.9995f, 0.0005f, 0}, {0, -1, 0}},
+  };
+  for (int i = 0; i < count; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_FLOAT_EQ(t->forward[i][k], want[i][0][k]) << i << " " << k;
+      EXPECT_FLOAT_EQ(t->dorsal[i][k], want[i][1][k]) << i << " " << k;
+    }
+    for (float v : {t->heading[i], t->pitch[i], t->roll[i], t->lateral[i][0]})
+      EXPECT_TRUE(std::isfinite(v)) << i;
+  }
+  EXPECT_NE(log.find("axes.vec: 1 bad value, first at line 9 (\"nan\" not finite); each carried "
+                     "from the neighbouring record\naxes.vec: 3 axes not of unit length, first at "
+                     "line 4 (forward 0 0 0, length 0); each carried from the neighbouring "
+                     "record\n"),
             std::string::npos)
       << log;
 }
@@ -579,6 +630,81 @@ TEST_F(WtkTest, RefusedTimesAreCarriedFromTheNeighbouringRecord) {
     for (std::size_t i = 0; i < c.expected.size(); ++i)
       EXPECT_DOUBLE_EQ(wp.wtkTimes[i], c.expected[i]) << i;
   }
+}
+
+// Every way a wtk file yields no samples has the reader's own line before
+// the start-up's "NO SAMPLES LOADED"; a refused file leaves no records and
+// the tag-on time as it was. Records at the same time are in order.
+TEST_F(WtkTest, EveryRefusalIsNamedBeforeTheStartUpEnds) {
+  const auto records = [](std::vector<double> times) {
+    std::string text = wtkHeader();
+    WtkRecord r;
+    for (double t : times) {
+      r.t = t;
+      text += wtkRecordText(r);
+    }
+    return text;
+  };
+  const double t0 = 1500000000.0;
+  struct Case {
+    const char* what;
+    std::string text;
+    int smooth;
+    const char* message;
+    int recordsKept;
+  };
+  const Case cases[] = {
+      {"records running backwards", records({t0 + 0.8, t0 + 0.6, t0 + 0.4, t0 + 0.2, t0}), 1,
+       "w.wtk: 4 records out of time order, first record 2 (time 1500000000.600 s) before "
+       "record 1 (time 1500000000.800 s); the file is refused\n",
+       0},
+      {"one record out of a merged file",
+       records({t0, t0 + 0.2, t0 + 0.2, t0 + 0.1, t0 + 0.4, t0 + 0.6}), 1,
+       "w.wtk: 1 record out of time order, first record 4 (time 1500000000.100 s) before "
+       "record 3 (time 1500000000.200 s); the file is refused\n",
+       0},
+      {"one record", records({t0}), 1,
+       "w.wtk: 1 record, fewer than the 2 that smooth 1 needs; the file is refused\n", 1},
+      {"too few for the smooth factor", records({t0, t0 + 1, t0 + 2, t0 + 3, t0 + 4}), 3,
+       "w.wtk: 5 records, fewer than the 6 that smooth 3 needs; the file is refused\n", 5},
+      {"no record", wtkHeader(), 1, "w.wtk: no record; the file is refused\n", 0},
+      {"no origin", "<scene>\n<origin v=\"1 2 3", 1,
+       "w.wtk: the file ends before its origin value; the file is refused\n", 0},
+      {"an empty file", "", 1,
+       "w.wtk: the file ends before its origin value; the file is refused\n", 0},
+      {"no usable record",
+       wtkHeader() + "<r p=\"x 2 3\" t=\"1\" o=\"1 2 3\"/>\n<r p=\"nan 2 3\" t=\"2\" o=\"1 2 3\"/>\n", 1,
+       "w.wtk: no usable record; the file is refused\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("w.wtk", c.text);
+    GUIstruct g;
+    whalePath wp(&g);
+    ConfigResult config;
+    StreamCapture err(2);
+    readConfigText(wp, "wtk_file w.wtk smooth " + std::to_string(c.smooth) + " end", &config);
+    wp.tagOnH = 8;
+    EXPECT_FALSE(wp.tryLoadDataSet(config));
+    const std::string said = err.finish();
+    const std::size_t line = said.find(c.message);
+    ASSERT_NE(line, std::string::npos) << said;
+    EXPECT_NE(said.find("NO SAMPLES LOADED FROM w.wtk\n", line), std::string::npos) << said;
+    EXPECT_EQ(wp.nSamples, 0);
+    EXPECT_EQ(wp.wtkRecordCount, c.recordsKept);
+    if (c.recordsKept == 0) {
+      EXPECT_EQ(wp.tagOnH, 8);
+    }
+  }
+
+  // Records at the same time, and times that only rise, load.
+  writeFile("w.wtk", records({t0, t0, t0 + 0.2, t0 + 0.2, t0 + 0.4}));
+  whalePath wp(&gui);
+  StreamCapture err(2);
+  wp.loadWtkData("w.wtk");
+  const std::string said = err.finish();
+  EXPECT_EQ(wp.nSamples, 4);
+  EXPECT_EQ(said.find("refused"), std::string::npos) << said;
 }
 
 TEST_F(WtkTest, RollOffsetOnlyForTheExactDataSetName) {
