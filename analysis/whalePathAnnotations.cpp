@@ -163,9 +163,10 @@ void whalePath::loadCategories(const char* fileName) {
   for (int i = 0; i < n && i < kMaxCategories; ++i) {
     char word[kWordSize] = {};
     if (!in.word(word, kWordSize)) break;
-    std::fprintf(stderr, "%d %s\n", i, word);
+    std::fprintf(stderr, "%d %s\n", i, shownText(word).c_str());
     if (!boundedCopy(gui->categoryNames[i], kCategoryNameSize, word)) {
-      std::fprintf(stderr, "CATEGORY NAME %s CUT TO %s\n", word, gui->categoryNames[i]);
+      std::fprintf(stderr, "CATEGORY NAME %s CUT TO %s\n", shownText(word).c_str(),
+                   shownText(gui->categoryNames[i]).c_str());
     }
     count = i + 1;
   }

@@ -9,6 +9,7 @@
 
 #include "GUIstruct.h"
 #include "InputFile.h"
+#include "NumberText.h"
 #include "MTHeader.h"
 #include "fileSize.h"
 
@@ -261,9 +262,10 @@ bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, in
     closeCurrent();
     return false;
   }
-  std::fprintf(stderr, "SIG %c  ", h.signMarker);
+  std::fprintf(stderr, "SIG %s  ", shownText(&h.signMarker, &h.signMarker + 1).c_str());
   if (h.isSigned()) std::fprintf(stderr, "signed \n");
-  std::fprintf(stderr, "Mon Day Yr %s:%s:%s   ", h.textFrom(104), h.textFrom(107), h.textFrom(110));
+  std::fprintf(stderr, "Mon Day Yr %s:%s:%s   ", shownText(h.textFrom(104)).c_str(),
+               shownText(h.textFrom(107)).c_str(), shownText(h.textFrom(110)).c_str());
   std::fprintf(stderr, "Hour Min Sec %d: %d: %d\n", h.hour, h.minute, h.second);
   // The start is a time of day: the file is placed in the sequence by it.
   if (const char* problem = h.startProblem()) {

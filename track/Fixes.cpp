@@ -9,9 +9,11 @@
 // anything else metres north/east.
 #include "Fixes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "GUIstruct.h"
 #include "InputFile.h"
@@ -25,6 +27,12 @@ namespace {
 // Smallest row the file can hold per fix ("0 0 0\n"), bytes; bounds the
 // fix count read from the header by the size of the file.
 constexpr long kMinFixRowBytes = 6;
+
+// One fix as read: clock time (decimal hours of the day), latitude or
+// northing, longitude or easting.
+struct FixRow {
+  double t, north, east;
+};
 
 // Truncates toward zero into an int; values beyond the int range are held at
 // the range's ends, so a time far from the track cannot overflow.
@@ -119,8 +127,9 @@ void Fixes::Load(const char* fileName) {
   std::fprintf(stderr, "TAGON SEC %g\n", gui->tagOnSec);
 
   // A row with a value that is not a number, not finite or out of range is
-  // dropped; the first row kept is the origin.
-  double cosLat = 1.0;  // cosine of the origin latitude
+  // dropped; the rows kept are put in time order below.
+  std::vector<FixRow> rows;
+  rows.reserve(static_cast<size_t>(n));
   int seen = 0;
   for (int row = 0; row < n; ++row) {
     double t = 0.0;          // decimal hours of the day
@@ -159,28 +168,65 @@ void Fixes::Load(const char* fileName) {
       in.noteRange(northGood ? east : north);
       continue;
     }
+    rows.push_back({t, north, east});
+  }
+  std::fclose(f);
 
-    const int i = fixCount;
+  // Time order, one fix per time: the georeferencing walks the fixes from
+  // one to the next and divides by the samples between them. A stable sort
+  // keeps the file's order among fixes of the same time, so the first of
+  // them is the one kept.
+  int outOfOrder = 0;
+  double latest = 0.0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0 && rows[i].t < latest) ++outOfOrder;
+    if (i == 0 || rows[i].t > latest) latest = rows[i].t;
+  }
+  if (outOfOrder > 0) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const FixRow& a, const FixRow& b) { return a.t < b.t; });
+    std::fprintf(stderr, "%s: %d fix%s out of time order; the fixes are sorted by time\n",
+                 fileName, outOfOrder, outOfOrder == 1 ? "" : "es");
+  }
+  int sameTime = 0;
+  size_t kept = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (kept > 0 && rows[i].t == rows[kept - 1].t) {
+      ++sameTime;
+      continue;
+    }
+    rows[kept++] = rows[i];
+  }
+  rows.resize(kept);
+  if (sameTime > 0)
+    std::fprintf(stderr,
+                 "%s: %d fix%s at the same time as the fix before; each dropped, the first kept\n",
+                 fileName, sameTime, sameTime == 1 ? "" : "es");
+
+  // The first fix in time is the origin, replacing any lat_lon_t of the
+  // configuration.
+  double cosLat = 1.0;  // cosine of the origin latitude
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const int i = static_cast<int>(k);
+    const FixRow& r = rows[k];
     if (i == 0) {
-      // The first fix is the origin, replacing any lat_lon_t of the configuration.
-      originNorth = north;
-      originEast = east;
-      originTime = t;
+      originNorth = r.north;
+      originEast = r.east;
+      originTime = r.t;
       cosLat = std::cos(originNorth * kPi / 180.0);
     }
     if (latLon) {
-      fixEast[i] = (east - originEast) * cosLat * kMetresPerDegreeLat;
-      fixNorth[i] = (north - originNorth) * kMetresPerDegreeLat;
+      fixEast[i] = (r.east - originEast) * cosLat * kMetresPerDegreeLat;
+      fixNorth[i] = (r.north - originNorth) * kMetresPerDegreeLat;
     } else {
-      fixEast[i] = east - originEast;
-      fixNorth[i] = north - originNorth;
+      fixEast[i] = r.east - originEast;
+      fixNorth[i] = r.north - originNorth;
     }
-    std::fprintf(stderr, "%d %g   %g %g      ", i, t, fixEast[i], fixNorth[i]);
-    fixSample[i] = truncToInt((t * 3600.0 - gui->tagOnSec) * gui->sampleRate);
+    std::fprintf(stderr, "%d %g   %g %g      ", i, r.t, fixEast[i], fixNorth[i]);
+    fixSample[i] = truncToInt((r.t * 3600.0 - gui->tagOnSec) * gui->sampleRate);
     std::fprintf(stderr, "    Trk_Index %d\n", fixSample[i]);
     fixCount = i + 1;
   }
-  std::fclose(f);
 
   in.tally().report(stderr, fileName, "each fix dropped");
   if (seen != declared)

@@ -1,9 +1,10 @@
 // The position fixes (GPS positions of the animal) of a data set.
 //
 // Each fix has the track sample recorded at its clock time and its position in
-// metres east and north of the origin. The origin is the first fix of the fix
-// file, else the configuration's lat_lon_t values; a new object has no fixes
-// and the origin (0, 0, 0).
+// metres east and north of the origin. The fixes are held in time order, one
+// per clock time. The origin is the first of them (the earliest fix of the
+// fix file), else the configuration's lat_lon_t values; a new object has no
+// fixes and the origin (0, 0, 0).
 //
 // Geographic conversion: 111111.11 m per degree of latitude (kMetresPerDegreeLat);
 // per degree of longitude that times the cosine of the origin latitude.
@@ -32,9 +33,12 @@ class Fixes {
   Fixes(const Fixes&) = delete;
   Fixes& operator=(const Fixes&) = delete;
 
-  // Reads the fix file: the first fix becomes the origin; each fix's sample is
-  // trunc((t * 3600 - tagOnSec) * sampleRate) with the shared record's time base
-  // (held within the int range). fixCount is the number of rows actually read.
+  // Reads the fix file: fixes out of time order are sorted (one line with the
+  // count), and a fix at the same time as the fix before it is dropped (one
+  // line with the count; the first in the file is kept). The earliest fix
+  // becomes the origin; each fix's sample is trunc((t * 3600 - tagOnSec) *
+  // sampleRate) with the shared record's time base (held within the int
+  // range), so the samples never decrease. fixCount is the number of fixes kept.
   void Load(const char* fileName);
 
   // ---- drawing ----

@@ -144,6 +144,71 @@ bool parsePlainDecimal(const char* b, const char* e, double& value, const char*&
   return true;
 }
 
+namespace {
+
+// Length of the whole, printable UTF-8 character at p (2 ... 4 bytes), or 0
+// when the bytes there are no such character (a stray byte, a cut or overlong
+// sequence, a surrogate, a C1 control character U+0080 ... U+009F).
+int printableUtf8(const unsigned char* p, const unsigned char* end) {
+  const unsigned c = p[0];
+  int len = 0;
+  unsigned cp = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (end - p < len) return 0;
+  for (int i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  const unsigned least[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (cp < 0xA0) return 0;
+  return len;
+}
+
+}  // namespace
+
+std::string shownText(const char* begin, const char* end, size_t maxBytes) {
+  std::string out;
+  if (begin == nullptr || end <= begin) return out;
+  const auto* p = reinterpret_cast<const unsigned char*>(begin);
+  auto* stop = reinterpret_cast<const unsigned char*>(end);
+  const bool cut = maxBytes > 0 && static_cast<size_t>(stop - p) > maxBytes;
+  if (cut) stop = p + maxBytes;
+  while (p < stop) {
+    if (*p >= 0x20 && *p < 0x7F) {
+      out += static_cast<char>(*p++);
+      continue;
+    }
+    const int len = printableUtf8(p, stop);
+    if (len > 0) {
+      out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(len));
+      p += len;
+      continue;
+    }
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(*p++));
+    out += hex;
+  }
+  if (cut) out += "...";
+  return out;
+}
+
+std::string shownText(const char* text, size_t maxBytes) {
+  if (text == nullptr) return std::string();
+  return shownText(text, text + std::strlen(text), maxBytes);
+}
+
 const char* numberCheckText(NumberCheck check) {
   switch (check) {
     case NumberCheck::Good:
@@ -210,12 +275,8 @@ void BadValueTally::note(long line, const char* begin, const char* end, NumberCh
   firstReason_ = why;
   size_t n = static_cast<size_t>(end > begin ? end - begin : 0);
   if (n > static_cast<size_t>(kTokenChars)) n = kTokenChars;
-  // Control characters of a binary or garbled file are shown as '?'.
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(begin[i]);
-    firstToken_[i] = (c < 32 || c == 127) ? '?' : static_cast<char>(c);
-  }
-  firstToken_[n] = '\0';
+  const std::string shown = shownText(begin, begin + n);
+  std::snprintf(firstToken_, sizeof firstToken_, "%s", shown.c_str());
 }
 
 void BadValueTally::note(long line, const char* text, NumberCheck why) {

@@ -5,7 +5,9 @@
 // the file, the line of the first case, the reason and how many there were.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string>
 
 // The white space that separates tokens: ' ', '\t', '\n', '\v', '\f', '\r'
 // (one test of a bit mask, for the readers' inner loops).
@@ -13,6 +15,13 @@ inline bool isBlankChar(char c) {
   const unsigned u = static_cast<unsigned char>(c);
   return u <= 32 && ((0x100003E00ULL >> u) & 1) != 0;
 }
+
+// Text taken from a file, made safe to quote in a console line: printable
+// ASCII and whole UTF-8 characters stay as they are; every other byte (control
+// characters, stray bytes of a binary file) is shown as \xNN. At most maxBytes
+// bytes of the text are shown (0: all of them); a longer text ends in "...".
+std::string shownText(const char* begin, const char* end, size_t maxBytes = 0);
+std::string shownText(const char* text, size_t maxBytes = 0);
 
 // Outcome of parsing one token as a number.
 enum class NumberCheck {
@@ -65,11 +74,11 @@ extern template bool fillFromNeighbours(double* series, int n, int stride);
 // Values of one file that were refused or repaired.
 class BadValueTally {
  public:
-  static constexpr int kTokenChars = 23;  // characters of the first bad token kept
+  static constexpr int kTokenChars = 23;  // bytes of the first bad token shown
 
   // Notes one refused value: its line (1-based; 0 when unknown), its text as
-  // read (cut to kTokenChars) and the reason. Only the first case is kept in
-  // full; the rest are counted.
+  // read (cut to kTokenChars bytes, shown as shownText shows it) and the
+  // reason. Only the first case is kept in full; the rest are counted.
   void note(long line, const char* begin, const char* end, NumberCheck why);
   void note(long line, const char* text, NumberCheck why);
   // Notes a value that parsed but lies outside its quantity's range.
@@ -89,6 +98,6 @@ class BadValueTally {
  private:
   int count_ = 0;
   long firstLine_ = 0;
-  char firstToken_[kTokenChars + 1] = {};
+  char firstToken_[4 * kTokenChars + 1] = {};  // each byte at most "\xNN"
   NumberCheck firstReason_ = NumberCheck::Good;
 };

@@ -16,6 +16,7 @@
 // ends before its count loads the samples it holds, with both counts named.
 #include <sys/types.h>
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -213,7 +214,23 @@ bool readWord(TokenReader& in, char* out, int size) {
     out[0] = '\0';
     return false;
   }
-  if (cut) std::fprintf(stderr, "LONG WORD CUT TO %s\n", out);
+  if (cut) std::fprintf(stderr, "LONG WORD CUT TO %s\n", shownText(out).c_str());
+  return true;
+}
+
+// Whether the word read where a group of calibration values begins was a
+// token too many of the group before: the first value of the group is not a
+// number (`token`, the reason `why`) and either the word is a number or the
+// token names the group itself ("mag" for the magnetometer values).
+bool strayBeforeValues(const char* word, const char* token, NumberCheck why, const char* group) {
+  if (why != NumberCheck::NotANumber) return false;
+  double v = 0.0;
+  if (parseNumberText(word, v) != NumberCheck::NotANumber) return true;
+  const size_t n = std::strlen(token);
+  if (n < 3 || n > std::strlen(group)) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(token[i])) != group[i]) return false;
+  }
   return true;
 }
 
@@ -396,10 +413,12 @@ bool Track::loadCal(const char* fileName) {
   // The values are taken only when every one of them is there and finite.
   float values[nTokens] = {};
   bool complete = true;
+  long wordLine = 0;  // line of the last word read
   for (int i = 0; i < nTokens && complete; ++i) {
     const Token& t = tokens[i];
     if (t.value == nullptr) {
       complete = readWord(in, word, sizeof word);
+      wordLine = in.line();
       if (!complete)
         std::fprintf(stderr, "%s: the file ends before the %s values\n", fileName, t.sensor);
       continue;
@@ -411,10 +430,29 @@ bool Track::loadCal(const char* fileName) {
     if (r == NumberRead::End) {
       std::fprintf(stderr, "%s: %s %s%s%s is missing\n", fileName, t.sensor, axis,
                    t.axis >= 0 ? " " : "", t.what);
+    } else if (tokens[i - 1].value == nullptr &&
+               strayBeforeValues(word, in.tally().firstToken(), in.tally().firstReason(),
+                                 t.sensor)) {
+      // The word of this group was a token too many of the group before (a
+      // number, or a word followed by this group's own name): name that one.
+      std::fprintf(stderr, "%s: unexpected token \"%s\" at line %ld, before the %s values\n",
+                   fileName, shownText(word).c_str(), wordLine, t.sensor);
     } else {
       std::fprintf(stderr, "%s: %s %s%s%s at line %ld is %s (\"%s\")\n", fileName, t.sensor, axis,
                    t.axis >= 0 ? " " : "", t.what, in.tally().firstLine(),
                    numberCheckText(in.tally().firstReason()), in.tally().firstToken());
+    }
+  }
+  if (complete) {
+    // Nothing may follow the last coefficient: a token there means a token
+    // too many somewhere, and the values read may be shifted.
+    const char* b = nullptr;
+    const char* e = nullptr;
+    if (in.next(b, e)) {
+      std::fprintf(stderr,
+                   "%s: unexpected token \"%s\" at line %ld, after the depth coefficients\n",
+                   fileName, shownText(b, e, BadValueTally::kTokenChars).c_str(), in.line());
+      complete = false;
     }
   }
   std::fclose(f);
@@ -464,7 +502,8 @@ int Track::loadBinaryRaw(const char* fileName) {
   char word[kHeaderWordSize] = {};
   if (found > 0) {
     copyToken(tokens[0][0], tokens[0][1], word, sizeof word);
-    if (tokens[0][1] - tokens[0][0] > kHeaderWordSize - 1) std::fprintf(stderr, "LONG WORD CUT TO %s\n", word);
+    if (tokens[0][1] - tokens[0][0] > kHeaderWordSize - 1)
+      std::fprintf(stderr, "LONG WORD CUT TO %s\n", shownText(word).c_str());
   }
   // The tag number: a whole number, 0 or more, as the second header token.
   int number = -1;
@@ -475,7 +514,7 @@ int Track::loadBinaryRaw(const char* fileName) {
     return 0;
   }
   tagNumber = number;
-  std::fprintf(stderr, "TAG %s %d\n", word, tagNumber);
+  std::fprintf(stderr, "TAG %s %d\n", shownText(word).c_str(), tagNumber);
 
   char calName[kComposeSize];
   std::snprintf(calName, sizeof calName, "DTAG%d.txt", tagNumber);
@@ -492,7 +531,7 @@ int Track::loadBinaryRaw(const char* fileName) {
   if (records > INT_MAX) records = INT_MAX;
   rawRecordCount = static_cast<int>(records);
   std::fprintf(stderr, "NREC  %d\n", rawRecordCount);
-  std::fprintf(stderr, "Header %s\n\n", header);
+  std::fprintf(stderr, "Header %s\n\n", shownText(header).c_str());
 
   const int n = rawRecordCount;
   freshMotionChannels(*this, n);
@@ -565,15 +604,20 @@ int Track::LoadAcouFile(const char* fileName, float*& channel) {
     std::fclose(f);
     return 0;
   }
-  std::fprintf(stderr, "SIG %c\n", h.signMarker ? h.signMarker : ' ');
+  // The header's own text, shown safely (a damaged header holds any bytes).
+  const auto text = [&h](int offset) { return shownText(h.textFrom(offset)); };
+  const char sign = h.signMarker ? h.signMarker : ' ';
+  std::fprintf(stderr, "SIG %s\n", shownText(&sign, &sign + 1).c_str());
   if (h.isSigned()) std::fprintf(stderr, "signed \n");
-  std::fprintf(stderr, "REC %s\n", h.textFrom(222));
-  std::fprintf(stderr, "Mon Day Yr %s:%s:%s\n", h.textFrom(104), h.textFrom(107), h.textFrom(110));
-  std::fprintf(stderr, "Hour Min Sec %s:%s:%s\n", h.textFrom(115), h.textFrom(118), h.textFrom(121));
-  std::fprintf(stderr, "ABBREV %s\n", h.textFrom(11));
-  std::fprintf(stderr, "PERIOD %s %g\n", h.textFrom(128), h.period);
-  std::fprintf(stderr, "CAL MAX %s %g\n", h.textFrom(167), h.calMax);
-  std::fprintf(stderr, "CAL MIN %s %g\n\n", h.textFrom(152), h.calMin);
+  std::fprintf(stderr, "REC %s\n", text(222).c_str());
+  std::fprintf(stderr, "Mon Day Yr %s:%s:%s\n", text(104).c_str(), text(107).c_str(),
+               text(110).c_str());
+  std::fprintf(stderr, "Hour Min Sec %s:%s:%s\n", text(115).c_str(), text(118).c_str(),
+               text(121).c_str());
+  std::fprintf(stderr, "ABBREV %s\n", text(11).c_str());
+  std::fprintf(stderr, "PERIOD %s %g\n", text(128).c_str(), h.period);
+  std::fprintf(stderr, "CAL MAX %s %g\n", text(167).c_str(), h.calMax);
+  std::fprintf(stderr, "CAL MIN %s %g\n\n", text(152).c_str(), h.calMin);
   std::fprintf(stderr, "BITS %d\n", h.bits);
   if (const char* problem = h.conversionProblem()) {
     std::fprintf(stderr, "%s: header %s; the channel is refused\n", fileName, problem);
@@ -700,7 +744,7 @@ int Track::loadAskiiDMA(const char* fileName) {
   char word[kHeaderWordSize] = {};
   readWord(in, word, sizeof word);
   int n = readCount(in, fileName);
-  std::fprintf(stderr, "%s %d\n", word, n);
+  std::fprintf(stderr, "%s %d\n", shownText(word).c_str(), n);
   in.skip(7);
   n = readDepthMagAccRows(*this, in, n, bytes, fileName);
   std::fclose(f);

@@ -72,7 +72,8 @@ class ConfigReader {
       missing(key);
       return false;
     }
-    if (cut) std::fprintf(err_, "CONFIG :: value of %s too long, cut to %s\n", key, buf);
+    if (cut) std::fprintf(err_, "CONFIG :: value of %s too long, cut to %s\n", key,
+                   shownText(buf).c_str());
     return true;
   }
   // count numeric values of key into out. A word that does not begin like a
@@ -119,13 +120,15 @@ class ConfigReader {
   // Copies a value into a smaller field, warning when it does not fit.
   void store(const char* key, char* dst, int dstSize, const char* src) {
     if (!boundedCopy(dst, dstSize, src))
-      std::fprintf(err_, "CONFIG :: value of %s too long, cut to %s\n", key, dst);
+      std::fprintf(err_, "CONFIG :: value of %s too long, cut to %s\n", key,
+                   shownText(dst).c_str());
   }
 
  private:
   // The values of the last numbers() call cannot be used; the setting keeps its value.
   void refuse(const char* key, const char* kept) {
-    std::fprintf(err_, "CONFIG :: bad value %s %s, keeping %s\n", key, shown_, kept);
+    std::fprintf(err_, "CONFIG :: bad value %s %s, keeping %s\n", key, shownText(shown_).c_str(),
+                 kept);
   }
   void missing(const char* key) { std::fprintf(err_, "CONFIG :: no value for %s\n", key); }
   void append(const char* text) {
@@ -252,10 +255,10 @@ void readVecFile(KeyStep& s) {
   if (!s.in.word(s.key, name, kDataFileNameSize)) return;
   if (s.wp.vecFileCount == 0) {
     boundedCopy(s.wp.dataFileName, kDataFileNameSize, name);
-    std::fprintf(s.err, "VEC 1 %s\n", name);
+    std::fprintf(s.err, "VEC 1 %s\n", shownText(name).c_str());
   } else {
     boundedCopy(s.wp.dataFileName2, kDataFileNameSize, name);
-    std::fprintf(s.err, "VEC 2 %s\n", name);
+    std::fprintf(s.err, "VEC 2 %s\n", shownText(name).c_str());
   }
   s.result.loaderChoice = LOADER_FRAME;
   s.wp.vecFileCount += 1;
@@ -313,7 +316,7 @@ void readRawRecord(KeyStep& s) {
   s.gui->dataState = DATA_RAW;
   s.gui->interactionMode = MODE_TAG_GRAVITY;
   if (layout.setsTagType != 0) s.gui->tagType = layout.setsTagType;
-  if (layout.echoesName) std::fprintf(s.err, "NAME %s\n", s.wp.dataFileName);
+  if (layout.echoesName) std::fprintf(s.err, "NAME %s\n", shownText(s.wp.dataFileName).c_str());
 }
 
 // ship_track: vessel track (made with the overlay widgets, see makeDisplayObjects).
@@ -325,7 +328,7 @@ void readShipTrack(KeyStep& s) {
 void readTagKind(KeyStep& s) {
   char kind[kConfigShortWordSize] = {};
   if (!s.in.word(s.key, kind, kConfigShortWordSize)) return;
-  std::fprintf(s.err, "TAG %s\n", kind);
+  std::fprintf(s.err, "TAG %s\n", shownText(kind).c_str());
   if (is(kind, "DTAG")) s.gui->tagType = TAG_DTAG;
   if (is(kind, "ACOU")) s.gui->tagType = TAG_ACOUSONDE;
 }
@@ -365,7 +368,7 @@ void readAnimal(KeyStep& s) {
                   {"BLUE", ANIMAL_BLUE},       {"PILOT", ANIMAL_PILOT}};
   char kind[kConfigShortWordSize] = {};
   if (!s.in.word(s.key, kind, kConfigShortWordSize)) return;
-  std::fprintf(s.err, "ANIMAL %s\n", kind);
+  std::fprintf(s.err, "ANIMAL %s\n", shownText(kind).c_str());
   for (const auto& a : kAnimals)
     if (is(kind, a.word)) s.gui->animal = a.animal;
 }
@@ -528,9 +531,10 @@ void reportUnknownWord(FILE* err, const char* word) {
   }();
   const char* like = resemblingKey(word, names.data(), kKeyCount);
   if (like != nullptr)
-    std::fprintf(err, "CONFIG :: unknown word %s ignored (did you mean %s?)\n", word, like);
+    std::fprintf(err, "CONFIG :: unknown word %s ignored (did you mean %s?)\n",
+                 shownText(word).c_str(), like);
   else
-    std::fprintf(err, "CONFIG :: unknown word %s ignored\n", word);
+    std::fprintf(err, "CONFIG :: unknown word %s ignored\n", shownText(word).c_str());
 }
 
 }  // namespace
@@ -550,8 +554,8 @@ ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FIL
   for (;;) {
     bool cut = false;
     if (!readConfigWord(cfg, word, kConfigWordSize, &cut)) break;  // end of file counts as `end`
-    std::fprintf(err, "CONFIG :: %s\n", word);
-    if (cut) std::fprintf(err, "CONFIG :: word too long, cut to %s\n", word);
+    std::fprintf(err, "CONFIG :: %s\n", shownText(word).c_str());
+    if (cut) std::fprintf(err, "CONFIG :: word too long, cut to %s\n", shownText(word).c_str());
     bool known = false;
     for (const ConfigKey& key : kConfigKeys) {
       if (!is(word, key.key)) continue;

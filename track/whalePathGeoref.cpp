@@ -117,6 +117,20 @@ void whalePath::adjustForward() {
     return;
   }
   const int e = fixes->fixSample[k];
+  if (!gui->georefShiftPending && e == adjustStart && k == fixes->fixCount - 1) {
+    // The last fix is reached: there is no next one to aim at. The track and
+    // the undo copies stay as they are.
+    fprintf(stderr, "NO FIX AFTER FIX %d: THE LAST FIX IS REACHED\n", k);
+    return;
+  }
+  if (!gui->georefShiftPending && e < adjustStart) {
+    // The fix lies before the last fix reached (after a second undo): moving
+    // everything from it on would undo the fixes between; go on instead.
+    fprintf(stderr, "FIX %d AT SAMPLE %d IS NOT AFTER SAMPLE %d; ON TO THE NEXT FIX\n", k, e,
+            adjustStart);
+    moveNextFix(+1);
+    return;
+  }
   float* x = track->x;
   float* y = track->y;
   const float dE = static_cast<float>(fixes->fixEast[k] - x[e]);
@@ -142,9 +156,14 @@ void whalePath::adjustForward() {
   } else {
     // Spread the error linearly from the last fix reached (which stays put) to
     // this fix; everything from this fix on moves by the full error.
-    const int s = adjustStart;
+    const int s = adjustStart;  // at or below e (tested above)
     const int t = static_cast<int>(static_cast<double>(e - s) * smoothFactor / 5.0);
-    fprintf(stderr, "T vX  vY %d %g %g\n", t, dE / static_cast<float>(t), dN / static_cast<float>(t));
+    if (t > 0) {
+      fprintf(stderr, "T vX  vY %d %g %g\n", t, dE / static_cast<float>(t),
+              dN / static_cast<float>(t));
+    } else {
+      fprintf(stderr, "T vX  vY 0 (a stretch of %d samples is too short for a rate)\n", e - s);
+    }
     if (e > s) {
       const float stepE = dE / static_cast<float>(e - s);
       const float stepN = dN / static_cast<float>(e - s);
@@ -206,7 +225,8 @@ void whalePath::driftToFixes() {
   float offE = 0.0f, offN = 0.0f;  // offset carried from the earlier stretches, m
   float total = 0.0f;             // sum of the drift lengths, m
   for (int step = 0; step < fixes->fixCount - 1; ++step) {
-    // The first fix in file order after f (fixes outside the track skipped).
+    // The first fix after f (fixes outside the track skipped); the loader
+    // keeps the fixes in time order, so this is the next one in time.
     int i = 0;
     while (i < fixes->fixCount &&
            !(fixes->fixSample[i] > f && fixInside(*fixes, i, n))) {
@@ -244,8 +264,13 @@ void whalePath::driftToFixes() {
     x[k] += offE;
     y[k] += offN;
   }
-  fprintf(stderr, "AVERAGE ADJUSTMENT %g\n",
-          total / static_cast<float>(fixes->fixSample[fixes->fixCount - 1]));
+  // The average over the samples up to the last fix (the latest).
+  const int lastSample = fixes->fixSample[fixes->fixCount - 1];
+  if (lastSample > 0) {
+    fprintf(stderr, "AVERAGE ADJUSTMENT %g\n", total / static_cast<float>(lastSample));
+  } else {
+    fputs("AVERAGE ADJUSTMENT: NO STRETCH BEFORE THE LAST FIX\n", stderr);
+  }
   fprintf(stderr, "DEPTH 1 %g\n", z[1]);
   testPtrackError();
   fprintf(stderr, "DEPTH 2 %g\n", z[1]);

@@ -206,7 +206,7 @@ int parseWtkFile(TokenReader& in, const char* fileName, WtkSeries& rec, double* 
   // The origin only moves the positions: one that is not usable is 0.
   if (std::isnan(xyz[0]) || std::isnan(xyz[1])) {
     std::fprintf(stderr, "%s: the origin \"%s\" is not usable; positions are kept as they are\n",
-                 fileName, value);
+                 fileName, shownText(value).c_str());
     xyz[0] = xyz[1] = 0.0;
   }
   const double originX = std::trunc(xyz[0]);  // m, the origin truncated toward zero

@@ -242,6 +242,20 @@ TEST_F(BadValues, IncompleteCalibrationRefusesTheRecord) {
        "DTAG7.txt: depth coefficient c1 at line 1 is not a number (\"1,000\")\n"},
       {"cal cal 4 0 4 0 4 0 mag 106 0 106 0 106 0 dep 0 1000",
        "DTAG7.txt: depth coefficient c0 is missing\n"},
+      // A token too many is named where it stands, not the good one after it.
+      {"cal cal\n4 0 4 0 4 0 5\nmag\n106 0 106 0 106 0\ndep\n0 1000 0\n",
+       "DTAG7.txt: unexpected token \"5\" at line 2, before the magnetometer values\n"},
+      {"cal cal\n4 0 4 0 4 0\nextra mag\n106 0 106 0 106 0\ndep\n0 1000 0\n",
+       "DTAG7.txt: unexpected token \"extra\" at line 3, before the magnetometer values\n"},
+      {"cal cal\n4 0 4 0 4 0\nmag\n106 0 106 0 106 0 0\ndep\n0 1000 0\n",
+       "DTAG7.txt: unexpected token \"0\" at line 4, before the depth values\n"},
+      {"cal cal\n4 0 4 0 4 0\nmag\n106 0 106 0 106 0\ndep\n0 1000 0 2\n",
+       "DTAG7.txt: unexpected token \"2\" at line 6, after the depth coefficients\n"},
+      // A value that is no number is still named itself.
+      {"cal cal\n4 0 4 0 4 0\nmag\nabc 0 106 0 106 0\ndep\n0 1000 0\n",
+       "DTAG7.txt: magnetometer x gain at line 4 is not a number (\"abc\")\n"},
+      {"cal cal\n4 0 4 0 4 0\nmag\n106 0 106 0 106 0\ndep\n0 1000 \x01\xFE\n",
+       "DTAG7.txt: depth coefficient c0 at line 6 is not a number (\"\\x01\\xFE\")\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

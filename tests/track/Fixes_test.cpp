@@ -26,7 +26,8 @@ class FixesTest : public TempDirTest {
 
 // The same three fixes in each of the four forms: 10:15:00, 10:30:00 and
 // 09:45:00 (before tag-on); the second fix lies 0.001 degrees (or 12.5 m)
-// north, the third 0.001 degrees east (or 10 m west) of the first.
+// north, the third 0.001 degrees east (or 10 m west) of the first. The third
+// is the earliest: it is sorted first and becomes the origin.
 TEST_F(FixesTest, AllFourFormsGiveTheSameSamplesAndMetres) {
   const double eastOf1mdeg = 0.001 * std::cos(60.0 * kPi / 180.0) * kMetresPerDegreeLat;  // 55.556 m
   struct Case {
@@ -60,22 +61,93 @@ TEST_F(FixesTest, AllFourFormsGiveTheSameSamplesAndMetres) {
     fixes.originNorth = 1.0;
     fixes.originEast = 2.0;
     fixes.originTime = 3.0;
+    StreamCapture err(2);
     fixes.Load("fix.txt");
+    const std::string log = err.finish();
     ASSERT_EQ(fixes.fixCount, 3) << c.name;
+    EXPECT_NE(log.find("fix.txt: 1 fix out of time order; the fixes are sorted by time\n"),
+              std::string::npos)
+        << c.name;
     EXPECT_EQ(g.fixesLatLon, c.latLon) << c.name;
-    EXPECT_DOUBLE_EQ(fixes.originTime, 10.25) << c.name;
+    EXPECT_DOUBLE_EQ(fixes.originTime, 9.75) << c.name;
     EXPECT_DOUBLE_EQ(fixes.originNorth, c.latLon ? 60.0 : 5000.0) << c.name;
-    EXPECT_DOUBLE_EQ(fixes.originEast, c.latLon ? -122.3 : 3000.0) << c.name;
+    EXPECT_DOUBLE_EQ(fixes.originEast, c.latLon ? -122.299 : 2990.0) << c.name;
     EXPECT_EQ(fixes.fixEast[0], 0.0) << c.name;
     EXPECT_EQ(fixes.fixNorth[0], 0.0) << c.name;
-    EXPECT_NEAR(fixes.fixNorth[1], c.north1, 1e-3) << c.name;
-    EXPECT_NEAR(fixes.fixEast[1], 0.0, 1e-9) << c.name;
-    EXPECT_NEAR(fixes.fixEast[2], c.east2, 1e-3) << c.name;
-    EXPECT_NEAR(fixes.fixNorth[2], 0.0, 1e-9) << c.name;
+    // 10:15 lies west (or east) of the origin, 10:30 north of 10:15.
+    EXPECT_NEAR(fixes.fixEast[1], -c.east2, 1e-3) << c.name;
+    EXPECT_NEAR(fixes.fixNorth[1], 0.0, 1e-9) << c.name;
+    EXPECT_NEAR(fixes.fixEast[2], -c.east2, 1e-3) << c.name;
+    EXPECT_NEAR(fixes.fixNorth[2], c.north1, 1e-3) << c.name;
     // (t * 3600 - tagOnSec) * sampleRate, truncated; negative before tag-on.
-    EXPECT_EQ(fixes.fixSample[0], 1800) << c.name;
-    EXPECT_EQ(fixes.fixSample[1], 3600) << c.name;
-    EXPECT_EQ(fixes.fixSample[2], -1800) << c.name;
+    EXPECT_EQ(fixes.fixSample[0], -1800) << c.name;
+    EXPECT_EQ(fixes.fixSample[1], 1800) << c.name;
+    EXPECT_EQ(fixes.fixSample[2], 3600) << c.name;
+  }
+}
+
+// Fixes come out in time order, one per time, whatever the order and the
+// repeats of the file (merged GPS files): the same fixes, origin and samples
+// as the clean file, with one line for each repair.
+TEST_F(FixesTest, FixesAreSortedAndRepeatedTimesDropped) {
+  const char* clean = "DEC 4\nT N E\n10.0 100 200\n10.25 110 190\n10.5 130 170\n10.75 160 140\n";
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* sorted;    // the sorting line, or nullptr for none
+    const char* dropped;   // the dropping line, or nullptr for none
+  };
+  const Case cases[] = {
+      {"clean", clean, nullptr, nullptr},
+      {"reversed", "DEC 4\nT N E\n10.75 160 140\n10.5 130 170\n10.25 110 190\n10.0 100 200\n",
+       "fix.txt: 3 fixes out of time order; the fixes are sorted by time\n", nullptr},
+      {"one late row", "DEC 4\nT N E\n10.0 100 200\n10.5 130 170\n10.75 160 140\n10.25 110 190\n",
+       "fix.txt: 1 fix out of time order; the fixes are sorted by time\n", nullptr},
+      // The first row of a time is kept, wherever the others stand.
+      {"repeats",
+       "DEC 6\nT N E\n10.0 100 200\n10.25 110 190\n10.25 999 999\n10.5 130 170\n10.75 160 140\n"
+       "10.75 0 0\n",
+       nullptr,
+       "fix.txt: 2 fixes at the same time as the fix before; each dropped, the first kept\n"},
+      {"repeats out of order",
+       "DEC 6\nT N E\n10.5 130 170\n10.0 100 200\n10.75 160 140\n10.0 5 5\n10.25 110 190\n"
+       "10.5 7 7\n",
+       "fix.txt: 4 fixes out of time order; the fixes are sorted by time\n",
+       "fix.txt: 2 fixes at the same time as the fix before; each dropped, the first kept\n"},
+      {"clock times",
+       "HMS 4\nT N E\n10:45:00 160 140\n10:00:00 100 200\n10:15:00 110 190\n10:30:00 130 170\n",
+       "fix.txt: 3 fixes out of time order; the fixes are sorted by time\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("fix.txt", c.text);
+    Fixes fixes(&gui);
+    StreamCapture err(2);
+    fixes.Load("fix.txt");
+    const std::string log = err.finish();
+    ASSERT_EQ(fixes.fixCount, 4) << log;
+    EXPECT_DOUBLE_EQ(fixes.originNorth, 100.0);
+    EXPECT_DOUBLE_EQ(fixes.originEast, 200.0);
+    EXPECT_DOUBLE_EQ(fixes.originTime, 10.0);
+    const int samples[4] = {0, 1800, 3600, 5400};  // 15 minutes apart at 2 Hz
+    const double north[4] = {0, 10, 30, 60}, east[4] = {0, -10, -30, -60};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(fixes.fixSample[i], samples[i]) << i;
+      EXPECT_DOUBLE_EQ(fixes.fixNorth[i], north[i]) << i;
+      EXPECT_DOUBLE_EQ(fixes.fixEast[i], east[i]) << i;
+    }
+    EXPECT_EQ(log.find("out of time order") != std::string::npos, c.sorted != nullptr) << log;
+    if (c.sorted) {
+      EXPECT_NE(log.find(c.sorted), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find("at the same time") != std::string::npos, c.dropped != nullptr) << log;
+    if (c.dropped) {
+      EXPECT_NE(log.find(c.dropped), std::string::npos) << log;
+    }
+    // The fix lines come in time order, the count is that of the fixes kept.
+    EXPECT_NE(log.find("3 10.75   -60 60          Trk_Index 5400\n4 fixes read from fix.txt\n"),
+              std::string::npos)
+        << log;
   }
 }
 

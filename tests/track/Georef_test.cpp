@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,6 +13,9 @@
 
 #include "Fixes.h"
 #include "GUIstruct.h"
+#include "TagScenario.h"
+#include "TagSimulator.h"
+#include "TagWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "whalePath.h"
@@ -340,6 +344,157 @@ TEST_F(GeorefTest, CursorFollowsTheFixInsideTheSteppingRange) {
     wp->moveNextFix(c.step);
     EXPECT_EQ(wp->currentFix, c.fix) << c.step;
     EXPECT_EQ(wp->cursor, c.cursor) << c.step;
+  }
+}
+
+// ---- stretches without length ------------------------------------------------------------
+
+// No step divides by a stretch of no samples or a negative one: key 'a' at the
+// last fix reached or behind it, two fixes on one sample, a stretch shorter
+// than one rate step and a drift pass with one fix at sample 0 each say what
+// they do. Keys: 'a' adjust, 'u' undo, 'd' drift. `keeps`: the last key leaves the
+// track as it was.
+TEST_F(GeorefTest, StepsSayWhenThereIsNoStretch) {
+  struct Case {
+    const char* what;
+    std::vector<FixAt> fixes;
+    const char* keys;
+    const char* line;
+    bool keeps;
+    int fixAfter;  // currentFix after the keys
+    std::vector<int> through;  // fixes the track passes through after the keys
+  };
+  const Case cases[] = {
+      {"a after the last fix", {{100, 2.0, 101.0}, {300, 8.0, 297.0}}, "aaa",
+       "NO FIX AFTER FIX 1: THE LAST FIX IS REACHED\n", true, 1, {0, 1}},
+      {"a behind the last fix reached", {{100, 2.0, 101.0}, {300, 8.0, 297.0}, {500, 4.0, 510.0}},
+       "aaauua", "FIX 0 AT SAMPLE 100 IS NOT AFTER SAMPLE 300; ON TO THE NEXT FIX\n", true, 1,
+       {0, 1}},
+      // The later fix of one sample is tied to, without a stretch to spread.
+      {"two fixes on one sample", {{100, 2.0, 101.0}, {100, 9.0, 90.0}, {300, 8.0, 297.0}}, "aa",
+       "T vX  vY 0 (a stretch of 0 samples is too short for a rate)\n", false, 2, {1}},
+      {"stretch shorter than a rate step", {{100, 2.0, 101.0}, {102, 3.0, 104.0}}, "aa",
+       "T vX  vY 0 (a stretch of 2 samples is too short for a rate)\n", false, 1, {0, 1}},
+      {"drift with one fix at sample 0", {{0, 2.0, 1.0}}, "d",
+       "AVERAGE ADJUSTMENT: NO STRETCH BEFORE THE LAST FIX\n", false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wp = std::make_unique<whalePath>(&gui);
+    straightTrack(1000);
+    setFixes(c.fixes);
+    StreamCapture err(2);
+    std::vector<float> x, y;
+    std::vector<float> undoX, undoY;
+    for (const char* k = c.keys; *k != '\0'; ++k) {
+      x = xs();
+      y = ys();
+      if (wp->undoX != nullptr) {
+        undoX.assign(wp->undoX, wp->undoX + 1000);
+        undoY.assign(wp->undoY, wp->undoY + 1000);
+      }
+      if (*k == 'a') wp->adjustForward();
+      if (*k == 'u') wp->undoLastAdjustment();
+      if (*k == 'd') wp->driftToFixes();
+    }
+    const std::string log = err.finish();
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    EXPECT_EQ(log.find("inf"), std::string::npos) << log;
+    EXPECT_EQ(log.find("nan"), std::string::npos) << log;
+    EXPECT_EQ(wp->currentFix, c.fixAfter);
+    if (c.keeps) {
+      // Neither the track nor the copies the undo restores have moved.
+      EXPECT_EQ(xs(), x);
+      EXPECT_EQ(ys(), y);
+      EXPECT_EQ(std::vector<float>(wp->undoX, wp->undoX + 1000), undoX);
+      EXPECT_EQ(std::vector<float>(wp->undoY, wp->undoY + 1000), undoY);
+    }
+    for (int i = 0; i < 1000; ++i) {
+      ASSERT_TRUE(std::isfinite(wp->track->x[i]) && std::isfinite(wp->track->y[i])) << i;
+    }
+    for (int k : c.through) expectThroughFix(k);
+  }
+}
+
+// A simulated record dead-reckoned with a current (0.02 m east and 0.01 m
+// south per sample) and its true fixes, read from the fix file as written, in
+// reverse order, and with every fix repeated at its time by a wrong position
+// after it: the fixes read are the same, so key 'a' through every fix and the
+// drift pass give the same track bit for bit, and the mean error after the
+// keys is back to rounding.
+TEST_F(GeorefTest, UnorderedAndRepeatedFixesGiveTheCleanResult) {
+  TagSimulator sim(TagScenario::shortRecord());
+  TagWriter writer(sim);
+  ASSERT_GT(writer.writeFixes("fix.txt", 15.0, 1000.0), 10);
+  const std::string clean = readFile("fix.txt");
+  // Header lines and rows of the clean file.
+  std::vector<std::string> lines;
+  for (size_t p = 0, q; (q = clean.find('\n', p)) != std::string::npos; p = q + 1)
+    lines.push_back(clean.substr(p, q - p + 1));
+  const int rows = static_cast<int>(lines.size()) - 2;
+  std::string reversed = lines[0] + lines[1];
+  for (int i = rows - 1; i >= 0; --i) reversed += lines[2 + i];
+  std::string repeated = "HMS " + std::to_string(2 * rows) + "\n" + lines[1];
+  for (int i = rows - 1; i >= 0; --i) {
+    const std::string& row = lines[2 + i];
+    repeated += row + row.substr(0, row.find(' ')) + " 4700500.00 350500.00\n";
+  }
+
+  gui.tagOnSec = 10 * 3600.0f;  // the simulated tag-on, 10:00:00
+  gui.sampleRate = 5.0f;
+  gui.secPerSample = 0.2f;
+  const int n = static_cast<int>(sim.scenario().totalDuration() / 0.2) - 1;
+  // Runs the keys ("a" for each fix and one more) or the drift pass on the
+  // record with the fix file text; returns the track and the log.
+  struct Run {
+    std::vector<float> x, y;
+    float error = -1.0f;
+    std::string log;
+  };
+  auto run = [&](const std::string& fixText, bool drift) {
+    writeFile("fix.txt", fixText);
+    wp = std::make_unique<whalePath>(&gui);
+    straightTrack(n);
+    for (int i = 0; i < n; ++i) {
+      const TagSimulator::Truth t = sim.truthAt(i * 0.2);
+      wp->track->x[i] = static_cast<float>(t.x + 0.02 * i);
+      wp->track->y[i] = static_cast<float>(t.y - 0.01 * i);
+      wp->track->z[i] = static_cast<float>(t.z);
+    }
+    StreamCapture err(2);
+    wp->fixes->Load("fix.txt");
+    if (drift) {
+      wp->driftToFixes();
+    } else {
+      for (int k = 0; k <= wp->fixes->fixCount; ++k) wp->adjustForward();
+    }
+    Run r;
+    r.error = wp->testPtrackError();
+    r.log = err.finish();
+    r.x = xs();
+    r.y = ys();
+    return r;
+  };
+  for (bool drift : {false, true}) {
+    SCOPED_TRACE(drift ? "drift" : "keys");
+    const Run ref = run(clean, drift);
+    EXPECT_EQ(wp->fixes->fixCount, rows);
+    if (!drift) {
+      EXPECT_LT(ref.error, 1e-3f);
+      EXPECT_NE(ref.log.find("NO FIX AFTER FIX " + std::to_string(rows - 1)), std::string::npos);
+    }
+    for (const std::string* text : {&reversed, &repeated}) {
+      const Run r = run(*text, drift);
+      EXPECT_EQ(wp->fixes->fixCount, rows);
+      EXPECT_EQ(r.x, ref.x);
+      EXPECT_EQ(r.y, ref.y);
+      EXPECT_EQ(r.error, ref.error);
+      for (const Run* each : {&ref, &r}) {
+        EXPECT_EQ(each->log.find("inf"), std::string::npos) << each->log;
+        EXPECT_EQ(each->log.find("NO FIX AFTER SAMPLE"), std::string::npos);
+        EXPECT_EQ(each->log.find("T vX  vY -"), std::string::npos);
+      }
+    }
   }
 }
 

@@ -164,6 +164,48 @@ TEST_F(TokenReaderTest, BadTokensAreRefusedAndCountedWithTheirLine) {
   }
 }
 
+// File text quoted in a console line: printable text and whole UTF-8
+// characters as they are, every other byte as \xNN, long texts cut; the
+// tally's first token (what the readers' lines quote) is shown the same way.
+TEST_F(TokenReaderTest, QuotedFileTextShowsOnlyPrintableText) {
+  const struct {
+    std::string text;
+    size_t max;
+    const char* shown;
+  } cases[] = {
+      {"0.5abc", 0, "0.5abc"},
+      {"caf\xC3\xA9 \xE2\x80\x93 \xF0\x9F\x90\x8B", 0, "caf\xC3\xA9 \xE2\x80\x93 \xF0\x9F\x90\x8B"},
+      {std::string("a\0b\tc\x7F", 6), 0, "a\\x00b\\x09c\\x7F"},
+      {"\xFF\xFE" "1.5", 0, "\\xFF\\xFE" "1.5"},
+      {"\xC3", 0, "\\xC3"},                      // a character cut short
+      {"\xC0\xAF", 0, "\\xC0\\xAF"},              // an overlong form of '/'
+      {"\xC2\x85", 0, "\\xC2\\x85"},              // a C1 control character
+      {"\xED\xA0\x80", 0, "\\xED\\xA0\\x80"},      // a surrogate
+      {"abcdefgh", 5, "abcde..."},
+      {"abcde", 5, "abcde"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shownText(c.text.data(), c.text.data() + c.text.size(), c.max), c.shown) << c.shown;
+  }
+
+  // Binary garbage where a number belongs (a speed file that is no text).
+  writeFile("g.txt", std::string("1.5\n\x01\x9C\xFF\x1B[2J\xE9x 2\n", 14));
+  FILE* f = std::fopen("g.txt", "r");
+  ASSERT_NE(f, nullptr);
+  TokenReader in(f);
+  float v = 0.0f;
+  EXPECT_EQ(in.readFloat(v), NumberRead::Good);
+  EXPECT_EQ(in.readFloat(v), NumberRead::Bad);
+  EXPECT_EQ(v, 1.5f);
+  std::fclose(f);
+  EXPECT_STREQ(in.tally().firstToken(), "\\x01\\x9C\\xFF\\x1B[2J\\xE9x");
+  StreamCapture err(2);
+  in.tally().report(stderr, "g.txt", "each left without a value");
+  EXPECT_EQ(err.finish(),
+            "g.txt: 1 bad value, first at line 2 (\"\\x01\\x9C\\xFF\\x1B[2J\\xE9x\" not a number); "
+            "each left without a value\n");
+}
+
 TEST_F(TokenReaderTest, WordsAreBounded) {
   writeFile("w.txt", "short averyveryverylongwordindeed\tx");
   FILE* f = std::fopen("w.txt", "r");
