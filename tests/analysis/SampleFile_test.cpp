@@ -126,6 +126,7 @@ TEST_F(SampleFileTest, HeaderAtOpeningByMode) {
     EXPECT_EQ(log, std::string("FILE NAME Sample1.txt\n") + c.log);
     std::fclose(ffp);
     ffp = nullptr;
+    std::remove("Sample1.txt");  // a file that holds a header is never opened again
   }
 }
 
