@@ -367,14 +367,17 @@ void SafeFile::fail(int err) {
 // bytes are written from the start and the file cut to their length.
 void SafeFile::writeHeldInPlace() {
   const long long length = static_cast<long long>(held_.size());
-  const long long room = faultRoom(name_, 0);
-  if (room >= 0 && length > room) {
-    error_ = gFault.err;
-    return;
-  }
   const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     error_ = errno;
+    return;
+  }
+  // The fault seam: a disk that takes room more bytes than the file has.
+  struct stat st;
+  const long long room = faultRoom(name_, 0);
+  if (room >= 0 && ::fstat(fd, &st) == 0 && length - static_cast<long long>(st.st_size) > room) {
+    ::close(fd);
+    error_ = gFault.err;
     return;
   }
   if (length > 0) {

@@ -120,8 +120,8 @@ void reportWriteFailure(const char* name, int err);
 // Test seam: from now on the writes to the file called name (as given to
 // SafeFile, openCheckedStream or openRecordFile) fail with err once afterBytes
 // bytes have gone to it, as on a disk that fills up; an in-place rewrite of
-// that file finds no room to reserve for a content longer than afterBytes. A
-// null name turns the fault off.
+// that file finds no room to reserve when it would grow the file by more than
+// afterBytes. A null name turns the fault off.
 void setWriteFault(const char* name, long long afterBytes, int err);
 
 // Test seam: while err is not 0, every SafeFile finds that its temporary
