@@ -6,6 +6,7 @@
 
 #include "SafeFile.h"
 #include "constants.h"
+#include "timeConvert.h"
 
 namespace {
 
@@ -276,11 +277,13 @@ void diveClasses::saveDives(const char* fileName) {
   for (int i = 0; i < diveCount; ++i) {
     std::fprintf(out, "%d", i + 1);
     const float hours = static_cast<float>(diveStart[i]) * dt / 3600.0f + gui->tagOnHours;  // h
-    const int wholeHours = static_cast<int>(hours);
-    const float minutes = (hours - static_cast<float>(wholeHours)) * 60.0f;
-    const int m = static_cast<int>(minutes);
-    const int s = static_cast<int>((minutes - static_cast<float>(m)) * 60.0f);
-    std::fprintf(out, "\t%d:%d:%d ", wholeHours % 24, m, s);
+    // The clock cell from whole seconds, as the sample file and the dive
+    // statistics table give the same start (decimal hours would lose a
+    // second to rounding); the hour wraps after 23.
+    const int startSec = static_cast<int>(static_cast<float>(diveStart[i]) * dt);  // s since tag-on
+    int h = 0, m = 0, s = 0;
+    timeConvert::clockParts(static_cast<double>(gui->tagOnSec) + startSec, h, m, s);
+    std::fprintf(out, "\t%d:%d:%d ", h % 24, m, s);
     std::fprintf(out, "\t%2.5f \t%3.2f \t%3.2f ", hours, static_cast<float>(diveStart[i]) * dt,
                  static_cast<float>(diveEnd[i]) * dt);
     std::fprintf(out, "\t%3.2f ", static_cast<float>(diveEnd[i] - diveStart[i]) * dt);

@@ -2,6 +2,9 @@
 // named from the output prefix, a running number and ".txt". Key points,
 // section tables, dive-class tables and georeferenced positions are appended
 // to it; only closeSampleFile ends it with "END".
+#include <sys/stat.h>
+
+#include <climits>
 #include <cstdio>
 
 #include "GUIstruct.h"
@@ -19,25 +22,40 @@ constexpr int kSampleFileNameSize = 64;
 
 void whalePath::openSampleFile(bool restart) {
   if (restart) sampleFileNumber = 1;
+  ffp = nullptr;
 
   // Prefix, then the number and ".txt": Sample1.txt ... Sample9.txt, then
   // Sample10.txt and on (the number in decimal, so every name is a plain
-  // file name). The prefix is read at most up to its buffer's end.
+  // file name). The prefix is read at most up to its buffer's end. A number
+  // whose file already holds anything (an earlier run's points) is passed
+  // over, so no run ever replaces another's file; an empty one is reused.
   char name[kSampleFileNameSize];
-  const int length = std::snprintf(name, sizeof name, "%.*s%d.txt", kOutputNameSize - 1,
-                                   gui->outputName, sampleFileNumber);
-  std::fprintf(stderr, "FILE NAME %s\n", name);
-  ++sampleFileNumber;
-  if (length < 0 || length >= static_cast<int>(sizeof name)) {
-    std::fprintf(stderr, "SAMPLE FILE NAME TOO LONG\n");
-    ffp = nullptr;
-    return;
+  for (;;) {
+    const int length = std::snprintf(name, sizeof name, "%.*s%d.txt", kOutputNameSize - 1,
+                                     gui->outputName, sampleFileNumber);
+    if (length < 0 || length >= static_cast<int>(sizeof name)) {
+      std::fprintf(stderr, "FILE NAME %s\n", name);
+      std::fprintf(stderr, "SAMPLE FILE NAME TOO LONG\n");
+      ++sampleFileNumber;
+      return;
+    }
+    if (sampleFileNumber == INT_MAX) {
+      std::fprintf(stderr, "NO SAMPLE FILE NUMBER LEFT for %s\n", gui->outputName);
+      return;
+    }
+    ++sampleFileNumber;
+    struct stat st;
+    if (::stat(name, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0)) continue;
+    std::fprintf(stderr, "FILE NAME %s\n", name);
+    bool held = false;
+    FILE* file = openRecordFile(name, &held);
+    if (held) continue;  // filled by someone else since the look above
+    // The run goes on without it (the failure is reported); the writers skip
+    // the file while none is open.
+    if (file == nullptr) return;
+    ffp = file;
+    break;
   }
-
-  ffp = openCheckedStream(name);
-  // The run goes on without it (the failure is reported); the writers skip
-  // the file while none is open.
-  if (ffp == nullptr) return;
 
   // Only the key-point mode has a header of its own at opening; the other
   // writers put their headers with their tables.
@@ -46,11 +64,13 @@ void whalePath::openSampleFile(bool restart) {
     std::fprintf(ffp, "dive  \tdvStart  \tdvLen \tdeepest \tpHMS \tpTagOnSc \tDep \tRoll \tPitch \tHead ");
     if (categoriesLoaded) std::fprintf(ffp, "\tclass");
     std::fprintf(ffp, "\n");
+    endRecord(ffp);
   }
 }
 
 void whalePath::closeSampleFile() {
   if (ffp == nullptr) return;
+  // The end line and the close are checked: a failure is named (again) here.
   std::fprintf(ffp, "END\n");
   std::fclose(ffp);
   ffp = nullptr;

@@ -10,6 +10,7 @@
 
 #include "GUIstruct.h"
 #include "Histo.h"
+#include "SafeFile.h"
 #include "diveClasses.h"
 #include "whalePath.h"
 
@@ -58,7 +59,7 @@ void whalePath::setMaxDepth() {
   }
 }
 
-void whalePath::saveKeyPoints() {
+bool whalePath::saveKeyPoints() {
   // The dive that holds the cursor: -1, -1, -1, -1.0 when it is in no dive.
   int start = -1, end = -1;
   float depth = -1.0f;
@@ -66,11 +67,11 @@ void whalePath::saveKeyPoints() {
   std::fprintf(stderr, "SAVE POINTS DIVE %d\n", d);
   if (ffp == nullptr) {
     std::fprintf(stderr, "NO SAMPLE FILE OPEN: key point not written\n");
-    return;
+    return false;
   }
   if (cursor < 0 || cursor >= trackSamples(*this)) {
     std::fprintf(stderr, "CURSOR OUTSIDE TRACK %d\n", cursor);
-    return;
+    return false;
   }
   const float dt = gui->secPerSample;
   std::fprintf(ffp, "%d ", d + 1);
@@ -90,6 +91,8 @@ void whalePath::saveKeyPoints() {
     std::fprintf(ffp, "\t%.*s \n", kCategoryNameSize - 1, named ? gui->categoryNames[k] : "");
   }
   std::fprintf(ffp, "\n");
+  // On the disk now, so a killed program keeps it; a failure is named here.
+  return endRecord(ffp);
 }
 
 void whalePath::saveTrackSection() {
@@ -122,6 +125,7 @@ void whalePath::saveTrackSection() {
                  static_cast<double>(std::fabs(rollStep) / dt));
     rollSum += track->roll[i];
   }
+  endRecord(ffp);  // the whole table on the disk, or its failure named now
   sectionShown = false;
   if (end > first) {
     std::fprintf(stderr, "Average Roll %g\n",

@@ -2,14 +2,25 @@
 // (.vec) file, and reading a 500,000-record wtk scene file (goal: each under
 // 1 s on one core). The reference is the same .vec text written and read with
 // one formatted stdio call per value, as a plain reader would.
+//
+// "Save Track" (whalePath::writeFrameTrack: the .vec file and its reload
+// configuration) of the same 500,000 samples is timed twice, with the flush
+// to the disk before each rename and without it; the ratio of the two wall
+// times is printed at the end.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "GUIstruct.h"
+#include "SafeFile.h"
 #include "Track.h"
 #include "acouSpeed.h"
 #include "whalePath.h"
@@ -150,8 +161,68 @@ void BM_WtkRead(benchmark::State& state) {
   state.counters["records"] = wp.wtkRecordCount;
 }
 
+// "Save Track" into a scratch folder on the disk that holds /tmp, flushed
+// to the disk (as the program saves) or not.
+void BM_SaveTrack(benchmark::State& state, bool flushToDisk) {
+  static GUIstruct gui;
+  static whalePath* wp = [] {
+    auto* w = new whalePath(&gui);  // kept to the end, as in the program
+    w->track = &sourceTrack();
+    w->nSamples = kRows;
+    std::snprintf(gui.trackName, sizeof gui.trackName, "%s", "bench");
+    return w;
+  }();
+  const std::string folder = scratchName("save");
+  ::mkdir(folder.c_str(), 0755);
+  char here[4096];
+  if (getcwd(here, sizeof here) == nullptr || chdir(folder.c_str()) != 0) {
+    state.SkipWithError("no scratch folder");
+    return;
+  }
+  QuietStderr quiet;
+  setDiskFlush(flushToDisk);
+  for (auto _ : state) wp->writeFrameTrack();
+  setDiskFlush(true);
+  std::remove("bench.vec");
+  std::remove("wbench.txt");
+  if (chdir(here) != 0) std::abort();
+  ::rmdir(folder.c_str());
+}
+
+// Console output as usual; keeps each run's wall time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> msPerIter;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        msPerIter[r.benchmark_name()] = r.GetAdjustedRealTime() *
+                                        benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                                        benchmark::GetTimeUnitMultiplier(r.time_unit);
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_SaveTrack, flushed, true)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SaveTrack, unflushed, false)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_VecWriteRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_VecWriteReadStdio)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WtkRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto with = reporter.msPerIter.find("BM_SaveTrack/flushed/iterations:5/real_time");
+  const auto without = reporter.msPerIter.find("BM_SaveTrack/unflushed/iterations:5/real_time");
+  if (with != reporter.msPerIter.end() && without != reporter.msPerIter.end()) {
+    std::printf("\nSave Track of %d samples: %.1f ms flushed to the disk, %.1f ms without; "
+                "ratio %.2f\n",
+                kRows, with->second, without->second, with->second / without->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

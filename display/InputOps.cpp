@@ -5,6 +5,7 @@
 #include "GLUTWindow.h"
 #include "RequestOps.h"
 #include "appMain.h"
+#include "saveTiff.h"
 #include "stillCapture.h"
 #include "whalePath.h"
 
@@ -38,10 +39,11 @@ InputOps defaultInputOps() {
   // holds their real operations as they are written.
   ops.saveTrackSection = [] { requestOps.saveTrackSection(*gWhalePath); };
   ops.setMaxDepth = [] { requestOps.setMaxDepth(*gWhalePath); };
-  ops.saveKeyPoints = [] { requestOps.saveKeyPoints(*gWhalePath); };
+  ops.saveKeyPoints = [] { return requestOps.saveKeyPoints(*gWhalePath); };
 
   ops.changeScale = changeScale;
   ops.saveHiResFrame = saveHiResFrame;
+  ops.prepareMovieFolder = saveTiff::prepareMovieFolder;
 
   // Key v acts on the main window: its requests are held and made from a
   // timer (see holdMainWindowRequest).

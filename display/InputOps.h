@@ -38,11 +38,12 @@ struct InputOps {
   // ---- numbered sample file ----
   void (*saveTrackSection)() = nullptr;
   void (*setMaxDepth)() = nullptr;
-  void (*saveKeyPoints)() = nullptr;
+  bool (*saveKeyPoints)() = nullptr;  // true when the key point reached the file
 
   // ---- entry point and pictures ----
   void (*changeScale)(float f) = nullptr;  // view zoom factor
   void (*saveHiResFrame)() = nullptr;      // "test.tif"
+  bool (*prepareMovieFolder)() = nullptr;  // the folder of the movie frames; false: no recording
 
   // ---- main window (key v) ----
   void (*fullScreen)() = nullptr;  // request full screen (held, see below)

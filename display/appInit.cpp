@@ -17,6 +17,14 @@ void appInit(int* argc, char** argv, char* configName) {
   // The sound view of the configuration plays through the audio output.
   installAudioOutput();
   gWhalePath = new whalePath(configName, guiStruct);
+  // "Quit" and closing the main window end the process through exit(): the
+  // open sample file then ends as "Save File" ends it (its END line, the
+  // close checked), and an open sound-procedure log is closed and checked.
+  std::atexit([] {
+    if (gWhalePath == nullptr) return;
+    gWhalePath->closeSampleFile();
+    gWhalePath->closeCalibFile();
+  });
   // The overlay widgets (time slider, strip charts, vessel track) belong to the
   // display library, so they are made here, right after the model's start-up.
   gWhalePath->makeDisplayObjects();

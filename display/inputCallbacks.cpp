@@ -29,6 +29,11 @@ int reshapeRepeatsLeft = 0;
 void toggleRecording() {
   recording = !recording;
   if (recording) {
+    // Without its folder every frame would fail: the recording does not start.
+    if (!inputOps.prepareMovieFolder()) {
+      recording = false;
+      return;
+    }
     std::fprintf(stderr, "RECORDING \n");
     inputOps.fullScreen();
     // The size as the library reports it at once; the full-screen size
@@ -121,8 +126,7 @@ void runKeyCommand(const KeyCommand& c) {
       break;
     case KEY_SAVE_KEY_POINT:
       inputOps.setMaxDepth();
-      inputOps.saveKeyPoints();
-      std::fprintf(stderr, "Saving point << \n");
+      if (inputOps.saveKeyPoints()) std::fprintf(stderr, "Saving point << \n");
       break;
     case KEY_HIRES_STILL:
       inputOps.saveHiResFrame();

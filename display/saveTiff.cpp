@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "SafeFile.h"
@@ -32,21 +33,21 @@ void readBack(int w, int h, unsigned char* rgba) {
 // The TIFF library writes through these into a SafeFile, so that a picture
 // replaces an earlier file of its name only once it is complete.
 tmsize_t tiffRead(thandle_t h, void* buf, tmsize_t size) {
-  return ::read(static_cast<SafeFile*>(h)->fd(), buf, static_cast<size_t>(size));
+  return static_cast<tmsize_t>(static_cast<SafeFile*>(h)->read(buf, static_cast<size_t>(size)));
 }
 tmsize_t tiffWrite(thandle_t h, void* buf, tmsize_t size) {
   return static_cast<SafeFile*>(h)->write(buf, static_cast<size_t>(size)) ? size : -1;
 }
 toff_t tiffSeek(thandle_t h, toff_t offset, int whence) {
-  const off_t at = ::lseek(static_cast<SafeFile*>(h)->fd(), static_cast<off_t>(offset), whence);
+  const long long at = static_cast<SafeFile*>(h)->seek(static_cast<long long>(offset), whence);
   return at < 0 ? static_cast<toff_t>(-1) : static_cast<toff_t>(at);
 }
 int tiffClose(thandle_t) {
   return 0;  // the SafeFile ends the file
 }
 toff_t tiffSize(thandle_t h) {
-  struct stat st;
-  return ::fstat(static_cast<SafeFile*>(h)->fd(), &st) == 0 ? static_cast<toff_t>(st.st_size) : 0;
+  const long long size = static_cast<SafeFile*>(h)->size();
+  return size > 0 ? static_cast<toff_t>(size) : 0;
 }
 int tiffMap(thandle_t, void**, toff_t*) {
   return 0;  // no mapping: the library reads and writes through the calls above
@@ -82,12 +83,13 @@ bool writeAndClose(TIFF* tif, const unsigned char* rgba, int w, int h) {
 
 saveTiff::saveTiff(int w, int h) : width(w), height(h), imagesSaved(0) {}
 
-bool saveTiff::saveImage(const char* name, const unsigned char* rgba, int w, int h) {
+bool saveTiff::saveImage(const char* name, const unsigned char* rgba, int w, int h,
+                         bool flushToDisk) {
   if (w <= 0 || h <= 0 || rgba == nullptr) {
     fprintf(stderr, "EMPTY PICTURE NOT WRITTEN %s\n", name);
     return false;
   }
-  SafeFile out(name);
+  SafeFile out(name, flushToDisk);
   TIFF* tif = out.failed() ? nullptr
                            : TIFFClientOpen(name, "w", &out, tiffRead, tiffWrite, tiffSeek,
                                             tiffClose, tiffSize, tiffMap, tiffUnmap);
@@ -120,7 +122,28 @@ void saveTiff::writeMovieFrame(int n, const unsigned char* rgba) {
   char name[kPictureNameSize];
   movieFrameName(name, n);
   fprintf(stderr, "%s\n", name);
-  saveImage(name, rgba, width, height);
+  // A frame is not flushed to the disk on its own: that would slow the
+  // recording to the disk's pace, and a lost frame is drawn again.
+  saveImage(name, rgba, width, height, false);
+}
+
+bool saveTiff::prepareMovieFolder() {
+  const char* folder = kMovieFolder;
+  struct stat st;
+  if (::stat(folder, &st) != 0) {
+    if (errno != ENOENT || ::mkdir(folder, 0777) != 0) {
+      fprintf(stderr, "CANNOT RECORD : folder %s : %s\n", folder, strerror(errno));
+      return false;
+    }
+    fprintf(stderr, "FOLDER %s MADE for the movie frames\n", folder);
+    return true;
+  }
+  const int err = !S_ISDIR(st.st_mode) ? ENOTDIR : (::access(folder, W_OK | X_OK) != 0 ? errno : 0);
+  if (err != 0) {
+    fprintf(stderr, "CANNOT RECORD : folder %s : %s\n", folder, strerror(err));
+    return false;
+  }
+  return true;
 }
 
 void saveTiff::writeStill(int n, const char* name, int t, const unsigned char* rgba) {
@@ -159,7 +182,7 @@ void saveTiff::antiAlias2(int w, int h, const unsigned char* source, unsigned ch
 }
 
 void saveTiff::movieFrameName(char* out, int n) {
-  snprintf(out, kPictureNameSize, "%s%05i.tiff", "Frames/Slide", n);
+  snprintf(out, kPictureNameSize, "%s/Slide%05i.tiff", kMovieFolder, n);
 }
 
 void saveTiff::stillName(char* out, const char* name, int t) {

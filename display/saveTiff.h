@@ -15,6 +15,9 @@
 // ".tiff" fit.
 constexpr int kPictureNameSize = 50;
 
+// Folder of the movie frames, in the working directory.
+constexpr const char* kMovieFolder = "Frames";
+
 class saveTiff {
  public:
   // width, height: pixels of the pictures this writer reads back.
@@ -26,8 +29,16 @@ class saveTiff {
 
   // Writes one TIFF named name from rgba (w x h pixels, bottom-up rows).
   // Returns false, after a message on the error stream, when the file cannot
-  // be created or written (the picture is then skipped).
-  bool saveImage(const char* name, const unsigned char* rgba, int w, int h);
+  // be created or written (the picture is then skipped). flushToDisk false
+  // leaves the flush to the disk to the system (movie frames).
+  bool saveImage(const char* name, const unsigned char* rgba, int w, int h,
+                 bool flushToDisk = true);
+
+  // Before a recording starts: makes the folder Frames when it is missing
+  // ("FOLDER Frames MADE for the movie frames"). False, after the line
+  // "CANNOT RECORD : folder Frames : <reason>", when it cannot be made or is
+  // no folder the program may write in; the recording must not start.
+  static bool prepareMovieFolder();
 
   // Movie frame n: reads the back buffer (width x height) and writes
   // "Frames/SlideNNNNN.tiff".

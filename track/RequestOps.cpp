@@ -19,8 +19,8 @@ void callWriteFrameTrack(whalePath& wp) {
 void callSetTagGrav(whalePath& wp) {
   wp.setTagGrav();
 }
-void callSaveKeyPoints(whalePath& wp) {
-  wp.saveKeyPoints();
+bool callSaveKeyPoints(whalePath& wp) {
+  return wp.saveKeyPoints();
 }
 void callSaveTrackSection(whalePath& wp) {
   wp.saveTrackSection();

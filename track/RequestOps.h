@@ -12,7 +12,7 @@ class whalePath;
 
 struct RequestOps {
   // ---- numbered sample file, key points and sections ----
-  void (*saveKeyPoints)(whalePath& wp) = nullptr;      // one key-point line
+  bool (*saveKeyPoints)(whalePath& wp) = nullptr;      // one key-point line; true when written
   void (*closeSampleFile)(whalePath& wp) = nullptr;    // "END" and close
   void (*openSampleFile)(whalePath& wp, bool restart) = nullptr;  // the next numbered file
   void (*saveTrackSection)(whalePath& wp) = nullptr;   // section table setPoint ... cursor

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -17,6 +18,16 @@ struct WriteFault {
   long long afterBytes = 0;
   int err = 0;
 } gFault;
+
+int gTemporaryFault = 0;  // setTemporaryFault: errno, 0 for none
+bool gDiskFlush = true;   // setDiskFlush
+
+// The fault seam's room for the file called name: the bytes it may still
+// take, or -1 when no fault is set for it.
+long long faultRoom(const std::string& name, long long written) {
+  if (gFault.name.empty() || name != gFault.name) return -1;
+  return gFault.afterBytes > written ? gFault.afterBytes - written : 0;
+}
 
 // Writes size bytes to fd, going on after short writes; written counts the
 // bytes of this file so far. False with err set on failure.
@@ -75,6 +86,57 @@ std::string tempNameFor(const std::string& target) {
   return target.substr(0, base) + "." + target.substr(base) + ".tmp";
 }
 
+// ".<16 hex digits>.tmp" in the folder of target, for a name too long to take
+// the dot and extension: the digits are a 64-bit FNV-1a hash of the name, so
+// the same target always gets the same temporary (one left by a killed run
+// is found again) and different targets practically never share one.
+std::string shortTempNameFor(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  unsigned long long h = 1469598103934665603ULL;
+  for (size_t i = base; i < target.size(); ++i) {
+    h ^= static_cast<unsigned char>(target[i]);
+    h *= 1099511628211ULL;
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", h);
+  return target.substr(0, base) + "." + digits + ".tmp";
+}
+
+// The folder that holds target, for opening it.
+std::string folderOf(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : target.substr(0, slash);
+}
+
+// Flushes the folder's entries to the disk, so that a rename in it survives
+// a power cut. The new file is already in place and complete when this runs,
+// so a folder that cannot be flushed (some file systems refuse it) is not a
+// failure of the write.
+void flushFolder(const std::string& target) {
+  const int dir = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  if (::fsync(dir) != 0) {
+    // See above: the file itself has reached the disk.
+  }
+  ::close(dir);
+}
+
+// Writes size bytes at offset of fd, going on after short writes; errno of
+// the failure, or 0.
+int writeAllAt(int fd, const char* data, size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return 0;
+}
+
 ssize_t safeFileWrite(void* cookie, const char* data, size_t size) {
   return static_cast<SafeFile*>(cookie)->write(data, size) ? static_cast<ssize_t>(size) : 0;
 }
@@ -95,9 +157,11 @@ FILE* discardingStream() {
 // A file kept open while the program runs.
 struct CheckedStream {
   int fd = -1;
+  FILE* file = nullptr;  // the stream over it, for endRecord
   std::string name;
   long long written = 0;
   int error = 0;  // errno of the first failure
+  bool reportedInRecord = false;  // the failure line was printed since the last endRecord
   CheckedStream* prev = nullptr;  // the list of open streams
   CheckedStream* next = nullptr;
 };
@@ -127,6 +191,7 @@ ssize_t checkedStreamWrite(void* cookie, const char* data, size_t size) {
   if (s->error != 0) return 0;
   if (!writeAll(s->fd, s->name, data, size, s->written, s->error)) {
     reportWriteFailure(s->name.c_str(), s->error);
+    s->reportedInRecord = true;
     return 0;
   }
   return static_cast<ssize_t>(size);
@@ -154,7 +219,12 @@ void setWriteFault(const char* name, long long afterBytes, int err) {
   gFault.err = err;
 }
 
-SafeFile::SafeFile(const char* name) : name_(name != nullptr ? name : "") {
+void setTemporaryFault(int err) { gTemporaryFault = err; }
+
+void setDiskFlush(bool on) { gDiskFlush = on; }
+
+SafeFile::SafeFile(const char* name, bool flushToDisk)
+    : name_(name != nullptr ? name : ""), flushToDisk_(flushToDisk) {
   discardingStream();
   if (name_.empty()) {
     error_ = ENOENT;
@@ -166,8 +236,10 @@ SafeFile::SafeFile(const char* name) : name_(name != nullptr ? name : "") {
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
     // A device or a pipe is written where it is; renaming over it would
-    // replace it.
-    openInPlace();
+    // replace it. There is nothing to cut short.
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) error_ = errno;
+    flushToDisk_ = false;
     return;
   }
   if (exists && ::access(target_.c_str(), W_OK) != 0) {
@@ -175,14 +247,20 @@ SafeFile::SafeFile(const char* name) : name_(name != nullptr ? name : "") {
     error_ = errno;
     return;
   }
-  temp_ = tempNameFor(target_);
-  ::unlink(temp_.c_str());  // left by a run that was killed while writing
-  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (!openTemporary(tempNameFor(target_)) && errno == ENAMETOOLONG) {
+    openTemporary(shortTempNameFor(target_));
+  }
   if (fd_ < 0) {
-    // The folder takes no new file (or the name is too long with the temporary's
-    // dot and extension): written in place, with every write checked.
+    const int err = errno;
     temp_.clear();
-    openInPlace();
+    if ((err == EACCES || err == EPERM) && exists) {
+      // The folder takes no new file, but the target may be rewritten: the
+      // bytes wait in memory until commit() has reserved their room.
+      holding_ = true;
+      return;
+    }
+    // No space, no inode, over quota, no folder: the earlier file stays.
+    error_ = err;
     return;
   }
   if (exists) {
@@ -206,9 +284,17 @@ SafeFile::~SafeFile() {
   if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
-void SafeFile::openInPlace() {
-  fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) error_ = errno;
+// Makes temp anew (one left by a killed run is removed first, never
+// followed); false with errno set when it cannot be made.
+bool SafeFile::openTemporary(const std::string& temp) {
+  temp_ = temp;
+  if (gTemporaryFault != 0) {
+    errno = gTemporaryFault;
+    return false;
+  }
+  ::unlink(temp_.c_str());
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return fd_ >= 0;
 }
 
 FILE* SafeFile::stream() {
@@ -230,12 +316,83 @@ FILE* SafeFile::stream() {
 }
 
 bool SafeFile::write(const void* data, size_t size) {
-  if (error_ != 0 || fd_ < 0) return false;
+  if (error_ != 0) return false;
+  if (holding_) {
+    const size_t at = static_cast<size_t>(heldAt_);
+    if (held_.size() < at + size) held_.resize(at + size);
+    held_.replace(at, size, static_cast<const char*>(data), size);
+    heldAt_ += static_cast<long long>(size);
+    written_ += static_cast<long long>(size);
+    return true;
+  }
+  if (fd_ < 0) return false;
   return writeAll(fd_, name_, static_cast<const char*>(data), size, written_, error_);
+}
+
+long long SafeFile::read(void* data, size_t size) {
+  if (!holding_) return fd_ < 0 ? -1 : ::read(fd_, data, size);
+  const long long left = static_cast<long long>(held_.size()) - heldAt_;
+  const size_t n = left <= 0 ? 0 : std::min(size, static_cast<size_t>(left));
+  if (n > 0) std::memcpy(data, held_.data() + heldAt_, n);
+  heldAt_ += static_cast<long long>(n);
+  return static_cast<long long>(n);
+}
+
+long long SafeFile::seek(long long offset, int whence) {
+  if (!holding_) return fd_ < 0 ? -1 : ::lseek(fd_, static_cast<off_t>(offset), whence);
+  const long long from = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? heldAt_
+                         : whence == SEEK_END ? static_cast<long long>(held_.size())
+                                              : -1;
+  if (from < 0 || from + offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  heldAt_ = from + offset;
+  return heldAt_;
+}
+
+long long SafeFile::size() const {
+  if (holding_) return static_cast<long long>(held_.size());
+  struct stat st;
+  return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
 void SafeFile::fail(int err) {
   if (error_ == 0) error_ = err != 0 ? err : EIO;
+}
+
+// The held bytes over the target: its room is reserved first (a disk without
+// space for the new length fails here, the earlier file untouched), then the
+// bytes are written from the start and the file cut to their length.
+void SafeFile::writeHeldInPlace() {
+  const long long length = static_cast<long long>(held_.size());
+  const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error_ = errno;
+    return;
+  }
+  // The fault seam: a disk that takes room more bytes than the file has.
+  struct stat st;
+  const long long room = faultRoom(name_, 0);
+  if (room >= 0 && ::fstat(fd, &st) == 0 && length - static_cast<long long>(st.st_size) > room) {
+    ::close(fd);
+    error_ = gFault.err;
+    return;
+  }
+  if (length > 0) {
+    const int reserved = ::posix_fallocate(fd, 0, static_cast<off_t>(length));
+    if (reserved != 0) {
+      ::close(fd);
+      error_ = reserved;
+      return;
+    }
+  }
+  int err = writeAllAt(fd, held_.data(), held_.size(), 0);
+  if (err == 0 && ::ftruncate(fd, static_cast<off_t>(length)) != 0) err = errno;
+  if (err == 0 && flushToDisk_ && gDiskFlush && ::fdatasync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) error_ = err;
 }
 
 bool SafeFile::finish() {
@@ -246,11 +403,20 @@ bool SafeFile::finish() {
     std::fclose(stream_);
   }
   stream_ = nullptr;
+  if (holding_) {
+    if (error_ == 0) writeHeldInPlace();
+    std::string().swap(held_);
+    return error_ == 0;
+  }
+  const bool flush = flushToDisk_ && gDiskFlush && !temp_.empty();
+  // The bytes reach the disk before the name points at them.
+  if (fd_ >= 0 && error_ == 0 && flush && ::fdatasync(fd_) != 0) fail(errno);
   if (fd_ >= 0 && ::close(fd_) != 0) fail(errno);
   fd_ = -1;
   if (!temp_.empty()) {
     if (error_ == 0 && std::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
     if (error_ != 0) ::unlink(temp_.c_str());
+    else if (flush) flushFolder(target_);
   }
   return error_ == 0;
 }
@@ -266,12 +432,11 @@ bool SafeFile::commit() {
   return false;
 }
 
-FILE* openCheckedStream(const char* name) {
-  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    reportWriteFailure(name, errno);
-    return nullptr;
-  }
+namespace {
+
+// Wraps fd (open for writing) in a checked, line-buffered stream; null after
+// the failure line when the stream cannot be made (fd is then closed).
+FILE* checkedStreamOver(int fd, const char* name) {
   auto* s = new CheckedStream;
   s->fd = fd;
   s->name = name;
@@ -283,6 +448,60 @@ FILE* openCheckedStream(const char* name) {
     delete s;
     return nullptr;
   }
+  // Every line reaches the file when it is written: a killed program keeps
+  // everything it reported saved.
+  std::setvbuf(f, nullptr, _IOLBF, 0);
+  s->file = f;
   linkOpenStream(s);
   return f;
+}
+
+}  // namespace
+
+FILE* openCheckedStream(const char* name) {
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    reportWriteFailure(name, errno);
+    return nullptr;
+  }
+  return checkedStreamOver(fd, name);
+}
+
+FILE* openRecordFile(const char* name, bool* held) {
+  *held = false;
+  // No truncation: a file that holds anything is never opened for writing.
+  struct stat before;
+  if (::stat(name, &before) == 0 && (!S_ISREG(before.st_mode) || before.st_size > 0)) {
+    *held = true;
+    return nullptr;
+  }
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EISDIR) {
+      *held = true;
+      return nullptr;
+    }
+    reportWriteFailure(name, errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0) {
+    ::close(fd);
+    *held = true;
+    return nullptr;
+  }
+  return checkedStreamOver(fd, name);
+}
+
+bool endRecord(FILE* file) {
+  if (file == nullptr) return false;
+  std::fflush(file);
+  CheckedStream* s = gOpenStreams;
+  while (s != nullptr && s->file != file) s = s->next;
+  if (s == nullptr) return std::ferror(file) == 0;
+  const bool reported = s->reportedInRecord;
+  s->reportedInRecord = false;
+  if (s->error == 0) return true;
+  if (!reported) reportWriteFailure(s->name.c_str(), s->error);
+  return false;
 }

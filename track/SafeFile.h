@@ -2,17 +2,25 @@
 // and never passes unnoticed.
 //
 // Whole files (written in one go: tables, track files, pictures) go through
-// SafeFile: the bytes go to a temporary ".<name>.tmp" in the target's folder,
-// every write, the flush and the close are checked, and only a complete file
-// is renamed over the target. A failure removes the temporary, leaves the
-// earlier file as it was and puts one line on standard error:
+// SafeFile: the bytes go to a temporary ".<name>.tmp" in the target's folder
+// (a shorter ".<hash>.tmp" when that name would be too long), every write,
+// the flush to the disk and the close are checked, and only a complete file
+// is renamed over the target; the folder is then flushed too, so that a power
+// cut leaves either the earlier file or the new one. A failure removes the
+// temporary, leaves the earlier file as it was and puts one line on standard
+// error:
 //   FAILURE to write <name> : <reason>
+// Only a folder that refuses new entries while the target itself is writable
+// has the file rewritten in place, and then only once the whole new content
+// is held in memory and its space is reserved on the target, so that a lack
+// of space is found before a byte of the earlier file changes.
 //
-// Files kept open while the program runs (the numbered sample files, the
-// sound-procedure logs, the dive statistics) are opened with openCheckedStream:
-// they are created anew in place, as always, and their writes and close are
-// checked; the first failure of a file is reported (the same line) when it
-// happens and again when the file is closed.
+// Files that collect records while the program runs are opened with
+// openRecordFile (the numbered sample files: never an earlier run's file) or
+// openCheckedStream (the sound-procedure logs, the dive statistics: created
+// anew); every line reaches the file as it is written, writes and close are
+// checked, and a failure is named when it happens, at the end of each later
+// record (endRecord) and again when the file is closed.
 #pragma once
 
 #include <cstddef>
@@ -23,12 +31,18 @@ class SafeFile {
  public:
   // Opens the temporary for name. A name that is a symbolic link is written
   // through to the file the link names (the temporary goes beside that file);
-  // a target that is no regular file (a device, a pipe) and a folder that
-  // refuses the temporary get the bytes in place instead. The replacement
-  // keeps the permission bits (and, where allowed, the owner) of the file it
-  // replaces; a new file gets the mode fopen gives. Nothing is reported here:
-  // a file that cannot be opened is reported by commit().
-  explicit SafeFile(const char* name);
+  // a target that is no regular file (a device, a pipe) gets the bytes where
+  // it is. When the temporary cannot be made because the folder refuses new
+  // entries (no write permission) and the target exists and is writable, the
+  // bytes are held in memory and written over the target at commit(), after
+  // its new length is reserved; any other reason (no space, no inode, quota,
+  // a missing folder) fails. The replacement keeps the permission bits (and,
+  // where allowed, the owner) of the file it replaces; a new file gets the
+  // mode fopen gives. Nothing is reported here: a file that cannot be opened
+  // is reported by commit().
+  // flushToDisk false skips the flush to the disk before the rename (movie
+  // frames, which a recording writes many times a second).
+  explicit SafeFile(const char* name, bool flushToDisk = true);
   // Without commit() or finish() the temporary is removed and the target left
   // alone.
   ~SafeFile();
@@ -41,8 +55,12 @@ class SafeFile {
   // Writes size bytes (for writers with their own buffering, such as the TIFF
   // library); false on failure, which is kept for commit().
   bool write(const void* data, size_t size);
-  // The open file (for reads and seeks of such writers), or -1.
-  int fd() const { return fd_; }
+  // Reads, seeks and the size of what was written so far, for writers that
+  // go back over their file (the TIFF library); as read(2), lseek(2) and the
+  // file size, also while the bytes are held in memory. -1 on failure.
+  long long read(void* data, size_t size);
+  long long seek(long long offset, int whence);
+  long long size() const;
   // The writer found an error of its own: the file is not to replace the
   // target. err (an errno value) is the reason reported, unless an earlier
   // failure already holds one.
@@ -61,12 +79,17 @@ class SafeFile {
   const char* name() const { return name_.c_str(); }
 
  private:
-  void openInPlace();
+  bool openTemporary(const std::string& temp);
+  void writeHeldInPlace();
 
   std::string name_;    // as the writer gave it; used in messages
   std::string target_;  // the file replaced: name_ with symbolic links followed
   std::string temp_;    // the temporary; empty when writing in place
-  int fd_ = -1;
+  int fd_ = -1;         // the temporary, or a device or pipe written where it is
+  bool holding_ = false;  // the bytes are held in held_ for an in-place rewrite
+  std::string held_;
+  long long heldAt_ = 0;  // write position in held_
+  bool flushToDisk_ = true;
   long long written_ = 0;  // bytes written so far
   int error_ = 0;       // errno of the first failure, 0 while all is well
   FILE* stream_ = nullptr;
@@ -78,10 +101,34 @@ class SafeFile {
 // failure line, when the file cannot be created. Close it with fclose.
 FILE* openCheckedStream(const char* name);
 
+// Opens name for records that must never replace an earlier run's file: a
+// file that does not exist is made, an empty one is reused, and one that
+// holds anything (or is no regular file) is left untouched: null with *held
+// set, and nothing reported. Other failures are reported (the failure line)
+// and give null with *held false. Checked and closed as openCheckedStream.
+FILE* openRecordFile(const char* name, bool* held);
+
+// Ends one record of a file of openCheckedStream or openRecordFile: flushes
+// it and returns true when every byte of it reached the file. Otherwise
+// false, after the failure line, unless a write of this record has just
+// printed it.
+bool endRecord(FILE* file);
+
 // The failure line of both kinds of output.
 void reportWriteFailure(const char* name, int err);
 
 // Test seam: from now on the writes to the file called name (as given to
-// SafeFile or openCheckedStream) fail with err once afterBytes bytes have gone
-// to it, as on a disk that fills up. A null name turns the fault off.
+// SafeFile, openCheckedStream or openRecordFile) fail with err once afterBytes
+// bytes have gone to it, as on a disk that fills up; an in-place rewrite of
+// that file finds no room to reserve when it would grow the file by more than
+// afterBytes. A null name turns the fault off.
 void setWriteFault(const char* name, long long afterBytes, int err);
+
+// Test seam: while err is not 0, every SafeFile finds that its temporary
+// cannot be created, with err as the reason (EACCES: a folder that refuses
+// new entries; ENOSPC: a full disk).
+void setTemporaryFault(int err);
+
+// Benchmark seam: with false, no SafeFile flushes its file or folder to the
+// disk (as a movie frame does); true is the normal state.
+void setDiskFlush(bool on);

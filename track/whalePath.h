@@ -381,7 +381,8 @@ class whalePath {
   void printTime(FILE* file, int seconds, bool write);
   // deepestIndex := deepest sample of the section. (Track::setMaxDepth sets bottomZ.)
   void setMaxDepth();
-  void saveKeyPoints();
+  // The key-point line of the cursor; true when it reached the file.
+  bool saveKeyPoints();
   void saveTrackSection();
   void saveDiveClasses();
   void makeSectionHist();

@@ -383,6 +383,7 @@ void whalePath::printGeoLatLon(float step) {
     const double lon = fixes->originEast + track->x[i] / (c * kMetresPerDegreeLat);
     fprintf(out, "%lf, %lf, %5.2f \n", lat, lon, track->z[i]);
   }
+  if (ffp != nullptr) endRecord(ffp);  // the time cells on the disk, or their failure named
   file.commit();
 }
 
@@ -422,6 +423,7 @@ void whalePath::writeGeorefPoint() {
   // North first, local metres from the origin fix.
   fprintf(ffp, "%s ", hms);
   fprintf(ffp, "\t%lf \t%lf\n", track->y[cursor], track->x[cursor]);
+  endRecord(ffp);  // on the disk now, or its failure named now
 }
 
 void Track::meanCurrent(Fixes* fixes, int count) {

@@ -186,6 +186,9 @@ std::vector<Writer> streamedWriters() {
       {"trk2.txt",
        [](whalePath& w) {
          w.closeSampleFile();
+         // A file of that number that holds anything (from the writers run
+         // before) would be passed over: number 2 starts empty here.
+         std::remove("trk2.txt");
          w.gui->interactionMode = MODE_KEY_POINTS;
          w.sampleFileNumber = 2;
          w.openSampleFile(false);
@@ -253,8 +256,8 @@ TEST_F(OutputFilesTest, FailedWritesKeepTheEarlierFile) {
 }
 
 // A streamed file that stops taking writes keeps what was written before the
-// failure and nothing after it; the failure is named when it happens and again
-// when the file is closed.
+// failure and nothing after it; the failure is named when it happens, at each
+// later record of the sample file, and again when the file is closed.
 TEST_F(OutputFilesTest, StreamedFilesReportTheFirstFailureAndAgainAtTheClose) {
   for (const Writer& w : streamedWriters()) {
     SCOPED_TRACE(w.file);
@@ -266,8 +269,11 @@ TEST_F(OutputFilesTest, StreamedFilesReportTheFirstFailureAndAgainAtTheClose) {
     EXPECT_EQ(readFile(w.file), good.substr(0, static_cast<size_t>(at)));
     const size_t failure = said.find(failureLine(w.file));
     ASSERT_NE(failure, std::string::npos) << said;
-    EXPECT_EQ(count(said, failureLine(w.file)), 2u) << said;
-    EXPECT_EQ(count(said, "FAILURE to write"), 2u) << said;
+    // The sample file names it again at each later record it could not take
+    // (the export's time cells, the georeferenced point); both at the close.
+    const size_t times = std::string(w.file) == "trk2.txt" ? 4u : 2u;
+    EXPECT_EQ(count(said, failureLine(w.file)), times) << said;
+    EXPECT_EQ(count(said, "FAILURE to write"), times) << said;
     EXPECT_NE(said.substr(0, failure).find(w.ownLines), std::string::npos) << said;
   }
 }

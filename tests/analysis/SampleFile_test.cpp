@@ -6,6 +6,9 @@
 // The fixture track has 300 samples, 0.5 s apart, with one dive: samples
 // 100 ... 199 deeper than 3 m, deepest (-15 m) at sample 150.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "ConfigRun.h"
+#include "SafeFile.h"
 #include "GUIstruct.h"
 #include "Histo.h"
 #include "TempDirTest.h"
@@ -126,7 +130,106 @@ TEST_F(SampleFileTest, HeaderAtOpeningByMode) {
     EXPECT_EQ(log, std::string("FILE NAME Sample1.txt\n") + c.log);
     std::fclose(ffp);
     ffp = nullptr;
+    std::remove("Sample1.txt");  // a file that holds a header is never opened again
   }
+}
+
+// A number whose file holds anything is passed over (an earlier run's points
+// stay byte for byte); an empty file of its number is reused.
+TEST_F(SampleFileTest, AnEarlierRunsFileIsNeverReplaced) {
+  const std::string yesterday = std::string(kKeyPointHeader) + "1 \t10:0:49\t50.000000 \t-15.000000 \nEND\n";
+  writeFile("Sample1.txt", yesterday);
+  writeFile("Sample2.txt", "");
+  writeFile("Sample3.txt", "x");
+  ASSERT_EQ(mkdir("Sample4.txt", 0755), 0);
+  StreamCapture err(2);
+  wp->openSampleFile(true);
+  wp->closeSampleFile();
+  wp->openSampleFile(false);
+  EXPECT_EQ(err.finish(),
+            "FILE NAME Sample2.txt\nKEY POINTS \nclose FILE\nFILE NAME Sample5.txt\nKEY POINTS \n");
+  EXPECT_EQ(readFile("Sample1.txt"), yesterday);
+  EXPECT_EQ(readFile("Sample2.txt"), std::string(kKeyPointHeader) + "END\n");
+  EXPECT_EQ(readFile("Sample3.txt"), "x");
+  EXPECT_EQ(readFile("Sample5.txt"), kKeyPointHeader);
+  EXPECT_EQ(wp->sampleFileNumber, 6);
+}
+
+// Each key point and section table is in the file as soon as it is written
+// (a killed program keeps it). When the disk fills, the failure is named at
+// each action that could not write, which then reports no success, and once
+// more at the close.
+TEST_F(SampleFileTest, RecordsReachTheFileAsWrittenAndFailuresAreNamedThere) {
+  makeTrack();
+  StreamCapture quiet(2);
+  wp->openSampleFile(true);
+  wp->cursor = 150;
+  const bool written = wp->saveKeyPoints();
+  quiet.finish();
+  EXPECT_TRUE(written);
+  const std::string first = readFile("Sample1.txt");  // no flush here
+  EXPECT_EQ(count(first, "\n"), 2) << first;
+  wp->setPoint = 140;
+  {
+    StreamCapture q(2);
+    wp->saveTrackSection();
+    q.finish();
+  }
+  const std::string withSection = readFile("Sample1.txt");
+  EXPECT_EQ(withSection.substr(0, first.size()), first);
+  EXPECT_EQ(count(withSection, "\n"), 2 + 11) << withSection;
+
+  const std::string full = "FAILURE to write Sample1.txt : No space left on device\n";
+  setWriteFault("Sample1.txt", static_cast<long long>(withSection.size()) + 5, ENOSPC);
+  StreamCapture err(2);
+  const bool second = wp->saveKeyPoints();
+  const std::string atFirstPress = err.finish();
+  StreamCapture err2(2);
+  const bool third = wp->saveKeyPoints();
+  wp->saveTrackSection();
+  const std::string later = err2.finish();
+  StreamCapture err3(2);
+  wp->closeSampleFile();
+  const std::string atClose = err3.finish();
+
+  EXPECT_FALSE(second);
+  EXPECT_FALSE(third);
+  EXPECT_EQ(atFirstPress, "SAVE POINTS DIVE 0\n" + full);
+  EXPECT_EQ(count(later, full), 2) << later;
+  EXPECT_EQ(atClose, full + "close FILE\n");
+  EXPECT_EQ(readFile("Sample1.txt").substr(0, withSection.size()), withSection);
+}
+
+// The dive table's clock cell gives the same start as the sample file: a dive
+// 3989 s after a tag-on at 14:06:22 starts at 15:12:51 (decimal hours in
+// single precision gave 15:12:50).
+TEST_F(SampleFileTest, DiveTableClockCellAgreesWithTheSampleFile) {
+  constexpr int n = 4200;
+  gui.secPerSample = 1.0f;
+  gui.sampleRate = 1.0f;
+  wp->tagOnH = 14;
+  wp->tagOnM = 6;
+  wp->tagOnS = 22;
+  gui.tagOnHours = static_cast<float>(14 + 6 / 60.0 + 22 / 3600.0);
+  gui.tagOnSec = 14 * 3600 + 6 * 60 + 22;
+  Track* t = new Track(&gui, 1);
+  t->allocTrackMem(n);
+  for (int i = 0; i < n; ++i) t->z[i] = (i >= 3990 && i < 4090) ? -20.0f : -1.0f;
+  wp->track = t;
+  wp->nSamples = n;
+  wp->dives = new diveClasses(&gui, n, t->heading, t->pitch, t->roll, t->z, t->headingRate);
+  gui.interactionMode = MODE_KEY_POINTS;
+  StreamCapture quiet(2);
+  wp->openSampleFile(true);
+  wp->cursor = 4000;
+  wp->saveKeyPoints();
+  wp->dives->saveDives("allDives.txt");
+  quiet.finish();
+
+  const std::string keyPoint = readFile("Sample1.txt");
+  const std::string table = readFile("allDives.txt");
+  EXPECT_NE(keyPoint.find("\n1 \t15:12:51\t"), std::string::npos) << keyPoint;
+  EXPECT_NE(table.find("\n1\t15:12:51 \t15.21417 \t3989.00 "), std::string::npos) << table;
 }
 
 // Past the ninth file the number is written in decimal; a 29-character

@@ -496,6 +496,7 @@ TEST_F(DiveListFiles, AllDivesTable) {
   GUIstruct gui;
   gui.secPerSample = 0.5f;
   gui.tagOnHours = 23.5f;
+  gui.tagOnSec = 23.5f * 3600.0f;
   auto d = s.make(gui);
   StreamCapture cap(2);
   d->saveDives("allDives.txt");

@@ -35,6 +35,8 @@ namespace {
 
 int spyWidth = 720;  // what the stand-in window reports, pixels
 int spyHeight = 480;
+bool spyWritten = true;      // the key point reached the sample file
+bool spyFolderReady = true;  // the movie folder is there or was made
 
 InputOps recordingOps() {
   InputOps ops;
@@ -69,11 +71,18 @@ InputOps recordingOps() {
   ops.updateSpect = [] { std::fprintf(stderr, "[updateSpect]\n"); };
   ops.saveTrackSection = [] { std::fprintf(stderr, "[saveTrackSection]\n"); };
   ops.setMaxDepth = [] { std::fprintf(stderr, "[setMaxDepth]\n"); };
-  ops.saveKeyPoints = [] { std::fprintf(stderr, "[saveKeyPoints]\n"); };
+  ops.saveKeyPoints = [] {
+    std::fprintf(stderr, "[saveKeyPoints]\n");
+    return spyWritten;
+  };
   ops.changeScale = [](float f) {
     std::fprintf(stderr, "[changeScale %g]\n", static_cast<double>(f));
   };
   ops.saveHiResFrame = [] { std::fprintf(stderr, "[saveHiResFrame]\n"); };
+  ops.prepareMovieFolder = [] {
+    std::fprintf(stderr, "[prepareMovieFolder]\n");
+    return spyFolderReady;
+  };
   ops.fullScreen = [] { std::fprintf(stderr, "[fullScreen]\n"); };
   ops.windowWidth = [] { return spyWidth; };
   ops.windowHeight = [] { return spyHeight; };
@@ -101,6 +110,7 @@ class InputTest : public ::testing::Test {
     pic = nullptr;
     spyWidth = 720;
     spyHeight = 480;
+    spyWritten = spyFolderReady = true;
     inputOps = recordingOps();
   }
   void TearDown() override {
@@ -239,12 +249,30 @@ TEST_F(InputTest, SoundProcedureKeysSwitchTheirFlagsAndLogs) {
   EXPECT_FALSE(findingLunges);
 }
 
+// A key point that did not reach the file is not announced as saved, and a
+// recording whose folder cannot be made does not start (no full screen, no
+// writer, no frame).
+TEST_F(InputTest, FailedKeyPointAndMissingMovieFolderAreNotTakenForDone) {
+  guiStruct->interactionMode = MODE_KEY_POINTS;
+  spyWritten = false;
+  EXPECT_EQ(keyOutput('r'), echo('r') + "[setMaxDepth]\n[saveKeyPoints]\n");
+
+  spyFolderReady = false;
+  EXPECT_EQ(keyOutput('v'), echo('v') + "[prepareMovieFolder]\n");
+  EXPECT_FALSE(recording);
+  EXPECT_EQ(pic, nullptr);
+  // The next v tries again.
+  spyFolderReady = true;
+  EXPECT_EQ(keyOutput('v'), echo('v') + "[prepareMovieFolder]\nRECORDING \n[fullScreen]\n720 480\n");
+  EXPECT_TRUE(recording);
+}
+
 TEST_F(InputTest, KeyVRecordsAtTheReportedSizeThenAsksFor900By500) {
   // A still's writer is current before recording starts; it is replaced.
   pic = new saveTiff(100, 50);
 
   // The library still reports the old size right after the full-screen request.
-  EXPECT_EQ(keyOutput('v'), echo('v') + "RECORDING \n[fullScreen]\n720 480\n");
+  EXPECT_EQ(keyOutput('v'), echo('v') + "[prepareMovieFolder]\nRECORDING \n[fullScreen]\n720 480\n");
   EXPECT_TRUE(recording);
   EXPECT_EQ(winWidth, 720);
   EXPECT_EQ(winHeight, 480);

@@ -194,6 +194,25 @@ TEST_F(SaveTiffFiles, FilesThatCannotBeCreatedAreReportedAndSkipped) {
   EXPECT_EQ(tiny.imagesSaved, 1);
 }
 
+// Starting a recording makes the missing folder Frames (one line), or says
+// in one line why the recording cannot start.
+TEST_F(SaveTiffFiles, RecordingMakesItsFolderOrRefusesToStart) {
+  StreamCapture err(2);
+  EXPECT_TRUE(saveTiff::prepareMovieFolder());
+  EXPECT_TRUE(saveTiff::prepareMovieFolder());  // there now: nothing said
+  EXPECT_EQ(err.finish(), "FOLDER Frames MADE for the movie frames\n");
+  struct stat st;
+  ASSERT_EQ(stat("Frames", &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+  ASSERT_EQ(rmdir("Frames"), 0);
+  writeFile("Frames", "a file of that name\n");
+  StreamCapture err2(2);
+  EXPECT_FALSE(saveTiff::prepareMovieFolder());
+  EXPECT_EQ(err2.finish(), "CANNOT RECORD : folder Frames : Not a directory\n");
+  EXPECT_EQ(readFile("Frames"), "a file of that name\n");
+}
+
 // ---- the main window (Xvfb) ----
 
 class CaptureWindowTest : public TempDirTest {

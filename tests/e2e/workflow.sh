@@ -15,7 +15,8 @@
 #    tag-on time and the first fix.
 # 2. The program is started again on wwf.txt. The keys y and n step the
 #    cursor to the dives' starts, ] moves it into the dive, r records a key
-#    point; "Save File" closes the key-point file wf1.txt. Its rows carry the
+#    point; "Save File" closes the key-point file wf2.txt (wf1.txt, which the
+#    first run ended with END at "Quit", is passed over). Its rows carry the
 #    dive number, start, length and depth and the point's time, depth and
 #    angles, as worked out from the truth.
 #
@@ -165,7 +166,7 @@ read -r s1 e1 d1 s2 e2 d2 < <(awk 'FNR > 1 && $1 >= 2 {
 
 start_program wwf.txt err2.txt --frame-data
 wait_line "^Frame Data Loaded $samples\$"
-wait_line '^FILE NAME wf1.txt$'
+wait_line '^FILE NAME wf2.txt$'
 
 # y flags the current dive and moves on to the next one's start, the second
 # dive (from position 0 of the two); ] moves 20 samples into it ("Track
@@ -191,15 +192,15 @@ for c in "$c1:$s1" "$c2:$s2"; do
 done
 panel_click button "Save File"
 wait_line '^saveFile close only$'
-wait_line '^FILE NAME wf2.txt$'
+wait_line '^FILE NAME wf3.txt$'
 quit_program
 
-# wf1.txt: the header, the two key points and END. Each row: dive number,
+# wf2.txt: the header, the two key points and END. Each row: dive number,
 # clock time of the dive start, its length (s) and deepest z (m), clock time of
 # the point, its time since tag-on (s), z, roll, pitch and heading (degrees).
-[ "$(wc -l <wf1.txt)" = 4 ] && head -n 1 wf1.txt | grep -q '^dive ' && [ "$(tail -n 1 wf1.txt)" = END ] ||
-  fail "wf1.txt is not a key-point file with two points: $(cat wf1.txt)"
-rows="$(sed -n '2,3p' wf1.txt)"
+[ "$(wc -l <wf2.txt)" = 4 ] && head -n 1 wf2.txt | grep -q '^dive ' && [ "$(tail -n 1 wf2.txt)" = END ] ||
+  fail "wf2.txt is not a key-point file with two points: $(cat wf2.txt)"
+rows="$(sed -n '2,3p' wf2.txt)"
 expected="2 $s2 $e2 $d2 $((c2 + 20))
 1 $s1 $e1 $d1 $((c1 + 20))"
 awk -v tagon=37800 '

@@ -40,6 +40,7 @@ void TempDirTest::SetUp() {
 
 void TempDirTest::TearDown() {
   setWriteFault(nullptr, 0, 0);
+  setTemporaryFault(0);
   if (chdir(oldDir_.c_str()) != 0) {
     ADD_FAILURE() << "cannot return to " << oldDir_;
   }

@@ -14,8 +14,8 @@
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  // Also clears the whole-file writers' fault seam (setWriteFault), so that no
-  // fault a test set reaches the next test.
+  // Also clears the whole-file writers' fault seams (setWriteFault,
+  // setTemporaryFault), so that no fault a test set reaches the next test.
   void TearDown() override;
 
   // Writes text to a file in the test directory (relative name); true when

@@ -25,7 +25,10 @@ void note(const std::string& s) {
 
 RequestOps recordingOps() {
   RequestOps ops;
-  ops.saveKeyPoints = [](whalePath&) { note("saveKeyPoints"); };
+  ops.saveKeyPoints = [](whalePath&) {
+    note("saveKeyPoints");
+    return true;
+  };
   ops.closeSampleFile = [](whalePath&) { note("closeSampleFile"); };
   ops.openSampleFile = [](whalePath&, bool restart) {
     note(std::string("openSampleFile(") + (restart ? "1" : "0") + ")");
