@@ -29,7 +29,7 @@ InputOps defaultInputOps() {
   ops.printGeoLatLon = [](float step) { gWhalePath->printGeoLatLon(step); };
 
   ops.applySpeedFromSound = [] { seamApplySpeedFromSound(gWhalePath); };
-  ops.openCalibFile = [](const char* name) { seamOpenCalibFile(gWhalePath, name); };
+  ops.openCalibFile = [](const char* name) { return seamOpenCalibFile(gWhalePath, name); };
   ops.closeCalibFile = [] { seamCloseCalibFile(gWhalePath); };
   ops.updateSpect = [] { seamUpdateSpect(gWhalePath); };
 

@@ -47,8 +47,8 @@ int seamGetLunge(whalePath* wp) {
 void seamCloseCalibFile(whalePath* wp) {
   wp->closeCalibFile();
 }
-void seamOpenCalibFile(whalePath* wp, const char* name) {
-  wp->openCalibFile(name);
+bool seamOpenCalibFile(whalePath* wp, const char* name) {
+  return wp->openCalibFile(name);
 }
 void seamApplySpeedFromSound(whalePath* wp) {
   wp->applySpeedFromSound();

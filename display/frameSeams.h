@@ -47,7 +47,7 @@ int seamGetLunge(whalePath* wp);
 // Closes the speed-calibration or lunge log.
 void seamCloseCalibFile(whalePath* wp);
 // Opens the speed-calibration or lunge log anew.
-void seamOpenCalibFile(whalePath* wp, const char* name);
+bool seamOpenCalibFile(whalePath* wp, const char* name);
 // The flow-noise speed becomes the track's over the section up to the cursor.
 void seamApplySpeedFromSound(whalePath* wp);
 // Refreshes the spectrogram at the cursor, its flow-noise speed values and the

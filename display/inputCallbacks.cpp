@@ -102,7 +102,7 @@ void runKeyCommand(const KeyCommand& c) {
     case KEY_SPEED_CALIBRATION:
       calibSound = !calibSound;
       if (calibSound) {
-        inputOps.openCalibFile(kSpeedCalibrationLog);
+        calibSound = inputOps.openCalibFile(kSpeedCalibrationLog);
       } else {
         inputOps.closeCalibFile();
       }
@@ -111,7 +111,7 @@ void runKeyCommand(const KeyCommand& c) {
       findingLunges = !findingLunges;
       std::fprintf(stderr, "Lunge mode\n");
       if (findingLunges) {
-        inputOps.openCalibFile(kLungeLog);
+        findingLunges = inputOps.openCalibFile(kLungeLog);
       } else {
         inputOps.closeCalibFile();
       }

@@ -24,8 +24,9 @@ TEST_F(TempDirTest, SoundProcedureSeamsReachTheCentralObject) {
   wp.cursor = 1;
 
   StreamCapture cap(2);
-  seamOpenCalibFile(&wp, "speedCal.txt");
-  EXPECT_NE(spf, nullptr);
+  // Without sound the log is refused and no file is created.
+  EXPECT_FALSE(seamOpenCalibFile(&wp, "speedCal.txt"));
+  EXPECT_EQ(spf, nullptr);
   EXPECT_EQ(seamCalcSpeedSound(&wp), 0);  // level sample: nothing to calibrate
   EXPECT_EQ(seamGetLunge(&wp), 0);        // at the surface
   EXPECT_FALSE(seamUpdateTrackSpeed(&wp));  // within the last 500 samples
@@ -36,7 +37,7 @@ TEST_F(TempDirTest, SoundProcedureSeamsReachTheCentralObject) {
   seamApplySpeedFromSound(&wp);
   const std::string text = cap.finish();
 
-  EXPECT_EQ(readFile("speedCal.txt"), "");
+  EXPECT_FALSE(fileExists("speedCal.txt"));
   EXPECT_NE(text.find("NO SOUND : SpdFromSnd.txt not written\n"), std::string::npos);
   EXPECT_FALSE(fileExists("SpdFromSnd.txt"));
   EXPECT_NE(text.find("Apply Speed from Sound \n"), std::string::npos);

@@ -498,12 +498,13 @@ TEST_F(FlowNoiseTest, SpeedFromSoundPastTheLastSoundFileHasNoValue) {
   std::istringstream rows(readFile("SpdFromSnd.txt"));
   std::string row;
   int i = 0;
-  // The step at cursor 192 (38.4 s) writes samples 192 ... 221 from the sound
-  // just after 38.4 s; the step at 216 (43.2 s) and all later ones find none.
+  // Each sample takes the speed of its own time: the step at cursor 192
+  // (38.4 s) gives samples 192 ... 199 (up to 39.8 s) speeds and samples 200
+  // ... 221 (40 s on) none; the steps from 216 (43.2 s) on find no sound.
   for (; std::getline(rows, row); ++i) {
     SCOPED_TRACE(i);
     ASSERT_EQ(row.find_first_not_of("-0123456789."), std::string::npos) << row;
-    if (i < 216) {
+    if (i < 200) {
       EXPECT_NE(row, "-0.100");
       EXPECT_TRUE(track_->soundSpeed[i] != kNoSoundSpeed);
     } else {

@@ -146,9 +146,11 @@ TEST_F(SpectrogramTest, WindowAndColumnSizesFollowTheSampleRate) {
                                "\nSample rate    " + std::to_string(c.rate) + "\nTime Step      " +
                                c.stepText + "\nnColumns       " + std::to_string(c.columns) + "\n";
     EXPECT_TRUE(has(report)) << text;
-    // The player is opened at the sound's rate (it raises low rates itself).
+    // The player is opened at the sound's rate, or at a whole multiple of a
+    // rate below 8000 Hz (each value then played that many times).
     ASSERT_FALSE(log_.calls.empty());
-    EXPECT_EQ(log_.calls.back(), "open " + std::to_string(c.rate));
+    EXPECT_EQ(log_.calls.back(), "open " + std::to_string(c.rate < 8000 ? 8000 : c.rate));
+    EXPECT_EQ(s->playRepeat, c.rate < 8000 ? 8000 / c.rate : 1);
     // A speed value per 10 columns fits the band-energy table.
     EXPECT_LE(s->columnCount / 10, kSpectBandGroups);
   }
