@@ -679,6 +679,35 @@ TEST_F(FlowNoiseTest, SpeedFileOfATrackNeverComputed) {
   EXPECT_EQ(readFile("SpdFromSnd.txt"), "-0.100\n-0.100\n-0.100\n");
 }
 
+// Keys c and l without sound: one line each, no log left behind.
+TEST_F(FlowNoiseTest, LogsAreNotCreatedWithoutSound) {
+  makeDataSet(1000, 10.0f, false);
+  for (const char* log : {"speedCal.txt", "Lunges.txt"}) {
+    SCOPED_TRACE(log);
+    StreamCapture cap(2);
+    EXPECT_FALSE(wp_.openCalibFile(log));
+    EXPECT_EQ(cap.finish(), "NO SOUND : the flow-noise procedures need a spectrogram with sound\n");
+    EXPECT_EQ(spf, nullptr);
+    EXPECT_FALSE(fileExists(log));
+  }
+  // With sound the log is opened as before.
+  writeSound({{30.0, 3000.0}});
+  GUIstruct gui2;
+  whalePath wp2(&gui2);
+  StreamCapture quiet(2);
+  Track* t2 = new Track(&gui2, 0);  // wp2 frees it, with its sound view
+  t2->allocTrackMem(10);
+  wp2.track = t2;
+  wp2.nSamples = 10;
+  wp2.spectrogram = new Spectrogram("snd", 24.0f, 40, &gui2, 0);
+  t2->acou->timeStep = wp2.spectrogram->timeStep;
+  EXPECT_TRUE(wp2.openCalibFile("Lunges.txt"));
+  EXPECT_NE(spf, nullptr);
+  wp2.closeCalibFile();
+  quiet.finish();
+  EXPECT_TRUE(fileExists("Lunges.txt"));
+}
+
 TEST_F(FlowNoiseTest, StepsRefuseWithoutSound) {
   makeDataSet(1000, 10.0f, false);
   gui_.showSpectrogram = true;
