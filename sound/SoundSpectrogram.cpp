@@ -208,6 +208,7 @@ void Spectrogram::calcSpeed(acouSpeed* speeds) {
     // sound file, or a window the reader could not fill) has a non-finite
     // energy, which the speed law turns into no value.
     for (int i = 0; i < groups; ++i) storeSpeedValue(speeds, i, bandEnergy[i] * 1.6f);
+    speeds->written = groups;
   }
   // Such a group keeps a bandEnergy of 0.
   for (float& e : bandEnergy)

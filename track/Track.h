@@ -209,8 +209,9 @@ class Track {
   // sampleInterval s after the refresh and takes speed value
   // trunc(i x sampleInterval / timeStep), or the mean of the
   // trunc(sampleInterval / timeStep) values from there when its interval
-  // covers more than one value. A sample whose values all lack sound, or whose
-  // mean is not a storable speed (isStorableSoundSpeed), gets kNoSoundSpeed.
+  // covers more than one value. A sample whose values all lack sound or lie
+  // past those the refresh wrote, or whose mean is not a storable speed
+  // (isStorableSoundSpeed), gets kNoSoundSpeed.
   void getAcouSpeed(int start, int& count);
   // Re-integrates x, y of samples start + 1 ... end - 1 with soundSpeed.
   void setAccoSpeed(int start, int end);

@@ -128,6 +128,8 @@ void Track::getAcouSpeed(int start, int& count) {
     int j = fj < static_cast<float>(kAcouValues) ? static_cast<int>(fj) : kAcouValues - 1;
     int last = j + k - 1;
     if (last > kAcouValues - 1) last = kAcouValues - 1;
+    // Values past those the refresh wrote belong to an earlier window.
+    if (last > acou->written - 1) last = acou->written - 1;
     // Mean of the values with sound under them; none: no speed for the sample.
     float sum = 0.0f;  // m/s
     int heard = 0;

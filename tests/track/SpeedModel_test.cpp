@@ -239,6 +239,16 @@ TEST(FlowNoiseSpeed, EachSampleTakesTheValueOfItsOwnTime) {
   EXPECT_EQ(t.soundSpeed[0], kNoSoundSpeed);
   EXPECT_EQ(t.soundSpeed[1], kNoSoundSpeed);
 
+  // One sample per second reaches past the 112 values a refresh writes: the
+  // samples there get no value, never those of an earlier window.
+  t.sampleInterval = 1.0f;
+  t.acou->timeStep = 0.21333f;
+  t.acou->written = 112;
+  t.getAcouSpeed(300, count);
+  EXPECT_NEAR(t.soundSpeed[323], 10.95f, 1e-4);  // values 107 ... 110
+  EXPECT_EQ(t.soundSpeed[324], kNoSoundSpeed);   // from value 112 on
+  EXPECT_EQ(t.soundSpeed[329], kNoSoundSpeed);
+
   // Without a flow-noise time step there is nothing to copy.
   t.acou->timeStep = 0.0f;
   t.soundSpeed[0] = kNoSoundSpeed;
