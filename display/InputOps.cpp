@@ -29,7 +29,7 @@ InputOps defaultInputOps() {
   ops.printGeoLatLon = [](float step) { gWhalePath->printGeoLatLon(step); };
 
   ops.applySpeedFromSound = [] { gWhalePath->applySpeedFromSound(); };
-  ops.openCalibFile = [](const char* name) { gWhalePath->openCalibFile(name); };
+  ops.openCalibFile = [](const char* name) { return gWhalePath->openCalibFile(name); };
   ops.closeCalibFile = [] { gWhalePath->closeCalibFile(); };
   ops.updateSpect = [] {
     if (gWhalePath != nullptr) gWhalePath->updateSpect();

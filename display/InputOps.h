@@ -31,7 +31,7 @@ struct InputOps {
 
   // ---- sound procedures ----
   void (*applySpeedFromSound)() = nullptr;
-  void (*openCalibFile)(const char* name) = nullptr;
+  bool (*openCalibFile)(const char* name) = nullptr;  // false: no sound, not started
   void (*closeCalibFile)() = nullptr;
   void (*updateSpect)() = nullptr;
 

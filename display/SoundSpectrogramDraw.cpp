@@ -6,6 +6,8 @@
 // (span s of sound), frequency up y (rowsShown rows of the columns).
 #include <GL/freeglut.h>
 
+#include <cstdio>
+
 #include "GUIstruct.h"
 #include "SoundSpectrogram.h"
 
@@ -37,11 +39,15 @@ void Spectrogram::Draw(float brightness) {
   glScalef(kPanelScale, kPanelScale, 1.0f);
 
   const float zoom = gui->spectFreqZoom;
-  const int rowsShown = shownRows(zoom);
-  const float h = kPanelHeight / static_cast<float>(rowsShown);     // panel units per row
-  const float w = plotWidth / static_cast<float>(columnCount);      // panel units per column
-  const float d = static_cast<float>(channels) * plotWidth / span;  // panel units per second
-  const float top = static_cast<float>(kSpectRows) * h * zoom;
+  // Rows above half the sample rate mirror those below: they are not shown,
+  // and the rows that are fill the panel.
+  const int rowsShown = panelRows(zoom);
+  const bool halfRate = rowsShown < shownRows(zoom);
+  const float h = kPanelHeight / static_cast<float>(rowsShown);  // panel units per row
+  const float w = plotWidth / static_cast<float>(columnCount);   // panel units per column
+  const float d = plotWidth / span;  // panel units per second of sound, whatever the channels
+  const float top = halfRate ? static_cast<float>(rowsShown) * h
+                             : static_cast<float>(kSpectRows) * h * zoom;
 
   // Columns, one triangle strip each, every second row.
   const int rowsDrawn = rowsShown < kSpectColumnFloats ? rowsShown : kSpectColumnFloats;
@@ -57,7 +63,7 @@ void Spectrogram::Draw(float brightness) {
     glEnd();
   }
 
-  // Time ticks, one per second of the first channel's time axis.
+  // Time ticks, one per second of sound.
   glColor4f(1.0f, 1.0f, 1.0f, 4.0f);
   glBegin(GL_LINES);
   for (int i = 0; i < 24; ++i) {
@@ -77,13 +83,21 @@ void Spectrogram::Draw(float brightness) {
   if (binHz > 0.0f) {
     const float k = h * 1000.0f / binHz;
     const int kHzTicks = static_cast<int>(50.0f * zoom);
-    for (int i = 1; i < kHzTicks; ++i) {
+    const float halfRateKHz = 0.0005f * static_cast<float>(soundRate);
+    for (int i = 1; i < kHzTicks && static_cast<float>(i) <= halfRateKHz; ++i) {
       const float y = static_cast<float>(i) * k;
       glRectf(0.0f, y - 0.5f, tickLength(i, 10.0f, 5.0f, 2.0f), y + 0.5f);
     }
-    if (zoom < 0.3f) strokeLabel(12.0f, 4.75f * k, labels[2]);
-    strokeLabel(12.0f, 9.5f * k, labels[3]);
-    if (zoom > 0.3f) strokeLabel(12.0f, 19.0f * k, labels[4]);
+    // Two labels, each a little below its tick, for the frequencies the panel
+    // shows ("5 KHz" and "10 KHz" on a panel up to 10.5 kHz).
+    float kHz[2];
+    if (frequencyLabels(panelTopHz(zoom), kHz)) {
+      for (float f : kHz) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g KHz", static_cast<double>(f));
+        strokeLabel(12.0f, 0.95f * f * k, text);
+      }
+    }
   }
 
   glPopMatrix();

@@ -107,7 +107,7 @@ void runKeyCommand(const KeyCommand& c) {
     case KEY_SPEED_CALIBRATION:
       calibSound = !calibSound;
       if (calibSound) {
-        inputOps.openCalibFile(kSpeedCalibrationLog);
+        calibSound = inputOps.openCalibFile(kSpeedCalibrationLog);
       } else {
         inputOps.closeCalibFile();
       }
@@ -116,7 +116,7 @@ void runKeyCommand(const KeyCommand& c) {
       findingLunges = !findingLunges;
       std::fprintf(stderr, "Lunge mode\n");
       if (findingLunges) {
-        inputOps.openCalibFile(kLungeLog);
+        findingLunges = inputOps.openCalibFile(kLungeLog);
       } else {
         inputOps.closeCalibFile();
       }

@@ -75,6 +75,10 @@ void choosePatternPart(GUIstruct* gui, int v, FILE* err) {
 
 }  // namespace
 
+int soundEntryFor(int soundRatio) {
+  return soundRatio == 2 ? 0 : 1;
+}
+
 PanelAction applyPanelEvent(GUIstruct* gui, const PlotPositions& positions, int id, int v,
                             const char* outputText, FILE* err) {
   fprintf(err, "GUI ID OPT %d %d\n", id, v);

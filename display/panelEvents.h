@@ -64,5 +64,9 @@ enum PanelAction {
 // Handles the event of control id with the shared live value v and the text
 // of the "Output File:" field; messages go to err. Returns what is left for
 // the caller to do.
+// Position of the "Sound" entry that stands for a playback ratio: 0 "1:1"
+// (soundRatio 2, every second value), 1 "1:2" (soundRatio 1, every value).
+int soundEntryFor(int soundRatio);
+
 PanelAction applyPanelEvent(GUIstruct* gui, const PlotPositions& positions, int id, int v,
                             const char* outputText, FILE* err);

@@ -18,6 +18,7 @@ GUIstruct* parms = nullptr;
 whalePath* TrackGUI = nullptr;
 PanelWindow* ui = nullptr;
 int opt = 0;
+int soundChoice = 1;
 char OutputFile[kOutputFileSize] = {};
 int p_freq_lat = kPlotAbsent;
 int p_frq_accel = kPlotAbsent;
@@ -47,7 +48,10 @@ void handleGLUIEvent(int id) {
   positions.vAccel = p_v_accel;
   positions.spect = p_spect;
   positions.spectSpd = p_spect_spd;
-  switch (applyPanelEvent(parms, positions, id, opt, OutputFile, stderr)) {
+  // The "Sound" group has a live value of its own: it shows the program's
+  // playback ratio from the first frame, not whatever the last control left.
+  const int value = id == ID_SOUND_RATIO ? soundChoice : opt;
+  switch (applyPanelEvent(parms, positions, id, value, OutputFile, stderr)) {
     case PANEL_TOGGLE_GEOREF:
       if (TrackGUI != nullptr) TrackGUI->toggleGeoref();
       break;
@@ -113,7 +117,8 @@ void panelUI::addControls(PanelWindow* win, GUIstruct* gui) {
 
   if (gui->hasSound) {
     const int sound = win->addRollout(top, "Sound", false);
-    const int ratio = win->addRadioGroup(sound, &opt, ID_SOUND_RATIO, handleGLUIEvent);
+    soundChoice = soundEntryFor(gui->soundRatio);
+    const int ratio = win->addRadioGroup(sound, &soundChoice, ID_SOUND_RATIO, handleGLUIEvent);
     win->addRadioButton(ratio, "1:1");
     win->addRadioButton(ratio, "1:2");
   }

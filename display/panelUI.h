@@ -2,7 +2,8 @@
 // picture and file buttons, the statistics mode, the plot choice, the sound
 // ratio, one button per annotation category and, for raw sensor data, the
 // buttons that build a new track. Every control reports to handleGLUIEvent
-// with its id; checkboxes and radio groups share the live value opt.
+// with its id; checkboxes and radio groups share the live value opt, except
+// the "Sound" group (soundChoice).
 #pragma once
 
 class PanelWindow;
@@ -19,6 +20,9 @@ extern PanelWindow* ui;      // the "Control Panel" window
 // control that fired (0/1, or the position of the chosen entry) inside the
 // callback; buttons leave it as it was.
 extern int opt;
+// Live value of the "Sound" group: the position of the entry shown, set from
+// the shared record's soundRatio when the panel is built.
+extern int soundChoice;
 extern char OutputFile[kOutputFileSize];  // live text of "Output File:"
 // Positions of the optional "Plot Options" entries, or kPlotAbsent.
 extern int p_freq_lat, p_frq_accel, p_v_accel, p_spect, p_spect_spd;

@@ -21,9 +21,6 @@ constexpr int kMaxSoundRate = 1000000;
 // Values of the sample buffer at most (512 MB), whatever span the caller asks for.
 constexpr double kMaxBufferValues = 268435456.0;
 
-constexpr int kWavHeadBytes = 512;   // bytes of a WAV file scanned for its header
-constexpr int kWavTextBytes = 256;   // of them, the bytes turned into text
-constexpr int kWavTextEnd = 450;     // the scanned text ends here at the latest
 
 uint32_t le32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -106,6 +103,17 @@ void ReadSound::openSequence(const char* prefix, float span, int& rate, int& cha
       opened = openSizeWavRaw(name.data(), fileRate, length, fileChannels);
     }
     if (!opened) break;
+    // Every file of a sequence is read at the first file's rate and channel
+    // count: a file that differs ends the sequence before it.
+    if (fileCount > 0 && (fileRate != rate || fileChannels != channels)) {
+      std::fprintf(stderr,
+                   "Unsupported sound file %s: %d Hz with %d channels, the files before it %d "
+                   "Hz with %d channels\n",
+                   name.data(), fileRate, fileChannels, rate, channels);
+      soundRate = rate;
+      closeCurrent();
+      break;
+    }
     rate = fileRate;
 
     if (fileCount == 0) {
@@ -148,6 +156,7 @@ void ReadSound::openSequence(const char* prefix, float span, int& rate, int& cha
   }
   // The buffer starts out with the first samples of the first file.
   positioned_ = fseeko(files[0], static_cast<off_t>(headerBytes[0]), SEEK_SET) == 0;
+  readPos_ = headerBytes[0];
   getBuffer(nullptr, 1, 1, 1.0f);
 }
 
@@ -170,44 +179,51 @@ bool ReadSound::openSizeWavRaw(const char* name, int& rate, float& length, int& 
   const long long size = fileSize(f);  // bytes, header included
   std::fprintf(stderr, "FILE LEN BYTES %lld\n", size);
 
-  // The head of the file, zeros where the file is shorter.
-  unsigned char head[kWavHeadBytes] = {};
+  // "RIFF" size "WAVE", then chunks of a 4-byte id, a 32-bit size and the
+  // body (padded to an even length): the format from "fmt ", the sound from
+  // "data". Only the data chunk's body is sound; the header and any chunk
+  // after the data never are.
+  unsigned char riff[12] = {};
   std::rewind(f);
-  const size_t got = std::fread(head, 1, sizeof head, f);
-  (void)got;
-
-  // As text: in the first 256 bytes every byte below '0' (and every byte of
-  // 128 or more) becomes a blank, so chunk sizes and codes cannot end the text
-  // early; the text ends at byte 450 at the latest.
-  char text[kWavHeadBytes];
-  std::memcpy(text, head, sizeof text);
-  for (int i = 0; i < kWavTextBytes; ++i) {
-    if (static_cast<signed char>(text[i]) < 48) text[i] = ' ';
+  const bool isWave = std::fread(riff, 1, sizeof riff, f) == sizeof riff &&
+                      std::memcmp(riff, "RIFF", 4) == 0 && std::memcmp(riff + 8, "WAVE", 4) == 0;
+  bool haveFormat = false;
+  int format = 0, channelCount = 0, blockAlign = 0, bits = 0;
+  int64_t sampleRate = 0, byteRate = 0;
+  long long dataStart = -1;    // byte offset of the first sample
+  long long declared = 0;      // bytes of sound the data chunk declares
+  for (long long at = 12; isWave && at + 8 <= size;) {
+    unsigned char chunk[24] = {};
+    if (fseeko(f, static_cast<off_t>(at), SEEK_SET) != 0) break;
+    const size_t got = std::fread(chunk, 1, sizeof chunk, f);
+    if (got < 8) break;
+    const long long bodyBytes = le32(chunk + 4);
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && bodyBytes >= 16 && got >= 24) {
+      format = chunk[8] | (chunk[9] << 8);
+      channelCount = chunk[10] | (chunk[11] << 8);
+      sampleRate = le32(chunk + 12);
+      byteRate = le32(chunk + 16);
+      blockAlign = chunk[20] | (chunk[21] << 8);
+      bits = chunk[22] | (chunk[23] << 8);
+      haveFormat = true;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      dataStart = at + 8;
+      declared = bodyBytes;
+      break;
+    }
+    at += 8 + bodyBytes + (bodyBytes & 1);
   }
-  text[kWavTextEnd] = '\0';
-  const char* dataAt = std::strstr(text + 3, "data");
-  const char* waveAt = std::strstr(text + 3, "WAVE");
-  const int dataPos = dataAt != nullptr ? static_cast<int>(dataAt - text) : -1;  // byte offset
-  const int wavePos = waveAt != nullptr ? static_cast<int>(waveAt - text) : -1;
-
-  // The same bytes as 128 little-endian words: format code and channels in
-  // word 5, rate and byte rate 4 and 5 words after the word holding "WAVE",
-  // bits per sample in the high half of the word after them.
-  const uint32_t w5 = le32(head + 5 * 4);
-  const int format = static_cast<int>(w5 & 0xffffu);
-  const int channelCount = static_cast<int>(w5 >> 16);
-  const int w = wavePos >= 0 ? wavePos / 4 : 2;  // wavePos < 450: w + 6 <= 118 < 128
-  const int32_t sampleRate = static_cast<int32_t>(le32(head + (w + 4) * 4));
-  const int32_t byteRate = static_cast<int32_t>(le32(head + (w + 5) * 4));
-  const int bits = static_cast<int>(le32(head + (w + 6) * 4) >> 16);
   std::fprintf(stderr, "format %d   Channels %d\n", format, channelCount);
-  std::fprintf(stderr, "FREQUENCY %d    Bytes/sec %d\n", sampleRate, byteRate);
+  std::fprintf(stderr, "FREQUENCY %lld    Bytes/sec %lld\n", static_cast<long long>(sampleRate),
+               static_cast<long long>(byteRate));
 
   // Only what the reader can serve is accepted: 16-bit PCM (plain or in the
-  // extensible layout) with a usable rate and channel count.
+  // extensible layout) with a usable rate and channel count, a byte rate and
+  // block size that agree with them, and some sound.
   const char* refusal = nullptr;
-  char why[160];
-  if (dataPos < 0 || wavePos < 0) {
+  char why[200];
+  const long long held = dataStart >= 0 ? size - dataStart : 0;  // bytes after the chunk header
+  if (!isWave || !haveFormat || dataStart < 0) {
     refusal = "no \"WAVE\" and \"data\" header";
   } else if ((format != 1 && format != 0xFFFE) || bits != 16) {
     std::snprintf(why, sizeof why, "format %d with %d bits per sample; only 16-bit PCM sound is read",
@@ -217,10 +233,24 @@ bool ReadSound::openSizeWavRaw(const char* name, int& rate, float& length, int& 
     std::snprintf(why, sizeof why, "%d channels", channelCount);
     refusal = why;
   } else if (sampleRate < 1 || sampleRate > kMaxSoundRate) {
-    std::snprintf(why, sizeof why, "sample rate %d Hz", static_cast<int>(sampleRate));
+    std::snprintf(why, sizeof why, "sample rate %lld Hz", static_cast<long long>(sampleRate));
     refusal = why;
-  } else if (byteRate < 1) {
-    std::snprintf(why, sizeof why, "%d bytes per second", static_cast<int>(byteRate));
+  } else if (byteRate != sampleRate * channelCount * 2) {
+    std::snprintf(why, sizeof why,
+                  "byte rate %lld disagrees with %lld Hz x %d channels x 2 bytes per sample",
+                  static_cast<long long>(byteRate), static_cast<long long>(sampleRate),
+                  channelCount);
+    refusal = why;
+  } else if (blockAlign != channelCount * 2) {
+    std::snprintf(why, sizeof why,
+                  "block size %d disagrees with %d channels x 2 bytes per sample", blockAlign,
+                  channelCount);
+    refusal = why;
+  } else if (declared == 0) {
+    refusal = "the data chunk holds no sound (0 bytes)";
+  } else if (held < blockAlign) {
+    std::snprintf(why, sizeof why, "the data chunk declares %lld bytes, the file holds none",
+                  declared);
     refusal = why;
   }
   if (refusal != nullptr) {
@@ -229,11 +259,23 @@ bool ReadSound::openSizeWavRaw(const char* name, int& rate, float& length, int& 
     return false;
   }
 
-  length = static_cast<float>(size) / static_cast<float>(byteRate);
+  // The smaller of the declared size and what the file holds, in whole frames.
+  long long dataBytes = declared;
+  if (declared > held) {
+    dataBytes = held;
+    std::fprintf(stderr,
+                 "Sound file %s: the data chunk declares %lld bytes, the file holds %lld; %lld "
+                 "read\n",
+                 name, declared, held, held / blockAlign * blockAlign);
+  }
+  dataBytes = dataBytes / blockAlign * blockAlign;
+
+  length = static_cast<float>(static_cast<double>(dataBytes) / static_cast<double>(byteRate));
   std::fprintf(stderr, "FILE LEN MIN   %g\n", length / 60.0f);
-  headerBytes[currentFile] = dataPos + 8;
-  soundRate = sampleRate;
-  rate = sampleRate;
+  headerBytes[currentFile] = static_cast<int>(dataStart);
+  dataEnd[currentFile] = dataStart + dataBytes;
+  soundRate = static_cast<int>(sampleRate);
+  rate = static_cast<int>(sampleRate);
   chans = channelCount;
   return true;
 }
@@ -295,6 +337,7 @@ bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, in
   soundRate = static_cast<int>(std::lround(frequency));
   rate = soundRate;
   headerBytes[currentFile] = MTHeader::kSize;
+  dataEnd[currentFile] = MTHeader::kSize + 2 * count;
   return true;
 }
 
@@ -327,6 +370,7 @@ void ReadSound::goTo(float t, float tagOnSec, int tagType) {
   if (fileCount > 0 && files[currentFile] != nullptr) {
     if (inRange && pos >= 0 && fseeko(files[currentFile], static_cast<off_t>(pos), SEEK_SET) == 0) {
       positioned_ = true;
+      readPos_ = pos;
     } else {
       std::printf("Fseek failed");
     }
@@ -342,8 +386,13 @@ void ReadSound::getBuffer(float* copy, int step, int /*ignored*/, float gain) {
   const int want = 2 * halfSize;
   size_t got = 0;
   FILE* f = (currentFile >= 0 && currentFile < fileCount) ? files[currentFile] : nullptr;
-  if (positioned_ && f != nullptr) {
-    got = std::fread(sampleBuffer, 2, static_cast<size_t>(want), f);
+  // Sound ends where the file's data ends: bytes after it (other chunks) are
+  // not read as samples.
+  long long left = positioned_ ? (dataEnd[currentFile] - readPos_) / 2 : 0;  // values
+  if (left > want) left = want;
+  if (left > 0 && f != nullptr) {
+    got = std::fread(sampleBuffer, 2, static_cast<size_t>(left), f);
+    readPos_ += 2 * static_cast<long long>(got);
     // Little-endian words to host order, in place (each value occupies exactly its own bytes).
     unsigned char* bytes = reinterpret_cast<unsigned char*>(sampleBuffer);
     for (size_t i = 0; i < got; ++i) {

@@ -10,6 +10,10 @@
 // Both hold signed 16-bit little-endian samples, channels interleaved, after a
 // header of headerBytes bytes; only 16-bit PCM WAV files are read (other
 // encodings are refused when the file is opened, which ends the sequence).
+// A WAV file's sound is its data chunk, at most what the file holds; its
+// length is that many bytes over the byte rate. Every file of a sequence has
+// the first file's rate and channel count (a file that differs is refused and
+// ends the sequence).
 //
 // Use: a constructor once; then, for each refresh, goTo, getBuffer and a run of
 // getNext calls over the buffer from its start. Values that no file supplies
@@ -29,16 +33,17 @@ class ReadSound {
   FILE* files[MAX_SOUND_FILES] = {};       // read stream of each opened file, in sequence order
   int channels = 0;                        // channels of the first file
   int currentFile = 0;                     // file chosen by the last goTo
-  int soundRate = 0;                       // Hz, sample rate of the last file opened
+  int soundRate = 0;                       // Hz, sample rate of the files (all the same)
   int bufferCursor = 0;                    // value index of the next getNext window in sampleBuffer
   short* sampleBuffer = nullptr;           // samples of the last getBuffer (bufferSize values)
   double fileStart[MAX_SOUND_FILES];       // s, start of each file (1e8 where no file)
   double fileEnd[MAX_SOUND_FILES];         // s, fileStart + file length (console only)
   int headerBytes[MAX_SOUND_FILES] = {};   // byte offset of the first sample of each file
+  long long dataEnd[MAX_SOUND_FILES] = {}; // byte offset just past the last sample of each file
   int fileCount = 0;                       // files opened (0 ... MAX_SOUND_FILES)
 
   // WAV sequence "<prefix>01.wav", ... span: s of sound a refresh covers (24).
-  // rate := sample rate of the last file opened, 0 when none opened; chans :=
+  // rate := sample rate of the sequence's files, 0 when none opened; chans :=
   // channel count of the first file (untouched when none opened).
   ReadSound(const char* prefix, float span, int& rate, int& chans);
   // .MT sequence from file number firstNumber; chans := 1 when a file opened.
@@ -79,4 +84,5 @@ class ReadSound {
   void closeCurrent();
   // Stream of files[currentFile] placed by the last goTo (false after a failed seek).
   bool positioned_ = false;
+  long long readPos_ = 0;  // byte offset the stream of files[currentFile] was placed at
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "Fourier.h"
 #include "GUIstruct.h"
@@ -20,6 +21,8 @@ constexpr double kEnergyLead = 0.3;   // s, getEnergy starts this long before it
 constexpr int kBandColumns = 10;      // columns per flow-noise speed value
 constexpr float kMinGain = 1.0f / 1024.0f;  // bounds of the volume steps
 constexpr float kMaxGain = 1024.0f;
+// Values of the playback copy at most (512 MB), however long a refresh is.
+constexpr long long kMaxPlayValues = 134217728;
 
 // Stores flow-noise speed value i of the record from band energy e (log-power
 // units) by the record's energy-to-speed law.
@@ -47,7 +50,13 @@ Spectrogram::Spectrogram(const char* prefix, float spanSeconds, int div, GUIstru
   std::fprintf(stderr, "ACOUSTIC SAMPLE RATE  %d\n", soundRate);
   if (soundRate > 0) gui->hasSound = true;
 
-  playBuffer = new float[sound->halfSize > 0 ? sound->halfSize : 1]();
+  // Sound slower than the output's lowest rate is played with each value
+  // repeated, on a stream of the repeated rate: at its own speed and pitch.
+  playRepeat = playbackRepeat(soundRate);
+  long long playValues = static_cast<long long>(sound->halfSize) * playRepeat;
+  if (playValues > kMaxPlayValues) playValues = kMaxPlayValues;
+  playLength = static_cast<int>(playValues);
+  playBuffer = new float[playLength > 0 ? playLength : 1]();
   divisor = div;
   rowCount = kSpectRows;
   plotWidth = 300.0f;
@@ -77,7 +86,7 @@ Spectrogram::Spectrogram(const char* prefix, float spanSeconds, int div, GUIstru
   makeClut();
   const char* names[5] = {"10 s", "20 s", "5 KHz", "10 KHz", "20 KHz"};
   for (int i = 0; i < 5; ++i) std::snprintf(labels[i], sizeof labels[i], "%s", names[i]);
-  player = audioOutputOps.open != nullptr ? audioOutputOps.open(soundRate) : nullptr;
+  player = audioOutputOps.open != nullptr ? audioOutputOps.open(soundRate * playRepeat) : nullptr;
 }
 
 Spectrogram::~Spectrogram() {
@@ -126,8 +135,9 @@ void Spectrogram::makeClut() {
 }
 
 int Spectrogram::rowsFor(int asked) const {
-  // A transform of N points has bins 0 ... N - 1; rows above stay as they are.
-  const int last = static_cast<int>(windowSize) - 1;
+  // A transform of N points has bins 0 ... N - 1, of which those above N / 2
+  // (half the sample rate) mirror the ones below: rows above N / 2 stay 0.
+  const int last = static_cast<int>(windowSize) / 2;
   if (asked > last) asked = last;
   if (asked > kSpectRows) asked = kSpectRows;
   return asked < 0 ? 0 : asked;
@@ -144,8 +154,13 @@ void Spectrogram::updateAll(float t) {
   if (player != nullptr && audioOutputOps.stop != nullptr) audioOutputOps.stop(player);
   sound->goTo(t, gui->tagOnSec, gui->tagType);
   sound->getBuffer(playBuffer, gui->soundRatio, 4, gain);
+  // Each copied value playRepeat times, from the end so that none is
+  // overwritten before it is repeated.
+  if (playRepeat > 1) {
+    for (int k = playLength - 1; k >= 0; --k) playBuffer[k] = playBuffer[k / playRepeat];
+  }
   if (player != nullptr && audioOutputOps.start != nullptr)
-    audioOutputOps.start(player, playBuffer, sound->halfSize);
+    audioOutputOps.start(player, playBuffer, playLength);
 
   const int nOut = rowsFor(shownRows(gui->spectFreqZoom));
   for (int c = 0; c < columnCount; ++c) computeColumn(c, gain, nOut);
@@ -193,6 +208,7 @@ void Spectrogram::calcSpeed(acouSpeed* speeds) {
     // sound file, or a window the reader could not fill) has a non-finite
     // energy, which the speed law turns into no value.
     for (int i = 0; i < groups; ++i) storeSpeedValue(speeds, i, bandEnergy[i] * 1.6f);
+    speeds->written = groups;
   }
   // Such a group keeps a bandEnergy of 0.
   for (float& e : bandEnergy)
@@ -236,4 +252,41 @@ int Spectrogram::shownRows(float zoom) {
   if (!(rows >= 4.0f)) return rows < 4.0f ? 4 : kSpectRows;  // below 4 rows, or not a number
   if (rows >= static_cast<float>(kSpectRows)) return kSpectRows;
   return static_cast<int>(rows);
+}
+
+int Spectrogram::usefulRows() const {
+  const int rows = static_cast<int>(windowSize) / 2 + 1;
+  return rows < kSpectRows ? rows : kSpectRows;
+}
+
+int Spectrogram::panelRows(float zoom) const {
+  const int rows = shownRows(zoom);
+  const int useful = usefulRows();
+  return rows < useful ? rows : useful;
+}
+
+float Spectrogram::panelTopHz(float zoom) const {
+  if (soundRate <= 0) return 0.0f;
+  const float binHz = static_cast<float>(soundRate) / windowSize;
+  const float shown = static_cast<float>(shownRows(zoom)) * binHz;
+  const float half = 0.5f * static_cast<float>(soundRate);
+  return shown < half ? shown : half;
+}
+
+bool Spectrogram::frequencyLabels(float topHz, float out[2]) {
+  if (!(topHz > 0.0f) || !std::isfinite(topHz)) return false;
+  const float kHz = topHz / 1000.0f;
+  float decade = std::pow(10.0f, std::floor(std::log10(kHz)));
+  float best = decade;
+  for (float m : {2.0f, 5.0f, 10.0f}) {
+    if (m * decade <= kHz * 1.0001f) best = m * decade;
+  }
+  out[1] = best;
+  out[0] = best / 2.0f;
+  return true;
+}
+
+int Spectrogram::playbackRepeat(int rate) {
+  if (rate <= 0 || rate >= kMinPlaybackRate) return 1;
+  return (kMinPlaybackRate + rate - 1) / rate;
 }

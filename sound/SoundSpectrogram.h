@@ -40,6 +40,10 @@ constexpr int kClutSize = 600;         // colour table entries
 // Smallest frequency zoom (GUIstruct::spectFreqZoom): the panel keeps 4 of the
 // 1800 rows, one band of cells, and zooming out always brings the rows back.
 constexpr float kMinFreqZoom = 0.0025f;
+// Lowest rate (Hz) the audio output is opened at. Sound of a lower rate is
+// played with each value repeated playRepeat times on a stream of
+// playRepeat x its rate, so that it keeps its speed and pitch.
+constexpr int kMinPlaybackRate = 8000;
 
 // How a Spectrogram opens, stops and restarts its audio output. The model
 // library has no audio: all four are null there and a Spectrogram then has no
@@ -60,7 +64,9 @@ class Spectrogram {
   ReadSound* sound = nullptr;     // the sound file sequence
   float* fftInput = nullptr;      // one analysis window (windowSize values, 16-bit units x gain)
   GUIstruct* gui = nullptr;       // the shared record, not owned
-  float* playBuffer = nullptr;    // scaled playback copy (halfSize values of the sequence)
+  float* playBuffer = nullptr;    // scaled playback copy (playLength values)
+  int playRepeat = 1;             // times each copied value is played (rates below 8000 Hz)
+  int playLength = 0;             // values played per refresh: halfSize x playRepeat
   CFourier* fourier = nullptr;    // FFT of windowSize points
   playSound* player = nullptr;    // audio output (null without an audio library)
   float bandEnergy[kSpectBandGroups] = {};  // flow-noise energy per 10 columns (log-power units)
@@ -75,7 +81,8 @@ class Spectrogram {
   float windowSize = 32.0f;       // FFT size N (power of two, at least 32), held as float
   float plotWidth = 300.0f;       // panel width before its 0.3 scale
   int ringCursor = 0;             // column drawn first; 0 after every refresh
-  char labels[5][9] = {};         // "10 s", "20 s", "5 KHz", "10 KHz", "20 KHz"
+  char labels[5][9] = {};         // "10 s", "20 s", "5 KHz", "10 KHz", "20 KHz" (the
+                                  // kHz labels drawn follow the rate and the zoom)
   float** columns = nullptr;      // columnCount columns of kSpectColumnFloats log-power values
 
   // prefix: name prefix of the numbered sound files; span: s of sound per
@@ -92,7 +99,8 @@ class Spectrogram {
   // Fills clut: black, dark blue, green, red, yellow, white over 600 entries.
   void makeClut();
   // Refresh from t s after tag-on: reads the sound, restarts playback of its
-  // scaled copy and rewrites rows 0 ... 1800 * spectFreqZoom of every column.
+  // scaled copy (each value playRepeat times) and rewrites the rows shown at
+  // spectFreqZoom (at most bin N / 2) of every column.
   void updateAll(float t);
   // Rewrites every column (all rows, window gain 1) from t - 0.3 s and sums the
   // first 16 columns: energy[0] bins 8 ... 15, energy[1] bins 5 ... 9,
@@ -121,6 +129,20 @@ class Spectrogram {
   // Rows shown (and rewritten by a refresh) at frequency zoom z: (int)(1800 x
   // z), held within 4 ... 1800; a zoom that is not a number shows all rows.
   static int shownRows(float zoom);
+  // Rows of this sound's columns that hold information: bins 0 ... N / 2 (the
+  // bins above half the sample rate mirror those below it), at most 1800.
+  int usefulRows() const;
+  // Rows the panel shows at zoom z: shownRows(z), at most usefulRows().
+  int panelRows(float zoom) const;
+  // The kHz of the two frequency labels of a panel whose rows reach topHz
+  // (Hz): out[1] the largest of 1, 2 or 5 x a power of ten kHz not above it,
+  // out[0] half of that. False, and no labels, when topHz is not positive.
+  static bool frequencyLabels(float topHz, float out[2]);
+  // Top of the panel in Hz at zoom z: the rows shown, at most half the rate.
+  float panelTopHz(float zoom) const;
+  // Times each value is repeated so that rate x repeat reaches the lowest
+  // playback rate (1 from 8000 Hz on; 0 or a negative rate gives 1).
+  static int playbackRepeat(int rate);
 
  private:
   // Column c from the next window of the sound buffer: rows 0 ... nOut.

@@ -24,6 +24,9 @@ class acouSpeed {
   float speed[kAcouSpeedCount] = {};  // m/s, value i at timeStep * i s after the refresh start
   bool noSound[kAcouSpeedCount] = {}; // value i had no sound under it (no speed)
   float timeStep = 0.0f;              // s per value; 0 until the start-up copies the spectrogram's
+  // Values the last refresh wrote (0 ... written - 1); those above hold an
+  // earlier refresh's values. All count as written until a refresh says.
+  int written = kAcouSpeedCount;
   float coefA = 0.0f;  // speed law coefficients (from the shared record's speedParms)
   float coefB = 0.0f;
   float coefC = 0.0f;

@@ -5,7 +5,7 @@
 #include "SoundSpectrogram.h"
 
 namespace {
-constexpr int kMinStreamRate = 8000;  // Hz, lowest rate the stream is opened at
+constexpr int kMinStreamRate = kMinPlaybackRate;  // Hz, lowest rate the stream is opened at
 }  // namespace
 
 playSound::playSound(int rate) {

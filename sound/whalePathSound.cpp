@@ -62,10 +62,13 @@ bool soundReady(const whalePath& wp) {
 
 }  // namespace
 
-void whalePath::openCalibFile(const char* name) {
+bool whalePath::openCalibFile(const char* name) {
   closeCalibFile();  // at most one log is open
-  if (name == nullptr) return;
+  // Without sound the procedure has nothing to log: no empty log is left.
+  if (!soundReady(*this)) return false;
+  if (name == nullptr) return true;
   spf = openCheckedStream(name);  // null, after a report, when it cannot be created
+  return true;
 }
 
 void whalePath::closeCalibFile() {
@@ -186,7 +189,9 @@ void whalePath::saveSpdFromSound() {
   const float* values = track != nullptr ? track->soundSpeed : nullptr;
   const int held = values != nullptr ? track->sampleCount : 0;
   for (int i = 0; i < nSamples; ++i) {
-    const float s = i < held ? values[i] : kNoSoundSpeed;  // m/s
+    float s = i < held ? values[i] : kNoSoundSpeed;  // m/s
+    // What the speed file cannot hold as a speed is written as no value.
+    if (!isStorableSoundSpeed(s)) s = kNoSoundSpeed;
     std::fprintf(f, "%4.3f\n", static_cast<double>(s));
   }
   out.commit();

@@ -23,6 +23,13 @@ struct GUIstruct;
 // soundSpeed value of a sample that has no flow-noise speed.
 constexpr float kNoSoundSpeed = -0.1f;
 
+// True when the flow-noise speed v (m/s), written with three decimals as
+// "SpdFromSnd.txt" holds it, reads back as a speed: 0 <= v < 50 m/s. The
+// energy-to-speed law gives small negative values at low flow noise (slower
+// than the law's range); such values, like non-finite ones, are kept and
+// written as kNoSoundSpeed, so that the file reads back to what the track held.
+bool isStorableSoundSpeed(float v);
+
 class Track {
  public:
   // ---- per-sample float series (sampleCount floats each) ----
@@ -190,8 +197,14 @@ class Track {
   void makeSpeedHumpback(int count, float* params);
   // Acceleration model into modelSpeed[0 ... count - 1]. Sets speedModelActive.
   void makeSpeedManatee(int count, float* params);
-  // 30 soundSpeed values from start on, from the flow-noise record; count := 30.
-  // A sample whose flow-noise values all lack sound gets kNoSoundSpeed.
+  // 30 soundSpeed values from start on, from the flow-noise record of a
+  // refresh at sample start; count := 30. Sample start + i lies i x
+  // sampleInterval s after the refresh and takes speed value
+  // trunc(i x sampleInterval / timeStep), or the mean of the
+  // trunc(sampleInterval / timeStep) values from there when its interval
+  // covers more than one value. A sample whose values all lack sound or lie
+  // past those the refresh wrote, or whose mean is not a storable speed
+  // (isStorableSoundSpeed), gets kNoSoundSpeed.
   void getAcouSpeed(int start, int& count);
   // Re-integrates x, y of samples start + 1 ... end - 1 with soundSpeed.
   void setAccoSpeed(int start, int end);

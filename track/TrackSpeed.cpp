@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Fourier.h"
 #include "GUIstruct.h"
+#include "QuantityRanges.h"
 #include "Track.h"
 #include "acouSpeed.h"
 #include "constants.h"
@@ -101,6 +103,14 @@ void Track::makeSpeedManatee(int count, float* params) {
   speedModelActive = true;
 }
 
+bool isStorableSoundSpeed(float v) {
+  if (!std::isfinite(v)) return false;
+  char text[64];
+  std::snprintf(text, sizeof text, "%4.3f", static_cast<double>(v));
+  const double back = std::strtod(text, nullptr);
+  return back >= 0.0 && back < kMaxSpeed;
+}
+
 void Track::getAcouSpeed(int start, int& count) {
   count = 0;
   if (acou == nullptr || soundSpeed == nullptr) return;
@@ -113,9 +123,9 @@ void Track::getAcouSpeed(int start, int& count) {
   if (start > sampleCount - kAcouPerCall) start = sampleCount - kAcouPerCall;
   if (start < 0) start = 0;
 
-  // Flow-noise values per track sample (the 0.1 factor is what the speed
-  // calibration logs were made with).
-  const float r = sampleInterval * 0.1f / acou->timeStep;
+  // Flow-noise values per track sample: sample start + i lies i x r values
+  // after the refresh that wrote value 0.
+  const float r = sampleInterval / acou->timeStep;
   fprintf(stderr, "TIME RATIO%g\n", r);
   int k = 1;
   if (r >= 1.0f) k = r < static_cast<float>(kAcouValues) ? static_cast<int>(r) : kAcouValues;
@@ -124,6 +134,8 @@ void Track::getAcouSpeed(int start, int& count) {
     int j = fj < static_cast<float>(kAcouValues) ? static_cast<int>(fj) : kAcouValues - 1;
     int last = j + k - 1;
     if (last > kAcouValues - 1) last = kAcouValues - 1;
+    // Values past those the refresh wrote belong to an earlier window.
+    if (last > acou->written - 1) last = acou->written - 1;
     // Mean of the values with sound under them; none: no speed for the sample.
     float sum = 0.0f;  // m/s
     int heard = 0;
@@ -132,7 +144,8 @@ void Track::getAcouSpeed(int start, int& count) {
       sum += acou->speed[q];
       ++heard;
     }
-    const float mean = heard > 0 ? sum / static_cast<float>(heard) : kNoSoundSpeed;
+    float mean = heard > 0 ? sum / static_cast<float>(heard) : kNoSoundSpeed;
+    if (!isStorableSoundSpeed(mean)) mean = kNoSoundSpeed;
     soundSpeed[start + i] = mean;
     fprintf(stderr, "ACOU %d %g %g\n", start + i, acou->speed[j], mean);
   }

@@ -357,7 +357,10 @@ class whalePath {
 
   // ---- sound procedures ----
   // sound/whalePathSound.cpp.
-  void openCalibFile(const char* name);
+  // Opens the named procedure log, closing one that is open. Without sound
+  // (no spectrogram with sound) it says so once, creates nothing and returns
+  // false: the procedure does not start.
+  bool openCalibFile(const char* name);
   void closeCalibFile();
   // One calibration step at the cursor; 1 when a line was logged (a sample
   // with no sound under it is not logged).

@@ -156,7 +156,9 @@ void whalePath::writeFrameTrack() {
   std::fprintf(f, "vec_file %s\n", vecName);
   std::fprintf(f, "tagon_hms %d %d %d\n", tagOnH, tagOnM, tagOnS);
   std::fprintf(f, "name %s\n", gui->trackName);
-  if (gui->fixesLoaded && fixes != nullptr) {
+  // The origin of the fixes, also when it came from the configuration of a
+  // reloaded track: saving that track again keeps its georeference.
+  if ((gui->fixesLoaded || gui->fixesLatLon) && fixes != nullptr) {
     std::fprintf(f, "lat_lon_t %lf %lf %lf\n", fixes->originNorth, fixes->originEast,
                  fixes->originTime);
   }

@@ -211,6 +211,41 @@ TEST_F(PlaySoundTest, RefreshRestartsTheStreamOnTheNewSound) {
   for (long i = k; i < b; ++i) ASSERT_EQ(out[i], 0.0f) << "stray value at " << i;
 }
 
+// A 4 kHz recording plays at its true rate: the stream runs at 8000 Hz and
+// the device gets every sample of the file twice, so a second of sound lasts a
+// second and keeps its pitch.
+TEST_F(PlaySoundTest, LowRateFilePlaysAtItsTrueRate) {
+  useDevice();
+  SoundWriter w;
+  w.rate = 4000;
+  w.signal = SoundWriter::kNoise;
+  w.amplitude = 3000;
+  ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(30.0)}));
+  GUIstruct gui;
+  installAudioOutput();
+  StreamCapture quiet(2);
+  Spectrogram s("snd", 24.0f, 40, &gui, 0);
+  ASSERT_NE(s.player, nullptr);
+  ASSERT_NE(s.player->stream, nullptr);
+  const PaStreamInfo* info = Pa_GetStreamInfo(s.player->stream);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->sampleRate, 8000.0);
+
+  s.updateAll(2.0f);  // from frame 8001 of the file (the read lands on odd values)
+  std::vector<float> want(4000);
+  for (int k = 0; k < 4000; ++k) want[k] = w.value(8001 + k / 2, 0) * 8.0f / 32768.0f;
+  ASSERT_GE(waitForPlayed(want.data(), 4000), 0);
+  s.player->stop();
+  delete s.player;
+  s.player = nullptr;
+  audioOutputOps = AudioOutputOps();
+  quiet.finish();
+  const std::vector<float> out = played();
+  const long at = find(out, want.data(), 4000);
+  ASSERT_GE(at, 0);
+  for (long i = 0; i < at; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+}
+
 // A player deleted while it plays, with another player still open (PortAudio
 // stays initialised), stops and closes its own stream: its device lets go of
 // the capture file and no callback reaches the freed player.

@@ -66,7 +66,10 @@ InputOps recordingOps() {
     std::fprintf(stderr, "[printGeoLatLon %g]\n", static_cast<double>(s));
   };
   ops.applySpeedFromSound = [] { std::fprintf(stderr, "[applySpeedFromSound]\n"); };
-  ops.openCalibFile = [](const char* n) { std::fprintf(stderr, "[openCalibFile %s]\n", n); };
+  ops.openCalibFile = [](const char* n) {
+    std::fprintf(stderr, "[openCalibFile %s]\n", n);
+    return true;
+  };
   ops.closeCalibFile = [] { std::fprintf(stderr, "[closeCalibFile]\n"); };
   ops.updateSpect = [] { std::fprintf(stderr, "[updateSpect]\n"); };
   ops.saveTrackSection = [] { std::fprintf(stderr, "[saveTrackSection]\n"); };
@@ -247,6 +250,19 @@ TEST_F(InputTest, SoundProcedureKeysSwitchTheirFlagsAndLogs) {
   EXPECT_TRUE(findingLunges);
   EXPECT_EQ(keyOutput('l'), echo('l') + "Lunge mode\n[closeCalibFile]\n");
   EXPECT_FALSE(findingLunges);
+
+  // Without sound the log is refused: the procedure does not start, and the
+  // next key tries again rather than closing a log that never opened.
+  inputOps.openCalibFile = [](const char* n) {
+    std::fprintf(stderr, "[no sound %s]\n", n);
+    return false;
+  };
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(keyOutput('c'), echo('c') + "[no sound speedCal.txt]\n");
+    EXPECT_FALSE(calibSound);
+    EXPECT_EQ(keyOutput('l'), echo('l') + "Lunge mode\n[no sound Lunges.txt]\n");
+    EXPECT_FALSE(findingLunges);
+  }
 }
 
 // A key point that did not reach the file is not announced as saved, and a

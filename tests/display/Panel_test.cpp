@@ -124,11 +124,12 @@ TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
       EXPECT_EQ(got[i].parent, want[i].parent);
     }
   }
-  // Every checkbox and group shares opt; the text field lives in OutputFile.
+  // Every checkbox and group shares opt but the "Sound" group, which has its
+  // own; the text field lives in OutputFile.
   for (int i = 0; i < win.count(); ++i) {
     const PanelControl& c = win.control(i);
     if (c.kind == PANEL_CHECKBOX || c.kind == PANEL_RADIO_GROUP) {
-      EXPECT_EQ(c.live, &opt) << c.label;
+      EXPECT_EQ(c.live, c.id == ID_SOUND_RATIO ? &soundChoice : &opt) << c.label;
     }
     if (c.kind == PANEL_EDIT_TEXT) {
       EXPECT_EQ(c.liveText, OutputFile);
@@ -700,6 +701,33 @@ class RealPanelTest : public ::testing::Test {
   GUIstruct gui;
   PanelWindow* win = nullptr;
 };
+
+// The "Sound" group shows the playback the program is in from the first
+// frame ("1:2", every value, at the start), follows its own clicks and is left
+// alone by the other controls' values.
+TEST_F(RealPanelTest, SoundGroupShowsThePlaybackInUse) {
+  const int group = win->findId(ID_SOUND_RATIO);
+  ASSERT_GE(group, 0);
+  EXPECT_EQ(gui.soundRatio, 1);
+  EXPECT_EQ(win->control(group).selected, 1);
+  StreamCapture err(2);
+  click(PANEL_RADIO_BUTTON, "1:1");
+  EXPECT_EQ(gui.soundRatio, 2);
+  EXPECT_EQ(win->control(group).selected, 0);
+  click(PANEL_CHECKBOX, "Show Grid");  // opt becomes 1
+  EXPECT_EQ(win->control(group).selected, 0);
+  click(PANEL_RADIO_BUTTON, "1:2");
+  EXPECT_EQ(gui.soundRatio, 1);
+  EXPECT_EQ(err.finish(), "GUI ID OPT 70 0\nSound 0\nGUI ID OPT 4 1\nGUI ID OPT 70 1\nSound 1\n");
+
+  // A record that starts at "1:1" shows it.
+  GUIstruct other = everythingGui();
+  other.soundRatio = 2;
+  PanelWindow second("Control Panel", 1000, 0);
+  panelUI().addControls(&second, &other);
+  second.syncLive();
+  EXPECT_EQ(second.control(second.findId(ID_SOUND_RATIO)).selected, 0);
+}
 
 TEST_F(RealPanelTest, ClicksReachTheCallbackWithTheValueOfTheControlThatFired) {
   StreamCapture err(2);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "GUIstruct.h"
 #include "GlFeedback.h"
@@ -35,10 +36,15 @@ class SpectrogramDrawTest : public TempDirTest {
     TempDirTest::SetUp();
     if (!glTestWindow()) GTEST_SKIP() << "no display";
     glTestResetState();
+    open(96000, 1);  // 4096-point windows, 1125 columns, rows up to 2048 (48 kHz)
+  }
+  void open(int rate, int channels) {
     SoundWriter w;
-    w.rate = 1000;  // 32-point windows, 1500 columns
+    w.rate = rate;
+    w.channels = channels;
     ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(1.0)}));
     StreamCapture quiet(2);
+    s.reset();
     s.reset(new Spectrogram("snd", 24.0f, 40, &gui, 0));
     quiet.finish();
   }
@@ -47,7 +53,7 @@ class SpectrogramDrawTest : public TempDirTest {
 };
 
 TEST_F(SpectrogramDrawTest, ColumnsTicksAndColours) {
-  ASSERT_EQ(s->columnCount, 1500);
+  ASSERT_EQ(s->columnCount, 1125);
   gui.spectFreqZoom = 0.05f;  // 90 rows shown: 45 vertex pairs per column
   for (int c = 0; c < s->columnCount; ++c)
     for (int k = 0; k < kSpectColumnFloats; ++k) s->columns[c][k] = 0.3f;
@@ -125,8 +131,8 @@ TEST_F(SpectrogramDrawTest, SmallestFrequencyZoomKeepsRows) {
 }
 
 // One frequency tick per kHz below 50 kHz x zoom (10 / 5 / 2 panel units
-// long) and the kHz labels that fit the zoom, at 1000 Hz: bins of 31.25 Hz,
-// so one kHz is 32 rows.
+// long) and the kHz labels that fit the zoom, at 96000 Hz: bins of 23.4375
+// Hz, so one kHz is 42.67 rows.
 TEST_F(SpectrogramDrawTest, FrequencyTicksAndLabelsFollowTheZoom) {
   struct Case {
     float zoom;
@@ -139,7 +145,7 @@ TEST_F(SpectrogramDrawTest, FrequencyTicksAndLabelsFollowTheZoom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zoom);
     gui.spectFreqZoom = c.zoom;
-    const double kHz = 135.0 / static_cast<int>(1800 * c.zoom) * 32.0;  // panel units per kHz
+    const double kHz = 135.0 / static_cast<int>(1800 * c.zoom) * (1000.0 / 23.4375);  // panel units per kHz
     GlFeedback fb(panelBox(70.0));
     s->Draw(1.0f);
     ASSERT_TRUE(fb.finish());
@@ -180,6 +186,87 @@ TEST_F(SpectrogramDrawTest, FrequencyTicksAndLabelsFollowTheZoom) {
     EXPECT_EQ(labelAt(19.0 * kHz), c.label20);
   }
   s->columnCount = allColumns;
+}
+
+// Low-rate and stereo files: the rows stop at half the sample rate and fill
+// the panel, the kHz ticks and the two labels follow the file's rate (a 4 kHz
+// file is labelled up to 2 kHz), and the time ticks are one second of sound
+// apart whatever the channel count.
+TEST_F(SpectrogramDrawTest, LowRateAndStereoPanelsShowTheirOwnScale) {
+  struct Case {
+    int rate, channels;
+    int rows;          // rows shown: bins 0 ... N / 2
+    int ticks;         // kHz ticks
+    double label[2];   // kHz of the labels
+  } cases[] = {
+      {4000, 1, 65, 2, {1, 2}},
+      {8000, 1, 129, 4, {1, 2}},
+      {8000, 2, 129, 4, {1, 2}},
+  };
+  gui.spectFreqZoom = 0.5f;  // the start value: 900 rows asked for
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, channels " + std::to_string(c.channels));
+    open(c.rate, c.channels);
+    ASSERT_EQ(s->panelRows(gui.spectFreqZoom), c.rows);
+    const int allColumns = s->columnCount;
+    s->columnCount = 2;
+    GlFeedback fb(panelBox(70.0));
+    s->Draw(1.0f);
+    ASSERT_TRUE(fb.finish());
+    s->columnCount = allColumns;
+
+    const double h = 135.0 / c.rows;  // panel units per row
+    const double kHz = h * 1000.0 / (c.rate / s->windowSize);
+    double top = -1e9;  // highest cell vertex, panel units
+    std::set<int> ticks;
+    for (const FbPrim& p : fb.prims) {
+      if (p.kind != FbPrim::POLYGON) continue;
+      double px0 = 1e9, px1 = -1e9, py0 = 1e9, py1 = -1e9;
+      for (const FbVertex& v : p.v) {
+        px0 = std::min(px0, v.x / 0.3);
+        px1 = std::max(px1, v.x / 0.3);
+        py0 = std::min(py0, v.y / 0.3);
+        py1 = std::max(py1, v.y / 0.3);
+      }
+      if (std::fabs(px0) < 1e-3 && std::fabs(py1 - py0 - 1.0) < 1e-3 && px1 <= 10.0 + 1e-3) {
+        ticks.insert(static_cast<int>(std::lround((py0 + 0.5) / kHz)));
+      } else {
+        top = std::max(top, py1);
+      }
+    }
+    // The last odd row below the rows shown, at the top of the panel.
+    EXPECT_NEAR(top, ((c.rows - 1) / 2 * 2 - 1) * h, 1e-3);
+    EXPECT_LE(top, 135.0);
+    EXPECT_EQ(static_cast<int>(ticks.size()), c.ticks);
+    EXPECT_EQ(*ticks.rbegin(), c.rate / 2000);
+
+    // Label strokes at x 12 ... 60 (panel units): one group a little below
+    // each labelled kHz tick, none above the panel.
+    auto labelAt = [&](double base) {
+      for (const FbPrim& p : fb.prims) {
+        if (p.kind != FbPrim::LINE) continue;
+        for (const FbVertex& v : p.v) {
+          const double x = v.x / 0.3, y = v.y / 0.3;
+          if (x > 11.5 && x < 60.0 && y > base - 1.0 && y < base + 13.0) return true;
+        }
+      }
+      return false;
+    };
+    for (double f : c.label) EXPECT_TRUE(labelAt(0.95 * f * kHz)) << f;
+    EXPECT_FALSE(labelAt(0.95 * 5 * kHz));
+
+    // 24 time ticks one second of sound (12.5 panel units) apart.
+    int timeTicks = 0;
+    double lastX = -1.0;
+    for (const FbPrim& p : fb.prims) {
+      if (p.kind != FbPrim::LINE || p.v.size() != 2 || std::fabs(p.v[0].x - p.v[1].x) > 1e-6) continue;
+      if (std::fabs(std::max(p.v[0].y, p.v[1].y) / 0.3 - 135.0) > 1e-2) continue;
+      lastX = std::max(lastX, p.v[0].x / 0.3);
+      ++timeTicks;
+    }
+    EXPECT_EQ(timeTicks, 24);
+    EXPECT_NEAR(lastX, 23 * 12.5, 1e-3);
+  }
 }
 
 }  // namespace

@@ -48,6 +48,20 @@ prepend() { local f="$1"; shift; { printf '%s\n' "$@"; cat "$f"; } >"$f.new" && 
 add_mark() { { printf '\357\273\277'; cat "$1"; } >"$1.new" && mv "$1.new" "$1"; }
 # Puts configuration words just before `end` in configuration $1.
 before_end() { local f="$1"; shift; sed -i '/^end$/d' "$f"; { printf '%s\n' "$@" end; } >>"$f"; }
+# Little-endian 32- and 16-bit words as printf escapes.
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
+# A 16-bit PCM WAV file $1 of rate $2 Hz, $3 channels and $4 frames; $5 byte
+# rate, $6 block size and $7 declared data bytes, when given, replace the true ones.
+make_wav() {
+  local c="$3" bytes=$(($4 * $3 * 2))
+  local br="${5:-$(($2 * $3 * 2))}" ba="${6:-$(($3 * 2))}" d="${7:-$bytes}"
+  {
+    printf "RIFF$(le32 $((36 + bytes)))WAVEfmt $(le32 16)$(le16 1)$(le16 "$c")$(le32 "$2")"
+    printf "$(le32 "$br")$(le16 "$ba")$(le16 16)data$(le32 "$d")"
+    head -c "$bytes" /dev/zero | tr '\0' '\1'
+  } >"$1"
+}
 
 # ---- the table ---------------------------------------------------------------------
 # id | configuration typed | change (shell, in the case folder) | exit or runs | fragment
@@ -108,6 +122,11 @@ cases=(
   "speed_binary|sim_bin.txt|printf '\\001\\234\\377\\033[2J\\351x\\n' >s.txt; before_end sim_bin.txt 'spd_frm_snd s.txt'|runs|s.txt: 1 bad value, first at line 1 (\"\\x01\\x9C\\xFF\\x1B[2J\\xE9x\" not a number)"
   "speed_file|sim_bin.txt|printf '1.5\nfast\n2\n99\n' >s.txt; before_end sim_bin.txt 'spd_frm_snd s.txt'|runs|s.txt: 2 bad values, first at line 2 (\"fast\" not a number); each left without a value"
   "sound_header|sim_bin.txt|printf 'not a sound file' >snd01.wav; before_end sim_bin.txt 'spectrogram snd'|runs|Unsupported sound file snd01.wav: no \"WAVE\" and \"data\" header"
+  "sound_no_data|sim_bin.txt|make_wav snd01.wav 8000 1 0 1; before_end sim_bin.txt 'spectrogram snd'|runs|Unsupported sound file snd01.wav: byte rate 1 disagrees with 8000 Hz x 1 channels x 2 bytes per sample"
+  "sound_empty|sim_bin.txt|make_wav snd01.wav 8000 1 0; before_end sim_bin.txt 'spectrogram snd'|runs|Unsupported sound file snd01.wav: the data chunk holds no sound (0 bytes)"
+  "sound_block|sim_bin.txt|make_wav snd01.wav 8000 2 100 32000 2; before_end sim_bin.txt 'spectrogram snd'|runs|Unsupported sound file snd01.wav: block size 2 disagrees with 2 channels x 2 bytes per sample"
+  "sound_declared|sim_bin.txt|make_wav snd01.wav 8000 1 50 16000 2 2147483647; before_end sim_bin.txt 'spectrogram snd'|runs|Sound file snd01.wav: the data chunk declares 2147483647 bytes, the file holds 100; 100 read"
+  "sound_rates|sim_bin.txt|make_wav snd01.wav 4000 1 4000; make_wav snd02.wav 48000 1 48000; before_end sim_bin.txt 'spectrogram snd'|runs|Unsupported sound file snd02.wav: 48000 Hz with 1 channels, the files before it 4000 Hz with 1 channels"
   "body_model|sim_bin.txt|printf '0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n' >Humpback-whale.dxf|runs|BODY MODEL Humpback-whale.dxf holds nothing to draw; no animal is drawn"
   "body_model_nan|sim_bin.txt|\"\$build/makemodel\" --out . >/dev/null && set_token Humpback-whale.dxf 160 1 nan|runs|Humpback-whale.dxf: 1 bad value, first at line 160 (\"nan\" not finite); 1 entity dropped|BODY MODEL"
   "vessel|sim_bin.txt|printf 'many\nT LAT LON\n' >Vessel_244c.txt; before_end sim_bin.txt ship_track|runs|Vessel_244c.txt: the row count at line 1 is not a whole number of rows; no rows read"

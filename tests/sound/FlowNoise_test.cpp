@@ -3,6 +3,7 @@
 // calibration step, the lunge search step (with a loud-to-quiet sound
 // sequence), the speed-from-sound pass and its file, and the refusals without
 // sound or without a writable file.
+#include "Fixes.h"
 #include "GUIstruct.h"
 #include "SoundSpectrogram.h"
 #include "SoundWriter.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -218,7 +220,7 @@ TEST_F(TempDirTest, LungeRecordSearchesMaximumThenMinimumAfterIt) {
 // ---- procedures on a data set with sound ----
 
 class FlowNoiseTest : public TempDirTest {
- protected:
+ public:
   void SetUp() override {
     TempDirTest::SetUp();
     gui_.secPerSample = 0.2f;  // 5 samples per s
@@ -498,12 +500,13 @@ TEST_F(FlowNoiseTest, SpeedFromSoundPastTheLastSoundFileHasNoValue) {
   std::istringstream rows(readFile("SpdFromSnd.txt"));
   std::string row;
   int i = 0;
-  // The step at cursor 192 (38.4 s) writes samples 192 ... 221 from the sound
-  // just after 38.4 s; the step at 216 (43.2 s) and all later ones find none.
+  // Each sample takes the speed of its own time: the step at cursor 192
+  // (38.4 s) gives samples 192 ... 199 (up to 39.8 s) speeds and samples 200
+  // ... 221 (40 s on) none; the steps from 216 (43.2 s) on find no sound.
   for (; std::getline(rows, row); ++i) {
     SCOPED_TRACE(i);
     ASSERT_EQ(row.find_first_not_of("-0123456789."), std::string::npos) << row;
-    if (i < 216) {
+    if (i < 200) {
       EXPECT_NE(row, "-0.100");
       EXPECT_TRUE(track_->soundSpeed[i] != kNoSoundSpeed);
     } else {
@@ -513,11 +516,196 @@ TEST_F(FlowNoiseTest, SpeedFromSoundPastTheLastSoundFileHasNoValue) {
   EXPECT_EQ(i, 1200);
 }
 
+// Flow noise that grows tenfold 13 s after tag-on: a speed-from-sound step
+// at the cursor 10 s after tag-on gives the speed step at sample 15 of the
+// step (3 s later at 5 samples per s), within one sample.
+TEST_F(FlowNoiseTest, SpeedStepsAtTheTimeTheFlowNoiseSteps) {
+  SoundWriter w;
+  w.rate = kRate;
+  w.signal = SoundWriter::kNoise;
+  w.amplitude = 3000.0;
+  w.stepFrame = 13LL * kRate;
+  w.stepAmplitude = 30000.0;
+  ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(60.0)}));
+  makeDataSet(600, 10.0f, true);
+  track_->sampleInterval = 0.2f;  // s
+  at(50);
+  StreamCapture cap(2);
+  wp_.updateTrackSpeed();
+  cap.finish();
+
+  const float* v = track_->soundSpeed + 50;  // the 30 samples of the step
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(isStorableSoundSpeed(v[i])) << i;
+  const float quiet = v[0];  // m/s
+  const float loud = v[29];
+  ASSERT_GT(loud - quiet, 0.5f);
+  int first = -1;  // first sample past the middle of the step
+  for (int i = 0; i < 30 && first < 0; ++i)
+    if (v[i] > 0.5f * (quiet + loud)) first = i;
+  EXPECT_NEAR(first, 15, 1);
+  for (int i = 0; i < 14; ++i) EXPECT_LT(std::fabs(v[i] - quiet), 0.25f * (loud - quiet)) << i;
+  for (int i = 17; i < 30; ++i) EXPECT_LT(std::fabs(v[i] - loud), 0.25f * (loud - quiet)) << i;
+}
+
+// Every file the program writes and reads back: written, read back and
+// written again from what was read, it gives the same values and the same
+// bytes.
+TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
+  writeSound({{30.0, 3000.0}});
+  makeDataSet(12, 10.0f, true);
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // the files one save writes
+    // Writes the files, reads them back into a fresh data set and checks the
+    // values; returns the call that writes them again from what was read.
+    std::function<void()> (*roundTrip)(FlowNoiseTest& t, whalePath& back);
+  } cases[] = {
+      // Speeds from sound: what reads back as a speed is kept to three
+      // decimals; a negative law value, 50 m/s or more and no number are
+      // written as the no-value marker.
+      {"speed from sound",
+       {"SpdFromSnd.txt"},
+       [](FlowNoiseTest& t, whalePath&) -> std::function<void()> {
+         const std::vector<float> v = {1.234f, -0.04f, 0.0f, -0.0004f, 49.9994f, 49.9996f,
+                                       60.0f,  -0.1f,  NAN,  INFINITY, 3.0005f,  0.0004f};
+         std::copy(v.begin(), v.end(), t.track_->soundSpeed);
+         t.wp_.saveSpdFromSound();
+         for (size_t i = 0; i < v.size(); ++i) t.track_->soundSpeed[i] = 99.0f;
+         StreamCapture err(2);
+         t.track_->loadSpdFromSnd("SpdFromSnd.txt");
+         const std::string text = err.finish();
+         EXPECT_EQ(text.find("out of range"), std::string::npos) << text;
+         for (size_t i = 0; i < v.size(); ++i) {
+           SCOPED_TRACE(i);
+           if (isStorableSoundSpeed(v[i])) {
+             EXPECT_NEAR(t.track_->soundSpeed[i], v[i], 5.01e-4);
+           } else {
+             EXPECT_EQ(t.track_->soundSpeed[i], kNoSoundSpeed);
+           }
+         }
+         EXPECT_EQ(t.track_->soundSpeed[1], kNoSoundSpeed);  // the law's -0.04 m/s
+         return [&t] { t.wp_.saveSpdFromSound(); };
+       }},
+      // The saved track and its reload configuration, run as a user runs it.
+      {"saved track",
+       {"saved.vec", "wsaved.txt"},
+       [](FlowNoiseTest& t, whalePath& back) -> std::function<void()> {
+         const int n = 130;  // a data set needs 120 samples
+         whalePath saver(&t.gui_);
+         Track* tr = new Track(&t.gui_, 0);  // the saver frees it
+         tr->allocTrackMem(n);
+         tr->sampleInterval = 0.25f;
+         for (int i = 0; i < n; ++i) {
+           tr->x[i] = 99999.999f - 500.5f * i;
+           tr->y[i] = -0.0004f * i;
+           tr->z[i] = -0.125f * i;
+           const float a = 0.15f * i;  // rad: unit axes at every heading
+           tr->forward[i][0] = std::cos(a);
+           tr->forward[i][1] = std::sin(a);
+           tr->forward[i][2] = 0.0f;
+           tr->dorsal[i][0] = 0.0f;
+           tr->dorsal[i][1] = 0.0f;
+           tr->dorsal[i][2] = 1.0f;
+           tr->dynAccel[i] = 0.05f * i - 1.0f;  // m/s^2
+         }
+         saver.track = tr;
+         saver.nSamples = n;
+         saver.tagOnH = 23;
+         saver.tagOnM = 59;
+         saver.tagOnS = 58;
+         boundedCopy(t.gui_.trackName, kTrackNameSize, "saved");
+         t.gui_.fixesLoaded = true;
+         saver.fixes->originNorth = 5123456.5;
+         saver.fixes->originEast = 456789.25;
+         saver.fixes->originTime = 11.5;
+         StreamCapture quiet(2);
+         saver.writeFrameTrack();
+         FILE* cfg = std::fopen("wsaved.txt", "r");
+         if (cfg == nullptr) {
+           ADD_FAILURE() << "no reload configuration";
+           return [] {};
+         }
+         const ConfigResult config = back.readConfiguration(cfg, "wsaved.txt");
+         std::fclose(cfg);
+         const bool loaded = back.tryLoadDataSet(config);
+         const std::string log = quiet.finish();
+         if (!loaded || back.nSamples != n || back.track == nullptr) {
+           ADD_FAILURE() << back.nSamples << " samples reloaded\n" << log;
+           return [] {};
+         }
+         const Track& b = *back.track;
+         EXPECT_FLOAT_EQ(b.sampleInterval, 0.25f);
+         for (int i = 0; i < n; ++i) {
+           SCOPED_TRACE(i);
+           EXPECT_NEAR(b.x[i], tr->x[i], 1e-2);  // three decimals of a float near 1e5
+           EXPECT_NEAR(b.y[i], tr->y[i], 5e-4);
+           EXPECT_NEAR(b.z[i], tr->z[i], 5e-4);
+           for (int k = 0; k < 3; ++k) {
+             EXPECT_NEAR(b.forward[i][k], tr->forward[i][k], 5e-4);
+             EXPECT_NEAR(b.dorsal[i][k], tr->dorsal[i][k], 5e-4);
+           }
+           EXPECT_NEAR(b.dynAccel[i], tr->dynAccel[i], 25 * 5e-4 + 1e-5);
+         }
+         EXPECT_FLOAT_EQ(back.gui->tagOnSec, 23 * 3600 + 59 * 60 + 58);
+         EXPECT_STREQ(back.gui->trackName, "saved");
+         EXPECT_DOUBLE_EQ(back.fixes->originNorth, 5123456.5);
+         EXPECT_DOUBLE_EQ(back.fixes->originEast, 456789.25);
+         EXPECT_DOUBLE_EQ(back.fixes->originTime, 11.5);
+         return [&back] { back.writeFrameTrack(); };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GUIstruct gui2;
+    whalePath back(&gui2);
+    const std::function<void()> rewrite = c.roundTrip(*this, back);
+    std::vector<std::string> first;
+    for (const std::string& f : c.files) first.push_back(readFile(f.c_str()));
+    for (const std::string& f : c.files) std::remove(f.c_str());
+    StreamCapture quiet(2);
+    rewrite();
+    quiet.finish();
+    for (size_t i = 0; i < c.files.size(); ++i) {
+      EXPECT_FALSE(first[i].empty()) << c.files[i];
+      EXPECT_EQ(readFile(c.files[i].c_str()), first[i]) << c.files[i];
+    }
+  }
+}
+
 TEST_F(FlowNoiseTest, SpeedFileOfATrackNeverComputed) {
   writeSound({{30.0, 3000.0}});
   makeDataSet(3, 10.0f, true);
   wp_.saveSpdFromSound();
   EXPECT_EQ(readFile("SpdFromSnd.txt"), "-0.100\n-0.100\n-0.100\n");
+}
+
+// Keys c and l without sound: one line each, no log left behind.
+TEST_F(FlowNoiseTest, LogsAreNotCreatedWithoutSound) {
+  makeDataSet(1000, 10.0f, false);
+  for (const char* log : {"speedCal.txt", "Lunges.txt"}) {
+    SCOPED_TRACE(log);
+    StreamCapture cap(2);
+    EXPECT_FALSE(wp_.openCalibFile(log));
+    EXPECT_EQ(cap.finish(), "NO SOUND : the flow-noise procedures need a spectrogram with sound\n");
+    EXPECT_EQ(spf, nullptr);
+    EXPECT_FALSE(fileExists(log));
+  }
+  // With sound the log is opened as before.
+  writeSound({{30.0, 3000.0}});
+  GUIstruct gui2;
+  whalePath wp2(&gui2);
+  StreamCapture quiet(2);
+  Track* t2 = new Track(&gui2, 0);  // wp2 frees it, with its sound view
+  t2->allocTrackMem(10);
+  wp2.track = t2;
+  wp2.nSamples = 10;
+  wp2.spectrogram = new Spectrogram("snd", 24.0f, 40, &gui2, 0);
+  t2->acou->timeStep = wp2.spectrogram->timeStep;
+  EXPECT_TRUE(wp2.openCalibFile("Lunges.txt"));
+  EXPECT_NE(spf, nullptr);
+  wp2.closeCalibFile();
+  quiet.finish();
+  EXPECT_TRUE(fileExists("Lunges.txt"));
 }
 
 TEST_F(FlowNoiseTest, StepsRefuseWithoutSound) {

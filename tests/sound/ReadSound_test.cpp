@@ -154,12 +154,12 @@ TEST_F(ReadSoundTest, NoFilesGiveRateZeroAndNoBuffer) {
   }
 }
 
-// Two WAV files of 60.0 s and 30.5 s (size / byte rate), one channel at 1 kHz.
+// Two WAV files of 60.0 s and 30.5 s (data bytes / byte rate), one channel at 1 kHz.
 TEST_F(ReadSoundTest, WavTimeMapsToFileAndOffset) {
   SoundWriter w;
   const long f0 = w.wavFramesFor(60.0);
   const long f1 = w.wavFramesFor(30.5);
-  ASSERT_EQ(f0, 59978);
+  ASSERT_EQ(f0, 60000);
   ASSERT_TRUE(w.writeWavSequence("d", {f0, f1}));
   auto s = openWav("d");
   ASSERT_EQ(s->fileCount, 2);
@@ -443,7 +443,47 @@ TEST_F(ReadSoundTest, UnsupportedFilesAreRefused) {
          f.seekp(28);
          f.put(0).put(0).put(0).put(0);
        },
-       "0 bytes per second"},
+       "byte rate 0 disagrees with 1000 Hz x 1 channels x 2 bytes per sample"},
+      {"byte rate of another channel count",
+       [](const char* n) {
+         SoundWriter w;
+         w.writeWav(n, 0, 100);
+         std::fstream f(n, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(28);
+         f.put(static_cast<char>(0xa0)).put(0x0f);  // 4000: two channels' worth
+       },
+       "byte rate 4000 disagrees with 1000 Hz x 1 channels x 2 bytes per sample"},
+      {"block size",
+       [](const char* n) {
+         SoundWriter w;
+         w.writeWav(n, 0, 100);
+         std::fstream f(n, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(32);
+         f.put(4);
+       },
+       "block size 4 disagrees with 1 channels x 2 bytes per sample"},
+      {"no data bytes",
+       [](const char* n) {
+         SoundWriter w;
+         w.writeWav(n, 0, 0);
+       },
+       "the data chunk holds no sound (0 bytes)"},
+      {"no data bytes and a byte rate of 1",  // once taken as 44 s of sound
+       [](const char* n) {
+         SoundWriter w;
+         w.writeWav(n, 0, 0);
+         std::fstream f(n, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(28);
+         f.put(1).put(0).put(0).put(0);
+       },
+       "byte rate 1 disagrees with 1000 Hz x 1 channels x 2 bytes per sample"},
+      {"data declared, none held",
+       [](const char* n) {
+         SoundWriter w;
+         w.writeWav(n, 0, 100);
+         if (truncate(n, 44) != 0) std::remove(n);
+       },
+       "the data chunk declares 200 bytes, the file holds none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -463,6 +503,76 @@ TEST_F(ReadSoundTest, UnsupportedFilesAreRefused) {
     auto s2 = openWav("y");
     EXPECT_EQ(s2->fileCount, 1);
     EXPECT_EQ(rate, 1000);
+  }
+}
+
+// The data chunk's size is trusted up to what the file holds: a size declared
+// beyond the end is cut (with a line naming both), and a chunk after the data
+// is never read as sound.
+TEST_F(ReadSoundTest, SoundIsTheDataChunkAsFarAsTheFileHoldsIt) {
+  SoundWriter w;
+  w.signal = SoundWriter::kNoise;
+  // 50 frames held, 2 GB declared.
+  ASSERT_TRUE(w.writeWav("g01.wav", 0, 50));
+  {
+    std::fstream f("g01.wav", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(40);
+    f.put(0).put(0).put(0).put(static_cast<char>(0x80));
+  }
+  auto s = openWav("g");
+  ASSERT_EQ(s->fileCount, 1) << log;
+  EXPECT_TRUE(has("Sound file g01.wav: the data chunk declares 2147483648 bytes, the file holds "
+                  "100; 100 read\n"))
+      << log;
+  EXPECT_FLOAT_EQ(static_cast<float>(s->fileEnd[0]), 0.05f);  // 50 frames, not 72
+
+  // 100 frames, then a 16-byte chunk of other bytes.
+  ASSERT_TRUE(w.writeWav("h01.wav", 0, 100));
+  {
+    std::ofstream f("h01.wav", std::ios::binary | std::ios::app);
+    f.write("LIST\x08\0\0\0INFOabcd", 16);
+  }
+  s = openWav("h");
+  ASSERT_EQ(s->fileCount, 1) << log;
+  EXPECT_FLOAT_EQ(static_cast<float>(s->fileEnd[0]), 0.1f);
+  EXPECT_EQ(log.find("declares"), std::string::npos);
+  goTo(*s, 0.05f);  // 44 + 100 -> byte 146: value 51
+  getBuffer(*s);
+  for (int i = 0; i < 49; ++i) ASSERT_EQ(s->sampleBuffer[i], w.value(51 + i, 0)) << i;
+  for (int i = 49; i < s->bufferSize; ++i) ASSERT_EQ(s->sampleBuffer[i], 0) << i;
+}
+
+// A sequence is read at one rate: a numbered file of another rate or channel
+// count is refused with a line naming it and both, and the sequence ends
+// before it.
+TEST_F(ReadSoundTest, AFileOfAnotherRateEndsTheSequence) {
+  struct Case {
+    int rate2, channels2;
+    const char* line;
+  } cases[] = {
+      {48000, 1, "Unsupported sound file k02.wav: 48000 Hz with 1 channels, the files before it "
+                 "4000 Hz with 1 channels\n"},
+      {4000, 2, "Unsupported sound file k02.wav: 4000 Hz with 2 channels, the files before it "
+                "4000 Hz with 1 channels\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SoundWriter first;
+    first.rate = 4000;
+    ASSERT_TRUE(first.writeWav("k01.wav", 0, 8000));
+    SoundWriter second;
+    second.rate = c.rate2;
+    second.channels = c.channels2;
+    ASSERT_TRUE(second.writeWav("k02.wav", 0, 8000));
+    ASSERT_TRUE(first.writeWav("k03.wav", 0, 8000));
+    auto s = openWav("k");
+    EXPECT_TRUE(has(c.line)) << log;
+    EXPECT_EQ(s->fileCount, 1);
+    EXPECT_EQ(rate, 4000);
+    EXPECT_EQ(s->soundRate, 4000);
+    EXPECT_EQ(chans, 1);
+    EXPECT_EQ(s->files[1], nullptr);
+    EXPECT_EQ(s->fileStart[1], 1e8);
   }
 }
 
@@ -545,7 +655,8 @@ TEST_F(ReadSoundTest, RealWavFiles) {
     EXPECT_EQ(rate, c.rate);
     EXPECT_EQ(chans, 1);
     EXPECT_EQ(s->headerBytes[0], 44);
-    EXPECT_FLOAT_EQ(static_cast<float>(s->fileEnd[0]), static_cast<float>(bytes.size()) / (2.0f * c.rate));
+    // The header is not sound: the length is the data over the byte rate.
+    EXPECT_FLOAT_EQ(static_cast<float>(s->fileEnd[0]), static_cast<float>(bytes.size() - 44) / (2.0f * c.rate));
 
     goTo(*s, 0.5f);
     getBuffer(*s);

@@ -23,8 +23,9 @@ TEST_F(TempDirTest, SoundProceduresOnTheCentralObject) {
   wp.cursor = 1;
 
   StreamCapture cap(2);
-  wp.openCalibFile("speedCal.txt");
-  EXPECT_NE(spf, nullptr);
+  // Without sound the log is refused and no file is created.
+  EXPECT_FALSE(wp.openCalibFile("speedCal.txt"));
+  EXPECT_EQ(spf, nullptr);
   EXPECT_EQ(wp.calcSpeedSound(), 0);  // level sample: nothing to calibrate
   EXPECT_EQ(wp.getLunge(), 0);        // at the surface
   EXPECT_FALSE(wp.updateTrackSpeed());  // within the last 500 samples
@@ -35,7 +36,7 @@ TEST_F(TempDirTest, SoundProceduresOnTheCentralObject) {
   wp.applySpeedFromSound();
   const std::string text = cap.finish();
 
-  EXPECT_EQ(readFile("speedCal.txt"), "");
+  EXPECT_FALSE(fileExists("speedCal.txt"));
   EXPECT_NE(text.find("NO SOUND : SpdFromSnd.txt not written\n"), std::string::npos);
   EXPECT_FALSE(fileExists("SpdFromSnd.txt"));
   EXPECT_NE(text.find("Apply Speed from Sound \n"), std::string::npos);

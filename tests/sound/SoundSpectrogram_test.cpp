@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,9 +150,11 @@ TEST_F(SpectrogramTest, WindowAndColumnSizesFollowTheSampleRate) {
                                "\nSample rate    " + std::to_string(c.rate) + "\nTime Step      " +
                                c.stepText + "\nnColumns       " + std::to_string(c.columns) + "\n";
     EXPECT_TRUE(has(report)) << text;
-    // The player is opened at the sound's rate (it raises low rates itself).
+    // The player is opened at the sound's rate, or at a whole multiple of a
+    // rate below 8000 Hz (each value then played that many times).
     ASSERT_FALSE(log_.calls.empty());
-    EXPECT_EQ(log_.calls.back(), "open " + std::to_string(c.rate));
+    EXPECT_EQ(log_.calls.back(), "open " + std::to_string(c.rate < 8000 ? 8000 : c.rate));
+    EXPECT_EQ(s->playRepeat, c.rate < 8000 ? 8000 / c.rate : 1);
     // A speed value per 10 columns fits the band-energy table.
     EXPECT_LE(s->columnCount / 10, kSpectBandGroups);
   }
@@ -285,6 +291,105 @@ TEST_F(SpectrogramTest, FrequencyZoomLimitsTheRowsOfARefresh) {
       EXPECT_EQ(s->columns[0][c.lastRow + 1], 42.0f);
     }
   }
+}
+
+// Rows above bin N / 2 (half the sample rate) mirror those below it: no
+// refresh or energy sum writes them, and the panel shows rows 0 ... N / 2
+// only, labelled up to half the rate. The 4 kHz humpback recording shows the
+// fault: its rows 65 ... 127 were copies of rows 63 ... 1.
+TEST_F(SpectrogramTest, RowsStopAtHalfTheSampleRate) {
+  struct Case {
+    const char* what;
+    int rate;
+    const char* realFile;  // under the real-data folder, or null: a noise file
+  } cases[] = {
+      {"4 kHz noise", 4000, nullptr},
+      {"8 kHz noise", 8000, nullptr},
+      {"48 kHz noise", 48000, nullptr},
+      {"humpback, 4 kHz", 4000, "wav/PAMGuard__Humpback_whale.wav"},
+      {"right whale, 8 kHz", 8000, "wav/PAMGuard__right_whale_example.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove("snd01.wav");
+    if (c.realFile != nullptr) {
+      if (!realDataPresent()) continue;  // the synthetic cases show the same
+      ASSERT_EQ(symlink(realDataPath(c.realFile).c_str(), "snd01.wav"), 0);
+    } else {
+      SoundWriter w;
+      w.rate = c.rate;
+      w.signal = SoundWriter::kNoise;
+      w.amplitude = 3000;
+      ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(2.0)}));
+    }
+    auto s = make();
+    ASSERT_EQ(s->soundRate, c.rate);
+    const int half = static_cast<int>(s->windowSize) / 2;  // the row at half the rate
+    EXPECT_EQ(s->usefulRows(), std::min(half + 1, 1800));
+    gui.spectFreqZoom = 0.5f;  // 900 rows asked for
+    EXPECT_EQ(s->panelRows(0.5f), std::min(half + 1, 900));
+    EXPECT_FLOAT_EQ(s->panelTopHz(0.5f), std::min(c.rate / 2.0f, 900.0f * c.rate / s->windowSize));
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int c2 = 0; c2 < s->columnCount; ++c2)
+        for (int k = 0; k < kSpectColumnFloats; ++k) s->columns[c2][k] = 42.0f;
+      float e[4];
+      if (pass == 0) refresh(*s, 0.0f); else energy(*s, 0.5f, e);
+      const int asked = pass == 0 ? 900 : 1800;
+      for (int k = 0; k <= std::min(half, asked); ++k) ASSERT_NE(s->columns[1][k], 42.0f) << k;
+      for (int k = half + 1; k < kSpectColumnFloats; ++k) ASSERT_EQ(s->columns[1][k], 42.0f) << k;
+    }
+  }
+}
+
+// The two kHz labels: the largest 1, 2 or 5 x a power of ten at or below
+// the top of the panel, and half of it.
+TEST(SpectrogramLabels, FrequencyLabelsFollowTheTopOfThePanel) {
+  struct Case {
+    float topHz;
+    float low, high;  // kHz
+  } cases[] = {
+      {2000.0f, 1.0f, 2.0f},       // 4 kHz file
+      {4000.0f, 1.0f, 2.0f},       // 8 kHz file
+      {10546.875f, 5.0f, 10.0f},   // 96 kHz at zoom 0.25: "5 KHz", "10 KHz"
+      {21093.75f, 10.0f, 20.0f},   // 96 kHz at zoom 0.5: "10 KHz", "20 KHz"
+      {42187.5f, 10.0f, 20.0f},    // 96 kHz, every row
+      {500.0f, 0.25f, 0.5f},       // 1 kHz file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.topHz);
+    float kHz[2] = {-1.0f, -1.0f};
+    ASSERT_TRUE(Spectrogram::frequencyLabels(c.topHz, kHz));
+    EXPECT_FLOAT_EQ(kHz[0], c.low);
+    EXPECT_FLOAT_EQ(kHz[1], c.high);
+  }
+  float kHz[2];
+  EXPECT_FALSE(Spectrogram::frequencyLabels(0.0f, kHz));
+  EXPECT_FALSE(Spectrogram::frequencyLabels(NAN, kHz));
+}
+
+// Sound below 8000 Hz is played on a stream of a whole multiple of its rate
+// with each value repeated: at its own speed, under either "Sound" choice.
+TEST_F(SpectrogramTest, LowRateSoundIsPlayedAtItsOwnSpeed) {
+  writeToneWav(4000, 30.0);
+  auto s = make();
+  ASSERT_EQ(log_.calls, (std::vector<std::string>{"open 8000"}));
+  ASSERT_EQ(s->playRepeat, 2);
+  for (int ratio : {1, 2}) {
+    SCOPED_TRACE(ratio);
+    gui.soundRatio = ratio;
+    refresh(*s, 2.0f);
+    EXPECT_EQ(log_.startedLength, 2 * s->sound->halfSize);
+    for (int k = 0; k < 400; ++k) {
+      const float v = s->sound->sampleBuffer[ratio * k] * 8.0f / 32768.0f;
+      ASSERT_FLOAT_EQ(s->playBuffer[2 * k], v) << k;
+      ASSERT_FLOAT_EQ(s->playBuffer[2 * k + 1], v) << k;
+    }
+  }
+  EXPECT_EQ(Spectrogram::playbackRepeat(96000), 1);
+  EXPECT_EQ(Spectrogram::playbackRepeat(8000), 1);
+  EXPECT_EQ(Spectrogram::playbackRepeat(5000), 2);  // a stream of 10000 Hz
+  EXPECT_EQ(Spectrogram::playbackRepeat(3000), 3);
+  EXPECT_EQ(Spectrogram::playbackRepeat(0), 1);
 }
 
 // A refresh covers the sound from its time on; getEnergy from 0.3 s before.

@@ -192,31 +192,62 @@ TEST(AccelerationModel, StaysWithinItsBounds) {
 
 // ---- flow-noise speed ----------------------------------------------------------
 
-TEST(FlowNoiseSpeed, ValuesPerSampleFollowTheTimeRatio) {
+// Sample start + i lies i x sampleInterval s after the refresh; it takes the
+// value of that time, or the mean of the values its interval covers.
+TEST(FlowNoiseSpeed, EachSampleTakesTheValueOfItsOwnTime) {
   GUIstruct gui;
   Track t(&gui, 1);
   t.allocTrackMem(500);
-  for (int i = 0; i < kAcouSpeedCount; ++i) t.acou->speed[i] = static_cast<float>(i + 1);
+  for (int i = 0; i < kAcouSpeedCount; ++i) t.acou->speed[i] = 0.1f * static_cast<float>(i + 1);
   int count = 0;
 
-  // r = 0.5 * 0.1 / 0.125 = 0.4: one value per sample, j = trunc(0.4 i).
-  t.sampleInterval = 0.5f;
+  // 0.05 s per sample, 0.125 s per value: value trunc(0.4 i).
+  t.sampleInterval = 0.05f;
   t.acou->timeStep = 0.125f;
   t.getAcouSpeed(100, count);
   EXPECT_EQ(count, 30);
-  const float expected[6] = {1, 1, 1, 2, 2, 3};
+  const float expected[6] = {0.1f, 0.1f, 0.1f, 0.2f, 0.2f, 0.3f};
   for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(t.soundSpeed[100 + i], expected[i]) << i;
+  EXPECT_FLOAT_EQ(t.soundSpeed[129], 1.2f);  // 1.45 s: value 11
   EXPECT_FLOAT_EQ(t.soundSpeed[99], kNoSoundSpeed);
   EXPECT_FLOAT_EQ(t.soundSpeed[130], kNoSoundSpeed);
 
-  // r = 2.5: the mean of two values from j = trunc(2.5 i); a start too near
-  // the end is moved back so that the 30 values stay in the track.
+  // 0.2 s per sample (5 Hz) at 0.21333 s per value: sample 15 at 3 s takes
+  // value 14 (2.987 ... 3.2 s), not a value of the first second.
+  t.sampleInterval = 0.2f;
+  t.acou->timeStep = 0.21333f;
+  t.getAcouSpeed(200, count);
+  EXPECT_FLOAT_EQ(t.soundSpeed[215], 1.5f);
+  EXPECT_FLOAT_EQ(t.soundSpeed[229], 2.8f);  // 5.8 s: value 27
+
+  // 0.05 s per sample, 0.02 s per value: the mean of two values from
+  // trunc(2.5 i); a start too near the end is moved back so that the 30
+  // values stay in the track.
+  t.sampleInterval = 0.05f;
   t.acou->timeStep = 0.02f;
   t.getAcouSpeed(490, count);
   EXPECT_EQ(count, 30);
-  EXPECT_FLOAT_EQ(t.soundSpeed[470], 1.5f);   // values 1, 2
-  EXPECT_FLOAT_EQ(t.soundSpeed[471], 3.5f);   // values 3, 4 (j = 2)
-  EXPECT_FLOAT_EQ(t.soundSpeed[499], 73.5f);  // j = 72
+  EXPECT_FLOAT_EQ(t.soundSpeed[470], 0.15f);  // values 0, 1
+  EXPECT_FLOAT_EQ(t.soundSpeed[471], 0.35f);  // values 2, 3
+  EXPECT_FLOAT_EQ(t.soundSpeed[499], 7.35f);  // values 72, 73
+
+  // What the speed file cannot hold as a speed is stored as no value: a
+  // negative law value (slower than the law's range) or 50 m/s and more.
+  t.acou->speed[0] = t.acou->speed[1] = -0.04f;
+  t.acou->speed[2] = t.acou->speed[3] = 60.0f;
+  t.getAcouSpeed(0, count);
+  EXPECT_EQ(t.soundSpeed[0], kNoSoundSpeed);
+  EXPECT_EQ(t.soundSpeed[1], kNoSoundSpeed);
+
+  // One sample per second reaches past the 112 values a refresh writes: the
+  // samples there get no value, never those of an earlier window.
+  t.sampleInterval = 1.0f;
+  t.acou->timeStep = 0.21333f;
+  t.acou->written = 112;
+  t.getAcouSpeed(300, count);
+  EXPECT_NEAR(t.soundSpeed[323], 10.95f, 1e-4);  // values 107 ... 110
+  EXPECT_EQ(t.soundSpeed[324], kNoSoundSpeed);   // from value 112 on
+  EXPECT_EQ(t.soundSpeed[329], kNoSoundSpeed);
 
   // Without a flow-noise time step there is nothing to copy.
   t.acou->timeStep = 0.0f;

@@ -37,6 +37,7 @@ uint64_t mix(uint64_t z) {
 
 int16_t SoundWriter::value(long long frame, int channel) const {
   const long long index = frame * channels + channel;
+  const double amplitude = stepFrame >= 0 && frame >= stepFrame ? stepAmplitude : this->amplitude;
   switch (signal) {
     case kRamp:
       return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(index) & 0xffffu));
@@ -54,8 +55,7 @@ int16_t SoundWriter::value(long long frame, int channel) const {
 }
 
 long SoundWriter::wavFramesFor(double seconds) const {
-  const double bytes = seconds * rate * channels * 2.0 - wavHeaderBytes();
-  return static_cast<long>(std::lround(bytes / (2.0 * channels)));
+  return static_cast<long>(std::lround(seconds * rate));
 }
 
 bool SoundWriter::writeWav(const char* name, long long firstFrame, long frames) const {

@@ -25,6 +25,10 @@ class SoundWriter {
   Signal signal = kRamp;
   double toneHz = 50.0;       // Hz, kTone
   double amplitude = 10000.0; // peak value, kTone and kNoise
+  // From sequence frame stepFrame on, kTone and kNoise have the peak value
+  // stepAmplitude instead (a sound that gets louder or quieter at a known time).
+  long long stepFrame = -1;   // -1: no step
+  double stepAmplitude = 0.0;
 
   // WAV encoding; the defaults give 16-bit PCM. Format 3 with 32 bits writes
   // IEEE float samples (value / 32768), which the reader refuses.
@@ -37,8 +41,7 @@ class SoundWriter {
 
   // Bytes before the first sample of a WAV file (44, 70 with the LIST chunk).
   int wavHeaderBytes() const { return wavListChunk ? 70 : 44; }
-  // Frames of a 16-bit WAV file whose size (header included) divided by its
-  // byte rate is `seconds`; the reader takes that quotient as the file's length.
+  // Frames of a WAV file `seconds` long (its data chunk over its byte rate).
   long wavFramesFor(double seconds) const;
 
   // One WAV file of `frames` frames, the first being sequence frame firstFrame.
