@@ -2,10 +2,14 @@
 // named from the output prefix, a running number and ".txt". Key points,
 // section tables, dive-class tables and georeferenced positions are appended
 // to it; only closeSampleFile ends it with "END".
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "GUIstruct.h"
 #include "SafeFile.h"
@@ -18,17 +22,59 @@ namespace {
 // ".txt".
 constexpr int kSampleFileNameSize = 64;
 
+// Whether a file of that number already holds an earlier run's work: it has
+// bytes, or it is not a plain file (a folder of that name).
+bool holdsSomething(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
+}
+
+// The highest number n for which "<prefix><n>.txt" exists in the prefix's
+// folder and holds something; 0 when there is none. Names are matched as the
+// program writes them: the number in decimal without leading zeros, at most
+// nine digits.
+int highestHeldNumber(const std::string& prefixText) {
+  const char* prefix = prefixText.c_str();
+  const char* slash = std::strrchr(prefix, '/');
+  const std::string folder =
+      slash == nullptr ? std::string(".") : (slash == prefix ? std::string("/") : std::string(prefix, slash));
+  const char* base = slash == nullptr ? prefix : slash + 1;
+  const size_t baseLength = std::strlen(base);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return 0;  // the numbers are still checked one by one when opened
+  int highest = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, base, baseLength) != 0) continue;
+    const char* digits = name + baseLength;
+    size_t count = 0;
+    while (digits[count] >= '0' && digits[count] <= '9') ++count;
+    if (count == 0 || count > 9 || digits[0] == '0' || std::strcmp(digits + count, ".txt") != 0)
+      continue;
+    const int number = std::atoi(std::string(digits, count).c_str());
+    if (number > highest && holdsSomething((folder + "/" + name).c_str())) highest = number;
+  }
+  ::closedir(dir);
+  return highest;
+}
+
 }  // namespace
 
 void whalePath::openSampleFile(bool restart) {
-  if (restart) sampleFileNumber = 1;
+  // A run (or a new prefix) starts after the highest number an earlier run
+  // left in the folder, so the numbers follow the order of the runs.
+  if (restart) {
+    const std::string prefix(gui->outputName, strnlen(gui->outputName, kOutputNameSize - 1));
+    sampleFileNumber = highestHeldNumber(prefix) + 1;
+  }
   ffp = nullptr;
 
   // Prefix, then the number and ".txt": Sample1.txt ... Sample9.txt, then
   // Sample10.txt and on (the number in decimal, so every name is a plain
   // file name). The prefix is read at most up to its buffer's end. A number
-  // whose file already holds anything (an earlier run's points) is passed
-  // over, so no run ever replaces another's file; an empty one is reused.
+  // whose file already holds anything (an earlier run's points, or a file
+  // made since the folder was looked at) is passed over, so no run ever
+  // replaces another's file; an empty one is reused.
   char name[kSampleFileNameSize];
   for (;;) {
     const int length = std::snprintf(name, sizeof name, "%.*s%d.txt", kOutputNameSize - 1,

@@ -134,25 +134,48 @@ TEST_F(SampleFileTest, HeaderAtOpeningByMode) {
   }
 }
 
-// A number whose file holds anything is passed over (an earlier run's points
-// stay byte for byte); an empty file of its number is reused.
+// A run starts after the highest number an earlier run left holding anything
+// (its points stay byte for byte, and the numbers follow the order of the
+// runs); within a run a number whose file holds anything is passed over and
+// an empty file of its number is reused.
 TEST_F(SampleFileTest, AnEarlierRunsFileIsNeverReplaced) {
   const std::string yesterday = std::string(kKeyPointHeader) + "1 \t10:0:49\t50.000000 \t-15.000000 \nEND\n";
   writeFile("Sample1.txt", yesterday);
-  writeFile("Sample2.txt", "");
+  writeFile("Sample2.txt", "");     // below the highest: left alone
   writeFile("Sample3.txt", "x");
+  writeFile("Sample03.txt", "x");   // not a name the program writes
+  writeFile("Sample9.txt", "");     // empty: does not count as held
+  writeFile("Other7.txt", "x");     // another prefix
   ASSERT_EQ(mkdir("Sample4.txt", 0755), 0);
   StreamCapture err(2);
   wp->openSampleFile(true);
   wp->closeSampleFile();
+  writeFile("Sample6.txt", "made meanwhile");
+  wp->openSampleFile(false);
+  wp->closeSampleFile();
   wp->openSampleFile(false);
   EXPECT_EQ(err.finish(),
-            "FILE NAME Sample2.txt\nKEY POINTS \nclose FILE\nFILE NAME Sample5.txt\nKEY POINTS \n");
+            "FILE NAME Sample5.txt\nKEY POINTS \nclose FILE\nFILE NAME Sample7.txt\nKEY POINTS \n"
+            "close FILE\nFILE NAME Sample8.txt\nKEY POINTS \n");
   EXPECT_EQ(readFile("Sample1.txt"), yesterday);
-  EXPECT_EQ(readFile("Sample2.txt"), std::string(kKeyPointHeader) + "END\n");
+  EXPECT_EQ(readFile("Sample2.txt"), "");
   EXPECT_EQ(readFile("Sample3.txt"), "x");
-  EXPECT_EQ(readFile("Sample5.txt"), kKeyPointHeader);
-  EXPECT_EQ(wp->sampleFileNumber, 6);
+  EXPECT_EQ(readFile("Sample5.txt"), std::string(kKeyPointHeader) + "END\n");
+  EXPECT_EQ(readFile("Sample6.txt"), "made meanwhile");
+  EXPECT_EQ(readFile("Sample8.txt"), kKeyPointHeader);
+  EXPECT_EQ(wp->sampleFileNumber, 9);
+}
+
+// A prefix with a folder looks for the earlier runs' files in that folder.
+TEST_F(SampleFileTest, APrefixWithAFolderCountsThatFolder) {
+  ASSERT_EQ(mkdir("runs", 0755), 0);
+  writeFile("runs/day2.txt", "x");
+  writeFile("day5.txt", "x");  // the working folder's files do not count
+  std::strcpy(gui.outputName, "runs/day");
+  StreamCapture err(2);
+  wp->openSampleFile(true);
+  EXPECT_EQ(err.finish(), "FILE NAME runs/day3.txt\nKEY POINTS \n");
+  EXPECT_EQ(readFile("runs/day3.txt"), kKeyPointHeader);
 }
 
 // Each key point and section table is in the file as soon as it is written
