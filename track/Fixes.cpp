@@ -67,6 +67,39 @@ NumberCheck clockHours(char* token, double& hours) {
   return NumberCheck::Good;
 }
 
+// Time order, one fix per time: the georeferencing walks the fixes from one
+// to the next and divides by the samples between them. A stable sort keeps the
+// file's order among fixes of the same time, so the first of them is the one
+// kept. Each change is named once, with its count.
+void putInTimeOrder(std::vector<FixRow>& rows, const char* fileName) {
+  int outOfOrder = 0;
+  double latest = 0.0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0 && rows[i].t < latest) ++outOfOrder;
+    if (i == 0 || rows[i].t > latest) latest = rows[i].t;
+  }
+  if (outOfOrder > 0) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const FixRow& a, const FixRow& b) { return a.t < b.t; });
+    std::fprintf(stderr, "%s: %d fix%s out of time order; the fixes are sorted by time\n",
+                 fileName, outOfOrder, outOfOrder == 1 ? "" : "es");
+  }
+  int sameTime = 0;
+  size_t kept = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (kept > 0 && rows[i].t == rows[kept - 1].t) {
+      ++sameTime;
+      continue;
+    }
+    rows[kept++] = rows[i];
+  }
+  rows.resize(kept);
+  if (sameTime > 0)
+    std::fprintf(stderr,
+                 "%s: %d fix%s at the same time as the fix before; each dropped, the first kept\n",
+                 fileName, sameTime, sameTime == 1 ? "" : "es");
+}
+
 }  // namespace
 
 Fixes::Fixes(GUIstruct* g) : gui(g) {}
@@ -172,36 +205,7 @@ void Fixes::Load(const char* fileName) {
   }
   std::fclose(f);
 
-  // Time order, one fix per time: the georeferencing walks the fixes from
-  // one to the next and divides by the samples between them. A stable sort
-  // keeps the file's order among fixes of the same time, so the first of
-  // them is the one kept.
-  int outOfOrder = 0;
-  double latest = 0.0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0 && rows[i].t < latest) ++outOfOrder;
-    if (i == 0 || rows[i].t > latest) latest = rows[i].t;
-  }
-  if (outOfOrder > 0) {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const FixRow& a, const FixRow& b) { return a.t < b.t; });
-    std::fprintf(stderr, "%s: %d fix%s out of time order; the fixes are sorted by time\n",
-                 fileName, outOfOrder, outOfOrder == 1 ? "" : "es");
-  }
-  int sameTime = 0;
-  size_t kept = 0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (kept > 0 && rows[i].t == rows[kept - 1].t) {
-      ++sameTime;
-      continue;
-    }
-    rows[kept++] = rows[i];
-  }
-  rows.resize(kept);
-  if (sameTime > 0)
-    std::fprintf(stderr,
-                 "%s: %d fix%s at the same time as the fix before; each dropped, the first kept\n",
-                 fileName, sameTime, sameTime == 1 ? "" : "es");
+  putInTimeOrder(rows, fileName);
 
   // The first fix in time is the origin, replacing any lat_lon_t of the
   // configuration.

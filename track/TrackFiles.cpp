@@ -131,6 +131,51 @@ void Track::writeFrameTrack(int count, const char* fileName) {
   file.commit();
 }
 
+namespace {
+
+// Squared length of a three-component axis, in double.
+double lengthSquared(const float* axis) {
+  return static_cast<double>(axis[0]) * axis[0] + static_cast<double>(axis[1]) * axis[1] +
+         static_cast<double>(axis[2]) * axis[2];
+}
+
+// The axes of a frame-track file are unit vectors written with three
+// decimals: a length within about 0.001 of 1. An axis further off (such as
+// 0 0 0), or one with a refused component, is kept or carried whole: all three
+// components are left without a value for the neighbour repair. The first
+// axis off its length and their count are reported once.
+struct AxisLengthCheck {
+  static constexpr double kMinLength2 = (1.0 - kAxisLengthTolerance) * (1.0 - kAxisLengthTolerance);
+  static constexpr double kMaxLength2 = (1.0 + kAxisLengthTolerance) * (1.0 + kAxisLengthTolerance);
+  int bad = 0;
+  long firstLine = 0;
+  const char* firstName = "";
+  float first[3] = {};
+
+  void check(float* axis, const char* name, long line) {
+    const double len2 = lengthSquared(axis);
+    if (len2 >= kMinLength2 && len2 <= kMaxLength2) return;
+    if (!std::isnan(len2) && bad++ == 0) {
+      firstLine = line;
+      firstName = name;
+      for (int k = 0; k < 3; ++k) first[k] = axis[k];
+    }
+    axis[0] = axis[1] = axis[2] = std::nanf("");
+  }
+
+  void report(const char* fileName) const {
+    if (bad == 0) return;
+    std::fprintf(stderr,
+                 "%s: %d ax%s not of unit length, first at line %ld (%s %g %g %g, length %g); "
+                 "each carried from the neighbouring record\n",
+                 fileName, bad, bad == 1 ? "is" : "es", firstLine, firstName,
+                 static_cast<double>(first[0]), static_cast<double>(first[1]),
+                 static_cast<double>(first[2]), std::sqrt(lengthSquared(first)));
+  }
+};
+
+}  // namespace
+
 void Track::loadFrameData(const char* fileName, int& count) {
   count = 0;
   FILE* f = openInputReported(fileName, "r", "FAILURE to open ");
@@ -202,14 +247,7 @@ void Track::loadFrameData(const char* fileName, int& count) {
                        northAccel};
   const int stride[11] = {1, 1, 1, 3, 3, 3, 3, 3, 3, 1, 1};
   const float noValue = std::nanf("");
-  // An axis is a unit vector written with three decimals: its length lies
-  // within about 0.001 of 1. One further off (such as 0 0 0) is no axis.
-  constexpr double kMinAxisLength2 = (1.0 - kAxisLengthTolerance) * (1.0 - kAxisLengthTolerance);
-  constexpr double kMaxAxisLength2 = (1.0 + kAxisLengthTolerance) * (1.0 + kAxisLengthTolerance);
-  int badAxes = 0;
-  long badAxisLine = 0;
-  const char* badAxisName = "";
-  float badAxis[3] = {};
+  AxisLengthCheck axes;
 
   // Rows: a value that is refused leaves its sample without a value until
   // the repair below; the file's end ends the rows.
@@ -231,36 +269,14 @@ void Track::loadFrameData(const char* fileName, int& count) {
       }
     }
     if (present < n) break;
-    // An axis is kept or carried whole: one refused component, or a length
-    // far from 1, leaves all three without a value.
-    for (float* axis : {forward[i], dorsal[i]}) {
-      const double len2 = static_cast<double>(axis[0]) * axis[0] +
-                          static_cast<double>(axis[1]) * axis[1] +
-                          static_cast<double>(axis[2]) * axis[2];
-      if (len2 >= kMinAxisLength2 && len2 <= kMaxAxisLength2) continue;
-      if (!std::isnan(len2) && badAxes++ == 0) {
-        badAxisLine = in.line();
-        badAxisName = axis == forward[i] ? "forward" : "dorsal";
-        for (int k = 0; k < 3; ++k) badAxis[k] = axis[k];
-      }
-      axis[0] = axis[1] = axis[2] = noValue;
-    }
+    axes.check(forward[i], "forward", in.line());
+    axes.check(dorsal[i], "dorsal", in.line());
   }
   std::fclose(f);
   if (present < n)
     std::fprintf(stderr, "%s: %d of %d records read (the file ends early)\n", fileName, present, n);
   in.tally().report(stderr, fileName, "each carried from the neighbouring record");
-  if (badAxes > 0) {
-    std::fprintf(stderr,
-                 "%s: %d ax%s not of unit length, first at line %ld (%s %g %g %g, length %g); "
-                 "each carried from the neighbouring record\n",
-                 fileName, badAxes, badAxes == 1 ? "is" : "es", badAxisLine, badAxisName,
-                 static_cast<double>(badAxis[0]), static_cast<double>(badAxis[1]),
-                 static_cast<double>(badAxis[2]),
-                 std::sqrt(static_cast<double>(badAxis[0]) * badAxis[0] +
-                           static_cast<double>(badAxis[1]) * badAxis[1] +
-                           static_cast<double>(badAxis[2]) * badAxis[2]));
-  }
+  axes.report(fileName);
   for (int c = 0; c < columns; ++c) {
     if (!fillFromNeighbours(series[c], present, stride[c])) {
       std::fprintf(stderr, "FAILURE to open %s : no usable value in column %d\n", fileName, c + 1);
