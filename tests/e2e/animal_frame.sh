@@ -12,7 +12,7 @@
 # 2. The program loads the record; "Set", ] and "Rec" calibrate on the level
 #    start; the rotate arrows and "SetAz" turn the tag until the course read
 #    from the "X Y" lines is that heading plus the declination. The statistics
-#    entry "Save Points ", the key r in the first descent and "Save File" give
+#    entry "Save Points " and the key r in the first descent give
 #    a key point whose pitch is positive (nose-down) and within 2 degrees of
 #    the truth, roll within 2 degrees, heading within 3 degrees. "Save Track" writes bw.vec and wbw.txt
 #    (which keeps neither animal nor declination nor speed).
@@ -117,8 +117,7 @@ wait_line '^FILE NAME bw[0-9]+\.txt$'
 kp_file="${line#FILE NAME }"
 keys r
 wait_line '^Saving point <<'
-panel_click button "Save File"
-wait_line '^FILE NAME bw[0-9]+\.txt$'
+# The point is in the file at the press: the file is read while still open.
 read -r kp_z kp_roll kp_pitch kp_head < <(awk 'NR == 2 { print $7, $8, $9, $10 }' "$kp_file")
 [ -n "${kp_pitch:-}" ] || fail "no key point in $kp_file: $(cat "$kp_file")"
 awk -v j="$point" -v p="$kp_pitch" -v h="$kp_head" -v r="$kp_roll" 'NR > 1 && $1 == j {
