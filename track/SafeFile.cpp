@@ -459,7 +459,9 @@ FILE* checkedStreamOver(int fd, const char* name) {
 }  // namespace
 
 FILE* openCheckedStream(const char* name) {
-  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Appended, never truncated: a log opened again (the next toggle of a sound
+  // procedure, the next run) goes on after the records it already holds.
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) {
     reportWriteFailure(name, errno);
     return nullptr;

@@ -17,8 +17,8 @@
 //
 // Files that collect records while the program runs are opened with
 // openRecordFile (the numbered sample files: never an earlier run's file) or
-// openCheckedStream (the sound-procedure logs, the dive statistics: created
-// anew); every line reaches the file as it is written, writes and close are
+// openCheckedStream (the sound-procedure logs, the dive statistics: appended
+// to, so an earlier run's records stay); every line reaches the file as it is written, writes and close are
 // checked, and a failure is named when it happens, at the end of each later
 // record (endRecord) and again when the file is closed.
 #pragma once
@@ -96,8 +96,9 @@ class SafeFile {
   bool finished_ = false;
 };
 
-// Creates name anew (mode "w") for a file that stays open while the program
-// runs; its writes and close are checked as above. Returns null, after the
+// Opens name for appending (created when missing, never truncated) for a file
+// that stays open while the program runs; its writes and close are checked as
+// above. Returns null, after the
 // failure line, when the file cannot be created. Close it with fclose.
 FILE* openCheckedStream(const char* name);
 

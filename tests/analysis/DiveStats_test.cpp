@@ -242,8 +242,9 @@ TEST_F(DiveStatsTrack, FileThatCannotBeCreated) {
   delete ds;
 }
 
-// A second writer starts the file anew and does not leave the first stream open.
-TEST_F(DiveStatsTrack, NewWriterStartsTheFileAgain) {
+// A second writer goes on after the first one's lines (the log is appended to,
+// never replaced) and does not leave the first stream open.
+TEST_F(DiveStatsTrack, NewWriterAppendsAfterTheFirst) {
   const int before = openDescriptors();
   StreamCapture cap(2);
   DiveStats* first = make("first");
@@ -257,8 +258,9 @@ TEST_F(DiveStatsTrack, NewWriterStartsTheFileAgain) {
   cap.finish();
   EXPECT_EQ(openDescriptors(), before);
   const std::vector<std::string> lines = splitLines(readFile("divestats.txt"));
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].substr(0, 9), "second\tb\t");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].substr(0, 8), "first\ta\t");
+  EXPECT_EQ(lines[4].substr(0, 9), "second\tb\t");
   delete first;
   delete second;
 }

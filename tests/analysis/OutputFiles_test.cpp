@@ -204,6 +204,8 @@ std::vector<Writer> streamedWriters() {
        "KEY POINTS \n", 19580, 0x86c09a11f28a847aull},
       {"divestats.txt",
        [](whalePath& w) {
+         // The log is appended to: each run here starts from no file.
+         std::remove("divestats.txt");
          Track* t = w.track;
          DiveStats stats("fixture", t->x, t->y, t->z, t->heading, t->pitch, t->roll, w.nSamples,
                          2);

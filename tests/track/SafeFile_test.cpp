@@ -390,6 +390,14 @@ TEST_F(SafeFileTest, StreamedFileReportsItsFailures) {
   EXPECT_EQ(openCheckedStream("no/such/dir/log.txt"), nullptr);
   EXPECT_EQ(err4.finish(), "FAILURE to write no/such/dir/log.txt : No such file or directory\n");
   EXPECT_EQ(readFile("good.txt"), "line\n");
+
+  // Opened again (the next toggle of a procedure, the next run), the log goes
+  // on after its earlier records instead of replacing them.
+  FILE* again = openCheckedStream("good.txt");
+  ASSERT_NE(again, nullptr);
+  std::fputs("more\n", again);
+  EXPECT_EQ(std::fclose(again), 0);
+  EXPECT_EQ(readFile("good.txt"), "line\nmore\n");
 }
 
 }  // namespace
