@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Fourier.h"
+#include "PerIterationReporter.h"
 
 #ifdef TAVRIX_HAVE_FFTW
 #include <fftw3.h>
@@ -196,21 +197,6 @@ void BM_CFourier1000x4096(benchmark::State& state) {
   }
 }
 
-// Remembers the CPU time per iteration of every run, to print the ratios (CPU
-// time is steadier than wall time on a busy machine).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> nsPerIter;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        nsPerIter[r.benchmark_name()] = r.GetAdjustedCPUTime() *
-            benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-            benchmark::GetTimeUnitMultiplier(r.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 BENCHMARK(BM_CFourier)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096);
@@ -224,19 +210,19 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   checkAgreement();
-  RatioReporter reporter;
+  PerIterationReporter reporter(benchmark::kNanosecond, true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nTime ratios (lower is faster for CFourier):\n");
   for (int n : kSizes) {
     const std::string arg = "/" + std::to_string(n);
-    const auto mine = reporter.nsPerIter.find("BM_CFourier" + arg);
-    if (mine == reporter.nsPerIter.end()) continue;
+    const auto mine = reporter.perIter.find("BM_CFourier" + arg);
+    if (mine == reporter.perIter.end()) continue;
     std::printf("  N = %4d: CFourier %9.1f ns CPU", n, mine->second);
-    const auto plain = reporter.nsPerIter.find("BM_Plain" + arg);
-    if (plain != reporter.nsPerIter.end())
+    const auto plain = reporter.perIter.find("BM_Plain" + arg);
+    if (plain != reporter.perIter.end())
       std::printf("   CFourier/Plain %.2f", mine->second / plain->second);
-    const auto fftw = reporter.nsPerIter.find("BM_FFTW" + arg);
-    if (fftw != reporter.nsPerIter.end())
+    const auto fftw = reporter.perIter.find("BM_FFTW" + arg);
+    if (fftw != reporter.perIter.end())
       std::printf("   FFTW %9.1f ns CPU   CFourier/FFTW %.2f (goal <= 2)", fftw->second,
                   mine->second / fftw->second);
     else

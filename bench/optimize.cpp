@@ -21,6 +21,8 @@
 #include "hillClimb.h"
 #include "whalePath.h"
 
+#include "PerIterationReporter.h"
+
 namespace {
 
 constexpr int kSamples = 200000;
@@ -90,20 +92,6 @@ void BM_ReferenceRebuilds(benchmark::State& state) {
   }
 }
 
-// Remembers the time per iteration of every run for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> msPerIter;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        msPerIter[r.benchmark_name()] = r.GetAdjustedRealTime() *
-                                        benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
-                                        benchmark::GetTimeUnitMultiplier(r.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 BENCHMARK(BM_ReferenceRebuilds)->Unit(benchmark::kMillisecond);
@@ -114,18 +102,18 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchPath();  // build the record before any timing
-  SummaryReporter reporter;
+  PerIterationReporter reporter(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto fit = reporter.msPerIter.find("BM_Optimize");
-  const auto ref = reporter.msPerIter.find("BM_ReferenceRebuilds");
-  const auto model = reporter.msPerIter.find("BM_FlukingModel");
+  const auto fit = reporter.perIter.find("BM_Optimize");
+  const auto ref = reporter.perIter.find("BM_ReferenceRebuilds");
+  const auto model = reporter.perIter.find("BM_FlukingModel");
   std::printf("\nSpeed-model fit over %d samples, %d passes (goal: < 2000 ms):\n", kSamples, kPasses);
-  if (fit != reporter.msPerIter.end()) {
+  if (fit != reporter.perIter.end()) {
     std::printf("  fit %.1f ms (%s)", fit->second, fit->second < 2000.0 ? "goal met" : "GOAL MISSED");
-    if (ref != reporter.msPerIter.end()) std::printf(", fit / 15 rebuilds %.2f", fit->second / ref->second);
+    if (ref != reporter.perIter.end()) std::printf(", fit / 15 rebuilds %.2f", fit->second / ref->second);
     std::printf("\n");
   }
-  if (model != reporter.msPerIter.end()) std::printf("  one fluking-model run %.2f ms\n", model->second);
+  if (model != reporter.perIter.end()) std::printf("  one fluking-model run %.2f ms\n", model->second);
   benchmark::Shutdown();
   return 0;
 }

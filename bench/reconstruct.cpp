@@ -21,6 +21,8 @@
 #include "Track.h"
 #include "constants.h"
 
+#include "PerIterationReporter.h"
+
 namespace {
 
 constexpr int kSamples = 1000000;
@@ -144,20 +146,6 @@ void BM_ReferenceStream(benchmark::State& state) {
   perSample(state);
 }
 
-// Remembers the time per iteration of every run for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> nsPerIter;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        nsPerIter[r.benchmark_name()] = r.GetAdjustedRealTime() *
-                                        benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                                        benchmark::GetTimeUnitMultiplier(r.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 BENCHMARK(BM_ReferenceStream)->Unit(benchmark::kMillisecond);
@@ -170,16 +158,16 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchTrack();  // build the data set before any timing
-  SummaryReporter reporter;
+  PerIterationReporter reporter(benchmark::kNanosecond);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ref = reporter.nsPerIter.find("BM_ReferenceStream");
+  const auto ref = reporter.perIter.find("BM_ReferenceStream");
   std::printf("\nSamples per second over %d samples (goal for the rebuild: >= 20e6):\n", kSamples);
   for (const char* name : {"BM_Rebuild", "BM_EulerFromFrame", "BM_MakeTrackAngles",
                            "BM_MakeTrackBox", "BM_ReferenceStream"}) {
-    const auto it = reporter.nsPerIter.find(name);
-    if (it == reporter.nsPerIter.end()) continue;
+    const auto it = reporter.perIter.find(name);
+    if (it == reporter.perIter.end()) continue;
     std::printf("  %-20s %8.1f M samples/s", name, kSamples / it->second * 1e3);
-    if (ref != reporter.nsPerIter.end())
+    if (ref != reporter.perIter.end())
       std::printf("   time / reference %.2f", it->second / ref->second);
     std::printf("\n");
   }

@@ -25,6 +25,8 @@
 #include "acouSpeed.h"
 #include "whalePath.h"
 
+#include "PerIterationReporter.h"
+
 namespace {
 
 constexpr int kRows = 500000;
@@ -189,20 +191,6 @@ void BM_SaveTrack(benchmark::State& state, bool flushToDisk) {
   ::rmdir(folder.c_str());
 }
 
-// Console output as usual; keeps each run's wall time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> msPerIter;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        msPerIter[r.benchmark_name()] = r.GetAdjustedRealTime() *
-                                        benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
-                                        benchmark::GetTimeUnitMultiplier(r.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_SaveTrack, flushed, true)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -214,11 +202,11 @@ BENCHMARK(BM_WtkRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  PerIterationReporter reporter(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto with = reporter.msPerIter.find("BM_SaveTrack/flushed/iterations:5/real_time");
-  const auto without = reporter.msPerIter.find("BM_SaveTrack/unflushed/iterations:5/real_time");
-  if (with != reporter.msPerIter.end() && without != reporter.msPerIter.end()) {
+  const auto with = reporter.perIter.find("BM_SaveTrack/flushed/iterations:5/real_time");
+  const auto without = reporter.perIter.find("BM_SaveTrack/unflushed/iterations:5/real_time");
+  if (with != reporter.perIter.end() && without != reporter.perIter.end()) {
     std::printf("\nSave Track of %d samples: %.1f ms flushed to the disk, %.1f ms without; "
                 "ratio %.2f\n",
                 kRows, with->second, without->second, with->second / without->second);

@@ -77,6 +77,21 @@ class PlaySoundTest : public TempDirTest {
     }
     return -1;
   }
+  // Writes 30 s of noise at `rate` Hz as the sound "snd" (w gives its values)
+  // and sends the program's audio output through PortAudio.
+  static void writeNoise(SoundWriter& w, int rate) {
+    w.rate = rate;
+    w.signal = SoundWriter::kNoise;
+    w.amplitude = 3000;
+    ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(30.0)}));
+    installAudioOutput();
+  }
+  // Closes the sound view's player and puts the audio output back.
+  static void closePlayer(Spectrogram& s) {
+    delete s.player;
+    s.player = nullptr;
+    audioOutputOps = AudioOutputOps();
+  }
   // Open descriptors of this process on the capture file.
   int captureOpenCount() const {
     char* want = realpath(capture_.c_str(), nullptr);
@@ -170,12 +185,8 @@ TEST_F(PlaySoundTest, ToneIsPlayedAsGivenAndRestartsAfterCompletion) {
 TEST_F(PlaySoundTest, RefreshRestartsTheStreamOnTheNewSound) {
   useDevice();
   SoundWriter w;
-  w.rate = 8000;
-  w.signal = SoundWriter::kNoise;
-  w.amplitude = 3000;
-  ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(30.0)}));
+  ASSERT_NO_FATAL_FAILURE(writeNoise(w, 8000));
   GUIstruct gui;
-  installAudioOutput();
   StreamCapture quiet(2);
   Spectrogram s("snd", 24.0f, 40, &gui, 0);
   ASSERT_NE(s.player, nullptr);
@@ -191,9 +202,7 @@ TEST_F(PlaySoundTest, RefreshRestartsTheStreamOnTheNewSound) {
   ASSERT_GE(waitForPlayed(second.data(), 2400), 0);
   s.player->stop();
   EXPECT_GE(s.player->position, 2400) << "read after the stop";
-  delete s.player;
-  s.player = nullptr;
-  audioOutputOps = AudioOutputOps();
+  closePlayer(s);
   quiet.finish();
 
   const std::vector<float> out = played();
@@ -217,12 +226,8 @@ TEST_F(PlaySoundTest, RefreshRestartsTheStreamOnTheNewSound) {
 TEST_F(PlaySoundTest, LowRateFilePlaysAtItsTrueRate) {
   useDevice();
   SoundWriter w;
-  w.rate = 4000;
-  w.signal = SoundWriter::kNoise;
-  w.amplitude = 3000;
-  ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(30.0)}));
+  ASSERT_NO_FATAL_FAILURE(writeNoise(w, 4000));
   GUIstruct gui;
-  installAudioOutput();
   StreamCapture quiet(2);
   Spectrogram s("snd", 24.0f, 40, &gui, 0);
   ASSERT_NE(s.player, nullptr);
@@ -236,9 +241,7 @@ TEST_F(PlaySoundTest, LowRateFilePlaysAtItsTrueRate) {
   for (int k = 0; k < 4000; ++k) want[k] = w.value(8001 + k / 2, 0) * 8.0f / 32768.0f;
   ASSERT_GE(waitForPlayed(want.data(), 4000), 0);
   s.player->stop();
-  delete s.player;
-  s.player = nullptr;
-  audioOutputOps = AudioOutputOps();
+  closePlayer(s);
   quiet.finish();
   const std::vector<float> out = played();
   const long at = find(out, want.data(), 4000);

@@ -30,6 +30,35 @@ WorldBox panelBox(double top) {
   return box;
 }
 
+// Bounds of a primitive's vertices in panel units (the panel is drawn at a
+// scale of 0.3 caller units per panel unit).
+struct PanelBounds {
+  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+};
+PanelBounds panelBounds(const FbPrim& p) {
+  PanelBounds b;
+  for (const FbVertex& v : p.v) {
+    b.x0 = std::min(b.x0, v.x / 0.3);
+    b.x1 = std::max(b.x1, v.x / 0.3);
+    b.y0 = std::min(b.y0, v.y / 0.3);
+    b.y1 = std::max(b.y1, v.y / 0.3);
+  }
+  return b;
+}
+
+// Whether label strokes lie at x 12 ... 60 (panel units), from a little below
+// the height `base` (panel units) up to 13 above it.
+bool labelAt(const GlFeedback& fb, double base) {
+  for (const FbPrim& p : fb.prims) {
+    if (p.kind != FbPrim::LINE) continue;
+    for (const FbVertex& v : p.v) {
+      const double x = v.x / 0.3, y = v.y / 0.3;
+      if (x > 11.5 && x < 60.0 && y > base - 1.0 && y < base + 13.0) return true;
+    }
+  }
+  return false;
+}
+
 class SpectrogramDrawTest : public TempDirTest {
  protected:
   void SetUp() override {
@@ -153,17 +182,11 @@ TEST_F(SpectrogramDrawTest, FrequencyTicksAndLabelsFollowTheZoom) {
     std::set<int> ticks;  // kHz of each tick (a rectangle may come as two triangles)
     for (const FbPrim& p : fb.prims) {
       if (p.kind != FbPrim::POLYGON) continue;
-      double px0 = 1e9, px1 = -1e9, py0 = 1e9, py1 = -1e9;
-      for (const FbVertex& v : p.v) {
-        px0 = std::min(px0, v.x / 0.3);
-        px1 = std::max(px1, v.x / 0.3);
-        py0 = std::min(py0, v.y / 0.3);
-        py1 = std::max(py1, v.y / 0.3);
-      }
-      if (std::fabs(px0) > 1e-3 || std::fabs(py1 - py0 - 1.0) > 1e-3) continue;  // a column
-      const int i = static_cast<int>(std::lround((py0 + 0.5) / kHz));
-      EXPECT_NEAR(py0 + 0.5, i * kHz, 1e-3);
-      EXPECT_NEAR(px1, i % 10 == 0 ? 10 : i % 5 == 0 ? 5 : 2, 1e-3) << i;
+      const PanelBounds b = panelBounds(p);
+      if (std::fabs(b.x0) > 1e-3 || std::fabs(b.y1 - b.y0 - 1.0) > 1e-3) continue;  // a column
+      const int i = static_cast<int>(std::lround((b.y0 + 0.5) / kHz));
+      EXPECT_NEAR(b.y0 + 0.5, i * kHz, 1e-3);
+      EXPECT_NEAR(b.x1, i % 10 == 0 ? 10 : i % 5 == 0 ? 5 : 2, 1e-3) << i;
       ticks.insert(i);
     }
     ASSERT_EQ(static_cast<int>(ticks.size()), c.ticks);
@@ -171,19 +194,9 @@ TEST_F(SpectrogramDrawTest, FrequencyTicksAndLabelsFollowTheZoom) {
     EXPECT_EQ(*ticks.rbegin(), c.ticks);
 
     // Label strokes start at x 12 (panel units), from their base height up.
-    auto labelAt = [&](double base) {
-      for (const FbPrim& p : fb.prims) {
-        if (p.kind != FbPrim::LINE) continue;
-        for (const FbVertex& v : p.v) {
-          const double x = v.x / 0.3, y = v.y / 0.3;
-          if (x > 11.5 && x < 60.0 && y > base - 1.0 && y < base + 13.0) return true;
-        }
-      }
-      return false;
-    };
-    EXPECT_EQ(labelAt(4.75 * kHz), c.label5);
-    EXPECT_EQ(labelAt(9.5 * kHz), c.label10);
-    EXPECT_EQ(labelAt(19.0 * kHz), c.label20);
+    EXPECT_EQ(labelAt(fb, 4.75 * kHz), c.label5);
+    EXPECT_EQ(labelAt(fb, 9.5 * kHz), c.label10);
+    EXPECT_EQ(labelAt(fb, 19.0 * kHz), c.label20);
   }
   s->columnCount = allColumns;
 }
@@ -221,17 +234,11 @@ TEST_F(SpectrogramDrawTest, LowRateAndStereoPanelsShowTheirOwnScale) {
     std::set<int> ticks;
     for (const FbPrim& p : fb.prims) {
       if (p.kind != FbPrim::POLYGON) continue;
-      double px0 = 1e9, px1 = -1e9, py0 = 1e9, py1 = -1e9;
-      for (const FbVertex& v : p.v) {
-        px0 = std::min(px0, v.x / 0.3);
-        px1 = std::max(px1, v.x / 0.3);
-        py0 = std::min(py0, v.y / 0.3);
-        py1 = std::max(py1, v.y / 0.3);
-      }
-      if (std::fabs(px0) < 1e-3 && std::fabs(py1 - py0 - 1.0) < 1e-3 && px1 <= 10.0 + 1e-3) {
-        ticks.insert(static_cast<int>(std::lround((py0 + 0.5) / kHz)));
+      const PanelBounds b = panelBounds(p);
+      if (std::fabs(b.x0) < 1e-3 && std::fabs(b.y1 - b.y0 - 1.0) < 1e-3 && b.x1 <= 10.0 + 1e-3) {
+        ticks.insert(static_cast<int>(std::lround((b.y0 + 0.5) / kHz)));
       } else {
-        top = std::max(top, py1);
+        top = std::max(top, b.y1);
       }
     }
     // The last odd row below the rows shown, at the top of the panel.
@@ -242,18 +249,8 @@ TEST_F(SpectrogramDrawTest, LowRateAndStereoPanelsShowTheirOwnScale) {
 
     // Label strokes at x 12 ... 60 (panel units): one group a little below
     // each labelled kHz tick, none above the panel.
-    auto labelAt = [&](double base) {
-      for (const FbPrim& p : fb.prims) {
-        if (p.kind != FbPrim::LINE) continue;
-        for (const FbVertex& v : p.v) {
-          const double x = v.x / 0.3, y = v.y / 0.3;
-          if (x > 11.5 && x < 60.0 && y > base - 1.0 && y < base + 13.0) return true;
-        }
-      }
-      return false;
-    };
-    for (double f : c.label) EXPECT_TRUE(labelAt(0.95 * f * kHz)) << f;
-    EXPECT_FALSE(labelAt(0.95 * 5 * kHz));
+    for (double f : c.label) EXPECT_TRUE(labelAt(fb, 0.95 * f * kHz)) << f;
+    EXPECT_FALSE(labelAt(fb, 0.95 * 5 * kHz));
 
     // 24 time ticks one second of sound (12.5 panel units) apart.
     int timeTicks = 0;

@@ -26,40 +26,11 @@
 #
 # Usage: animal_frame.sh <tavrix3d> <build dir>
 set -u
-prog="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-build="$(cd "$2" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 src="$(cd "$here/../.." && pwd)"
 guide="$src/docs/GUIDE.md"
-. "$here/lib/own_display.sh"
-. "$here/lib/window.sh"
-. "$here/lib/drive.sh"
+. "$here/lib/program.sh" "$@"
 begin_window_test 1600x1000x24
-err=""
-
-fail() {
-  echo "FAIL: $*"
-  if [ -n "$err" ]; then echo "--- stderr of the program (tail):"; grep -av '^KeyBoard' "$err" | tail -n 30; fi
-  exit 1
-}
-
-start_program() {
-  err="$2"
-  printf '%s\n' "$1" | timeout 300 "$prog" >"${2%.txt}.out" 2>"$2" &
-  pid=$!
-  mark=0
-  wait_main_window "$1"
-  wait_window_size 720x480 300 "$1"
-  find_panel "$3"
-}
-
-quit_program() {
-  local status=0
-  panel_click button Quit
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" = 0 ] || fail "\"Quit\" ended the program with status $status"
-}
 
 # Moves the cursor from sample $1 to sample $2 with the keys Ctrl+] / Escape
 # (200), ] / [ (20) and } / { (1).

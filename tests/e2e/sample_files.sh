@@ -9,30 +9,11 @@
 #    holds its header, the point and END.
 # Usage: sample_files.sh <tavrix3d> <build dir>
 set -u
-prog="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-build="$(cd "$2" && pwd)"
-here="$(dirname "${BASH_SOURCE[0]}")"
-. "$here/lib/own_display.sh"
-. "$here/lib/window.sh"
-. "$here/lib/drive.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/program.sh" "$@"
 begin_window_test
-err=""
 
 make_tracks
 rm -f trk[0-9]*.txt  # maketrack's own start-up opened one
-
-# Starts the program on wtrk.txt with standard error into $1. It runs
-# directly under this shell, so that $pid is the program itself and the kill
-# below reaches it (the test's own time limit and the exit trap stop it).
-printf 'wtrk.txt\n' >answer.txt
-start_program() {
-  err="$1"
-  "$prog" <answer.txt >"${1%.txt}.out" 2>"$1" &
-  pid=$!
-  mark=0
-  wait_main_window
-  wait_window_size 720x480
-}
 
 # Presses r and waits until the point is reported written.
 key_point() {
@@ -42,7 +23,8 @@ key_point() {
 }
 
 # ---- 1. three points, then a kill ----
-start_program err1.txt
+# The program runs directly under this shell, so that the kill reaches it.
+start_program --direct wtrk.txt err1.txt
 wait_line '^FILE NAME trk1.txt$'
 for _ in 1 2 3; do key_point; done
 kill -9 "$pid"
@@ -53,19 +35,14 @@ pid=""
 cp trk1.txt first_run.txt
 
 # ---- 2. a second start ----
-start_program err2.txt
+start_program --direct wtrk.txt err2.txt
 wait_line '^FILE NAME trk'
 [ "$line" = "FILE NAME trk2.txt" ] || fail "the second start opened \"$line\", not trk2.txt"
 cmp -s trk1.txt first_run.txt || fail "the second start changed trk1.txt"
 key_point
 find_panel --frame-data
 skip_lines
-panel_click button Quit
-wait_line '^close FILE$' 60
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" = 0 ] || fail "\"Quit\" ended the program with status $status"
+quit_program '^close FILE$'
 [ "$(wc -l <trk2.txt)" = 3 ] && [ "$(tail -n 1 trk2.txt)" = END ] ||
   fail "trk2.txt after Quit is not header, one point and END: $(cat trk2.txt)"
 cmp -s trk1.txt first_run.txt || fail "trk1.txt changed during the second run"

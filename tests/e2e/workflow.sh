@@ -23,41 +23,8 @@
 # Every step waits for the program's own line on standard error.
 # Usage: workflow.sh <tavrix3d> <build dir>
 set -u
-prog="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-build="$(cd "$2" && pwd)"
-here="$(dirname "${BASH_SOURCE[0]}")"
-. "$here/lib/own_display.sh"
-. "$here/lib/window.sh"
-. "$here/lib/drive.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/program.sh" "$@"
 begin_window_test 1600x1000x24
-err=""
-
-fail() {
-  echo "FAIL: $*"
-  if [ -n "$err" ]; then echo "--- stderr of the program (tail):"; grep -av '^KeyBoard' "$err" | tail -n 30; fi
-  exit 1
-}
-
-# Starts the program on configuration $1 (stderr into $2) and waits for its
-# main window and control panel ($3: --raw or --frame-data).
-start_program() {
-  err="$2"
-  printf '%s\n' "$1" | timeout 300 "$prog" >"${2%.txt}.out" 2>"$2" &
-  pid=$!
-  mark=0
-  wait_main_window "$1"
-  wait_window_size 720x480 300 "$1"
-  find_panel "$3"
-}
-
-# Ends the program with the panel's "Quit" and checks its exit status 0.
-quit_program() {
-  local status=0
-  panel_click button Quit
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" = 0 ] || fail "\"Quit\" ended the program with status $status"
-}
 
 "$build/tagsim" --preset demo --rate 10 --smooth 2 --hours 0.7 --fixes 120 --format bin \
   --name wf --out . >tagsim.log 2>&1 || fail "tagsim could not write the record: $(cat tagsim.log)"

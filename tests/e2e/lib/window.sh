@@ -8,10 +8,19 @@
 # (e.g. the configuration run).
 
 # Ends the test: the message, then the tail of the program's standard error
-# (the file named by $err, when set).
+# (the file named by $err, when set), without the lines that match the
+# extended regular expression $err_noise when that is set (e.g. '^KeyBoard',
+# the echo of every key a driven test sends).
 fail() {
   echo "FAIL: $*"
-  if [ -n "${err:-}" ]; then echo "--- stderr of the program (tail):"; tail -n 30 "$err" 2>/dev/null; fi
+  if [ -n "${err:-}" ]; then
+    echo "--- stderr of the program (tail):"
+    if [ -n "${err_noise:-}" ]; then
+      grep -av -E -- "$err_noise" "$err" 2>/dev/null | tail -n 30
+    else
+      tail -n 30 "$err" 2>/dev/null
+    fi
+  fi
   exit 1
 }
 
