@@ -152,11 +152,13 @@ struct AxisLengthCheck {
   const char* firstName = "";
   float first[3] = {};
 
-  void check(float* axis, const char* name, long line) {
+  // The line is asked of the reader only for the first axis off its length:
+  // counting the lines read so far costs a pass over the file's text.
+  void check(float* axis, const char* name, const TokenReader& in) {
     const double len2 = lengthSquared(axis);
     if (len2 >= kMinLength2 && len2 <= kMaxLength2) return;
     if (!std::isnan(len2) && bad++ == 0) {
-      firstLine = line;
+      firstLine = in.line();
       firstName = name;
       for (int k = 0; k < 3; ++k) first[k] = axis[k];
     }
@@ -269,8 +271,8 @@ void Track::loadFrameData(const char* fileName, int& count) {
       }
     }
     if (present < n) break;
-    axes.check(forward[i], "forward", in.line());
-    axes.check(dorsal[i], "dorsal", in.line());
+    axes.check(forward[i], "forward", in);
+    axes.check(dorsal[i], "dorsal", in);
   }
   std::fclose(f);
   if (present < n)
