@@ -55,7 +55,11 @@ cmake --build build-asan -j "$JOBS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd build-asan && ctest --output-on-failure -j "$JOBS" --timeout 600)
+# Software GL draws on one thread here: LeakSanitizer stops every thread of
+# the process for its check at exit, and its tracer was seen to crash
+# (signal 11, "LeakSanitizer has encountered a fatal error") now and then
+# while stopping Mesa's rasterizer threads, failing a test that had passed.
+(cd build-asan && LP_NUM_THREADS=0 ctest --output-on-failure -j "$JOBS" --timeout 600)
 
 # ---- thread sanitizer: the sound and playback tests --------------------------------
 # Only the two test programs (and the tools they run) are built. Reports go to
