@@ -3,7 +3,6 @@
 // section tables, dive-class tables and georeferenced positions are appended
 // to it; only closeSampleFile ends it with "END".
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
@@ -21,13 +20,6 @@ namespace {
 // Room for the longest numbered name: a 29-character prefix, the number and
 // ".txt".
 constexpr int kSampleFileNameSize = 64;
-
-// Whether a file of that number already holds an earlier run's work: it has
-// bytes, or it is not a plain file (a folder of that name).
-bool holdsSomething(const char* path) {
-  struct stat st;
-  return ::stat(path, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
-}
 
 // The highest number n for which "<prefix><n>.txt" exists in the prefix's
 // folder and holds something; 0 when there is none. Names are matched as the
@@ -52,7 +44,7 @@ int highestHeldNumber(const std::string& prefixText) {
     if (count == 0 || count > 9 || digits[0] == '0' || std::strcmp(digits + count, ".txt") != 0)
       continue;
     const int number = std::atoi(std::string(digits, count).c_str());
-    if (number > highest && holdsSomething((folder + "/" + name).c_str())) highest = number;
+    if (number > highest && holdsRecords((folder + "/" + name).c_str())) highest = number;
   }
   ::closedir(dir);
   return highest;
@@ -90,8 +82,7 @@ void whalePath::openSampleFile(bool restart) {
       return;
     }
     ++sampleFileNumber;
-    struct stat st;
-    if (::stat(name, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0)) continue;
+    if (holdsRecords(name)) continue;
     std::fprintf(stderr, "FILE NAME %s\n", name);
     bool held = false;
     FILE* file = openRecordFile(name, &held);

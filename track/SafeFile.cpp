@@ -469,11 +469,15 @@ FILE* openCheckedStream(const char* name) {
   return checkedStreamOver(fd, name);
 }
 
+bool holdsRecords(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
+}
+
 FILE* openRecordFile(const char* name, bool* held) {
   *held = false;
   // No truncation: a file that holds anything is never opened for writing.
-  struct stat before;
-  if (::stat(name, &before) == 0 && (!S_ISREG(before.st_mode) || before.st_size > 0)) {
+  if (holdsRecords(name)) {
     *held = true;
     return nullptr;
   }

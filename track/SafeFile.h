@@ -102,6 +102,10 @@ class SafeFile {
 // failure line, when the file cannot be created. Close it with fclose.
 FILE* openCheckedStream(const char* name);
 
+// Whether the file at path holds an earlier run's records: it has bytes, or it
+// is no regular file (a folder of that name). A missing file holds nothing.
+bool holdsRecords(const char* path);
+
 // Opens name for records that must never replace an earlier run's file: a
 // file that does not exist is made, an empty one is reused, and one that
 // holds anything (or is no regular file) is left untouched: null with *held
