@@ -104,6 +104,10 @@ class Track {
   float sampleInterval = 0.0f;   // s per sample
   int rawRecordCount = 0;        // records in a binary DTAG record file
   bool frameCalibrated = false;  // SetGrav has run on this track (the frame may be used)
+  // The raw record's sensor axes are already the animal's (x forward, y
+  // lateral, z vertical, as the reconstruction's tag frame): set by a reader
+  // or the configuration, cleared by every raw load.
+  bool animalFrameRecord = false;
 
   // ---- construction, allocation and track measures ----
   // Empty track; trackColour (1, 0.8, 0) for trackIndex 1, else (0.5, 1, 1);

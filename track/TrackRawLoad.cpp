@@ -290,6 +290,7 @@ int readCount(TokenReader& in, const char* fileName) {
 void Track::loadRawTagData(const char* name, int fileNumber, int& count, int layout) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) tagToAnimal[r][c] = (r == c) ? 1.0f : 0.0f;
+  animalFrameRecord = false;
 
   count = 0;
   if (layout == RAW_BINARY_DTAG) count = loadBinaryRaw(name);
