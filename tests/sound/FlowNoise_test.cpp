@@ -656,10 +656,8 @@ TEST_F(FlowNoiseTest, SpeedFromSoundNearTheEndStaysAligned) {
   const float quiet = v[570];  // m/s
   const float loud = v[599];
   ASSERT_GT(loud - quiet, 0.5f);
-  for (int i = 570; i < 600; ++i) {
-    if (i < 580) EXPECT_LT(v[i], 0.5f * (quiet + loud)) << i;
-    if (i > 580) EXPECT_GT(v[i], 0.5f * (quiet + loud)) << i;
-  }
+  for (int i = 570; i < 580; ++i) EXPECT_LT(v[i], 0.5f * (quiet + loud)) << i;
+  for (int i = 581; i < 600; ++i) EXPECT_GT(v[i], 0.5f * (quiet + loud)) << i;
 }
 
 // Every file the program writes and reads back: written, read back and
@@ -794,9 +792,14 @@ TEST_F(FlowNoiseTest, SpeedFileOfATrackNeverComputed) {
   EXPECT_EQ(readFile("SpdFromSnd.txt"), "-0.100\n-0.100\n-0.100\n");
 }
 
-// Keys c and l without sound: one line each, no log left behind.
+// Keys z, c and l without sound: one line each, no log left behind.
 TEST_F(FlowNoiseTest, LogsAreNotCreatedWithoutSound) {
   makeDataSet(1000, 10.0f, false);
+  {
+    StreamCapture cap(2);
+    EXPECT_FALSE(wp_.soundProceduresReady());
+    EXPECT_EQ(cap.finish(), "NO SOUND : the flow-noise procedures need a spectrogram with sound\n");
+  }
   for (const char* log : {"speedCal.txt", "Lunges.txt"}) {
     SCOPED_TRACE(log);
     StreamCapture cap(2);
@@ -816,6 +819,7 @@ TEST_F(FlowNoiseTest, LogsAreNotCreatedWithoutSound) {
   wp2.nSamples = 10;
   wp2.spectrogram = new Spectrogram("snd", 24.0f, 40, &gui2, 0);
   t2->acou->timeStep = wp2.spectrogram->timeStep;
+  EXPECT_TRUE(wp2.soundProceduresReady());
   EXPECT_TRUE(wp2.openCalibFile("Lunges.txt"));
   EXPECT_NE(spf, nullptr);
   wp2.closeCalibFile();
