@@ -31,6 +31,7 @@ InputOps defaultInputOps() {
   ops.applySpeedFromSound = [] { gWhalePath->applySpeedFromSound(); };
   ops.openCalibFile = [](const char* name) { return gWhalePath->openCalibFile(name); };
   ops.closeCalibFile = [] { gWhalePath->closeCalibFile(); };
+  ops.soundProceduresReady = [] { return gWhalePath->soundProceduresReady(); };
   ops.updateSpect = [] {
     if (gWhalePath != nullptr) gWhalePath->updateSpect();
   };

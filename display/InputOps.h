@@ -33,6 +33,7 @@ struct InputOps {
   void (*applySpeedFromSound)() = nullptr;
   bool (*openCalibFile)(const char* name) = nullptr;  // false: no sound, not started
   void (*closeCalibFile)() = nullptr;
+  bool (*soundProceduresReady)() = nullptr;  // false: no sound (said once on the console)
   void (*updateSpect)() = nullptr;
 
   // ---- numbered sample file ----

@@ -10,12 +10,20 @@
 
 #include "GUIstruct.h"
 #include "SoundSpectrogram.h"
+#include "screenGUI.h"
 
 namespace {
 
 constexpr float kPanelScale = 0.3f;   // panel units to the caller's units
 constexpr float kPanelHeight = 135.0f;
 constexpr float kLabelScale = 0.1f;   // stroke-font units to panel units
+// Panel units that a frequency label's text rises above its baseline: the
+// stroke font's digits and capitals are 100 font units tall.
+constexpr float kLabelHeight = 100.0f * kLabelScale;
+constexpr float kLabelX = 12.0f;          // panel units, right of the longest kHz tick (10)
+constexpr float kLabelBelowTick = 0.95f;  // baseline height over the tick's height
+constexpr float kLabelTopGap = 2.0f;      // panel units between a label and the top edge
+constexpr float kLabelGlyphGap = 2.0f;    // panel units between the glyphs and a label
 
 void strokeLabel(float x, float y, const char* text) {
   glPushMatrix();
@@ -33,6 +41,25 @@ float tickLength(int i, float ten, float five, float one) {
 }
 
 }  // namespace
+
+PanelSpot Spectrogram::frequencyLabelSpot(float tickY, float top) {
+  PanelSpot at;
+  at.x = kLabelX;
+  at.y = kLabelBelowTick * tickY;
+  // The whole text inside the panel: a label at the top edge moves down.
+  const float highest = top - kLabelTopGap - kLabelHeight;
+  if (at.y > highest) at.y = highest;
+  if (at.y < 0.0f) at.y = 0.0f;
+  // The glyphs cover panel x up to glyphRight and y from glyphBottom to
+  // glyphTop; a label whose text reaches into those heights starts right of
+  // them.
+  const float glyphRight = (kSpectGlyphX + kSpectGlyphSize) / kPanelScale;
+  const float glyphBottom = kBrightnessGlyphY / kPanelScale;
+  const float glyphTop = (kFrequencyGlyphY + kSpectGlyphSize) / kPanelScale;
+  if (at.y < glyphTop + kLabelGlyphGap && at.y + kLabelHeight > glyphBottom - kLabelGlyphGap)
+    at.x = glyphRight + kLabelGlyphGap;
+  return at;
+}
 
 void Spectrogram::Draw(float brightness) {
   glPushMatrix();
@@ -89,13 +116,15 @@ void Spectrogram::Draw(float brightness) {
       glRectf(0.0f, y - 0.5f, tickLength(i, 10.0f, 5.0f, 2.0f), y + 0.5f);
     }
     // Two labels, each a little below its tick, for the frequencies the panel
-    // shows ("5 KHz" and "10 KHz" on a panel up to 10.5 kHz).
+    // shows ("5 KHz" and "10 KHz" on a panel up to 10.5 kHz), inside the
+    // panel and clear of the glyphs.
     float kHz[2];
     if (frequencyLabels(panelTopHz(zoom), kHz)) {
       for (float f : kHz) {
         char text[32];
         std::snprintf(text, sizeof text, "%g KHz", static_cast<double>(f));
-        strokeLabel(12.0f, 0.95f * f * k, text);
+        const PanelSpot at = frequencyLabelSpot(f * k, top);
+        strokeLabel(at.x, at.y, text);
       }
     }
   }

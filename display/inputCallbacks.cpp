@@ -102,7 +102,8 @@ void runKeyCommand(const KeyCommand& c) {
       inputOps.applySpeedFromSound();
       break;
     case KEY_SPEED_FROM_SOUND:
-      speedFromSound = true;  // run by the next frame
+      // Run by the next frame; without sound the key says so and nothing moves.
+      speedFromSound = inputOps.soundProceduresReady();
       break;
     case KEY_SPEED_CALIBRATION:
       calibSound = !calibSound;

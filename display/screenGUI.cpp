@@ -18,10 +18,10 @@ constexpr float kSpeedBarX = 109.0f;  // centre of the speed bar (also of the ro
 constexpr float kSpeedBarY = 2.0f;
 constexpr float kZoomX = 125.0f;
 constexpr float kZoomY = 2.0f;
-constexpr float kBrightnessX = 2.0f;
-constexpr float kBrightnessY = 2.0f;
-constexpr float kFrequencyX = 2.0f;
-constexpr float kFrequencyY = 8.0f;
+constexpr float kBrightnessX = kSpectGlyphX;
+constexpr float kBrightnessY = kBrightnessGlyphY;
+constexpr float kFrequencyX = kSpectGlyphX;
+constexpr float kFrequencyY = kFrequencyGlyphY;
 
 // Lit colour type of the buttons (Toggle): 1 red, 6 grey.
 constexpr int kRed = 1;

@@ -12,6 +12,15 @@
 class Toggle;
 struct GUIstruct;
 
+// The spectrogram's brightness glyph (lower) and frequency-zoom glyph (upper),
+// overlay units: two 5 x 5 squares at x 2, y 2 and y 8. They are drawn over
+// the lower left of the spectrogram panel, whose frequency labels keep clear
+// of them.
+constexpr float kSpectGlyphX = 2.0f;
+constexpr float kSpectGlyphSize = 5.0f;
+constexpr float kBrightnessGlyphY = 2.0f;
+constexpr float kFrequencyGlyphY = 8.0f;
+
 // Which parts of the overlay controls screenGUI::Draw draws for a state of
 // the shared record.
 struct OverlayControls {

@@ -57,6 +57,12 @@ struct AudioOutputOps {
 };
 extern AudioOutputOps audioOutputOps;
 
+// A point of the panel, in its own units (x 0 ... 300, y 0 ... about 135).
+struct PanelSpot {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
 class Spectrogram {
  public:
   float timeStep = 0.0f;          // s per flow-noise speed value: 5 * windowSize / soundRate
@@ -140,6 +146,13 @@ class Spectrogram {
   static bool frequencyLabels(float topHz, float out[2]);
   // Top of the panel in Hz at zoom z: the rows shown, at most half the rate.
   float panelTopHz(float zoom) const;
+  // Start of the baseline of the frequency label of the kHz tick at height
+  // tickY on a panel whose rows reach `top` (panel units): at x 12, a little
+  // below its tick (0.95 x tickY), held down so that its text ends 2 units
+  // below the top edge (clear of the time ticks there), and right of the
+  // overlay's brightness and frequency-zoom glyphs when its text would lie
+  // beside them. Display library; no OpenGL.
+  static PanelSpot frequencyLabelSpot(float tickY, float top);
   // Times each value is repeated so that rate x repeat reaches the lowest
   // playback rate (1 from 8000 Hz on; 0 or a negative rate gives 1).
   static int playbackRepeat(int rate);

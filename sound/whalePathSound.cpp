@@ -37,6 +37,9 @@ constexpr float kLungeSampleDepth = 3.0f;
 constexpr float kLungeLogged = 0.6f;      // m/s; filter maxima above this are logged
 constexpr float kTrackSpeedDepth = 2.0f;  // m; speed from sound below 2 m only
 constexpr int kTrackSpeedTail = 500;      // samples at the track end the pass leaves out
+// Refreshes of one speed-from-sound step at most: 24 000 s of sound, enough
+// for 30 samples of 800 s each.
+constexpr int kMaxStepRefreshes = 1000;
 const char* const kSpeedFromSoundFile = "SpdFromSnd.txt";
 
 // True when the sample index lies in track 1 (its arrays and nSamples).
@@ -164,13 +167,34 @@ int whalePath::getLunge() {
   return 1;
 }
 
+bool whalePath::soundProceduresReady() {
+  return soundReady(*this);
+}
+
 bool whalePath::updateTrackSpeed() {
   if (inTrack(*this, cursor) && std::fabs(track->z[cursor]) > kTrackSpeedDepth) {
     if (!soundReady(*this)) return false;
-    spectrogram->updateAll(cursorTime);
+    // The step's samples and its sound start together: near the track's end
+    // the step moves back to the last 30 samples, and so does the sound.
+    const int start = track->acouStepStart(cursor);
+    const double t0 = start == cursor
+                          ? static_cast<double>(cursorTime)
+                          : static_cast<double>(cursorTime) -
+                                static_cast<double>(cursor - start) * track->sampleInterval;  // s
+    spectrogram->updateAll(static_cast<float>(t0));
     spectrogram->calcSpeed(track->acou);
-    int count = 0;
-    track->getAcouSpeed(cursor, count);
+    AcouSpeedStep step;
+    if (track->beginAcouStep(start, step)) {
+      // A refresh covers 24 s of sound; samples of a slow track that lie
+      // beyond take the values of the refreshes that follow it.
+      while (track->takeAcouRefresh(step) && step.refreshes < kMaxStepRefreshes) {
+        const double reach = static_cast<double>(track->acou->written) * track->acou->timeStep;  // s
+        spectrogram->updateAll(static_cast<float>(t0 + step.refreshes * reach));
+        spectrogram->calcSpeed(track->acou);
+      }
+      int count = 0;
+      track->endAcouStep(step, count);
+    }
   }
   return cursor <= nSamples - kTrackSpeedTail;
 }

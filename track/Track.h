@@ -30,6 +30,25 @@ constexpr float kNoSoundSpeed = -0.1f;
 // written as kNoSoundSpeed, so that the file reads back to what the track held.
 bool isStorableSoundSpeed(float v);
 
+// Track samples that one speed-from-sound step writes.
+constexpr int kAcouStepSamples = 30;
+
+// One speed-from-sound step in progress: samples start ... start + 29, whose
+// flow-noise values come from consecutive refreshes of the sound view. Refresh
+// m begins m x (values per refresh) x timeStep s after sample start, so the
+// values of the refreshes follow one another without gap or overlap. Filled by
+// Track::beginAcouStep, takeAcouRefresh and endAcouStep.
+struct AcouSpeedStep {
+  int start = 0;        // first sample of the step
+  int refreshes = 0;    // refreshes taken so far
+  int stored = 0;       // samples 0 ... stored - 1 of the step hold their speed
+  float ratio = 0.0f;   // flow-noise values per track sample (sampleInterval / timeStep)
+  int span = 1;         // values one sample covers: trunc(ratio), at least 1
+  float sum[kAcouStepSamples] = {};    // m/s, sum of the values with sound under them
+  int heard[kAcouStepSamples] = {};    // values summed
+  float first[kAcouStepSamples] = {};  // m/s, the sample's first value (console echo)
+};
+
 class Track {
  public:
   // ---- per-sample float series (sampleCount floats each) ----
@@ -208,8 +227,23 @@ class Track {
   // trunc(sampleInterval / timeStep) values from there when its interval
   // covers more than one value. A sample whose values all lack sound or lie
   // past those the refresh wrote, or whose mean is not a storable speed
-  // (isStorableSoundSpeed), gets kNoSoundSpeed.
+  // (isStorableSoundSpeed), gets kNoSoundSpeed. A start within the last 30
+  // samples is moved back to sampleCount - 30 (acouStepStart). One refresh:
+  // beginAcouStep, takeAcouRefresh and endAcouStep.
   void getAcouSpeed(int start, int& count);
+  // First sample of a speed-from-sound step at the cursor: the cursor, or
+  // sampleCount - 30 when fewer than 30 samples follow it (never below 0).
+  int acouStepStart(int cursor) const;
+  // Starts a step at acouStepStart(start), after its first refresh; prints
+  // "TIME RATIO". False, and no step, without a speed record, a time step or
+  // 30 samples.
+  bool beginAcouStep(int start, AcouSpeedStep& step);
+  // Takes the values of the record as the step's next refresh and stores the
+  // samples whose values are then all taken ("ACOU" line each). True when a
+  // sample still needs values of a further refresh.
+  bool takeAcouRefresh(AcouSpeedStep& step);
+  // Stores the samples not stored yet from the values taken; count := 30.
+  void endAcouStep(AcouSpeedStep& step, int& count);
   // Re-integrates x, y of samples start + 1 ... end - 1 with soundSpeed.
   void setAccoSpeed(int start, int end);
   // Lateral turning energy per sample into soundSpeed (out: 2000 floats cleared).
@@ -235,4 +269,9 @@ class Track {
   void drawAxes(int i);
   // A vector v (3 floats) drawn with the given length.
   void drawVec(float* v, float length);
+
+ private:
+  // Stores sample i of the step (the mean of its values with sound under
+  // them) and prints its "ACOU" line; samples 0 ... i are then stored.
+  void storeAcouSample(AcouSpeedStep& step, int i);
 };

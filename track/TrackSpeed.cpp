@@ -23,7 +23,11 @@ constexpr int kWindow = 32;      // points of the thrust spectrum
 constexpr int kWindowLead = 16;  // the window of block b starts 16 samples before sample 10b
 constexpr int kThrustBins = 16;  // highest power bin computed
 constexpr int kAcouValues = 1200;     // values held by the flow-noise speed record
-constexpr int kAcouPerCall = 30;      // soundSpeed values written by one getAcouSpeed
+// Flow-noise values one sample may cover, and the last value a step counts
+// to: bounds that keep the counts in range for any sample interval (a
+// sample of 1000 s at the shortest time step of 0.125 s covers 8000 values).
+constexpr int kMaxSampleValues = 1 << 20;
+constexpr float kMaxStepValue = 1.0e9f;
 // Where the flow-noise speed re-integrates the track (setAccoSpeed): deeper
 // than 3 m, so that surface splashing does not count as flow noise, and at less
 // than 30 degrees of pitch. Its own rule: the dive rule of the dive list and the
@@ -113,43 +117,103 @@ bool isStorableSoundSpeed(float v) {
 
 void Track::getAcouSpeed(int start, int& count) {
   count = 0;
-  if (acou == nullptr || soundSpeed == nullptr) return;
+  AcouSpeedStep step;
+  if (!beginAcouStep(start, step)) return;
+  takeAcouRefresh(step);
+  endAcouStep(step, count);
+}
+
+int Track::acouStepStart(int cursor) const {
+  // Keep the 30 samples inside the track.
+  int start = cursor;
+  if (start > sampleCount - kAcouStepSamples) start = sampleCount - kAcouStepSamples;
+  return start < 0 ? 0 : start;
+}
+
+bool Track::beginAcouStep(int start, AcouSpeedStep& step) {
+  step = AcouSpeedStep();
+  if (acou == nullptr || soundSpeed == nullptr) return false;
   if (!(acou->timeStep > 0.0f)) {
     fputs("NO FLOW NOISE SPEED\n", stderr);
-    return;
+    return false;
   }
-  if (sampleCount < kAcouPerCall) return;
-  // Keep the 30 values inside the track.
-  if (start > sampleCount - kAcouPerCall) start = sampleCount - kAcouPerCall;
-  if (start < 0) start = 0;
+  if (sampleCount < kAcouStepSamples) return false;
+  step.start = acouStepStart(start);
 
   // Flow-noise values per track sample: sample start + i lies i x r values
-  // after the refresh that wrote value 0.
+  // after the value 0 of the step's first refresh.
   const float r = sampleInterval / acou->timeStep;
   fprintf(stderr, "TIME RATIO%g\n", r);
-  int k = 1;
-  if (r >= 1.0f) k = r < static_cast<float>(kAcouValues) ? static_cast<int>(r) : kAcouValues;
-  for (int i = 0; i < kAcouPerCall; ++i) {
-    float fj = r * static_cast<float>(i);
-    int j = fj < static_cast<float>(kAcouValues) ? static_cast<int>(fj) : kAcouValues - 1;
-    int last = j + k - 1;
-    if (last > kAcouValues - 1) last = kAcouValues - 1;
-    // Values past those the refresh wrote belong to an earlier window.
-    if (last > acou->written - 1) last = acou->written - 1;
-    // Mean of the values with sound under them; none: no speed for the sample.
-    float sum = 0.0f;  // m/s
-    int heard = 0;
-    for (int q = j; q <= last; ++q) {
-      if (!acou->hasValue(q)) continue;
-      sum += acou->speed[q];
-      ++heard;
-    }
-    float mean = heard > 0 ? sum / static_cast<float>(heard) : kNoSoundSpeed;
-    if (!isStorableSoundSpeed(mean)) mean = kNoSoundSpeed;
-    soundSpeed[start + i] = mean;
-    fprintf(stderr, "ACOU %d %g %g\n", start + i, acou->speed[j], mean);
+  step.ratio = r;
+  step.span = 1;
+  if (r >= 1.0f) step.span = r < static_cast<float>(kMaxSampleValues) ? static_cast<int>(r) : kMaxSampleValues;
+  for (float& v : step.first) v = kNoSoundSpeed;
+  return true;
+}
+
+namespace {
+
+// Values first ... last (counted over the step's consecutive refreshes) of
+// sample i of the step; last < 0 when the sample has none (a ratio that is
+// not a number or too large to count).
+void sampleValues(const AcouSpeedStep& step, int i, long long& first, long long& last) {
+  const float fj = step.ratio * static_cast<float>(i);
+  if (!(fj >= 0.0f && fj < kMaxStepValue)) {
+    first = last = -1;
+    return;
   }
-  count = kAcouPerCall;
+  first = static_cast<long long>(fj);
+  last = first + step.span - 1;
+}
+
+}  // namespace
+
+void Track::storeAcouSample(AcouSpeedStep& step, int i) {
+  // Mean of the values with sound under them; none: no speed for the sample.
+  float mean = step.heard[i] > 0 ? step.sum[i] / static_cast<float>(step.heard[i]) : kNoSoundSpeed;
+  if (!isStorableSoundSpeed(mean)) mean = kNoSoundSpeed;
+  soundSpeed[step.start + i] = mean;
+  fprintf(stderr, "ACOU %d %g %g\n", step.start + i, step.first[i], mean);
+  step.stored = i + 1;
+}
+
+bool Track::takeAcouRefresh(AcouSpeedStep& step) {
+  if (acou == nullptr || soundSpeed == nullptr) return false;
+  int per = acou->written;  // values this refresh wrote
+  if (per > kAcouValues) per = kAcouValues;
+  if (per < 0) per = 0;
+  // This refresh holds the step's values base ... end - 1.
+  const long long base = static_cast<long long>(step.refreshes) * per;
+  const long long end = base + per;
+  step.refreshes += 1;
+  for (int i = step.stored; i < kAcouStepSamples; ++i) {
+    long long first = 0, last = 0;
+    sampleValues(step, i, first, last);
+    if (last < 0) {  // no values at all
+      if (i == step.stored) storeAcouSample(step, i);
+      continue;
+    }
+    if (first >= end) break;  // this sample and the later ones start in a later refresh
+    const long long lo = first > base ? first : base;
+    const long long hi = last < end - 1 ? last : end - 1;
+    for (long long q = lo; q <= hi; ++q) {
+      const int v = static_cast<int>(q - base);
+      if (q == first) step.first[i] = acou->speed[v];
+      if (!acou->hasValue(v)) continue;
+      step.sum[i] += acou->speed[v];
+      step.heard[i] += 1;
+    }
+    // Samples end in order: once one needs a later refresh, so do those after it.
+    if (last < end && i == step.stored) storeAcouSample(step, i);
+  }
+  return per > 0 && step.stored < kAcouStepSamples;
+}
+
+void Track::endAcouStep(AcouSpeedStep& step, int& count) {
+  count = 0;
+  if (soundSpeed == nullptr) return;
+  for (int i = step.stored; i < kAcouStepSamples; ++i) storeAcouSample(step, i);
+  count = kAcouStepSamples;
 }
 
 void Track::setAccoSpeed(int start, int end) {

@@ -367,7 +367,13 @@ class whalePath {
   int calcSpeedSound();
   // One lunge-search step at the cursor; 1 when the cursor is deeper than 5 m.
   int getLunge();
-  // One speed-from-sound step; true while the cursor is at most nSamples - 500.
+  // True when the data set has the sound the flow-noise procedures need;
+  // otherwise says so once on standard error.
+  bool soundProceduresReady();
+  // One speed-from-sound step: the 30 samples from the cursor (the last 30 of
+  // the track near its end) take the flow-noise speed of the sound under
+  // them, from as many refreshes as their time needs. True while the cursor
+  // is at most nSamples - 500.
   bool updateTrackSpeed();
   // Writes "SpdFromSnd.txt".
   void saveSpdFromSound();

@@ -71,6 +71,10 @@ InputOps recordingOps() {
     return true;
   };
   ops.closeCalibFile = [] { std::fprintf(stderr, "[closeCalibFile]\n"); };
+  ops.soundProceduresReady = [] {
+    std::fprintf(stderr, "[soundProceduresReady]\n");
+    return true;
+  };
   ops.updateSpect = [] { std::fprintf(stderr, "[updateSpect]\n"); };
   ops.saveTrackSection = [] { std::fprintf(stderr, "[saveTrackSection]\n"); };
   ops.setMaxDepth = [] { std::fprintf(stderr, "[setMaxDepth]\n"); };
@@ -237,8 +241,9 @@ TEST_F(InputTest, KeysOutsideTheMapOnlyEcho) {
 }
 
 TEST_F(InputTest, SoundProcedureKeysSwitchTheirFlagsAndLogs) {
-  EXPECT_EQ(keyOutput('z'), echo('z'));
+  EXPECT_EQ(keyOutput('z'), echo('z') + "[soundProceduresReady]\n");
   EXPECT_TRUE(speedFromSound);
+  speedFromSound = false;
 
   EXPECT_EQ(keyOutput('c'), echo('c') + "[openCalibFile speedCal.txt]\n");
   EXPECT_TRUE(calibSound);
@@ -251,13 +256,20 @@ TEST_F(InputTest, SoundProcedureKeysSwitchTheirFlagsAndLogs) {
   EXPECT_EQ(keyOutput('l'), echo('l') + "Lunge mode\n[closeCalibFile]\n");
   EXPECT_FALSE(findingLunges);
 
-  // Without sound the log is refused: the procedure does not start, and the
-  // next key tries again rather than closing a log that never opened.
+  // Without sound the pass is not asked for and the log is refused: the
+  // procedure does not start, and the next key tries again rather than
+  // closing a log that never opened.
   inputOps.openCalibFile = [](const char* n) {
     std::fprintf(stderr, "[no sound %s]\n", n);
     return false;
   };
+  inputOps.soundProceduresReady = [] {
+    std::fprintf(stderr, "[no sound]\n");
+    return false;
+  };
   for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(keyOutput('z'), echo('z') + "[no sound]\n");
+    EXPECT_FALSE(speedFromSound);
     EXPECT_EQ(keyOutput('c'), echo('c') + "[no sound speedCal.txt]\n");
     EXPECT_FALSE(calibSound);
     EXPECT_EQ(keyOutput('l'), echo('l') + "Lunge mode\n[no sound Lunges.txt]\n");

@@ -59,6 +59,54 @@ bool labelAt(const GlFeedback& fb, double base) {
   return false;
 }
 
+// Whether a line vertex of the panel's drawing (caller units) lies on the
+// overlay's brightness or frequency-zoom glyph (x 2 ... 7, y 2 ... 13).
+bool onGlyphs(const FbVertex& v) {
+  return v.x > 2.0 && v.x < 7.0 && v.y > 2.0 && v.y < 13.0;
+}
+
+// Where the two frequency labels of a 4, 8 and 48 kHz file go (panel units,
+// start of the baseline) at the start zoom: a little below their tick, but the
+// top label of a 4 kHz file moved down so that its text (10 units tall) ends
+// 2 units below the panel's top edge, and the 1 kHz label of an 8 kHz file,
+// which would lie beside the glyphs, right of them. No window is needed.
+TEST_F(TempDirTest, FrequencyLabelsStayInsideThePanelAndClearOfTheGlyphs) {
+  struct Case {
+    int rate;
+    double kHz[2];
+    double x[2], y[2];  // panel units
+  } cases[] = {
+      {4000, {1, 2}, {12, 12}, {0.95 * 66.4615, 135 - 12}},
+      {8000, {1, 2}, {7 / 0.3 + 2, 12}, {0.95 * 33.4884, 0.95 * 2 * 33.4884}},
+      {48000, {10, 20}, {12, 12}, {0.95 * 64, 0.95 * 128}},
+  };
+  GUIstruct gui;
+  gui.spectFreqZoom = 0.5f;  // the start value
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    SoundWriter w;
+    w.rate = c.rate;
+    ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(1.0)}));
+    StreamCapture quiet(2);
+    Spectrogram s("snd", 24.0f, 40, &gui, 0);
+    quiet.finish();
+    const int rows = s.panelRows(gui.spectFreqZoom);
+    const double k = 135.0 / rows * 1000.0 / (c.rate / s.windowSize);  // panel units per kHz
+    float labels[2];
+    ASSERT_TRUE(Spectrogram::frequencyLabels(s.panelTopHz(gui.spectFreqZoom), labels));
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(labels[i], c.kHz[i]);
+      const PanelSpot at = Spectrogram::frequencyLabelSpot(static_cast<float>(c.kHz[i] * k), 135.0f);
+      EXPECT_NEAR(at.x, c.x[i], 1e-3) << c.kHz[i];
+      EXPECT_NEAR(at.y, c.y[i], 1e-3) << c.kHz[i];
+      EXPECT_LE(at.y + 10.0f, 133.0f + 1e-3f);
+      // Right of the glyphs (x up to 23.3) or above them (y up to 43.3).
+      EXPECT_TRUE(at.x > 7 / 0.3 || at.y > 13 / 0.3) << c.kHz[i];
+      EXPECT_LT(std::fabs(at.y - c.kHz[i] * k), 12.0) << "far from its tick";
+    }
+  }
+}
+
 class SpectrogramDrawTest : public TempDirTest {
  protected:
   void SetUp() override {
@@ -203,8 +251,9 @@ TEST_F(SpectrogramDrawTest, FrequencyTicksAndLabelsFollowTheZoom) {
 
 // Low-rate and stereo files: the rows stop at half the sample rate and fill
 // the panel, the kHz ticks and the two labels follow the file's rate (a 4 kHz
-// file is labelled up to 2 kHz), and the time ticks are one second of sound
-// apart whatever the channel count.
+// file is labelled up to 2 kHz), the labels stay inside the panel and off the
+// glyphs, and the time ticks are one second of sound apart whatever the
+// channel count.
 TEST_F(SpectrogramDrawTest, LowRateAndStereoPanelsShowTheirOwnScale) {
   struct Case {
     int rate, channels;
@@ -215,6 +264,7 @@ TEST_F(SpectrogramDrawTest, LowRateAndStereoPanelsShowTheirOwnScale) {
       {4000, 1, 65, 2, {1, 2}},
       {8000, 1, 129, 4, {1, 2}},
       {8000, 2, 129, 4, {1, 2}},
+      {48000, 1, 900, 24, {10, 20}},  // rows up to 21 kHz of 24
   };
   gui.spectFreqZoom = 0.5f;  // the start value: 900 rows asked for
   for (const Case& c : cases) {
@@ -242,7 +292,7 @@ TEST_F(SpectrogramDrawTest, LowRateAndStereoPanelsShowTheirOwnScale) {
       }
     }
     // The last odd row below the rows shown, at the top of the panel.
-    EXPECT_NEAR(top, ((c.rows - 1) / 2 * 2 - 1) * h, 1e-3);
+    EXPECT_NEAR(top, ((c.rows - 2) / 2 * 2 + 1) * h, 1e-3);
     EXPECT_LE(top, 135.0);
     EXPECT_EQ(static_cast<int>(ticks.size()), c.ticks);
     EXPECT_EQ(*ticks.rbegin(), c.rate / 2000);
@@ -251,6 +301,18 @@ TEST_F(SpectrogramDrawTest, LowRateAndStereoPanelsShowTheirOwnScale) {
     // each labelled kHz tick, none above the panel.
     for (double f : c.label) EXPECT_TRUE(labelAt(fb, 0.95 * f * kHz)) << f;
     EXPECT_FALSE(labelAt(fb, 0.95 * 5 * kHz));
+    // No label stroke (every line but the time ticks from the top) reaches
+    // within 2 units of the panel's top or onto the glyphs.
+    for (const FbPrim& p : fb.prims) {
+      if (p.kind != FbPrim::LINE) continue;
+      const bool timeTick = p.v.size() == 2 && std::fabs(p.v[0].x - p.v[1].x) < 1e-6 &&
+                            std::fabs(std::max(p.v[0].y, p.v[1].y) / 0.3 - 135.0) < 1e-2;
+      if (timeTick) continue;
+      for (const FbVertex& v : p.v) {
+        EXPECT_LE(v.y / 0.3, 133.0 + 1e-3);
+        EXPECT_FALSE(onGlyphs(v)) << v.x << " " << v.y;
+      }
+    }
 
     // 24 time ticks one second of sound (12.5 panel units) apart.
     int timeTicks = 0;

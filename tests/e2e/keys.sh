@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Keys sent to the running program's main window under the X display: v starts
 # recording (full screen, movie frames in Frames/), v again stops it and leaves
-# a 900 x 500 window, s writes the supersampled still test.tif. Each key is
-# echoed as "KeyBoard <key>".
+# a 900 x 500 window, s writes the supersampled still test.tif, z on a record
+# without sound only says so. Each key is echoed as "KeyBoard <key>".
 #
 # The program runs on an X server of its own (Xvfb): other tests show windows
 # of the same title at the same time, and one that fills the screen would hide
@@ -61,6 +61,21 @@ wait_window_size 900x500  # and it stays so
 
 xdotool key --window "$wid" s 2>/dev/null
 wait_file test.tif
+
+# Key z on a record without sound: the refusal comes at once, and the
+# cursor does not move (no step of the pass, no speed file).
+xdotool key --window "$wid" z 2>/dev/null
+for _ in $(seq 1 100); do
+  grep -q '^NO SOUND : the flow-noise procedures need a spectrogram with sound$' err.txt && break
+  sleep 0.1
+done
+sleep 0.5
+after_z="$(sed -n '/^KeyBoard z$/,$p' err.txt)"
+printf '%s\n' "$after_z" | grep -q '^NO SOUND : the flow-noise procedures need a spectrogram with sound$' ||
+  fail "key z without sound: no NO SOUND line"
+! printf '%s\n' "$after_z" | grep -q -e '^Track Center' -e '^Test Sound' -e 'SpdFromSnd' ||
+  fail "key z without sound moved the cursor or ran the pass"
+[ ! -e SpdFromSnd.txt ] || fail "key z without sound wrote SpdFromSnd.txt"
 
 [ "$(grep -c '^KeyBoard v$' err.txt)" = 2 ] || fail "key v not echoed twice"
 grep -q '^KeyBoard s$' err.txt || fail "key s not echoed"

@@ -248,9 +248,13 @@ class FlowNoiseTest : public TempDirTest {
     }
   }
   // The data set: a track of n samples at depth `depth` m and, with sound, the
-  // spectrogram of "snd".
+  // spectrogram of "snd"; it replaces an earlier one.
   void makeDataSet(int n, float depth, bool withSound) {
     StreamCapture cap(2);
+    delete wp_.track;  // an earlier data set of the test
+    delete wp_.spectrogram;
+    wp_.track = nullptr;
+    wp_.spectrogram = nullptr;
     track_ = new Track(&gui_, 0);  // the central object frees it, with the sound view
     track_->allocTrackMem(n);
     for (int i = 0; i < n; ++i) track_->z[i] = -depth;
@@ -547,6 +551,115 @@ TEST_F(FlowNoiseTest, SpeedStepsAtTheTimeTheFlowNoiseSteps) {
   for (int i = 17; i < 30; ++i) EXPECT_LT(std::fabs(v[i] - loud), 0.25f * (loud - quiet)) << i;
 }
 
+// A whole pass (the frame loop's: a step every 24 samples from sample 0) over
+// 560 samples at 10 m under one sound file whose flow noise grows tenfold at
+// a known time. At any track rate every sample of the pass with sound under
+// it gets a value and the step lands at its own sample: samples that end
+// before it keep the quiet speed, those that start after it the loud one,
+// whichever refresh of the step analysed them; samples past the sound get no
+// value. At 0.2 and 0.8 s per sample (one refresh covers a step) the file's
+// bytes are those the program has always written.
+TEST_F(FlowNoiseTest, SpeedFromSoundCoversEverySampleAtAnyTrackRate) {
+  struct Case {
+    float interval;     // s per track sample
+    double loudFrom;    // s, the noise grows tenfold here
+    double soundEnd;    // s of sound
+    size_t bytes;       // pinned file, 0: not pinned
+    uint64_t hash;
+  } cases[] = {
+      {0.2f, 13.0, 120.0, 3818, 0x995c135560b26500ull},
+      {0.8f, 41.0, 120.0, 3818, 0xfda681a4b83a6bbcull},
+      {2.0f, 131.0, 180.0, 0, 0},   // in the second refresh of the step at sample 48
+      {5.0f, 181.0, 400.0, 0, 0},   // in the third refresh of the step at sample 24
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interval);
+    SoundWriter w;
+    w.rate = kRate;
+    w.signal = SoundWriter::kNoise;
+    w.amplitude = 3000.0;
+    w.stepFrame = static_cast<long long>(c.loudFrom * kRate);
+    w.stepAmplitude = 30000.0;
+    ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(c.soundEnd)}));
+    gui_.secPerSample = c.interval;
+    makeDataSet(560, 10.0f, true);
+    track_->sampleInterval = c.interval;
+    StreamCapture cap(2);
+    int last = 0;  // last sample the pass reached
+    for (int s = 0;; s += 24) {
+      at(s);
+      last = s + 29;
+      if (!wp_.updateTrackSpeed()) break;
+    }
+    wp_.saveSpdFromSound();
+    cap.finish();
+
+    const std::string text = readFile("SpdFromSnd.txt");
+    if (c.bytes != 0) {
+      EXPECT_EQ(text.size(), c.bytes);
+      EXPECT_EQ(fnv1a(text), c.hash) << std::hex << fnv1a(text);
+    }
+    // Samples wholly before the step and wholly after it (by 0.2 s).
+    const float* v = track_->soundSpeed;
+    std::vector<int> before, after;
+    int heard = 0;  // samples with a speed
+    for (int i = 0; i <= last; ++i) {
+      SCOPED_TRACE(i);
+      const double start = i * static_cast<double>(c.interval);  // s
+      const double end = start + c.interval;
+      if (end > c.soundEnd + 1e-6) {
+        EXPECT_EQ(v[i], kNoSoundSpeed);
+        continue;
+      }
+      ASSERT_TRUE(isStorableSoundSpeed(v[i]));
+      ++heard;
+      if (end <= c.loudFrom - 0.2) before.push_back(i);
+      if (start >= c.loudFrom + 0.2) after.push_back(i);
+    }
+    auto mean = [&](const std::vector<int>& at) {
+      double sum = 0.0;
+      for (int i : at) sum += v[i];
+      return sum / static_cast<double>(at.size());
+    };
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    const double mid = 0.5 * (mean(before) + mean(after));  // m/s
+    ASSERT_GT(mean(after) - mean(before), 0.5);
+    for (int i : before) EXPECT_LT(v[i], mid) << i;
+    for (int i : after) EXPECT_GT(v[i], mid) << i;
+    EXPECT_EQ(heard, std::min(last + 1, static_cast<int>(c.soundEnd / c.interval + 1e-6)));
+    for (int i = last + 1; i < 560; ++i) ASSERT_EQ(v[i], kNoSoundSpeed) << i;
+  }
+}
+
+// A step at a cursor within the last 30 samples covers the track's last 30
+// samples, and its sound starts at the first of them: a step in the noise
+// lands at its own sample and every sample with sound under it gets a value.
+TEST_F(FlowNoiseTest, SpeedFromSoundNearTheEndStaysAligned) {
+  SoundWriter w;
+  w.rate = kRate;
+  w.signal = SoundWriter::kNoise;
+  w.amplitude = 3000.0;
+  w.stepFrame = 116LL * kRate;  // sample 580 at 5 samples per s
+  w.stepAmplitude = 30000.0;
+  ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(120.0)}));  // sound to the track's end
+  makeDataSet(600, 10.0f, true);
+  track_->sampleInterval = 0.2f;  // s
+  at(580);  // the last sample the cursor reaches is 580
+  StreamCapture cap(2);
+  EXPECT_FALSE(wp_.updateTrackSpeed());
+  cap.finish();
+  const float* v = track_->soundSpeed;
+  EXPECT_EQ(v[569], kNoSoundSpeed);
+  for (int i = 570; i < 600; ++i) ASSERT_TRUE(isStorableSoundSpeed(v[i])) << i;
+  // Sample 580 straddles the step by a part of one flow-noise value.
+  const float quiet = v[570];  // m/s
+  const float loud = v[599];
+  ASSERT_GT(loud - quiet, 0.5f);
+  for (int i = 570; i < 580; ++i) EXPECT_LT(v[i], 0.5f * (quiet + loud)) << i;
+  for (int i = 581; i < 600; ++i) EXPECT_GT(v[i], 0.5f * (quiet + loud)) << i;
+}
+
 // Every file the program writes and reads back: written, read back and
 // written again from what was read, it gives the same values and the same
 // bytes.
@@ -679,9 +792,14 @@ TEST_F(FlowNoiseTest, SpeedFileOfATrackNeverComputed) {
   EXPECT_EQ(readFile("SpdFromSnd.txt"), "-0.100\n-0.100\n-0.100\n");
 }
 
-// Keys c and l without sound: one line each, no log left behind.
+// Keys z, c and l without sound: one line each, no log left behind.
 TEST_F(FlowNoiseTest, LogsAreNotCreatedWithoutSound) {
   makeDataSet(1000, 10.0f, false);
+  {
+    StreamCapture cap(2);
+    EXPECT_FALSE(wp_.soundProceduresReady());
+    EXPECT_EQ(cap.finish(), "NO SOUND : the flow-noise procedures need a spectrogram with sound\n");
+  }
   for (const char* log : {"speedCal.txt", "Lunges.txt"}) {
     SCOPED_TRACE(log);
     StreamCapture cap(2);
@@ -701,6 +819,7 @@ TEST_F(FlowNoiseTest, LogsAreNotCreatedWithoutSound) {
   wp2.nSamples = 10;
   wp2.spectrogram = new Spectrogram("snd", 24.0f, 40, &gui2, 0);
   t2->acou->timeStep = wp2.spectrogram->timeStep;
+  EXPECT_TRUE(wp2.soundProceduresReady());
   EXPECT_TRUE(wp2.openCalibFile("Lunges.txt"));
   EXPECT_NE(spf, nullptr);
   wp2.closeCalibFile();
