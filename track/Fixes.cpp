@@ -13,8 +13,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "ClockDays.h"
 #include "GUIstruct.h"
 #include "InputFile.h"
 #include "QuantityRanges.h"
@@ -28,10 +30,12 @@ namespace {
 // fix count read from the header by the size of the file.
 constexpr long kMinFixRowBytes = 6;
 
-// One fix as read: clock time (decimal hours of the day), latitude or
+// One fix as read: clock time (decimal hours, on its day: past 24 after a
+// midnight), the same in seconds (exact for clock times written to the
+// second or its tenths, so the fix lands on its own sample), latitude or
 // northing, longitude or easting.
 struct FixRow {
-  double t, north, east;
+  double t, sec, north, east;
 };
 
 // Truncates toward zero into an int; values beyond the int range are held at
@@ -42,10 +46,11 @@ int truncToInt(double v) {
   return static_cast<int>(v);
 }
 
-// Decimal hours of a clock-time token: ':' among its first nine characters
-// count as blanks, then three numbers h, m, s taken as whole numbers (a
-// fraction is dropped), with minutes and seconds 0 ... 59.
-NumberCheck clockHours(char* token, double& hours) {
+// Seconds of the day of a clock-time token: ':' among its first nine
+// characters count as blanks, then three numbers h, m, s; hours and minutes
+// are taken as whole numbers (a fraction is dropped), the seconds with their
+// fraction (GPS exports write tenths). Minutes 0 ... 59, seconds 0 up to 60.
+NumberCheck clockSeconds(char* token, double& seconds) {
   for (int i = 0; i < 9 && token[i] != '\0'; ++i) {
     if (token[i] == ':') token[i] = ' ';
   }
@@ -57,13 +62,14 @@ NumberCheck clockHours(char* token, double& hours) {
     while (*p != '\0' && *p != ' ') ++p;
     const NumberCheck check = parseNumberToken(b, p, v);
     if (check != NumberCheck::Good) return check;
-    v = std::trunc(v);
   }
   while (*p == ' ') ++p;
   if (*p != '\0') return NumberCheck::NotANumber;
-  if (part[0] < 0.0 || part[1] < 0.0 || part[1] > 59.0 || part[2] < 0.0 || part[2] > 59.0)
+  part[0] = std::trunc(part[0]);
+  part[1] = std::trunc(part[1]);
+  if (part[0] < 0.0 || part[1] < 0.0 || part[1] > 59.0 || part[2] < 0.0 || !(part[2] < 60.0))
     return NumberCheck::OutOfRange;
-  hours = part[0] + part[1] / 60.0 + part[2] / 3600.0;
+  seconds = part[0] * 3600.0 + part[1] * 60.0 + part[2];
   return NumberCheck::Good;
 }
 
@@ -104,13 +110,27 @@ void putInTimeOrder(std::vector<FixRow>& rows, const char* fileName) {
 
 Fixes::Fixes(GUIstruct* g) : gui(g) {}
 
+void Fixes::reportOutside(const char* fileName, int trackSamples) const {
+  if (trackSamples < 0) return;
+  int before = 0, after = 0;
+  for (int i = 0; i < fixCount; ++i) {
+    if (fixSample[i] < 0) ++before;
+    if (fixSample[i] >= trackSamples) ++after;
+  }
+  if (before + after == 0) return;
+  std::fprintf(stderr,
+               "%s: %d of %d fixes outside the track, %d before tag-on and %d after its end "
+               "(sample %d); the georeferencing does not use them\n",
+               fileName, before + after, fixCount, before, after, trackSamples);
+}
+
 Fixes::~Fixes() {
   delete[] fixSample;
   delete[] fixEast;
   delete[] fixNorth;
 }
 
-void Fixes::Load(const char* fileName) {
+void Fixes::Load(const char* fileName, int trackSamples) {
   FILE* f = openInputReported(fileName, "r", "FAILURE to open ");
   if (f == nullptr) return;
   std::fprintf(stderr, "FIX FILE SUCCESS \n\n");
@@ -163,9 +183,13 @@ void Fixes::Load(const char* fileName) {
   // dropped; the rows kept are put in time order below.
   std::vector<FixRow> rows;
   rows.reserve(static_cast<size_t>(n));
+  // The times run on past midnight (each fix after a crossing is on the next day).
+  ClockDays days(gui->tagOnSec / 3600.0);
   int seen = 0;
   for (int row = 0; row < n; ++row) {
     double t = 0.0;          // decimal hours of the day
+    double sec = 0.0;        // s of the day
+    char shown[64] = {};     // the time as written
     double north = 0.0;      // latitude (degrees) or northing (m)
     double east = 0.0;       // longitude (degrees) or easting (m)
     bool good = true;
@@ -174,17 +198,19 @@ void Fixes::Load(const char* fileName) {
       char token[64] = {};
       bool cut = false;
       if (!in.word(token, sizeof token, &cut)) break;
-      char shown[sizeof token];
       std::memcpy(shown, token, sizeof shown);
-      const NumberCheck check = cut ? NumberCheck::NotANumber : clockHours(token, t);
+      const NumberCheck check = cut ? NumberCheck::NotANumber : clockSeconds(token, sec);
       if (check != NumberCheck::Good) {
         in.noteToken(shown, shown + std::strlen(shown), check);
         good = false;
       }
+      t = sec / 3600.0;
     } else {
       const NumberRead r = in.readDouble(t);
       if (r == NumberRead::End) break;
       good = r == NumberRead::Good;
+      sec = t * 3600.0;
+      std::snprintf(shown, sizeof shown, "%g", t);
     }
     if (good && !(t >= 0.0 && t <= kMaxClockHours)) {
       in.noteRange(t);
@@ -201,10 +227,12 @@ void Fixes::Load(const char* fileName) {
       in.noteRange(northGood ? east : north);
       continue;
     }
-    rows.push_back({t, north, east});
+    const double onDay = days.onItsDay(t, shown, [&in] { return "line " + std::to_string(in.line()); });
+    rows.push_back({onDay, sec + days.addedHours() * 3600.0, north, east});
   }
   std::fclose(f);
 
+  days.report(stderr, fileName, "fix");
   putInTimeOrder(rows, fileName);
 
   // The first fix in time is the origin, replacing any lat_lon_t of the
@@ -227,7 +255,7 @@ void Fixes::Load(const char* fileName) {
       fixNorth[i] = r.north - originNorth;
     }
     std::fprintf(stderr, "%d %g   %g %g      ", i, r.t, fixEast[i], fixNorth[i]);
-    fixSample[i] = truncToInt((r.t * 3600.0 - gui->tagOnSec) * gui->sampleRate);
+    fixSample[i] = truncToInt((r.sec - gui->tagOnSec) * gui->sampleRate);
     std::fprintf(stderr, "    Trk_Index %d\n", fixSample[i]);
     fixCount = i + 1;
   }
@@ -238,4 +266,5 @@ void Fixes::Load(const char* fileName) {
                  declared);
   std::fprintf(stderr, "%d fixes read from %s\n", fixCount, fileName);
   if (fixCount == 0) std::fprintf(stderr, "%s: no usable fixes\n", fileName);
+  reportOutside(fileName, trackSamples);
 }

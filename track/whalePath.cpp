@@ -191,7 +191,7 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
       loadFrameData(dataFileName, track, nSamples);
       std::fprintf(stderr, "Frame to be Loaded %d\n", vecFileCount);
       if (config.hasFixFile) {
-        fixes->Load(config.fixFileName);
+        fixes->Load(config.fixFileName, nSamples > 0 ? nSamples : -1);
         gui->fixesLoaded = true;
       }
       if (vecFileCount >= 2) {
@@ -214,7 +214,7 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
       std::fprintf(stderr, "RAW  name %s\n", dataFileName);
       track->loadRawTagData(dataFileName, 0, nSamples, config.rawFormat);
       if (config.hasFixFile) {
-        fixes->Load(config.fixFileName);
+        fixes->Load(config.fixFileName, nSamples > 0 ? nSamples : -1);
         gui->fixesLoaded = true;
       }
       std::fprintf(stderr, "Raw Loaded \n");
@@ -225,11 +225,13 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
       std::fprintf(stderr, "RAW  name %s\n", dataFileName);
       track->loadRawTagData(dataFileName, config.fileNumber, nSamples, RAW_ACOUSONDE);
       std::fprintf(stderr, "Raw Loaded \n");
-      if (config.hasFixFile) {
-        fixes->Load(config.fixFileName);
+      // Fixes only for a record that was loaded; "Fix Loaded" only when
+      // fixes were read.
+      if (config.hasFixFile && nSamples > 0) {
+        fixes->Load(config.fixFileName, nSamples);
         gui->fixesLoaded = true;
+        if (fixes->fixCount > 0) std::fprintf(stderr, "Fix Loaded \n");
       }
-      std::fprintf(stderr, "Fix Loaded \n");
       break;
 
     default:
