@@ -24,6 +24,7 @@
 #include "SafeFile.h"
 #include "fileSize.h"
 #include "QuantityRanges.h"
+#include "RecordChecks.h"
 #include "TokenReader.h"
 #include "Track.h"
 #include "timeConvert.h"
@@ -165,14 +166,14 @@ struct AxisLengthCheck {
     axis[0] = axis[1] = axis[2] = std::nanf("");
   }
 
-  void report(const char* fileName) const {
+  void report(const char* fileName, const char* action) const {
     if (bad == 0) return;
     std::fprintf(stderr,
                  "%s: %d ax%s not of unit length, first at line %ld (%s %g %g %g, length %g); "
-                 "each carried from the neighbouring record\n",
+                 "%s\n",
                  fileName, bad, bad == 1 ? "is" : "es", firstLine, firstName,
                  static_cast<double>(first[0]), static_cast<double>(first[1]),
-                 static_cast<double>(first[2]), std::sqrt(lengthSquared(first)));
+                 static_cast<double>(first[2]), std::sqrt(lengthSquared(first)), action);
   }
 };
 
@@ -274,17 +275,28 @@ void Track::loadFrameData(const char* fileName, int& count) {
     axes.check(forward[i], "forward", in);
     axes.check(dorsal[i], "dorsal", in);
   }
+  if (present == n) {
+    // Rows beyond the count are not read; they are named with both counts
+    // (the closing "End" is no row).
+    const RestOfFile rest = restOfFile(in);
+    const long long tokens = rest.tokens - (rest.endsWithEnd ? 1 : 0);
+    reportBeyondCount(stderr, fileName, "records", n + entriesIn(tokens, columns), n);
+  }
   std::fclose(f);
   if (present < n)
     std::fprintf(stderr, "%s: %d of %d records read (the file ends early)\n", fileName, present, n);
-  in.tally().report(stderr, fileName, "each carried from the neighbouring record");
-  axes.report(fileName);
-  for (int c = 0; c < columns; ++c) {
-    if (!fillFromNeighbours(series[c], present, stride[c])) {
-      std::fprintf(stderr, "FAILURE to open %s : no usable value in column %d\n", fileName, c + 1);
-      sampleCount = 0;
-      return;
-    }
+  // A column without any usable value refuses the file: the values are then
+  // named as refused, never as carried.
+  int unusable = 0;  // the first such column, from 1
+  for (int c = 0; c < columns && unusable == 0; ++c)
+    if (!fillFromNeighbours(series[c], present, stride[c])) unusable = c + 1;
+  const char* action = unusable > 0 ? "the file is refused" : "each carried from the neighbouring record";
+  in.tally().report(stderr, fileName, action);
+  axes.report(fileName, action);
+  if (unusable > 0) {
+    std::fprintf(stderr, "FAILURE to open %s : no usable value in column %d\n", fileName, unusable);
+    sampleCount = 0;
+    return;
   }
   n = present;
   sampleCount = n;

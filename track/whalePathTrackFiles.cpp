@@ -255,11 +255,17 @@ int parseWtkFile(TokenReader& in, const char* fileName, WtkSeries& rec, double* 
 // Values that were refused are carried from the neighbouring record; a
 // series without any usable value, or records whose times run backwards,
 // refuse the file (with a line saying why). Returns the records kept: all
-// of them, or 0.
+// of them, or 0. The refused values are named as carried only when the file
+// is kept: not when it is refused here, nor when it has fewer than `needed`
+// records (the caller refuses it).
 int repairWtkRecords(const char* fileName, WtkSeries& rec, double* times, int records,
-                     const BadValueTally& tally) {
-  tally.report(stderr, fileName, "each carried from the neighbouring record", "record");
-  if (records <= 0) return 0;
+                     const BadValueTally& tally, int needed) {
+  // The values are named as carried only when the file is kept.
+  constexpr const char* kRefused = "the file is refused";
+  if (records <= 0) {
+    tally.report(stderr, fileName, kRefused, "record");
+    return 0;
+  }
   float* series[6] = {rec.x.data(),       rec.y.data(),     rec.z.data(),
                       rec.heading.data(), rec.pitch.data(), rec.roll.data()};
   bool usable = true;
@@ -267,6 +273,7 @@ int repairWtkRecords(const char* fileName, WtkSeries& rec, double* times, int re
     if (usable && !fillFromNeighbours(s, records)) usable = false;
   if (usable && !fillFromNeighbours(times, records)) usable = false;
   if (!usable) {
+    tally.report(stderr, fileName, kRefused, "record");
     std::fprintf(stderr, "%s: no usable record; the file is refused\n", fileName);
     return 0;
   }
@@ -280,6 +287,7 @@ int repairWtkRecords(const char* fileName, WtkSeries& rec, double* times, int re
     if (times[i] < times[i - 1] && backwards++ == 0) first = i;
   }
   if (backwards > 0) {
+    tally.report(stderr, fileName, kRefused, "record");
     std::fprintf(stderr,
                  "%s: %d record%s out of time order, first record %d (time %.3f s) before "
                  "record %d (time %.3f s); the file is refused\n",
@@ -287,6 +295,10 @@ int repairWtkRecords(const char* fileName, WtkSeries& rec, double* times, int re
                  times[first - 1]);
     return 0;
   }
+  // Fewer records than the smoothing needs refuse the file after this (the
+  // caller names it).
+  tally.report(stderr, fileName,
+               records >= needed ? "each carried from the neighbouring record" : kRefused, "record");
   return records;
 }
 
@@ -348,7 +360,7 @@ void whalePath::loadWtkData(const char* fileName) {
       else if (records == 0)
         std::fprintf(stderr, "%s: no record; the file is refused\n", fileName);
     }
-    records = repairWtkRecords(fileName, series, wtkTimes, records, tally);
+    records = repairWtkRecords(fileName, series, wtkTimes, records, tally, 2 * k);
     // Tag-on is the clock time of the earliest record: the first, as the
     // times run forward.
     if (records > 0) {
