@@ -2,6 +2,7 @@
 
 #include "InputFile.h"
 #include "QuantityRanges.h"
+#include "RecordChecks.h"
 #include "TokenReader.h"
 #include "fileSize.h"
 
@@ -45,11 +46,16 @@ bool readAnnotationTimePair(TokenReader& in, float& start, float& end, bool* usa
   return true;
 }
 
+long long entriesBeyond(TokenReader& in, int seen, int declared, int perEntry) {
+  return seen == declared ? entriesIn(restOfFile(in).tokens, perEntry) : 0;
+}
+
 void reportAnnotations(TokenReader& in, const char* fileName, const char* kind, const char* what,
-                       int kept, int seen, int declared) {
+                       int kept, int seen, int declared, long long beyond) {
   in.tally().report(stderr, fileName, "each entry dropped");
   if (seen != declared)
     std::fprintf(stderr, "%s %s: %d of %d entries read\n", kind, fileName, seen, declared);
+  reportBeyondCount(stderr, fileName, "entries", declared + beyond, declared);
   std::fprintf(stderr, "%d %s read from %s\n", kept, what, fileName);
   if (kept == 0) std::fprintf(stderr, "%s: no usable %s\n", fileName, what);
 }

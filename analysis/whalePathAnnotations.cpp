@@ -86,8 +86,9 @@ void whalePath::getMarkers(const char* fileName, int type) {
     previous = colour[count];
     ++count;
   }
+  const long long beyond = entriesBeyond(in, seen, declared, 2);
   std::fclose(f);
-  reportAnnotations(in, fileName, "MARKER FILE", "markers", count, seen, declared);
+  reportAnnotations(in, fileName, "MARKER FILE", "markers", count, seen, declared, beyond);
 
   if (type == 2) {
     delete[] markerIndex2;
@@ -131,8 +132,9 @@ int whalePath::loadBubbleRanges(const char* fileName) {
     end[count] = static_cast<int>(t1 * kBubbleBaseRate / factor);
     ++count;
   }
+  const long long beyond = entriesBeyond(in, seen, declared, 2);
   std::fclose(f);
-  reportAnnotations(in, fileName, "BUBBLE FILE", "bubble ranges", count, seen, declared);
+  reportAnnotations(in, fileName, "BUBBLE FILE", "bubble ranges", count, seen, declared, beyond);
 
   delete[] bubbleStart;
   delete[] bubbleEnd;
@@ -170,13 +172,14 @@ void whalePath::loadCategories(const char* fileName) {
     }
     count = i + 1;
   }
+  const long long beyond = entriesBeyond(in, count, declared, 1);
   std::fclose(f);
   if (declared > kMaxCategories && count == kMaxCategories) {
     std::fprintf(stderr, "CATEGORY FILE %s: only the first %d of %d names are kept\n", fileName,
                  kMaxCategories, declared);
     reportAnnotations(in, fileName, "CATEGORY FILE", "categories", count, count, count);
   } else {
-    reportAnnotations(in, fileName, "CATEGORY FILE", "categories", count, count, declared);
+    reportAnnotations(in, fileName, "CATEGORY FILE", "categories", count, count, declared, beyond);
   }
   gui->categoryCount = count;
 }

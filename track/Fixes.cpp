@@ -20,6 +20,7 @@
 #include "GUIstruct.h"
 #include "InputFile.h"
 #include "QuantityRanges.h"
+#include "RecordChecks.h"
 #include "TokenReader.h"
 #include "constants.h"
 #include "fileSize.h"
@@ -230,6 +231,8 @@ void Fixes::Load(const char* fileName, int trackSamples) {
     const double onDay = days.onItsDay(t, shown, [&in] { return "line " + std::to_string(in.line()); });
     rows.push_back({onDay, sec + days.addedHours() * 3600.0, north, east});
   }
+  // Rows beyond the count are not read: named with both counts.
+  const long long beyond = seen == declared ? entriesIn(restOfFile(in).tokens, 3) : 0;
   std::fclose(f);
 
   days.report(stderr, fileName, "fix");
@@ -264,6 +267,7 @@ void Fixes::Load(const char* fileName, int trackSamples) {
   if (seen != declared)
     std::fprintf(stderr, "%s: %d of %d fixes read (the file ends early)\n", fileName, seen,
                  declared);
+  reportBeyondCount(stderr, fileName, "fix rows", declared + beyond, declared);
   std::fprintf(stderr, "%d fixes read from %s\n", fixCount, fileName);
   if (fixCount == 0) std::fprintf(stderr, "%s: no usable fixes\n", fileName);
   reportOutside(fileName, trackSamples);

@@ -4,6 +4,7 @@
 
 #include "InputFile.h"
 #include "QuantityRanges.h"
+#include "RecordChecks.h"
 #include "TokenReader.h"
 #include "constants.h"
 #include "fileSize.h"
@@ -83,6 +84,8 @@ bool VesselTrack::load(const char* fileName, FILE* err) {
     ++k;
     if (k <= 9) std::fprintf(err, "LAT LON SHIP %g %g\n", v[1], v[2]);
   }
+  // Rows beyond the count are not read: named with both counts.
+  const long long beyond = seen == declared ? entriesIn(restOfFile(in).tokens, 3) : 0;
   std::fclose(f);
 
   keptRows = k;
@@ -92,6 +95,7 @@ bool VesselTrack::load(const char* fileName, FILE* err) {
   in.tally().report(err, fileName, "each row dropped");
   if (seen != declared)
     std::fprintf(err, "%s: %d of %d rows read (the file ends early)\n", fileName, seen, declared);
+  reportBeyondCount(err, fileName, "rows", static_cast<long long>(declared) + beyond, declared);
   std::fprintf(err, "%d rows read from %s, %d kept\n", good, fileName, k);
   if (k < 2) std::fprintf(err, "%s: fewer than two rows kept; the vessel is not shown\n", fileName);
   return true;

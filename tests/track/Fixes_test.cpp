@@ -345,6 +345,9 @@ TEST_F(FixesTest, MalformedFilesAreReadSafely) {
        "fix.txt: 2 bad values, first at line 4 (\"-5\" out of range)"},
       {"row cut short", "HMS 3\nT N E\n10:00:00 0 0\n10:00:30 0 0\n10:01:00 5\n", 2, 60,
        "fix.txt: 2 of 3 fixes read"},
+      {"rows beyond the count", "HMS 2\nT N E\n10:00:00 0 0\n10:00:30 0 0\n10:01:00 0 0\n", 2, 60,
+       "fix.txt: 3 fix rows in the file, the count declares 2; those beyond it are not read\n"
+       "2 fixes read from fix.txt\n"},
       {"bad rows dropped", "DEC 5\nT N E\n10 0 0\n1e300 0 0\nnan 0 0\n10.01 1,5 0\n10.0125 0 0\n",
        2, 90,
        "fix.txt: 3 bad values, first at line 4 (\"1e+300\" out of range); each fix dropped\n"
