@@ -45,24 +45,26 @@ int markerCode(const char* word, int previous) {
   }
 }
 
-// Opens a marker or bubble-range file: "FAILURE to open <name>" with the
-// reason and null when it cannot be opened, else "SUCCESS" and the open file.
-FILE* openAnnotationFile(const char* fileName) {
-  FILE* f = openAnnotationInput(fileName);
-  if (f != nullptr) std::fprintf(stderr, "SUCCESS \n\n");
-  return f;
+// Reads the count of a marker or bubble-range file (readAnnotationCount)
+// and says "SUCCESS" only when the file is taken: never before the line
+// that refuses it.
+int readCountOrRefuse(TokenReader& in, FILE* f, const char* fileName, const char* what,
+                      int& declared) {
+  const int n = readAnnotationCount(in, f, fileName, what, declared);
+  if (n >= 0) std::fprintf(stderr, "SUCCESS \n\n");
+  return n;
 }
 
 }  // namespace
 
 void whalePath::getMarkers(const char* fileName, int type) {
   currentMarker = 0;
-  FILE* f = openAnnotationFile(fileName);
+  FILE* f = openAnnotationInput(fileName);
   if (f == nullptr) return;
 
   TokenReader in(f);
   int declared = 0;
-  const int n = readAnnotationCount(in, f, fileName, "markers", declared);
+  const int n = readCountOrRefuse(in, f, fileName, "markers", declared);
   if (n < 0) {  // refused: the markers stay as they were
     std::fclose(f);
     return;
@@ -106,12 +108,12 @@ void whalePath::getMarkers(const char* fileName, int type) {
 }
 
 int whalePath::loadBubbleRanges(const char* fileName) {
-  FILE* f = openAnnotationFile(fileName);
+  FILE* f = openAnnotationInput(fileName);
   if (f == nullptr) return 0;
 
   TokenReader in(f);
   int declared = 0;
-  const int n = readAnnotationCount(in, f, fileName, "bubble ranges", declared);
+  const int n = readCountOrRefuse(in, f, fileName, "bubble ranges", declared);
   if (n < 0) {  // refused: the ranges stay as they were
     std::fclose(f);
     return 0;

@@ -134,7 +134,6 @@ Fixes::~Fixes() {
 void Fixes::Load(const char* fileName, int trackSamples) {
   FILE* f = openInputReported(fileName, "r", "FAILURE to open ");
   if (f == nullptr) return;
-  std::fprintf(stderr, "FIX FILE SUCCESS \n\n");
   TokenReader in(f);
 
   // Header: time kind and the number of fixes.
@@ -152,6 +151,8 @@ void Fixes::Load(const char* fileName, int trackSamples) {
     std::fclose(f);
     return;
   }
+  // The file is taken: said only now, never before the line refusing it.
+  std::fprintf(stderr, "FIX FILE SUCCESS \n\n");
   const int n = countThatFits(f, declared, kMinFixRowBytes);
   const bool clockTimes = std::strcmp(timeKind, "HMS") == 0;
 

@@ -262,6 +262,11 @@ TEST_F(AnnotationsTest, ShortGarbageAndOverlargeFilesKeepOnlyTheirUsableEntries)
     const std::string err = errOf([&] { wp->getMarkers("f.txt", 1); });
     EXPECT_EQ(wp->markerCount, c.markers);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    // Success is said only of a file whose count was taken.
+    const std::string said = c.message;
+    const bool refused = said.find("no markers read") != std::string::npos ||
+                         said.find("not a whole number") != std::string::npos;
+    EXPECT_EQ(err.find("SUCCESS") != std::string::npos, !refused) << err;
     // Bubble and interval entries are pairs of numbers: a colour word in
     // place of an end time drops the entry.
     wp->hasBubbles = false;

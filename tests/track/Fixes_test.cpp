@@ -369,7 +369,11 @@ TEST_F(FixesTest, MalformedFilesAreReadSafely) {
     EXPECT_EQ(fixes.fixCount, c.count) << c.what;
     EXPECT_FALSE(g.fixesLatLon) << c.what;
     EXPECT_NE(log.find(c.message), std::string::npos) << c.what << "\n" << log;
-    EXPECT_NE(log.find("FIX FILE SUCCESS \n"), std::string::npos) << c.what;
+    // Success is said only of a file whose count was taken.
+    const std::string said = c.message;
+    const bool refused = said.find("no fixes read") != std::string::npos ||
+                         said.find("not a whole number") != std::string::npos;
+    EXPECT_EQ(log.find("FIX FILE SUCCESS \n") != std::string::npos, !refused) << c.what;
     if (c.count > 1) {
       EXPECT_EQ(fixes.fixSample[1], c.sample1) << c.what;
     }
