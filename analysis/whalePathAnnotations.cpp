@@ -17,6 +17,7 @@
 
 #include "AnnotationInput.h"
 #include "GUIstruct.h"
+#include "NumberText.h"
 #include "TokenReader.h"
 #include "whalePath.h"
 
@@ -177,8 +178,8 @@ void whalePath::loadCategories(const char* fileName) {
   const long long beyond = entriesBeyond(in, count, declared, 1);
   std::fclose(f);
   if (declared > kMaxCategories && count == kMaxCategories) {
-    std::fprintf(stderr, "CATEGORY FILE %s: only the first %d of %d names are kept\n", fileName,
-                 kMaxCategories, declared);
+    std::fprintf(stderr, "CATEGORY FILE %s: only the first %d of %d names are kept\n",
+                 shownText(fileName).c_str(), kMaxCategories, declared);
     reportAnnotations(in, fileName, "CATEGORY FILE", "categories", count, count, count);
   } else {
     reportAnnotations(in, fileName, "CATEGORY FILE", "categories", count, count, declared, beyond);

@@ -109,7 +109,7 @@ void ReadSound::openSequence(const char* prefix, float span, int& rate, int& cha
       std::fprintf(stderr,
                    "Unsupported sound file %s: %d Hz with %d channels, the files before it %d "
                    "Hz with %d channels\n",
-                   name.data(), fileRate, fileChannels, rate, channels);
+                   shownText(name.data()).c_str(), fileRate, fileChannels, rate, channels);
       soundRate = rate;
       closeCurrent();
       break;
@@ -170,7 +170,7 @@ bool ReadSound::openSizeWavRaw(const char* name, int& rate, float& length, int& 
   const char* reason = nullptr;
   FILE* f = openInput(name, "rb", &reason);
   files[currentFile] = f;
-  std::fprintf(stderr, "\n SOUND FILE %s\n", name);
+  std::fprintf(stderr, "\n SOUND FILE %s\n", shownText(name).c_str());
   if (f == nullptr) {
     std::fprintf(stderr, "No sound available \n");
     reportInputProblem(stderr, name, reason);
@@ -254,7 +254,7 @@ bool ReadSound::openSizeWavRaw(const char* name, int& rate, float& length, int& 
     refusal = why;
   }
   if (refusal != nullptr) {
-    std::fprintf(stderr, "Unsupported sound file %s: %s\n", name, refusal);
+    std::fprintf(stderr, "Unsupported sound file %s: %s\n", shownText(name).c_str(), refusal);
     closeCurrent();
     return false;
   }
@@ -266,7 +266,7 @@ bool ReadSound::openSizeWavRaw(const char* name, int& rate, float& length, int& 
     std::fprintf(stderr,
                  "Sound file %s: the data chunk declares %lld bytes, the file holds %lld; %lld "
                  "read\n",
-                 name, declared, held, held / blockAlign * blockAlign);
+                 shownText(name).c_str(), declared, held, held / blockAlign * blockAlign);
   }
   dataBytes = dataBytes / blockAlign * blockAlign;
 
@@ -286,9 +286,9 @@ bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, in
   const char* reason = nullptr;
   FILE* f = openInput(name, "rb", &reason);
   files[currentFile] = f;
-  std::fprintf(stderr, "\n SOUND FILE %s\n", name);
+  std::fprintf(stderr, "\n SOUND FILE %s\n", shownText(name).c_str());
   if (f == nullptr) {
-    std::fprintf(stderr, "No sound file %s \n", name);
+    std::fprintf(stderr, "No sound file %s \n", shownText(name).c_str());
     reportInputProblem(stderr, name, reason);
     return false;
   }
@@ -299,8 +299,8 @@ bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, in
   MTHeader h;
   std::rewind(f);
   if (!h.read(f)) {
-    std::fprintf(stderr, "Unsupported sound file %s: shorter than its %d-byte header\n", name,
-                 MTHeader::kSize);
+    std::fprintf(stderr, "Unsupported sound file %s: shorter than its %d-byte header\n",
+                 shownText(name).c_str(), MTHeader::kSize);
     closeCurrent();
     return false;
   }
@@ -311,8 +311,8 @@ bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, in
   std::fprintf(stderr, "Hour Min Sec %d: %d: %d\n", h.hour, h.minute, h.second);
   // The start is a time of day: the file is placed in the sequence by it.
   if (const char* problem = h.startProblem()) {
-    std::fprintf(stderr, "Unsupported sound file %s: start %d:%d:%d.%d %s\n", name, h.hour,
-                 h.minute, h.second, h.millisecond, problem);
+    std::fprintf(stderr, "Unsupported sound file %s: start %d:%d:%d.%d %s\n",
+                 shownText(name).c_str(), h.hour, h.minute, h.second, h.millisecond, problem);
     closeCurrent();
     return false;
   }
@@ -322,7 +322,8 @@ bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, in
   const float period = static_cast<float>(h.period);
   // The rate 1 / period must lie in 1 Hz ... 1 MHz before it sizes anything.
   if (!(period >= 1.0f / kMaxSoundRate && period <= 1.0f)) {
-    std::fprintf(stderr, "Unsupported sound file %s: sample period %g s\n", name, period);
+    std::fprintf(stderr, "Unsupported sound file %s: sample period %g s\n", shownText(name).c_str(),
+                 period);
     closeCurrent();
     return false;
   }

@@ -19,6 +19,7 @@
 #include "ClockDays.h"
 #include "GUIstruct.h"
 #include "InputFile.h"
+#include "NumberText.h"
 #include "QuantityRanges.h"
 #include "RecordChecks.h"
 #include "TokenReader.h"
@@ -89,7 +90,7 @@ void putInTimeOrder(std::vector<FixRow>& rows, const char* fileName) {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const FixRow& a, const FixRow& b) { return a.t < b.t; });
     std::fprintf(stderr, "%s: %d fix%s out of time order; the fixes are sorted by time\n",
-                 fileName, outOfOrder, outOfOrder == 1 ? "" : "es");
+                 shownText(fileName).c_str(), outOfOrder, outOfOrder == 1 ? "" : "es");
   }
   int sameTime = 0;
   size_t kept = 0;
@@ -104,7 +105,7 @@ void putInTimeOrder(std::vector<FixRow>& rows, const char* fileName) {
   if (sameTime > 0)
     std::fprintf(stderr,
                  "%s: %d fix%s at the same time as the fix before; each dropped, the first kept\n",
-                 fileName, sameTime, sameTime == 1 ? "" : "es");
+                 shownText(fileName).c_str(), sameTime, sameTime == 1 ? "" : "es");
 }
 
 }  // namespace
@@ -122,7 +123,7 @@ void Fixes::reportOutside(const char* fileName, int trackSamples) const {
   std::fprintf(stderr,
                "%s: %d of %d fixes outside the track, %d before tag-on and %d after its end "
                "(sample %d); the georeferencing does not use them\n",
-               fileName, before + after, fixCount, before, after, trackSamples);
+               shownText(fileName).c_str(), before + after, fixCount, before, after, trackSamples);
 }
 
 Fixes::~Fixes() {
@@ -143,11 +144,12 @@ void Fixes::Load(const char* fileName, int trackSamples) {
   const NumberRead countRead = in.readInt(declared);
   if (countRead != NumberRead::Good || declared < 0) {
     if (countRead == NumberRead::End)
-      std::fprintf(stderr, "%s: the file holds no fix count; no fixes read\n", fileName);
+      std::fprintf(stderr, "%s: the file holds no fix count; no fixes read\n",
+                   shownText(fileName).c_str());
     else
       std::fprintf(stderr,
                    "%s: the fix count at line %ld is not a whole number of fixes; no fixes read\n",
-                   fileName, in.line());
+                   shownText(fileName).c_str(), in.line());
     std::fclose(f);
     return;
   }
@@ -229,7 +231,8 @@ void Fixes::Load(const char* fileName, int trackSamples) {
       in.noteRange(northGood ? east : north);
       continue;
     }
-    const double onDay = days.onItsDay(t, shown, [&in] { return "line " + std::to_string(in.line()); });
+    const double onDay =
+        days.onItsDay(t, shown, [&in] { return "line " + std::to_string(in.line()); });
     rows.push_back({onDay, sec + days.addedHours() * 3600.0, north, east});
   }
   // Rows beyond the count are not read: named with both counts.
@@ -266,10 +269,10 @@ void Fixes::Load(const char* fileName, int trackSamples) {
 
   in.tally().report(stderr, fileName, "each fix dropped");
   if (seen != declared)
-    std::fprintf(stderr, "%s: %d of %d fixes read (the file ends early)\n", fileName, seen,
-                 declared);
+    std::fprintf(stderr, "%s: %d of %d fixes read (the file ends early)\n",
+                 shownText(fileName).c_str(), seen, declared);
   reportBeyondCount(stderr, fileName, "fix rows", declared + beyond, declared);
-  std::fprintf(stderr, "%d fixes read from %s\n", fixCount, fileName);
-  if (fixCount == 0) std::fprintf(stderr, "%s: no usable fixes\n", fileName);
+  std::fprintf(stderr, "%d fixes read from %s\n", fixCount, shownText(fileName).c_str());
+  if (fixCount == 0) std::fprintf(stderr, "%s: no usable fixes\n", shownText(fileName).c_str());
   reportOutside(fileName, trackSamples);
 }

@@ -22,7 +22,8 @@ RestOfFile restOfFile(TokenReader& in) {
 void reportBeyondCount(FILE* err, const char* fileName, const char* what, long long found,
                        long long declared) {
   if (found <= declared) return;
-  std::fprintf(err, "%s: %lld %s in the file, the count declares %lld; those beyond it are not read\n",
+  std::fprintf(err,
+               "%s: %lld %s in the file, the count declares %lld; those beyond it are not read\n",
                shownText(fileName).c_str(), found, what, declared);
 }
 

@@ -21,12 +21,13 @@
 #include "GUIstruct.h"
 #include "InputFile.h"
 #include "Matrix.h"
-#include "SafeFile.h"
-#include "fileSize.h"
+#include "NumberText.h"
 #include "QuantityRanges.h"
 #include "RecordChecks.h"
+#include "SafeFile.h"
 #include "TokenReader.h"
 #include "Track.h"
+#include "fileSize.h"
 #include "timeConvert.h"
 
 namespace {
@@ -171,7 +172,7 @@ struct AxisLengthCheck {
     std::fprintf(stderr,
                  "%s: %d ax%s not of unit length, first at line %ld (%s %g %g %g, length %g); "
                  "%s\n",
-                 fileName, bad, bad == 1 ? "is" : "es", firstLine, firstName,
+                 shownText(fileName).c_str(), bad, bad == 1 ? "is" : "es", firstLine, firstName,
                  static_cast<double>(first[0]), static_cast<double>(first[1]),
                  static_cast<double>(first[2]), std::sqrt(lengthSquared(first)), action);
   }
@@ -189,7 +190,7 @@ void Track::loadFrameData(const char* fileName, int& count) {
   char version[32] = {};
   float interval = 0.0f;  // s per sample
   if (!in.word(version, sizeof version)) {
-    std::fprintf(stderr, "FAILURE to open %s : the file is empty\n", fileName);
+    std::fprintf(stderr, "FAILURE to open %s : the file is empty\n", shownText(fileName).c_str());
     std::fclose(f);
     return;
   }
@@ -202,13 +203,15 @@ void Track::loadFrameData(const char* fileName, int& count) {
   if (intervalRead != NumberRead::Good || !(interval > 0.0f) ||
       !std::isfinite(1.0f / interval)) {
     if (intervalRead == NumberRead::End)
-      std::fprintf(stderr, "FAILURE to open %s : no sample interval\n", fileName);
+      std::fprintf(stderr, "FAILURE to open %s : no sample interval\n",
+                   shownText(fileName).c_str());
     else if (intervalRead == NumberRead::Bad)
-      std::fprintf(stderr, "FAILURE to open %s : the sample interval \"%s\" is %s\n", fileName,
-                   in.tally().firstToken(), numberCheckText(in.tally().firstReason()));
+      std::fprintf(stderr, "FAILURE to open %s : the sample interval \"%s\" is %s\n",
+                   shownText(fileName).c_str(), in.tally().firstToken(),
+                   numberCheckText(in.tally().firstReason()));
     else
-      std::fprintf(stderr, "FAILURE to open %s : sample interval %g s\n", fileName,
-                   static_cast<double>(interval));
+      std::fprintf(stderr, "FAILURE to open %s : sample interval %g s\n",
+                   shownText(fileName).c_str(), static_cast<double>(interval));
     std::fclose(f);
     return;
   }
@@ -219,7 +222,7 @@ void Track::loadFrameData(const char* fileName, int& count) {
   if (in.readInt(n) != NumberRead::Good) n = 0;
   // The count must be positive and no larger than the file can hold.
   if (n <= 0 || n > size / kMinFrameRowBytes) {
-    std::fprintf(stderr, "FAILURE to open %s : %d records\n", fileName, n);
+    std::fprintf(stderr, "FAILURE to open %s : %d records\n", shownText(fileName).c_str(), n);
     std::fclose(f);
     return;
   }
@@ -284,17 +287,20 @@ void Track::loadFrameData(const char* fileName, int& count) {
   }
   std::fclose(f);
   if (present < n)
-    std::fprintf(stderr, "%s: %d of %d records read (the file ends early)\n", fileName, present, n);
+    std::fprintf(stderr, "%s: %d of %d records read (the file ends early)\n",
+                 shownText(fileName).c_str(), present, n);
   // A column without any usable value refuses the file: the values are then
   // named as refused, never as carried.
   int unusable = 0;  // the first such column, from 1
   for (int c = 0; c < columns && unusable == 0; ++c)
     if (!fillFromNeighbours(series[c], present, stride[c])) unusable = c + 1;
-  const char* action = unusable > 0 ? "the file is refused" : "each carried from the neighbouring record";
+  const char* action =
+      unusable > 0 ? "the file is refused" : "each carried from the neighbouring record";
   in.tally().report(stderr, fileName, action);
   axes.report(fileName, action);
   if (unusable > 0) {
-    std::fprintf(stderr, "FAILURE to open %s : no usable value in column %d\n", fileName, unusable);
+    std::fprintf(stderr, "FAILURE to open %s : no usable value in column %d\n",
+                 shownText(fileName).c_str(), unusable);
     sampleCount = 0;
     return;
   }
@@ -324,7 +330,7 @@ void Track::loadSpdFromSnd(const char* fileName) {
   const char* reason = nullptr;
   FILE* f = openInput(fileName, "r", &reason);
   if (f == nullptr) {
-    std::fprintf(stderr, "Cannot read speed from sound file : %s\n", fileName);
+    std::fprintf(stderr, "Cannot read speed from sound file : %s\n", shownText(fileName).c_str());
     reportInputProblem(stderr, fileName, reason);
     return;
   }
@@ -348,9 +354,9 @@ void Track::loadSpdFromSnd(const char* fileName) {
   std::fclose(f);
   in.tally().report(stderr, fileName, "each left without a value");
   std::fprintf(stderr, "Has Speed From Sound \n");
-  std::fprintf(stderr, "%d speeds read from %s (%d of %d samples with a value)\n", read, fileName,
-               valued, sampleCount);
-  if (valued == 0) std::fprintf(stderr, "%s: no usable speed\n", fileName);
+  std::fprintf(stderr, "%d speeds read from %s (%d of %d samples with a value)\n", read,
+               shownText(fileName).c_str(), valued, sampleCount);
+  if (valued == 0) std::fprintf(stderr, "%s: no usable speed\n", shownText(fileName).c_str());
 }
 
 void Track::printGis(Fixes* fixes, int n) {

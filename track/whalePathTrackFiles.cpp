@@ -126,7 +126,7 @@ constexpr double kMaxWtkAngle = 1.0e6;
 }  // namespace
 
 void whalePath::loadFrameData(const char* fileName, Track* trk, int& count) {
-  std::fprintf(stderr, "Load %s\n", fileName);
+  std::fprintf(stderr, "Load %s\n", shownText(fileName).c_str());
   gui->dataState = DATA_TRACK;
   trk->loadFrameData(fileName, count);
   const int n = count;
@@ -141,7 +141,7 @@ void whalePath::loadFrameData(const char* fileName, Track* trk, int& count) {
 }
 
 void whalePath::writeFrameTrack() {
-  std::fprintf(stderr, "Save Track %s\n", gui->trackName);
+  std::fprintf(stderr, "Save Track %s\n", shownText(gui->trackName).c_str());
   if (track == nullptr) return;
   char vecName[kComposedNameSize];
   char configName[kComposedNameSize];
@@ -208,7 +208,7 @@ int parseWtkFile(TokenReader& in, const char* fileName, WtkSeries& rec, double* 
   // The origin only moves the positions: one that is not usable is 0.
   if (std::isnan(xyz[0]) || std::isnan(xyz[1])) {
     std::fprintf(stderr, "%s: the origin \"%s\" is not usable; positions are kept as they are\n",
-                 fileName, shownText(value).c_str());
+                 shownText(fileName).c_str(), shownText(value).c_str());
     xyz[0] = xyz[1] = 0.0;
   }
   const double originX = std::trunc(xyz[0]);  // m, the origin truncated toward zero
@@ -274,7 +274,8 @@ int repairWtkRecords(const char* fileName, WtkSeries& rec, double* times, int re
   if (usable && !fillFromNeighbours(times, records)) usable = false;
   if (!usable) {
     tally.report(stderr, fileName, kRefused, "record");
-    std::fprintf(stderr, "%s: no usable record; the file is refused\n", fileName);
+    std::fprintf(stderr, "%s: no usable record; the file is refused\n",
+                 shownText(fileName).c_str());
     return 0;
   }
 
@@ -291,14 +292,15 @@ int repairWtkRecords(const char* fileName, WtkSeries& rec, double* times, int re
     std::fprintf(stderr,
                  "%s: %d record%s out of time order, first record %d (time %.3f s) before "
                  "record %d (time %.3f s); the file is refused\n",
-                 fileName, backwards, backwards == 1 ? "" : "s", first + 1, times[first], first,
-                 times[first - 1]);
+                 shownText(fileName).c_str(), backwards, backwards == 1 ? "" : "s", first + 1,
+                 times[first], first, times[first - 1]);
     return 0;
   }
   // Fewer records than the smoothing needs refuse the file after this (the
   // caller names it).
   tally.report(stderr, fileName,
-               records >= needed ? "each carried from the neighbouring record" : kRefused, "record");
+               records >= needed ? "each carried from the neighbouring record" : kRefused,
+               "record");
   return records;
 }
 
@@ -356,9 +358,9 @@ void whalePath::loadWtkData(const char* fileName) {
       std::fclose(f);
       if (!header)
         std::fprintf(stderr, "%s: the file ends before its origin value; the file is refused\n",
-                     fileName);
+                     shownText(fileName).c_str());
       else if (records == 0)
-        std::fprintf(stderr, "%s: no record; the file is refused\n", fileName);
+        std::fprintf(stderr, "%s: no record; the file is refused\n", shownText(fileName).c_str());
     }
     records = repairWtkRecords(fileName, series, wtkTimes, records, tally, 2 * k);
     // Tag-on is the clock time of the earliest record: the first, as the
@@ -379,7 +381,7 @@ void whalePath::loadWtkData(const char* fileName) {
     if (records > 0 && made == 0)
       std::fprintf(stderr,
                    "%s: %d record%s, fewer than the %d that smooth %d needs; the file is refused\n",
-                   fileName, records, records == 1 ? "" : "s", 2 * k, k);
+                   shownText(fileName).c_str(), records, records == 1 ? "" : "s", 2 * k, k);
   }
   nSamples = made;
   normaliseHeadings(track->heading, nSamples);

@@ -177,33 +177,58 @@ TEST_F(FixesTest, ClockTimesRunOnPastMidnight) {
     const char* sortLine;      // the sorting line, or nullptr
   };
   const Case cases[] = {
-      {"one midnight", "23:59:00", "HMS 3\nT N E\n23:59:30 0 0\n00:01:30 0 0\n00:02:00 0 0\n",
-       {60, 300, 360}, 23.991666666666667,
+      {"one midnight",
+       "23:59:00",
+       "HMS 3\nT N E\n23:59:30 0 0\n00:01:30 0 0\n00:02:00 0 0\n",
+       {60, 300, 360},
+       23.991666666666667,
        "fix.txt: 1 midnight crossing in the fix times, the first at line 4 (00:01:30 after "
        "23:59:30); each time after a crossing is taken on the next day\n",
        nullptr},
-      {"two midnights", "22:00:00",
+      {"two midnights",
+       "22:00:00",
        "HMS 5\nT N E\n23:00:00 0 0\n01:00:00 0 0\n12:00:00 0 0\n23:30:00 0 0\n02:00:00 0 0\n",
-       {7200, 21600, 100800, 183600, 201600}, 23.0,
+       {7200, 21600, 100800, 183600, 201600},
+       23.0,
        "fix.txt: 2 midnight crossings in the fix times, the first at line 4 (01:00:00 after "
        "23:00:00)",
        nullptr},
-      {"tag-on before midnight", "23:50:00", "HMS 2\nT N E\n00:10:00 0 0\n00:20:00 0 0\n",
-       {2400, 3600}, 24.0 + 10.0 / 60.0,
+      {"tag-on before midnight",
+       "23:50:00",
+       "HMS 2\nT N E\n00:10:00 0 0\n00:20:00 0 0\n",
+       {2400, 3600},
+       24.0 + 10.0 / 60.0,
        "fix.txt: the first fix time 00:10:00 is more than 12 h before tag-on 23:50:00; it and the "
        "times after it are taken on the next day\n",
        nullptr},
-      {"written past 24 h", "23:59:00", "HMS 3\nT N E\n23:59:30 0 0\n24:01:30 0 0\n24:02:00 0 0\n",
-       {60, 300, 360}, 23.991666666666667, nullptr, nullptr},
-      {"out of order after midnight", "23:00:00",
-       "HMS 3\nT N E\n23:30:00 0 0\n00:30:00 0 0\n00:10:00 0 0\n", {3600, 8400, 10800}, 23.5,
-       "1 midnight crossing", "fix.txt: 1 fix out of time order; the fixes are sorted by time\n"},
-      {"decimal hours", "23:00:00", "DEC 3\nT N E\n23.5 0 0\n0.5 0 0\n1 0 0\n",
-       {3600, 10800, 14400}, 23.5,
+      {"written past 24 h",
+       "23:59:00",
+       "HMS 3\nT N E\n23:59:30 0 0\n24:01:30 0 0\n24:02:00 0 0\n",
+       {60, 300, 360},
+       23.991666666666667,
+       nullptr,
+       nullptr},
+      {"out of order after midnight",
+       "23:00:00",
+       "HMS 3\nT N E\n23:30:00 0 0\n00:30:00 0 0\n00:10:00 0 0\n",
+       {3600, 8400, 10800},
+       23.5,
+       "1 midnight crossing",
+       "fix.txt: 1 fix out of time order; the fixes are sorted by time\n"},
+      {"decimal hours",
+       "23:00:00",
+       "DEC 3\nT N E\n23.5 0 0\n0.5 0 0\n1 0 0\n",
+       {3600, 10800, 14400},
+       23.5,
        "fix.txt: 1 midnight crossing in the fix times, the first at line 4 (0.5 after 23.5)",
        nullptr},
-      {"before tag-on the same day", "10:00:00", "HMS 2\nT N E\n09:45:00 0 0\n10:15:00 0 0\n",
-       {-1800, 1800}, 9.75, nullptr, nullptr},
+      {"before tag-on the same day",
+       "10:00:00",
+       "HMS 2\nT N E\n09:45:00 0 0\n10:15:00 0 0\n",
+       {-1800, 1800},
+       9.75,
+       nullptr,
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,8 +245,9 @@ TEST_F(FixesTest, ClockTimesRunOnPastMidnight) {
     ASSERT_EQ(fixes.fixCount, static_cast<int>(c.samples.size())) << log;
     for (int i = 0; i < fixes.fixCount; ++i) EXPECT_EQ(fixes.fixSample[i], c.samples[i]) << i;
     EXPECT_NEAR(fixes.originTime, c.originTime, 1e-9);
-    EXPECT_EQ(log.find("midnight") != std::string::npos || log.find("next day") != std::string::npos,
-              c.dayLine != nullptr)
+    EXPECT_EQ(
+        log.find("midnight") != std::string::npos || log.find("next day") != std::string::npos,
+        c.dayLine != nullptr)
         << log;
     if (c.dayLine) {
       EXPECT_NE(log.find(c.dayLine), std::string::npos) << log;
@@ -308,6 +334,27 @@ TEST_F(FixesTest, MissingFileKeepsTheOrigin) {
   EXPECT_EQ(fixes.fixCount, 0);
   EXPECT_DOUBLE_EQ(fixes.originNorth, 47.6);
   EXPECT_DOUBLE_EQ(fixes.originEast, -122.3);
+}
+
+// A file name from the configuration is quoted with its bytes that are not
+// printable shown as \xNN: in the failure line, its reason line and the
+// reader's own lines (here Windows-1252 quotes and an escape byte).
+TEST_F(FixesTest, FileNamesAreShownEscaped) {
+  Fixes missing(&gui);
+  StreamCapture err(2);
+  missing.Load("\x93s_fix.txt\x94");
+  EXPECT_EQ(err.finish(),
+            "FAILURE to open \\x93s_fix.txt\\x94\n\\x93s_fix.txt\\x94: No such file or directory\n");
+
+  writeFile("fix\x1b.txt", "HMS 2\nT N E\n10:00:00 0 0\nnan 0 0\n10:01:00 0 0\n");
+  Fixes fixes(&gui);
+  StreamCapture err2(2);
+  fixes.Load("fix\x1b.txt");
+  const std::string log = err2.finish();
+  EXPECT_NE(log.find("fix\\x1B.txt: 1 bad value, first at line 4"), std::string::npos) << log;
+  EXPECT_NE(log.find("fix\\x1B.txt: 3 fix rows in the file"), std::string::npos) << log;
+  EXPECT_NE(log.find("1 fixes read from fix\\x1B.txt\n"), std::string::npos) << log;
+  for (char c : log) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << log;
 }
 
 // Counts and words from the file are bounded: a count larger than the file

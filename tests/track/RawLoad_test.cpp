@@ -1,13 +1,5 @@
 // Raw tag-data loaders: the five layouts, their word and header conversions,
 // bounded counts, and the first track state derived from the record.
-#include "GUIstruct.h"
-#include "MTHeader.h"
-#include "TagScenario.h"
-#include "TagSimulator.h"
-#include "TagWriter.h"
-#include "TempDirTest.h"
-#include "Track.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +9,14 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "GUIstruct.h"
+#include "MTHeader.h"
+#include "TagScenario.h"
+#include "TagSimulator.h"
+#include "TagWriter.h"
+#include "TempDirTest.h"
+#include "Track.h"
 
 namespace {
 
@@ -454,17 +454,31 @@ TEST_F(RawLoad, RecordsThatAreNotWhatTheySayAreNamed) {
   };
   const Case cases[] = {
       {"a record in g", "g.dma", RAW_ASCII_DMA, {{"g.dma", dma(40, 40, 1.0)}}, nullptr},
-      {"readings in m/s^2", "ms.amd", RAW_ASCII_AMD, {{"ms.amd", amd(40, 40, 9.8)}},
+      {"readings in m/s^2",
+       "ms.amd",
+       RAW_ASCII_AMD,
+       {{"ms.amd", amd(40, 40, 9.8)}},
        "ms.amd: the accelerometer reads 9.8 g on average, far from the 1 g of gravity (0.5 ... "
        "1.5 g expected); likely a wrong calibration file, a wrong layout or units other than g, "
        "or a file of zeros; the record is loaded as it is\n"},
-      {"zeros", "z.dma", RAW_ASCII_DMA, {{"z.dma", dma(40, 40, 0.0)}},
+      {"zeros",
+       "z.dma",
+       RAW_ASCII_DMA,
+       {{"z.dma", dma(40, 40, 0.0)}},
        "z.dma: the accelerometer reads 0 g on average"},
-      {"rows beyond the count", "more.dma", RAW_ASCII_DMA, {{"more.dma", dma(40, 75, 1.0)}},
+      {"rows beyond the count",
+       "more.dma",
+       RAW_ASCII_DMA,
+       {{"more.dma", dma(40, 75, 1.0)}},
        "more.dma: 75 rows in the file, the count declares 40; those beyond it are not read\n"},
-      {"samples beyond the count", "more.amd", RAW_ASCII_AMD, {{"more.amd", amd(40, 41, 1.0)}},
+      {"samples beyond the count",
+       "more.amd",
+       RAW_ASCII_AMD,
+       {{"more.amd", amd(40, 41, 1.0)}},
        "more.amd: 41 samples in the file, the count declares 40"},
-      {"rows beyond one file's count", "m3", RAW_ASCII_3FILES,
+      {"rows beyond one file's count",
+       "m3",
+       RAW_ASCII_3FILES,
        {{"m3_acc.txt", triples(40, 40, "0 0 -1")},
         {"m3_mag.txt", triples(40, 40, "-0.3 0 0.5")},
         {"m3_pres.txt", triples(40, 52, "10")}},

@@ -711,11 +711,12 @@ TEST_F(WtkTest, EveryRefusalIsNamedBeforeTheStartUpEnds) {
       {"an empty file", "", 1,
        "w.wtk: the file ends before its origin value; the file is refused\n", 0},
       {"no usable record",
-       wtkHeader() + "<r p=\"x 2 3\" t=\"1\" o=\"1 2 3\"/>\n<r p=\"nan 2 3\" t=\"2\" o=\"1 2 3\"/>\n", 1,
-       "w.wtk: no usable record; the file is refused\n", 0},
+       wtkHeader() +
+           "<r p=\"x 2 3\" t=\"1\" o=\"1 2 3\"/>\n<r p=\"nan 2 3\" t=\"2\" o=\"1 2 3\"/>\n",
+       1, "w.wtk: no usable record; the file is refused\n", 0},
       {"a bad value in records running backwards",
-       wtkHeader() + "<r p=\"x 2 3\" t=\"2\" o=\"1 2 3\"/>\n<r p=\"1 2 3\" t=\"1\" o=\"1 2 3\"/>\n", 1,
-       "w.wtk: 1 bad value, first at record 1 (\"x\" not a number); the file is refused\n", 0},
+       wtkHeader() + "<r p=\"x 2 3\" t=\"2\" o=\"1 2 3\"/>\n<r p=\"1 2 3\" t=\"1\" o=\"1 2 3\"/>\n",
+       1, "w.wtk: 1 bad value, first at record 1 (\"x\" not a number); the file is refused\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
