@@ -5,13 +5,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "ClockDays.h"
 #include "GUIstruct.h"
 #include "InputFile.h"
-#include "NumberText.h"
 #include "MTHeader.h"
+#include "NumberText.h"
 #include "fileSize.h"
+#include "timeConvert.h"
 
 namespace {
 
@@ -83,6 +86,9 @@ void ReadSound::openSequence(const char* prefix, float span, int& rate, int& cha
   bufferCursor = 0;
   fileCount = 0;
   double total = 0.0;  // s, running length of the files opened
+  // The .MT start times are clock times: a sequence that runs past midnight
+  // goes on on the next day.
+  ClockDays days;
 
   if (prefix == nullptr) prefix = "";
   // Room for the prefix, up to four padding zeros, a 64-bit number and the extension.
@@ -130,6 +136,13 @@ void ReadSound::openSequence(const char* prefix, float span, int& rate, int& cha
     }
 
     if (acousonde) {
+      int h = 0, m = 0, sec = 0;
+      timeConvert::clockParts(start, h, m, sec);
+      char clock[16];
+      std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", h, m, sec);
+      days.onItsDay(start / 3600.0, clock,
+                    [&name] { return "file " + shownText(name.data()); });
+      start += days.addedHours() * 3600.0;
       fileStart[currentFile] = start;
       fileEnd[currentFile] = start + length;
       total += length;
@@ -143,6 +156,7 @@ void ReadSound::openSequence(const char* prefix, float span, int& rate, int& cha
     ++fileCount;
   }
 
+  days.report(stderr, prefix, "sound file start");
   std::fprintf(stderr, "Total Time Min %g\n\n", total / 60.0);
   if (acousonde) std::fprintf(stderr, "%d\n", fileCount);
   currentFile = 0;
