@@ -1,7 +1,9 @@
 #include "AnnotationInput.h"
 
 #include "InputFile.h"
+#include "NumberText.h"
 #include "QuantityRanges.h"
+#include "RecordChecks.h"
 #include "TokenReader.h"
 #include "fileSize.h"
 
@@ -14,12 +16,12 @@ int readAnnotationCount(TokenReader& in, FILE* f, const char* fileName, const ch
   declared = 0;
   const NumberRead r = in.readInt(declared);
   if (r == NumberRead::End) {
-    std::fprintf(stderr, "%s: the file is empty; no %s read\n", fileName, what);
+    std::fprintf(stderr, "%s: the file is empty; no %s read\n", shownText(fileName).c_str(), what);
     return -1;
   }
   if (r == NumberRead::Bad || declared < 0) {
     std::fprintf(stderr, "%s: the count at line %ld is not a whole number of entries; no %s read\n",
-                 fileName, in.line(), what);
+                 shownText(fileName).c_str(), in.line(), what);
     declared = 0;
     return -1;
   }
@@ -45,11 +47,17 @@ bool readAnnotationTimePair(TokenReader& in, float& start, float& end, bool* usa
   return true;
 }
 
+long long entriesBeyond(TokenReader& in, int seen, int declared, int perEntry) {
+  return seen == declared ? entriesIn(restOfFile(in).tokens, perEntry) : 0;
+}
+
 void reportAnnotations(TokenReader& in, const char* fileName, const char* kind, const char* what,
-                       int kept, int seen, int declared) {
+                       int kept, int seen, int declared, long long beyond) {
   in.tally().report(stderr, fileName, "each entry dropped");
   if (seen != declared)
-    std::fprintf(stderr, "%s %s: %d of %d entries read\n", kind, fileName, seen, declared);
-  std::fprintf(stderr, "%d %s read from %s\n", kept, what, fileName);
-  if (kept == 0) std::fprintf(stderr, "%s: no usable %s\n", fileName, what);
+    std::fprintf(stderr, "%s %s: %d of %d entries read\n", kind, shownText(fileName).c_str(), seen,
+                 declared);
+  reportBeyondCount(stderr, fileName, "entries", declared + beyond, declared);
+  std::fprintf(stderr, "%d %s read from %s\n", kept, what, shownText(fileName).c_str());
+  if (kept == 0) std::fprintf(stderr, "%s: no usable %s\n", shownText(fileName).c_str(), what);
 }

@@ -38,10 +38,17 @@ bool readAnnotationTime(TokenReader& in, float& seconds, bool* end);
 // noted in the reader's tally and the entry is to be dropped).
 bool readAnnotationTimePair(TokenReader& in, float& start, float& end, bool* usable);
 
+// Entries of perEntry tokens each that the rest of the file holds after the
+// reader stopped, when it read all `declared` entries (seen); else 0. Call it
+// before the file is closed.
+long long entriesBeyond(TokenReader& in, int seen, int declared, int perEntry);
+
 // The closing report of a reader:
 //   "<file>: <n> bad values, first at line ...; each entry dropped"  (when any)
 //   "<what kind> <file>: <seen> of <declared> entries read"          (short file)
+//   "<file>: <n> entries in the file, the count declares <declared>; ..."
+//                                                   (beyond: entries after the count)
 //   "<kept> <what> read from <file>"
 //   "<file>: no usable <what>"                                        (none kept)
 void reportAnnotations(TokenReader& in, const char* fileName, const char* kind, const char* what,
-                       int kept, int seen, int declared);
+                       int kept, int seen, int declared, long long beyond = 0);

@@ -54,8 +54,10 @@ combineSamples::combineSamples(const char* fileName, float f) : factor(f) {
     sum += static_cast<double>((t1 - t0) * kBaseRate / factor);
     ++intervalCount;
   }
+  const long long beyond = entriesBeyond(in, seen, declared, 2);
   std::fclose(file);
-  reportAnnotations(in, fileName, "INTERVAL FILE", "intervals", intervalCount, seen, declared);
+  reportAnnotations(in, fileName, "INTERVAL FILE", "intervals", intervalCount, seen, declared,
+                    beyond);
   // An empty list has no mean (0 is kept) and none is reported.
   if (intervalCount == 0) return;
   meanLength = static_cast<float>(sum / intervalCount);

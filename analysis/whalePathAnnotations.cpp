@@ -17,6 +17,7 @@
 
 #include "AnnotationInput.h"
 #include "GUIstruct.h"
+#include "NumberText.h"
 #include "TokenReader.h"
 #include "whalePath.h"
 
@@ -45,24 +46,26 @@ int markerCode(const char* word, int previous) {
   }
 }
 
-// Opens a marker or bubble-range file: "FAILURE to open <name>" with the
-// reason and null when it cannot be opened, else "SUCCESS" and the open file.
-FILE* openAnnotationFile(const char* fileName) {
-  FILE* f = openAnnotationInput(fileName);
-  if (f != nullptr) std::fprintf(stderr, "SUCCESS \n\n");
-  return f;
+// Reads the count of a marker or bubble-range file (readAnnotationCount)
+// and says "SUCCESS" only when the file is taken: never before the line
+// that refuses it.
+int readCountOrRefuse(TokenReader& in, FILE* f, const char* fileName, const char* what,
+                      int& declared) {
+  const int n = readAnnotationCount(in, f, fileName, what, declared);
+  if (n >= 0) std::fprintf(stderr, "SUCCESS \n\n");
+  return n;
 }
 
 }  // namespace
 
 void whalePath::getMarkers(const char* fileName, int type) {
   currentMarker = 0;
-  FILE* f = openAnnotationFile(fileName);
+  FILE* f = openAnnotationInput(fileName);
   if (f == nullptr) return;
 
   TokenReader in(f);
   int declared = 0;
-  const int n = readAnnotationCount(in, f, fileName, "markers", declared);
+  const int n = readCountOrRefuse(in, f, fileName, "markers", declared);
   if (n < 0) {  // refused: the markers stay as they were
     std::fclose(f);
     return;
@@ -86,8 +89,9 @@ void whalePath::getMarkers(const char* fileName, int type) {
     previous = colour[count];
     ++count;
   }
+  const long long beyond = entriesBeyond(in, seen, declared, 2);
   std::fclose(f);
-  reportAnnotations(in, fileName, "MARKER FILE", "markers", count, seen, declared);
+  reportAnnotations(in, fileName, "MARKER FILE", "markers", count, seen, declared, beyond);
 
   if (type == 2) {
     delete[] markerIndex2;
@@ -105,12 +109,12 @@ void whalePath::getMarkers(const char* fileName, int type) {
 }
 
 int whalePath::loadBubbleRanges(const char* fileName) {
-  FILE* f = openAnnotationFile(fileName);
+  FILE* f = openAnnotationInput(fileName);
   if (f == nullptr) return 0;
 
   TokenReader in(f);
   int declared = 0;
-  const int n = readAnnotationCount(in, f, fileName, "bubble ranges", declared);
+  const int n = readCountOrRefuse(in, f, fileName, "bubble ranges", declared);
   if (n < 0) {  // refused: the ranges stay as they were
     std::fclose(f);
     return 0;
@@ -131,8 +135,9 @@ int whalePath::loadBubbleRanges(const char* fileName) {
     end[count] = static_cast<int>(t1 * kBubbleBaseRate / factor);
     ++count;
   }
+  const long long beyond = entriesBeyond(in, seen, declared, 2);
   std::fclose(f);
-  reportAnnotations(in, fileName, "BUBBLE FILE", "bubble ranges", count, seen, declared);
+  reportAnnotations(in, fileName, "BUBBLE FILE", "bubble ranges", count, seen, declared, beyond);
 
   delete[] bubbleStart;
   delete[] bubbleEnd;
@@ -170,13 +175,14 @@ void whalePath::loadCategories(const char* fileName) {
     }
     count = i + 1;
   }
+  const long long beyond = entriesBeyond(in, count, declared, 1);
   std::fclose(f);
   if (declared > kMaxCategories && count == kMaxCategories) {
-    std::fprintf(stderr, "CATEGORY FILE %s: only the first %d of %d names are kept\n", fileName,
-                 kMaxCategories, declared);
+    std::fprintf(stderr, "CATEGORY FILE %s: only the first %d of %d names are kept\n",
+                 shownText(fileName).c_str(), kMaxCategories, declared);
     reportAnnotations(in, fileName, "CATEGORY FILE", "categories", count, count, count);
   } else {
-    reportAnnotations(in, fileName, "CATEGORY FILE", "categories", count, count, declared);
+    reportAnnotations(in, fileName, "CATEGORY FILE", "categories", count, count, declared, beyond);
   }
   gui->categoryCount = count;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "GUIstruct.h"
+#include "NumberText.h"
 #include "SafeFile.h"
 #include "timeConvert.h"
 #include "whalePath.h"
@@ -72,18 +73,19 @@ void whalePath::openSampleFile(bool restart) {
     const int length = std::snprintf(name, sizeof name, "%.*s%d.txt", kOutputNameSize - 1,
                                      gui->outputName, sampleFileNumber);
     if (length < 0 || length >= static_cast<int>(sizeof name)) {
-      std::fprintf(stderr, "FILE NAME %s\n", name);
+      std::fprintf(stderr, "FILE NAME %s\n", shownText(name).c_str());
       std::fprintf(stderr, "SAMPLE FILE NAME TOO LONG\n");
       ++sampleFileNumber;
       return;
     }
     if (sampleFileNumber == INT_MAX) {
-      std::fprintf(stderr, "NO SAMPLE FILE NUMBER LEFT for %s\n", gui->outputName);
+      std::fprintf(stderr, "NO SAMPLE FILE NUMBER LEFT for %s\n",
+                   shownText(gui->outputName).c_str());
       return;
     }
     ++sampleFileNumber;
     if (holdsRecords(name)) continue;
-    std::fprintf(stderr, "FILE NAME %s\n", name);
+    std::fprintf(stderr, "FILE NAME %s\n", shownText(name).c_str());
     bool held = false;
     FILE* file = openRecordFile(name, &held);
     if (held) continue;  // filled by someone else since the look above

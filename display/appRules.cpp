@@ -6,6 +6,7 @@
 #include "ConfigWords.h"
 #include "GUIstruct.h"
 #include "HeldWithin.h"
+#include "NumberText.h"
 #include "constants.h"
 #include "overlayCodes.h"
 
@@ -22,8 +23,8 @@ void promptConfigName(FILE* in, FILE* err, char* configName) {
   if (!got) return;
   if (cut || !fixConfigName(word, true, configName, kConfigNameSize)) {
     const bool keep = std::strstr(word, "txt") != nullptr || std::strstr(word, "bin") != nullptr;
-    std::fprintf(err, "NAME TOO LONG (at most %d characters) %s%s\n", kConfigNameSize - 1, word,
-                 keep ? "" : ".txt");
+    std::fprintf(err, "NAME TOO LONG (at most %d characters) %s%s\n", kConfigNameSize - 1,
+                 shownText(word).c_str(), keep ? "" : ".txt");
     configName[0] = '\0';
   }
 }

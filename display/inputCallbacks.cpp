@@ -6,6 +6,7 @@
 
 #include "GUIstruct.h"
 #include "InputOps.h"
+#include "NumberText.h"
 #include "appMain.h"
 #include "inputRules.h"
 #include "overlayCodes.h"
@@ -144,9 +145,10 @@ void runKeyCommand(const KeyCommand& c) {
 }  // namespace
 
 void handleKey(unsigned char key, int, int) {
-  std::fprintf(stderr, "KeyBoard ");
-  std::fputc(key, stderr);
-  std::fputc('\n', stderr);
+  // Control keys (Tab, Escape, Ctrl+]) and bytes beyond ASCII are shown as
+  // \xNN, never written raw to the console.
+  const char typed = static_cast<char>(key);
+  std::fprintf(stderr, "KeyBoard %s\n", shownText(&typed, &typed + 1).c_str());
   runKeyCommand(keyCommand(key, guiStruct->interactionMode));
 }
 

@@ -1,6 +1,7 @@
 #include "panelEvents.h"
 
 #include "GUIstruct.h"
+#include "NumberText.h"
 
 namespace {
 
@@ -128,10 +129,11 @@ PanelAction applyPanelEvent(GUIstruct* gui, const PlotPositions& positions, int 
       break;
     case ID_OUTPUT_FILE: {
       const char* text = outputText != nullptr ? outputText : "";
-      fprintf(err, "FILE %s\n", text);
+      fprintf(err, "FILE %s\n", shownText(text).c_str());
       gui->updateRequested = true;
       if (!boundedCopy(gui->outputName, kOutputNameSize, text)) {
-        fprintf(err, "OUTPUT NAME CUT TO %d CHARACTERS: %s\n", kOutputNameSize - 1, gui->outputName);
+        fprintf(err, "OUTPUT NAME CUT TO %d CHARACTERS: %s\n", kOutputNameSize - 1,
+                shownText(gui->outputName).c_str());
       }
       gui->newFileRequest = true;
       break;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "GUIstruct.h"
+#include "NumberText.h"
 #include "PanelMaster.h"
 #include "PanelWindow.h"
 #include "appMain.h"
@@ -133,10 +134,11 @@ void panelUI::addControls(PanelWindow* win, GUIstruct* gui) {
       memcpy(name, gui->categoryNames[i], kCategoryNameSize);
       if (i >= kMaxCategoryButtons) {
         // Its id would be the id of "Quit".
-        fprintf(stderr, "CATEGORY %s HAS NO BUTTON (at most %d)\n", name, kMaxCategoryButtons);
+        fprintf(stderr, "CATEGORY %s HAS NO BUTTON (at most %d)\n", shownText(name).c_str(),
+                kMaxCategoryButtons);
         continue;
       }
-      fprintf(stderr, "CAT NAME %s\n", name);
+      fprintf(stderr, "CAT NAME %s\n", shownText(name).c_str());
       win->addButton(recorder, name, ID_CATEGORY_BASE + i, handleGLUIEvent);
     }
   }

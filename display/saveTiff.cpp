@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "NumberText.h"
 #include "SafeFile.h"
 
 namespace {
@@ -86,7 +87,7 @@ saveTiff::saveTiff(int w, int h) : width(w), height(h), imagesSaved(0) {}
 bool saveTiff::saveImage(const char* name, const unsigned char* rgba, int w, int h,
                          bool flushToDisk) {
   if (w <= 0 || h <= 0 || rgba == nullptr) {
-    fprintf(stderr, "EMPTY PICTURE NOT WRITTEN %s\n", name);
+    fprintf(stderr, "EMPTY PICTURE NOT WRITTEN %s\n", shownText(name).c_str());
     return false;
   }
   SafeFile out(name, flushToDisk);
@@ -97,7 +98,7 @@ bool saveTiff::saveImage(const char* name, const unsigned char* rgba, int w, int
   const bool written = tif != nullptr && writeAndClose(tif, rgba, w, h);
   if (!written) out.fail(EIO);  // when the library refused or failed without a failed write
   if (!out.finish()) {
-    fprintf(stderr, "CANNOT WRITE %s\n", name);
+    fprintf(stderr, "CANNOT WRITE %s\n", shownText(name).c_str());
     out.reportFailure();
     return false;
   }
@@ -121,7 +122,7 @@ void saveTiff::writeMovieFrame(int n, const unsigned char* rgba) {
   fprintf(stderr, "SAVE  %d %d %d\n", n, width, height);
   char name[kPictureNameSize];
   movieFrameName(name, n);
-  fprintf(stderr, "%s\n", name);
+  fprintf(stderr, "%s\n", shownText(name).c_str());
   // A frame is not flushed to the disk on its own: that would slow the
   // recording to the disk's pace, and a lost frame is drawn again.
   saveImage(name, rgba, width, height, false);
@@ -132,15 +133,16 @@ bool saveTiff::prepareMovieFolder() {
   struct stat st;
   if (::stat(folder, &st) != 0) {
     if (errno != ENOENT || ::mkdir(folder, 0777) != 0) {
-      fprintf(stderr, "CANNOT RECORD : folder %s : %s\n", folder, strerror(errno));
+      fprintf(stderr, "CANNOT RECORD : folder %s : %s\n", shownText(folder).c_str(),
+              strerror(errno));
       return false;
     }
-    fprintf(stderr, "FOLDER %s MADE for the movie frames\n", folder);
+    fprintf(stderr, "FOLDER %s MADE for the movie frames\n", shownText(folder).c_str());
     return true;
   }
   const int err = !S_ISDIR(st.st_mode) ? ENOTDIR : (::access(folder, W_OK | X_OK) != 0 ? errno : 0);
   if (err != 0) {
-    fprintf(stderr, "CANNOT RECORD : folder %s : %s\n", folder, strerror(err));
+    fprintf(stderr, "CANNOT RECORD : folder %s : %s\n", shownText(folder).c_str(), strerror(err));
     return false;
   }
   return true;
@@ -150,7 +152,7 @@ void saveTiff::writeStill(int n, const char* name, int t, const unsigned char* r
   fprintf(stderr, "SAVE  %d\n", n);
   char fileName[kPictureNameSize];
   stillName(fileName, name, t);
-  fprintf(stderr, "%s\n", fileName);
+  fprintf(stderr, "%s\n", shownText(fileName).c_str());
   saveImage(fileName, rgba, width, height);
 
   const int halfW = width / 2, halfH = height / 2;
@@ -160,7 +162,7 @@ void saveTiff::writeStill(int n, const char* name, int t, const unsigned char* r
   if (rgba != nullptr && half) antiAlias2(width, height, rgba, half.get());
   if (half && quarter) antiAlias2(halfW, halfH, half.get(), quarter.get());
   quarterStillName(fileName, name, t);
-  fprintf(stderr, "%s\n", fileName);
+  fprintf(stderr, "%s\n", shownText(fileName).c_str());
   // A window under 4 pixels wide or high has no quarter picture.
   if (quarter) saveImage(fileName, quarter.get(), quarterW, quarterH);
 }

@@ -7,6 +7,7 @@
 #include "DXF_INSERT.h"
 #include "DXF_layer.h"
 #include "InputFile.h"
+#include "NumberText.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int DXF::readFrom(const char* path, const char** reason) {
   char head[sizeof kBinarySentinel - 1];
   if (std::fread(head, 1, sizeof head, f) == sizeof head &&
       std::memcmp(head, kBinarySentinel, sizeof head) == 0) {
-    std::fprintf(stderr, "Binary DXF not supported: %s\n", path);
+    std::fprintf(stderr, "Binary DXF not supported: %s\n", shownText(path).c_str());
     std::fclose(f);
     return 1;
   }

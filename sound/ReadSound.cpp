@@ -5,13 +5,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "ClockDays.h"
 #include "GUIstruct.h"
 #include "InputFile.h"
-#include "NumberText.h"
 #include "MTHeader.h"
+#include "NumberText.h"
 #include "fileSize.h"
+#include "timeConvert.h"
 
 namespace {
 
@@ -83,6 +86,9 @@ void ReadSound::openSequence(const char* prefix, float span, int& rate, int& cha
   bufferCursor = 0;
   fileCount = 0;
   double total = 0.0;  // s, running length of the files opened
+  // The .MT start times are clock times: a sequence that runs past midnight
+  // goes on on the next day.
+  ClockDays days;
 
   if (prefix == nullptr) prefix = "";
   // Room for the prefix, up to four padding zeros, a 64-bit number and the extension.
@@ -109,7 +115,7 @@ void ReadSound::openSequence(const char* prefix, float span, int& rate, int& cha
       std::fprintf(stderr,
                    "Unsupported sound file %s: %d Hz with %d channels, the files before it %d "
                    "Hz with %d channels\n",
-                   name.data(), fileRate, fileChannels, rate, channels);
+                   shownText(name.data()).c_str(), fileRate, fileChannels, rate, channels);
       soundRate = rate;
       closeCurrent();
       break;
@@ -130,6 +136,13 @@ void ReadSound::openSequence(const char* prefix, float span, int& rate, int& cha
     }
 
     if (acousonde) {
+      int h = 0, m = 0, sec = 0;
+      timeConvert::clockParts(start, h, m, sec);
+      char clock[16];
+      std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", h, m, sec);
+      days.onItsDay(start / 3600.0, clock,
+                    [&name] { return "file " + shownText(name.data()); });
+      start += days.addedHours() * 3600.0;
       fileStart[currentFile] = start;
       fileEnd[currentFile] = start + length;
       total += length;
@@ -143,6 +156,7 @@ void ReadSound::openSequence(const char* prefix, float span, int& rate, int& cha
     ++fileCount;
   }
 
+  days.report(stderr, prefix, "sound file start");
   std::fprintf(stderr, "Total Time Min %g\n\n", total / 60.0);
   if (acousonde) std::fprintf(stderr, "%d\n", fileCount);
   currentFile = 0;
@@ -170,7 +184,7 @@ bool ReadSound::openSizeWavRaw(const char* name, int& rate, float& length, int& 
   const char* reason = nullptr;
   FILE* f = openInput(name, "rb", &reason);
   files[currentFile] = f;
-  std::fprintf(stderr, "\n SOUND FILE %s\n", name);
+  std::fprintf(stderr, "\n SOUND FILE %s\n", shownText(name).c_str());
   if (f == nullptr) {
     std::fprintf(stderr, "No sound available \n");
     reportInputProblem(stderr, name, reason);
@@ -254,7 +268,7 @@ bool ReadSound::openSizeWavRaw(const char* name, int& rate, float& length, int& 
     refusal = why;
   }
   if (refusal != nullptr) {
-    std::fprintf(stderr, "Unsupported sound file %s: %s\n", name, refusal);
+    std::fprintf(stderr, "Unsupported sound file %s: %s\n", shownText(name).c_str(), refusal);
     closeCurrent();
     return false;
   }
@@ -266,7 +280,7 @@ bool ReadSound::openSizeWavRaw(const char* name, int& rate, float& length, int& 
     std::fprintf(stderr,
                  "Sound file %s: the data chunk declares %lld bytes, the file holds %lld; %lld "
                  "read\n",
-                 name, declared, held, held / blockAlign * blockAlign);
+                 shownText(name).c_str(), declared, held, held / blockAlign * blockAlign);
   }
   dataBytes = dataBytes / blockAlign * blockAlign;
 
@@ -286,9 +300,9 @@ bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, in
   const char* reason = nullptr;
   FILE* f = openInput(name, "rb", &reason);
   files[currentFile] = f;
-  std::fprintf(stderr, "\n SOUND FILE %s\n", name);
+  std::fprintf(stderr, "\n SOUND FILE %s\n", shownText(name).c_str());
   if (f == nullptr) {
-    std::fprintf(stderr, "No sound file %s \n", name);
+    std::fprintf(stderr, "No sound file %s \n", shownText(name).c_str());
     reportInputProblem(stderr, name, reason);
     return false;
   }
@@ -299,8 +313,8 @@ bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, in
   MTHeader h;
   std::rewind(f);
   if (!h.read(f)) {
-    std::fprintf(stderr, "Unsupported sound file %s: shorter than its %d-byte header\n", name,
-                 MTHeader::kSize);
+    std::fprintf(stderr, "Unsupported sound file %s: shorter than its %d-byte header\n",
+                 shownText(name).c_str(), MTHeader::kSize);
     closeCurrent();
     return false;
   }
@@ -311,8 +325,8 @@ bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, in
   std::fprintf(stderr, "Hour Min Sec %d: %d: %d\n", h.hour, h.minute, h.second);
   // The start is a time of day: the file is placed in the sequence by it.
   if (const char* problem = h.startProblem()) {
-    std::fprintf(stderr, "Unsupported sound file %s: start %d:%d:%d.%d %s\n", name, h.hour,
-                 h.minute, h.second, h.millisecond, problem);
+    std::fprintf(stderr, "Unsupported sound file %s: start %d:%d:%d.%d %s\n",
+                 shownText(name).c_str(), h.hour, h.minute, h.second, h.millisecond, problem);
     closeCurrent();
     return false;
   }
@@ -322,7 +336,8 @@ bool ReadSound::openAcousondeFile(const char* name, int& rate, float& length, in
   const float period = static_cast<float>(h.period);
   // The rate 1 / period must lie in 1 Hz ... 1 MHz before it sizes anything.
   if (!(period >= 1.0f / kMaxSoundRate && period <= 1.0f)) {
-    std::fprintf(stderr, "Unsupported sound file %s: sample period %g s\n", name, period);
+    std::fprintf(stderr, "Unsupported sound file %s: sample period %g s\n", shownText(name).c_str(),
+                 period);
     closeCurrent();
     return false;
   }

@@ -8,6 +8,7 @@
 #include "Fourier.h"
 #include "GUIstruct.h"
 #include "HeldWithin.h"
+#include "NumberText.h"
 #include "ReadSound.h"
 #include "acouSpeed.h"
 
@@ -39,7 +40,7 @@ Spectrogram::Spectrogram(const char* prefix, float spanSeconds, int div, GUIstru
   soundRate = 0;
   ringCursor = 0;
   gain = 1.0f;
-  std::fprintf(stderr, "SOUND FILE %s\n", prefix);
+  std::fprintf(stderr, "SOUND FILE %s\n", shownText(prefix).c_str());
 
   if (gui->tagType == TAG_ACOUSONDE) {
     gain = 20.0f;

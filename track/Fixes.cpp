@@ -13,11 +13,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "ClockDays.h"
 #include "GUIstruct.h"
 #include "InputFile.h"
+#include "NumberText.h"
 #include "QuantityRanges.h"
+#include "RecordChecks.h"
 #include "TokenReader.h"
 #include "constants.h"
 #include "fileSize.h"
@@ -28,10 +32,12 @@ namespace {
 // fix count read from the header by the size of the file.
 constexpr long kMinFixRowBytes = 6;
 
-// One fix as read: clock time (decimal hours of the day), latitude or
+// One fix as read: clock time (decimal hours, on its day: past 24 after a
+// midnight), the same in seconds (exact for clock times written to the
+// second or its tenths, so the fix lands on its own sample), latitude or
 // northing, longitude or easting.
 struct FixRow {
-  double t, north, east;
+  double t, sec, north, east;
 };
 
 // Truncates toward zero into an int; values beyond the int range are held at
@@ -42,10 +48,11 @@ int truncToInt(double v) {
   return static_cast<int>(v);
 }
 
-// Decimal hours of a clock-time token: ':' among its first nine characters
-// count as blanks, then three numbers h, m, s taken as whole numbers (a
-// fraction is dropped), with minutes and seconds 0 ... 59.
-NumberCheck clockHours(char* token, double& hours) {
+// Seconds of the day of a clock-time token: ':' among its first nine
+// characters count as blanks, then three numbers h, m, s; hours and minutes
+// are taken as whole numbers (a fraction is dropped), the seconds with their
+// fraction (GPS exports write tenths). Minutes 0 ... 59, seconds 0 up to 60.
+NumberCheck clockSeconds(char* token, double& seconds) {
   for (int i = 0; i < 9 && token[i] != '\0'; ++i) {
     if (token[i] == ':') token[i] = ' ';
   }
@@ -57,13 +64,14 @@ NumberCheck clockHours(char* token, double& hours) {
     while (*p != '\0' && *p != ' ') ++p;
     const NumberCheck check = parseNumberToken(b, p, v);
     if (check != NumberCheck::Good) return check;
-    v = std::trunc(v);
   }
   while (*p == ' ') ++p;
   if (*p != '\0') return NumberCheck::NotANumber;
-  if (part[0] < 0.0 || part[1] < 0.0 || part[1] > 59.0 || part[2] < 0.0 || part[2] > 59.0)
+  part[0] = std::trunc(part[0]);
+  part[1] = std::trunc(part[1]);
+  if (part[0] < 0.0 || part[1] < 0.0 || part[1] > 59.0 || part[2] < 0.0 || !(part[2] < 60.0))
     return NumberCheck::OutOfRange;
-  hours = part[0] + part[1] / 60.0 + part[2] / 3600.0;
+  seconds = part[0] * 3600.0 + part[1] * 60.0 + part[2];
   return NumberCheck::Good;
 }
 
@@ -82,7 +90,7 @@ void putInTimeOrder(std::vector<FixRow>& rows, const char* fileName) {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const FixRow& a, const FixRow& b) { return a.t < b.t; });
     std::fprintf(stderr, "%s: %d fix%s out of time order; the fixes are sorted by time\n",
-                 fileName, outOfOrder, outOfOrder == 1 ? "" : "es");
+                 shownText(fileName).c_str(), outOfOrder, outOfOrder == 1 ? "" : "es");
   }
   int sameTime = 0;
   size_t kept = 0;
@@ -97,12 +105,26 @@ void putInTimeOrder(std::vector<FixRow>& rows, const char* fileName) {
   if (sameTime > 0)
     std::fprintf(stderr,
                  "%s: %d fix%s at the same time as the fix before; each dropped, the first kept\n",
-                 fileName, sameTime, sameTime == 1 ? "" : "es");
+                 shownText(fileName).c_str(), sameTime, sameTime == 1 ? "" : "es");
 }
 
 }  // namespace
 
 Fixes::Fixes(GUIstruct* g) : gui(g) {}
+
+void Fixes::reportOutside(const char* fileName, int trackSamples) const {
+  if (trackSamples < 0) return;
+  int before = 0, after = 0;
+  for (int i = 0; i < fixCount; ++i) {
+    if (fixSample[i] < 0) ++before;
+    if (fixSample[i] >= trackSamples) ++after;
+  }
+  if (before + after == 0) return;
+  std::fprintf(stderr,
+               "%s: %d of %d fixes outside the track, %d before tag-on and %d after its end "
+               "(sample %d); the georeferencing does not use them\n",
+               shownText(fileName).c_str(), before + after, fixCount, before, after, trackSamples);
+}
 
 Fixes::~Fixes() {
   delete[] fixSample;
@@ -110,10 +132,9 @@ Fixes::~Fixes() {
   delete[] fixNorth;
 }
 
-void Fixes::Load(const char* fileName) {
+void Fixes::Load(const char* fileName, int trackSamples) {
   FILE* f = openInputReported(fileName, "r", "FAILURE to open ");
   if (f == nullptr) return;
-  std::fprintf(stderr, "FIX FILE SUCCESS \n\n");
   TokenReader in(f);
 
   // Header: time kind and the number of fixes.
@@ -123,14 +144,17 @@ void Fixes::Load(const char* fileName) {
   const NumberRead countRead = in.readInt(declared);
   if (countRead != NumberRead::Good || declared < 0) {
     if (countRead == NumberRead::End)
-      std::fprintf(stderr, "%s: the file holds no fix count; no fixes read\n", fileName);
+      std::fprintf(stderr, "%s: the file holds no fix count; no fixes read\n",
+                   shownText(fileName).c_str());
     else
       std::fprintf(stderr,
                    "%s: the fix count at line %ld is not a whole number of fixes; no fixes read\n",
-                   fileName, in.line());
+                   shownText(fileName).c_str(), in.line());
     std::fclose(f);
     return;
   }
+  // The file is taken: said only now, never before the line refusing it.
+  std::fprintf(stderr, "FIX FILE SUCCESS \n\n");
   const int n = countThatFits(f, declared, kMinFixRowBytes);
   const bool clockTimes = std::strcmp(timeKind, "HMS") == 0;
 
@@ -163,9 +187,13 @@ void Fixes::Load(const char* fileName) {
   // dropped; the rows kept are put in time order below.
   std::vector<FixRow> rows;
   rows.reserve(static_cast<size_t>(n));
+  // The times run on past midnight (each fix after a crossing is on the next day).
+  ClockDays days(gui->tagOnSec / 3600.0);
   int seen = 0;
   for (int row = 0; row < n; ++row) {
     double t = 0.0;          // decimal hours of the day
+    double sec = 0.0;        // s of the day
+    char shown[64] = {};     // the time as written
     double north = 0.0;      // latitude (degrees) or northing (m)
     double east = 0.0;       // longitude (degrees) or easting (m)
     bool good = true;
@@ -174,17 +202,19 @@ void Fixes::Load(const char* fileName) {
       char token[64] = {};
       bool cut = false;
       if (!in.word(token, sizeof token, &cut)) break;
-      char shown[sizeof token];
       std::memcpy(shown, token, sizeof shown);
-      const NumberCheck check = cut ? NumberCheck::NotANumber : clockHours(token, t);
+      const NumberCheck check = cut ? NumberCheck::NotANumber : clockSeconds(token, sec);
       if (check != NumberCheck::Good) {
         in.noteToken(shown, shown + std::strlen(shown), check);
         good = false;
       }
+      t = sec / 3600.0;
     } else {
       const NumberRead r = in.readDouble(t);
       if (r == NumberRead::End) break;
       good = r == NumberRead::Good;
+      sec = t * 3600.0;
+      std::snprintf(shown, sizeof shown, "%g", t);
     }
     if (good && !(t >= 0.0 && t <= kMaxClockHours)) {
       in.noteRange(t);
@@ -201,10 +231,15 @@ void Fixes::Load(const char* fileName) {
       in.noteRange(northGood ? east : north);
       continue;
     }
-    rows.push_back({t, north, east});
+    const double onDay =
+        days.onItsDay(t, shown, [&in] { return "line " + std::to_string(in.line()); });
+    rows.push_back({onDay, sec + days.addedHours() * 3600.0, north, east});
   }
+  // Rows beyond the count are not read: named with both counts.
+  const long long beyond = seen == declared ? entriesIn(restOfFile(in).tokens, 3) : 0;
   std::fclose(f);
 
+  days.report(stderr, fileName, "fix");
   putInTimeOrder(rows, fileName);
 
   // The first fix in time is the origin, replacing any lat_lon_t of the
@@ -227,15 +262,17 @@ void Fixes::Load(const char* fileName) {
       fixNorth[i] = r.north - originNorth;
     }
     std::fprintf(stderr, "%d %g   %g %g      ", i, r.t, fixEast[i], fixNorth[i]);
-    fixSample[i] = truncToInt((r.t * 3600.0 - gui->tagOnSec) * gui->sampleRate);
+    fixSample[i] = truncToInt((r.sec - gui->tagOnSec) * gui->sampleRate);
     std::fprintf(stderr, "    Trk_Index %d\n", fixSample[i]);
     fixCount = i + 1;
   }
 
   in.tally().report(stderr, fileName, "each fix dropped");
   if (seen != declared)
-    std::fprintf(stderr, "%s: %d of %d fixes read (the file ends early)\n", fileName, seen,
-                 declared);
-  std::fprintf(stderr, "%d fixes read from %s\n", fixCount, fileName);
-  if (fixCount == 0) std::fprintf(stderr, "%s: no usable fixes\n", fileName);
+    std::fprintf(stderr, "%s: %d of %d fixes read (the file ends early)\n",
+                 shownText(fileName).c_str(), seen, declared);
+  reportBeyondCount(stderr, fileName, "fix rows", declared + beyond, declared);
+  std::fprintf(stderr, "%d fixes read from %s\n", fixCount, shownText(fileName).c_str());
+  if (fixCount == 0) std::fprintf(stderr, "%s: no usable fixes\n", shownText(fileName).c_str());
+  reportOutside(fileName, trackSamples);
 }

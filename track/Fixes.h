@@ -39,7 +39,14 @@ class Fixes {
   // becomes the origin; each fix's sample is trunc((t * 3600 - tagOnSec) *
   // sampleRate) with the shared record's time base (held within the int
   // range), so the samples never decrease. fixCount is the number of fixes kept.
-  void Load(const char* fileName);
+  // Clock times run on past midnight (ClockDays.h); seconds keep their
+  // fraction. With trackSamples >= 0, the fixes before tag-on and after the
+  // last sample are counted in one line.
+  void Load(const char* fileName, int trackSamples = -1);
+
+  // One line counting the fixes before tag-on and after sample
+  // trackSamples - 1, when there are any.
+  void reportOutside(const char* fileName, int trackSamples) const;
 
   // ---- drawing ----
   // Draws the fixes as cubes joined by a line, marking fix `current`, in the

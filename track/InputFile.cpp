@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "NumberText.h"
+
 namespace {
 constexpr const char* kFolderReason = "is a folder, not a file";
 }
@@ -30,14 +32,14 @@ FILE* openInputReported(const char* name, const char* mode, const char* failure,
   const char* reason = nullptr;
   FILE* f = openInput(name, mode, &reason);
   if (f == nullptr) {
-    std::fprintf(err, "%s%s\n", failure, name);
+    std::fprintf(err, "%s%s\n", failure, shownText(name).c_str());
     reportInputProblem(err, name, reason);
   }
   return f;
 }
 
 void reportInputProblem(FILE* err, const char* name, const char* reason) {
-  std::fprintf(err, "%s: %s\n", name, reason);
+  std::fprintf(err, "%s: %s\n", shownText(name).c_str(), reason);
 }
 
 void skipByteOrderMark(FILE* f) {

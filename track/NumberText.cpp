@@ -292,7 +292,7 @@ void BadValueTally::noteRange(long line, double value) {
 void BadValueTally::report(FILE* err, const char* fileName, const char* action,
                            const char* place) const {
   if (count_ == 0) return;
-  std::fprintf(err, "%s: %d bad value%s, first at %s %ld (\"%s\" %s); %s\n", fileName, count_,
-               count_ == 1 ? "" : "s", place, firstLine_, firstToken_,
-               numberCheckText(firstReason_), action);
+  std::fprintf(err, "%s: %d bad value%s, first at %s %ld (\"%s\" %s); %s\n",
+               shownText(fileName).c_str(), count_, count_ == 1 ? "" : "s", place, firstLine_,
+               firstToken_, numberCheckText(firstReason_), action);
 }

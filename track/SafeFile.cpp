@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "NumberText.h"
+
 namespace {
 
 // The test seam of setWriteFault.
@@ -210,7 +212,7 @@ int checkedStreamClose(void* cookie) {
 }  // namespace
 
 void reportWriteFailure(const char* name, int err) {
-  std::fprintf(stderr, "FAILURE to write %s : %s\n", name, std::strerror(err));
+  std::fprintf(stderr, "FAILURE to write %s : %s\n", shownText(name).c_str(), std::strerror(err));
 }
 
 void setWriteFault(const char* name, long long afterBytes, int err) {

@@ -21,11 +21,13 @@
 #include "GUIstruct.h"
 #include "InputFile.h"
 #include "Matrix.h"
-#include "SafeFile.h"
-#include "fileSize.h"
+#include "NumberText.h"
 #include "QuantityRanges.h"
+#include "RecordChecks.h"
+#include "SafeFile.h"
 #include "TokenReader.h"
 #include "Track.h"
+#include "fileSize.h"
 #include "timeConvert.h"
 
 namespace {
@@ -165,14 +167,14 @@ struct AxisLengthCheck {
     axis[0] = axis[1] = axis[2] = std::nanf("");
   }
 
-  void report(const char* fileName) const {
+  void report(const char* fileName, const char* action) const {
     if (bad == 0) return;
     std::fprintf(stderr,
                  "%s: %d ax%s not of unit length, first at line %ld (%s %g %g %g, length %g); "
-                 "each carried from the neighbouring record\n",
-                 fileName, bad, bad == 1 ? "is" : "es", firstLine, firstName,
+                 "%s\n",
+                 shownText(fileName).c_str(), bad, bad == 1 ? "is" : "es", firstLine, firstName,
                  static_cast<double>(first[0]), static_cast<double>(first[1]),
-                 static_cast<double>(first[2]), std::sqrt(lengthSquared(first)));
+                 static_cast<double>(first[2]), std::sqrt(lengthSquared(first)), action);
   }
 };
 
@@ -188,7 +190,7 @@ void Track::loadFrameData(const char* fileName, int& count) {
   char version[32] = {};
   float interval = 0.0f;  // s per sample
   if (!in.word(version, sizeof version)) {
-    std::fprintf(stderr, "FAILURE to open %s : the file is empty\n", fileName);
+    std::fprintf(stderr, "FAILURE to open %s : the file is empty\n", shownText(fileName).c_str());
     std::fclose(f);
     return;
   }
@@ -201,13 +203,15 @@ void Track::loadFrameData(const char* fileName, int& count) {
   if (intervalRead != NumberRead::Good || !(interval > 0.0f) ||
       !std::isfinite(1.0f / interval)) {
     if (intervalRead == NumberRead::End)
-      std::fprintf(stderr, "FAILURE to open %s : no sample interval\n", fileName);
+      std::fprintf(stderr, "FAILURE to open %s : no sample interval\n",
+                   shownText(fileName).c_str());
     else if (intervalRead == NumberRead::Bad)
-      std::fprintf(stderr, "FAILURE to open %s : the sample interval \"%s\" is %s\n", fileName,
-                   in.tally().firstToken(), numberCheckText(in.tally().firstReason()));
+      std::fprintf(stderr, "FAILURE to open %s : the sample interval \"%s\" is %s\n",
+                   shownText(fileName).c_str(), in.tally().firstToken(),
+                   numberCheckText(in.tally().firstReason()));
     else
-      std::fprintf(stderr, "FAILURE to open %s : sample interval %g s\n", fileName,
-                   static_cast<double>(interval));
+      std::fprintf(stderr, "FAILURE to open %s : sample interval %g s\n",
+                   shownText(fileName).c_str(), static_cast<double>(interval));
     std::fclose(f);
     return;
   }
@@ -218,7 +222,7 @@ void Track::loadFrameData(const char* fileName, int& count) {
   if (in.readInt(n) != NumberRead::Good) n = 0;
   // The count must be positive and no larger than the file can hold.
   if (n <= 0 || n > size / kMinFrameRowBytes) {
-    std::fprintf(stderr, "FAILURE to open %s : %d records\n", fileName, n);
+    std::fprintf(stderr, "FAILURE to open %s : %d records\n", shownText(fileName).c_str(), n);
     std::fclose(f);
     return;
   }
@@ -274,17 +278,31 @@ void Track::loadFrameData(const char* fileName, int& count) {
     axes.check(forward[i], "forward", in);
     axes.check(dorsal[i], "dorsal", in);
   }
+  if (present == n) {
+    // Rows beyond the count are not read; they are named with both counts
+    // (the closing "End" is no row).
+    const RestOfFile rest = restOfFile(in);
+    const long long tokens = rest.tokens - (rest.endsWithEnd ? 1 : 0);
+    reportBeyondCount(stderr, fileName, "records", n + entriesIn(tokens, columns), n);
+  }
   std::fclose(f);
   if (present < n)
-    std::fprintf(stderr, "%s: %d of %d records read (the file ends early)\n", fileName, present, n);
-  in.tally().report(stderr, fileName, "each carried from the neighbouring record");
-  axes.report(fileName);
-  for (int c = 0; c < columns; ++c) {
-    if (!fillFromNeighbours(series[c], present, stride[c])) {
-      std::fprintf(stderr, "FAILURE to open %s : no usable value in column %d\n", fileName, c + 1);
-      sampleCount = 0;
-      return;
-    }
+    std::fprintf(stderr, "%s: %d of %d records read (the file ends early)\n",
+                 shownText(fileName).c_str(), present, n);
+  // A column without any usable value refuses the file: the values are then
+  // named as refused, never as carried.
+  int unusable = 0;  // the first such column, from 1
+  for (int c = 0; c < columns && unusable == 0; ++c)
+    if (!fillFromNeighbours(series[c], present, stride[c])) unusable = c + 1;
+  const char* action =
+      unusable > 0 ? "the file is refused" : "each carried from the neighbouring record";
+  in.tally().report(stderr, fileName, action);
+  axes.report(fileName, action);
+  if (unusable > 0) {
+    std::fprintf(stderr, "FAILURE to open %s : no usable value in column %d\n",
+                 shownText(fileName).c_str(), unusable);
+    sampleCount = 0;
+    return;
   }
   n = present;
   sampleCount = n;
@@ -312,7 +330,7 @@ void Track::loadSpdFromSnd(const char* fileName) {
   const char* reason = nullptr;
   FILE* f = openInput(fileName, "r", &reason);
   if (f == nullptr) {
-    std::fprintf(stderr, "Cannot read speed from sound file : %s\n", fileName);
+    std::fprintf(stderr, "Cannot read speed from sound file : %s\n", shownText(fileName).c_str());
     reportInputProblem(stderr, fileName, reason);
     return;
   }
@@ -336,9 +354,9 @@ void Track::loadSpdFromSnd(const char* fileName) {
   std::fclose(f);
   in.tally().report(stderr, fileName, "each left without a value");
   std::fprintf(stderr, "Has Speed From Sound \n");
-  std::fprintf(stderr, "%d speeds read from %s (%d of %d samples with a value)\n", read, fileName,
-               valued, sampleCount);
-  if (valued == 0) std::fprintf(stderr, "%s: no usable speed\n", fileName);
+  std::fprintf(stderr, "%d speeds read from %s (%d of %d samples with a value)\n", read,
+               shownText(fileName).c_str(), valued, sampleCount);
+  if (valued == 0) std::fprintf(stderr, "%s: no usable speed\n", shownText(fileName).c_str());
 }
 
 void Track::printGis(Fixes* fixes, int n) {

@@ -29,6 +29,7 @@
 #include "MTHeader.h"
 #include "Matrix.h"
 #include "QuantityRanges.h"
+#include "RecordChecks.h"
 #include "TokenReader.h"
 #include "Track.h"
 #include "fileSize.h"
@@ -347,6 +348,7 @@ void Track::loadRawTagData(const char* name, int fileNumber, int& count, int lay
   const double mean = sum / count;  // not a number for an empty record, as printed
   for (int i = 0; i < count; ++i) dynAccel[i] = static_cast<float>((dynAccel[i] - mean) * 9.8);
   std::fprintf(stderr, "ACCEL  Avg%g %g %g\n", mean, smallest, largest);
+  checkRawRecord(name, layout, count, mean);
 
   // The depth channel is kept; the sensor channels are done with.
   for (int c = kAccX; c <= kMagZ; ++c) releaseChannel(motionChannel(*this, c));

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "InputFile.h"
+#include "NumberText.h"
 #include "QuantityRanges.h"
+#include "RecordChecks.h"
 #include "TokenReader.h"
 #include "constants.h"
 #include "fileSize.h"
@@ -40,7 +42,7 @@ bool VesselTrack::load(const char* fileName, FILE* err) {
   const NumberRead countRead = in.readInt(n);
   if (countRead != NumberRead::Good || n < 0) {
     std::fprintf(err, "%s: the row count at line %ld is not a whole number of rows; no rows read\n",
-                 fileName, in.line());
+                 shownText(fileName).c_str(), in.line());
     std::fclose(f);
     return false;
   }
@@ -83,6 +85,8 @@ bool VesselTrack::load(const char* fileName, FILE* err) {
     ++k;
     if (k <= 9) std::fprintf(err, "LAT LON SHIP %g %g\n", v[1], v[2]);
   }
+  // Rows beyond the count are not read: named with both counts.
+  const long long beyond = seen == declared ? entriesIn(restOfFile(in).tokens, 3) : 0;
   std::fclose(f);
 
   keptRows = k;
@@ -91,9 +95,13 @@ bool VesselTrack::load(const char* fileName, FILE* err) {
   std::fprintf(err, "Ship Track Loaded %g\n", rowInterval);
   in.tally().report(err, fileName, "each row dropped");
   if (seen != declared)
-    std::fprintf(err, "%s: %d of %d rows read (the file ends early)\n", fileName, seen, declared);
-  std::fprintf(err, "%d rows read from %s, %d kept\n", good, fileName, k);
-  if (k < 2) std::fprintf(err, "%s: fewer than two rows kept; the vessel is not shown\n", fileName);
+    std::fprintf(err, "%s: %d of %d rows read (the file ends early)\n", shownText(fileName).c_str(),
+                 seen, declared);
+  reportBeyondCount(err, fileName, "rows", static_cast<long long>(declared) + beyond, declared);
+  std::fprintf(err, "%d rows read from %s, %d kept\n", good, shownText(fileName).c_str(), k);
+  if (k < 2)
+    std::fprintf(err, "%s: fewer than two rows kept; the vessel is not shown\n",
+                 shownText(fileName).c_str());
   return true;
 }
 

@@ -13,8 +13,9 @@
 #include "Fourier.h"
 #include "GUIstruct.h"
 #include "Histo.h"
-#include "SafeFile.h"
 #include "InputFile.h"
+#include "NumberText.h"
+#include "SafeFile.h"
 #include "SoundSpectrogram.h"
 #include "acouSpeed.h"
 #include "combineSamples.h"
@@ -144,7 +145,7 @@ FILE* whalePath::openConfiguration(char* configName, FILE* in, FILE* err) {
   const char* reason = nullptr;
   FILE* cfg = configName[0] != '\0' ? openInput(configName, "r", &reason) : nullptr;
   while (cfg == nullptr) {
-    std::fprintf(err, "Cannot open %s\n", tried);
+    std::fprintf(err, "Cannot open %s\n", shownText(tried).c_str());
     if (reason != nullptr) reportInputProblem(err, tried, reason);
     reason = nullptr;
     std::fprintf(err, "Try again or Enter q to exit \n");
@@ -159,7 +160,8 @@ FILE* whalePath::openConfiguration(char* configName, FILE* in, FILE* err) {
     if (cut || !fixConfigName(word, false, configName, kConfigNameSize)) {
       // The name (with ".txt") does not fit the name buffer: it cannot be opened.
       std::snprintf(tried, sizeof tried, std::strstr(word, "txt") ? "%s" : "%s.txt", word);
-      std::fprintf(err, "NAME TOO LONG (at most %d characters) %s\n", kConfigNameSize - 1, tried);
+      std::fprintf(err, "NAME TOO LONG (at most %d characters) %s\n", kConfigNameSize - 1,
+                   shownText(tried).c_str());
       continue;
     }
     boundedCopy(tried, static_cast<int>(sizeof tried), configName);
@@ -173,7 +175,7 @@ void whalePath::loadDataSet(const ConfigResult& config) {
 }
 
 bool whalePath::tryLoadDataSet(const ConfigResult& config) {
-  std::fprintf(stderr, "NAME LOAD %s\n", gui->trackName);
+  std::fprintf(stderr, "NAME LOAD %s\n", shownText(gui->trackName).c_str());
   if (config.loaderChoice == LOADER_NONE) {
     std::fprintf(stderr, "NO DATA SET IN CONFIGURATION\n");
     return false;
@@ -191,7 +193,7 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
       loadFrameData(dataFileName, track, nSamples);
       std::fprintf(stderr, "Frame to be Loaded %d\n", vecFileCount);
       if (config.hasFixFile) {
-        fixes->Load(config.fixFileName);
+        fixes->Load(config.fixFileName, nSamples > 0 ? nSamples : -1);
         gui->fixesLoaded = true;
       }
       if (vecFileCount >= 2) {
@@ -200,7 +202,8 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
         if (nSamples2 <= 0) {
           // A second tag without samples would be drawn and stepped as if it
           // had them: run with the first tag alone.
-          std::fprintf(stderr, "NO SAMPLES LOADED FROM %s, ONE TAG ONLY\n", dataFileName2);
+          std::fprintf(stderr, "NO SAMPLES LOADED FROM %s, ONE TAG ONLY\n",
+                       shownText(dataFileName2).c_str());
           nSamples2 = 0;
           vecFileCount = 1;
           delete track2;
@@ -211,10 +214,10 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
 
     case LOADER_RAW:
       track = new Track(gui, 0);
-      std::fprintf(stderr, "RAW  name %s\n", dataFileName);
+      std::fprintf(stderr, "RAW  name %s\n", shownText(dataFileName).c_str());
       track->loadRawTagData(dataFileName, 0, nSamples, config.rawFormat);
       if (config.hasFixFile) {
-        fixes->Load(config.fixFileName);
+        fixes->Load(config.fixFileName, nSamples > 0 ? nSamples : -1);
         gui->fixesLoaded = true;
       }
       std::fprintf(stderr, "Raw Loaded \n");
@@ -222,14 +225,16 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
 
     case LOADER_ACOU:
       track = new Track(gui, 0);
-      std::fprintf(stderr, "RAW  name %s\n", dataFileName);
+      std::fprintf(stderr, "RAW  name %s\n", shownText(dataFileName).c_str());
       track->loadRawTagData(dataFileName, config.fileNumber, nSamples, RAW_ACOUSONDE);
       std::fprintf(stderr, "Raw Loaded \n");
-      if (config.hasFixFile) {
-        fixes->Load(config.fixFileName);
+      // Fixes only for a record that was loaded; "Fix Loaded" only when
+      // fixes were read.
+      if (config.hasFixFile && nSamples > 0) {
+        fixes->Load(config.fixFileName, nSamples);
         gui->fixesLoaded = true;
+        if (fixes->fixCount > 0) std::fprintf(stderr, "Fix Loaded \n");
       }
-      std::fprintf(stderr, "Fix Loaded \n");
       break;
 
     default:
@@ -237,7 +242,7 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
   }
 
   if (nSamples <= 0 || track == nullptr) {
-    std::fprintf(stderr, "NO SAMPLES LOADED FROM %s\n", dataFileName);
+    std::fprintf(stderr, "NO SAMPLES LOADED FROM %s\n", shownText(dataFileName).c_str());
     return false;
   }
   if (nSamples < kMinStartupSamples) {

@@ -454,7 +454,7 @@ void readBubbles(KeyStep& s) {
   char name[kConfigFileNameSize] = {};
   if (!s.in.word(s.key, name, kConfigFileNameSize)) return;
   if (s.wp.loadBubbleRanges(name) > 0) {
-    std::fprintf(s.err, "%s    ", name);
+    std::fprintf(s.err, "%s    ", shownText(name).c_str());
     std::fprintf(s.err, "Bubbles loaded\n");
   }
 }

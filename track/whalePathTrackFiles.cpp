@@ -126,7 +126,7 @@ constexpr double kMaxWtkAngle = 1.0e6;
 }  // namespace
 
 void whalePath::loadFrameData(const char* fileName, Track* trk, int& count) {
-  std::fprintf(stderr, "Load %s\n", fileName);
+  std::fprintf(stderr, "Load %s\n", shownText(fileName).c_str());
   gui->dataState = DATA_TRACK;
   trk->loadFrameData(fileName, count);
   const int n = count;
@@ -141,7 +141,7 @@ void whalePath::loadFrameData(const char* fileName, Track* trk, int& count) {
 }
 
 void whalePath::writeFrameTrack() {
-  std::fprintf(stderr, "Save Track %s\n", gui->trackName);
+  std::fprintf(stderr, "Save Track %s\n", shownText(gui->trackName).c_str());
   if (track == nullptr) return;
   char vecName[kComposedNameSize];
   char configName[kComposedNameSize];
@@ -208,7 +208,7 @@ int parseWtkFile(TokenReader& in, const char* fileName, WtkSeries& rec, double* 
   // The origin only moves the positions: one that is not usable is 0.
   if (std::isnan(xyz[0]) || std::isnan(xyz[1])) {
     std::fprintf(stderr, "%s: the origin \"%s\" is not usable; positions are kept as they are\n",
-                 fileName, shownText(value).c_str());
+                 shownText(fileName).c_str(), shownText(value).c_str());
     xyz[0] = xyz[1] = 0.0;
   }
   const double originX = std::trunc(xyz[0]);  // m, the origin truncated toward zero
@@ -255,11 +255,17 @@ int parseWtkFile(TokenReader& in, const char* fileName, WtkSeries& rec, double* 
 // Values that were refused are carried from the neighbouring record; a
 // series without any usable value, or records whose times run backwards,
 // refuse the file (with a line saying why). Returns the records kept: all
-// of them, or 0.
+// of them, or 0. The refused values are named as carried only when the file
+// is kept: not when it is refused here, nor when it has fewer than `needed`
+// records (the caller refuses it).
 int repairWtkRecords(const char* fileName, WtkSeries& rec, double* times, int records,
-                     const BadValueTally& tally) {
-  tally.report(stderr, fileName, "each carried from the neighbouring record", "record");
-  if (records <= 0) return 0;
+                     const BadValueTally& tally, int needed) {
+  // The values are named as carried only when the file is kept.
+  constexpr const char* kRefused = "the file is refused";
+  if (records <= 0) {
+    tally.report(stderr, fileName, kRefused, "record");
+    return 0;
+  }
   float* series[6] = {rec.x.data(),       rec.y.data(),     rec.z.data(),
                       rec.heading.data(), rec.pitch.data(), rec.roll.data()};
   bool usable = true;
@@ -267,7 +273,9 @@ int repairWtkRecords(const char* fileName, WtkSeries& rec, double* times, int re
     if (usable && !fillFromNeighbours(s, records)) usable = false;
   if (usable && !fillFromNeighbours(times, records)) usable = false;
   if (!usable) {
-    std::fprintf(stderr, "%s: no usable record; the file is refused\n", fileName);
+    tally.report(stderr, fileName, kRefused, "record");
+    std::fprintf(stderr, "%s: no usable record; the file is refused\n",
+                 shownText(fileName).c_str());
     return 0;
   }
 
@@ -280,13 +288,19 @@ int repairWtkRecords(const char* fileName, WtkSeries& rec, double* times, int re
     if (times[i] < times[i - 1] && backwards++ == 0) first = i;
   }
   if (backwards > 0) {
+    tally.report(stderr, fileName, kRefused, "record");
     std::fprintf(stderr,
                  "%s: %d record%s out of time order, first record %d (time %.3f s) before "
                  "record %d (time %.3f s); the file is refused\n",
-                 fileName, backwards, backwards == 1 ? "" : "s", first + 1, times[first], first,
-                 times[first - 1]);
+                 shownText(fileName).c_str(), backwards, backwards == 1 ? "" : "s", first + 1,
+                 times[first], first, times[first - 1]);
     return 0;
   }
+  // Fewer records than the smoothing needs refuse the file after this (the
+  // caller names it).
+  tally.report(stderr, fileName,
+               records >= needed ? "each carried from the neighbouring record" : kRefused,
+               "record");
   return records;
 }
 
@@ -344,11 +358,11 @@ void whalePath::loadWtkData(const char* fileName) {
       std::fclose(f);
       if (!header)
         std::fprintf(stderr, "%s: the file ends before its origin value; the file is refused\n",
-                     fileName);
+                     shownText(fileName).c_str());
       else if (records == 0)
-        std::fprintf(stderr, "%s: no record; the file is refused\n", fileName);
+        std::fprintf(stderr, "%s: no record; the file is refused\n", shownText(fileName).c_str());
     }
-    records = repairWtkRecords(fileName, series, wtkTimes, records, tally);
+    records = repairWtkRecords(fileName, series, wtkTimes, records, tally, 2 * k);
     // Tag-on is the clock time of the earliest record: the first, as the
     // times run forward.
     if (records > 0) {
@@ -367,7 +381,7 @@ void whalePath::loadWtkData(const char* fileName) {
     if (records > 0 && made == 0)
       std::fprintf(stderr,
                    "%s: %d record%s, fewer than the %d that smooth %d needs; the file is refused\n",
-                   fileName, records, records == 1 ? "" : "s", 2 * k, k);
+                   shownText(fileName).c_str(), records, records == 1 ? "" : "s", 2 * k, k);
   }
   nSamples = made;
   normaliseHeadings(track->heading, nSamples);

@@ -252,6 +252,9 @@ TEST_F(AnnotationsTest, ShortGarbageAndOverlargeFilesKeepOnlyTheirUsableEntries)
       {"2\n1.0 R\n2.0", 1, 0, "MARKER FILE f.txt: 1 of 2 entries read\n"},
       {"2000000000\n1.0 R\n", 1, 0, "MARKER FILE f.txt: 1 of 2000000000 entries read\n"},
       {"1\nx R\n", 0, 0, "0 markers read from f.txt\nf.txt: no usable markers\n"},
+      {"2\n1.0 R\n2.0 G\n3.0 B\n", 2, 0,
+       "f.txt: 3 entries in the file, the count declares 2; those beyond it are not read\n"
+       "2 markers read from f.txt\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -259,6 +262,11 @@ TEST_F(AnnotationsTest, ShortGarbageAndOverlargeFilesKeepOnlyTheirUsableEntries)
     const std::string err = errOf([&] { wp->getMarkers("f.txt", 1); });
     EXPECT_EQ(wp->markerCount, c.markers);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    // Success is said only of a file whose count was taken.
+    const std::string said = c.message;
+    const bool refused = said.find("no markers read") != std::string::npos ||
+                         said.find("not a whole number") != std::string::npos;
+    EXPECT_EQ(err.find("SUCCESS") != std::string::npos, !refused) << err;
     // Bubble and interval entries are pairs of numbers: a colour word in
     // place of an end time drops the entry.
     wp->hasBubbles = false;

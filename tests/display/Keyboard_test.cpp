@@ -146,8 +146,11 @@ class InputTest : public ::testing::Test {
   }
 };
 
+// The echo of a key: printable ASCII as typed, every other byte as \xNN.
 std::string echo(unsigned char key) {
-  return std::string("KeyBoard ") + static_cast<char>(key) + "\n";
+  char shown[8];
+  std::snprintf(shown, sizeof shown, key >= 0x20 && key < 0x7f ? "%c" : "\\x%02X", key);
+  return std::string("KeyBoard ") + shown + "\n";
 }
 
 // Pixel of an overlay point (ox across 0 ... 160, oy up 0 ... 120) in a
@@ -219,6 +222,16 @@ TEST_F(InputTest, EveryKeyEchoesThenRunsItsCommand) {
     EXPECT_EQ(keyOutput(c.key), echo(c.key) + c.after)
         << "key " << int(c.key) << " mode " << c.mode;
   }
+}
+
+// No raw control byte reaches the console: Escape, Ctrl+] and Tab are echoed
+// as \xNN.
+TEST_F(InputTest, ControlKeysAreEchoedEscaped) {
+  guiStruct->interactionMode = MODE_KEY_POINTS;
+  EXPECT_EQ(keyOutput(27), "KeyBoard \\x1B\n[advance -200]\n");
+  EXPECT_EQ(keyOutput(29), "KeyBoard \\x1D\n[advance 200]\n");
+  EXPECT_EQ(keyOutput(9), "KeyBoard \\x09\n[tabbing 1]\n");
+  EXPECT_EQ(keyOutput(0xE9), "KeyBoard \\xE9\n");
 }
 
 TEST_F(InputTest, KeysOutsideTheMapOnlyEcho) {

@@ -131,6 +131,16 @@ cases=(
   "body_model_nan|sim_bin.txt|\"\$build/makemodel\" --out . >/dev/null && set_token Humpback-whale.dxf 160 1 nan|runs|Humpback-whale.dxf: 1 bad value, first at line 160 (\"nan\" not finite); 1 entity dropped|BODY MODEL"
   "vessel|sim_bin.txt|printf 'many\nT LAT LON\n' >Vessel_244c.txt; before_end sim_bin.txt ship_track|runs|Vessel_244c.txt: the row count at line 1 is not a whole number of rows; no rows read"
   "chart_short|sim_bin.txt|head -c 1000 /dev/zero >chart_utm2048x1024.raw; before_end sim_bin.txt has_map|runs|chart_utm2048x1024.raw: 1000 of 6291456 bytes; the rest of the chart is black"
+  # Clock times past midnight, counts beyond what a file declares, a record
+  # that does not read 1 g, and names with bytes that are not printable.
+  "fix_midnight|sim_bin.txt|sed -i 's/^tagon_hms.*/tagon_hms 23 59 50/' sim_bin.txt; printf 'HMS 3\nTIME NORTHING EASTING\n23:59:55 4700000 350000\n00:00:30 4700010 350000\n00:01:00.5 4700020 350000\n' >sim_fix.txt|runs|sim_fix.txt: 1 midnight crossing in the fix times, the first at line 4 (00:00:30 after 23:59:55); each time after a crossing is taken on the next day|out of time order"
+  "fix_outside|sim_bin.txt|sed -i 's/^tagon_hms.*/tagon_hms 10 0 50/' sim_bin.txt|runs|sim_fix.txt: 2 of 5 fixes outside the track, 2 before tag-on and 0 after its end (sample 999); the georeferencing does not use them"
+  "fix_beyond|sim_bin.txt|set_token sim_fix.txt 1 2 3|runs|sim_fix.txt: 5 fix rows in the file, the count declares 3; those beyond it are not read"
+  "vec_beyond|wtrk.txt|sed -i 's/^NRecords 999/NRecords 500/' trk.vec|runs|trk.vec: 999 records in the file, the count declares 500; those beyond it are not read"
+  "dma_beyond|sim_dma.txt|set_token sim.dma 1 2 5000|runs|sim.dma: 10000 rows in the file, the count declares 5000; those beyond it are not read"
+  "bin_not_g|sim_bin.txt|sed -i '2 s/.*/39.2 0 39.2 0 39.2 0/' DTAG7.txt|runs|g on average, far from the 1 g of gravity (0.5 ... 1.5 g expected); likely a wrong calibration file, a wrong layout or units other than g, or a file of zeros; the record is loaded as it is"
+  "fix_name|sim_bin.txt|before_end sim_bin.txt \"fix_file \$(printf '\\223s_fix.txt\\224')\"|runs|FAILURE to open \\x93s_fix.txt\\x94"
+  "wtk_refused_values|trk_wtk.txt|sed -i '10{h;d};11{G}' trk.wtk; sed -i '20 s/\"[^\"]*\"/\"1,5 2 3\"/' trk.wtk|exit|trk.wtk: 1 bad value, first at record 16 (\"1,5\" not a number); the file is refused|carried"
   # The prompt.
   "prompt_folder|cfg.txt|mkdir cfg.txt|exit|cfg.txt: is a folder, not a file"
   "prompt_longest|w$long.txt|true|runs|Frame Data Loaded 999"

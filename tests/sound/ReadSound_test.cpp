@@ -122,6 +122,33 @@ TEST_F(ReadSoundTest, AcousondeSequenceCountsFromItsFirstNumber) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(s->headerBytes[i], 512);
 }
 
+// File starts are clock times: a file that starts more than 12 h before the
+// one before it is on the next day (named once); one a little earlier stays.
+TEST_F(ReadSoundTest, AcousondeSequencePastMidnightGoesOnTheNextDay) {
+  SoundWriter w;
+  w.rate = 1000;
+  ASSERT_TRUE(w.writeMT("m00001.MT", 86395.0, 0, 5000));   // 23:59:55
+  ASSERT_TRUE(w.writeMT("m00002.MT", 0.0, 5000, 5000));     // 00:00:00
+  ASSERT_TRUE(w.writeMT("m00003.MT", 5.0, 10000, 5000));    // 00:00:05
+  auto s = openMT("m", 1);
+  ASSERT_EQ(s->fileCount, 3);
+  EXPECT_DOUBLE_EQ(s->fileStart[0], 86395.0);
+  EXPECT_DOUBLE_EQ(s->fileStart[1], 86400.0);
+  EXPECT_DOUBLE_EQ(s->fileStart[2], 86405.0);
+  EXPECT_TRUE(has("m: 1 midnight crossing in the sound file start times, the first at file "
+                  "m00002.MT (00:00:00 after 23:59:55); each time after a crossing is taken on "
+                  "the next day\n"))
+      << log;
+
+  // Within the day nothing is moved or named.
+  ASSERT_TRUE(w.writeMT("n00001.MT", 3600.0, 0, 5000));
+  ASSERT_TRUE(w.writeMT("n00002.MT", 1800.0, 5000, 5000));
+  auto t = openMT("n", 1);
+  ASSERT_EQ(t->fileCount, 2);
+  EXPECT_DOUBLE_EQ(t->fileStart[1], 1800.0);
+  EXPECT_FALSE(has("midnight")) << log;
+}
+
 TEST_F(ReadSoundTest, AtMost400FilesAreOpened) {
   SoundWriter w;
   ASSERT_TRUE(w.writeWavSequence("d", std::vector<long>(401, 8)));

@@ -247,6 +247,37 @@ TEST_F(StartupDeathTest, NoDataSetOrTooFewSamplesEndTheRun) {
 
 class Startup : public TempDirTest {};
 
+// "Fix Loaded" follows an Acousonde record only when fixes were read: not
+// without a fix file, nor when the fix file held no usable fix.
+TEST_F(Startup, FixLoadedOnlyWhenFixesWereRead) {
+  ASSERT_EQ(runTool("tagsim", "--preset short --format mt --name sim --no-truth --fixes 20"), 0);
+  const std::string config = readFile("sim_mt.txt");
+  ASSERT_NE(config.find("fix_file sim_fix.txt\n"), std::string::npos) << config;
+  struct Case {
+    const char* what;
+    std::string config;
+    const char* fixText;  // nullptr: the simulator's
+    bool said;
+  };
+  std::string noFix = config;
+  noFix.erase(noFix.find("fix_file sim_fix.txt\n"), std::string("fix_file sim_fix.txt\n").size());
+  const Case cases[] = {
+      {"fixes read", config, nullptr, true},
+      {"no fix file", noFix, nullptr, false},
+      {"no usable fix", config, "HMS 1\nT N E\nx 0 0\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.fixText) writeFile("sim_fix.txt", c.fixText);
+    GUIstruct gui;
+    StreamCapture cap(2);
+    startWithConfig(&gui, c.config);
+    const std::string err = cap.finish();
+    EXPECT_NE(err.find("Raw Loaded \n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Fix Loaded") != std::string::npos, c.said) << err;
+  }
+}
+
 // A simulated binary DTAG record: raw state, tag-gravity mode, the depth
 // histogram file, the time base of the decimated record.
 TEST_F(Startup, SimulatedBinaryRecord) {

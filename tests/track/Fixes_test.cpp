@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "GUIstruct.h"
 #include "TempDirTest.h"
@@ -160,6 +162,153 @@ TEST_F(FixesTest, ClockTimesWithSecondsMapToSamples) {
   EXPECT_EQ(fixes.fixSample[1], 60);
 }
 
+// Clock times run on past midnight: a time more than 12 h earlier than the
+// one before it, or a first time more than 12 h before tag-on, is on the
+// next day (named once per file); a time written past 24 h needs nothing;
+// only what is truly out of order is sorted.
+TEST_F(FixesTest, ClockTimesRunOnPastMidnight) {
+  struct Case {
+    const char* what;
+    const char* tagOn;  // hh:mm:ss
+    const char* text;
+    std::vector<int> samples;  // at 2 Hz, in time order
+    double originTime;         // h
+    const char* dayLine;       // the line naming the next day, or nullptr
+    const char* sortLine;      // the sorting line, or nullptr
+  };
+  const Case cases[] = {
+      {"one midnight",
+       "23:59:00",
+       "HMS 3\nT N E\n23:59:30 0 0\n00:01:30 0 0\n00:02:00 0 0\n",
+       {60, 300, 360},
+       23.991666666666667,
+       "fix.txt: 1 midnight crossing in the fix times, the first at line 4 (00:01:30 after "
+       "23:59:30); each time after a crossing is taken on the next day\n",
+       nullptr},
+      {"two midnights",
+       "22:00:00",
+       "HMS 5\nT N E\n23:00:00 0 0\n01:00:00 0 0\n12:00:00 0 0\n23:30:00 0 0\n02:00:00 0 0\n",
+       {7200, 21600, 100800, 183600, 201600},
+       23.0,
+       "fix.txt: 2 midnight crossings in the fix times, the first at line 4 (01:00:00 after "
+       "23:00:00)",
+       nullptr},
+      {"tag-on before midnight",
+       "23:50:00",
+       "HMS 2\nT N E\n00:10:00 0 0\n00:20:00 0 0\n",
+       {2400, 3600},
+       24.0 + 10.0 / 60.0,
+       "fix.txt: the first fix time 00:10:00 is more than 12 h before tag-on 23:50:00; it and the "
+       "times after it are taken on the next day\n",
+       nullptr},
+      {"written past 24 h",
+       "23:59:00",
+       "HMS 3\nT N E\n23:59:30 0 0\n24:01:30 0 0\n24:02:00 0 0\n",
+       {60, 300, 360},
+       23.991666666666667,
+       nullptr,
+       nullptr},
+      {"out of order after midnight",
+       "23:00:00",
+       "HMS 3\nT N E\n23:30:00 0 0\n00:30:00 0 0\n00:10:00 0 0\n",
+       {3600, 8400, 10800},
+       23.5,
+       "1 midnight crossing",
+       "fix.txt: 1 fix out of time order; the fixes are sorted by time\n"},
+      {"decimal hours",
+       "23:00:00",
+       "DEC 3\nT N E\n23.5 0 0\n0.5 0 0\n1 0 0\n",
+       {3600, 10800, 14400},
+       23.5,
+       "fix.txt: 1 midnight crossing in the fix times, the first at line 4 (0.5 after 23.5)",
+       nullptr},
+      {"before tag-on the same day",
+       "10:00:00",
+       "HMS 2\nT N E\n09:45:00 0 0\n10:15:00 0 0\n",
+       {-1800, 1800},
+       9.75,
+       nullptr,
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int h = 0, m = 0, sec = 0;
+    ASSERT_EQ(std::sscanf(c.tagOn, "%d:%d:%d", &h, &m, &sec), 3);
+    GUIstruct g;
+    g.tagOnSec = static_cast<float>(h * 3600 + m * 60 + sec);
+    g.sampleRate = 2.0f;
+    writeFile("fix.txt", c.text);
+    Fixes fixes(&g);
+    StreamCapture err(2);
+    fixes.Load("fix.txt");
+    const std::string log = err.finish();
+    ASSERT_EQ(fixes.fixCount, static_cast<int>(c.samples.size())) << log;
+    for (int i = 0; i < fixes.fixCount; ++i) EXPECT_EQ(fixes.fixSample[i], c.samples[i]) << i;
+    EXPECT_NEAR(fixes.originTime, c.originTime, 1e-9);
+    EXPECT_EQ(
+        log.find("midnight") != std::string::npos || log.find("next day") != std::string::npos,
+        c.dayLine != nullptr)
+        << log;
+    if (c.dayLine) {
+      EXPECT_NE(log.find(c.dayLine), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find("out of time order") != std::string::npos, c.sortLine != nullptr) << log;
+    if (c.sortLine) {
+      EXPECT_NE(log.find(c.sortLine), std::string::npos) << log;
+    }
+  }
+}
+
+// Seconds keep their fraction, so a fix lands on its own sample (5 Hz).
+TEST_F(FixesTest, ClockSecondsKeepTheirFraction) {
+  gui.sampleRate = 5.0f;
+  writeFile("fix.txt",
+            "HMS 5\nT N E\n10:02:30.8 0 0\n10:02:31.19 0 0\n10:03:59.95 0 0\n10:04:60.0 0 0\n"
+            "10:05:00.4 0 0\n");
+  Fixes fixes(&gui);
+  StreamCapture err(2);
+  fixes.Load("fix.txt");
+  const std::string log = err.finish();
+  ASSERT_EQ(fixes.fixCount, 4) << log;
+  EXPECT_EQ(fixes.fixSample[0], 754);   // 150.8 s
+  EXPECT_EQ(fixes.fixSample[1], 755);   // 151.19 s
+  EXPECT_EQ(fixes.fixSample[2], 1199);  // 239.95 s
+  EXPECT_EQ(fixes.fixSample[3], 1502);  // 300.4 s
+  EXPECT_NEAR(fixes.originTime, 10.0 + 150.8 / 3600.0, 1e-12);
+  // 60 seconds is no clock time.
+  EXPECT_NE(log.find("fix.txt: 1 bad value, first at line 6 (\"10:04:60.0\" out of range)"),
+            std::string::npos)
+      << log;
+}
+
+// Fixes before tag-on and after the track's end are counted when the fixes load.
+TEST_F(FixesTest, FixesOutsideTheTrackAreCountedAtLoad) {
+  writeFile("fix.txt",
+            "HMS 5\nT N E\n09:59:00 0 0\n09:59:30 0 0\n10:01:00 0 0\n10:04:59 0 0\n"
+            "10:05:00 0 0\n");
+  for (int samples : {600, 601, -1}) {
+    Fixes fixes(&gui);
+    StreamCapture err(2);
+    fixes.Load("fix.txt", samples);
+    const std::string log = err.finish();
+    ASSERT_EQ(fixes.fixCount, 5);
+    const bool named = log.find("outside the track") != std::string::npos;
+    if (samples == 600) {
+      // 10:05:00 is sample 600, one past the end.
+      EXPECT_NE(log.find("fix.txt: 3 of 5 fixes outside the track, 2 before tag-on and 1 after "
+                         "its end (sample 600); the georeferencing does not use them\n"),
+                std::string::npos)
+          << log;
+    } else if (samples == 601) {
+      EXPECT_NE(log.find("fix.txt: 2 of 5 fixes outside the track, 2 before tag-on and 0 after"),
+                std::string::npos)
+          << log;
+    } else {
+      EXPECT_FALSE(named) << log;  // no track length given: nothing to compare with
+    }
+  }
+}
+
 // Only exactly "LAT" as the second column word makes the fixes geographic.
 TEST_F(FixesTest, SecondColumnWordOtherThanLatMeansMetres) {
   for (const char* word : {"LON", "lat", "Lat", "LATITUDE"}) {
@@ -185,6 +334,27 @@ TEST_F(FixesTest, MissingFileKeepsTheOrigin) {
   EXPECT_EQ(fixes.fixCount, 0);
   EXPECT_DOUBLE_EQ(fixes.originNorth, 47.6);
   EXPECT_DOUBLE_EQ(fixes.originEast, -122.3);
+}
+
+// A file name from the configuration is quoted with its bytes that are not
+// printable shown as \xNN: in the failure line, its reason line and the
+// reader's own lines (here Windows-1252 quotes and an escape byte).
+TEST_F(FixesTest, FileNamesAreShownEscaped) {
+  Fixes missing(&gui);
+  StreamCapture err(2);
+  missing.Load("\x93s_fix.txt\x94");
+  EXPECT_EQ(err.finish(),
+            "FAILURE to open \\x93s_fix.txt\\x94\n\\x93s_fix.txt\\x94: No such file or directory\n");
+
+  writeFile("fix\x1b.txt", "HMS 2\nT N E\n10:00:00 0 0\nnan 0 0\n10:01:00 0 0\n");
+  Fixes fixes(&gui);
+  StreamCapture err2(2);
+  fixes.Load("fix\x1b.txt");
+  const std::string log = err2.finish();
+  EXPECT_NE(log.find("fix\\x1B.txt: 1 bad value, first at line 4"), std::string::npos) << log;
+  EXPECT_NE(log.find("fix\\x1B.txt: 3 fix rows in the file"), std::string::npos) << log;
+  EXPECT_NE(log.find("1 fixes read from fix\\x1B.txt\n"), std::string::npos) << log;
+  for (char c : log) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << log;
 }
 
 // Counts and words from the file are bounded: a count larger than the file
@@ -222,6 +392,9 @@ TEST_F(FixesTest, MalformedFilesAreReadSafely) {
        "fix.txt: 2 bad values, first at line 4 (\"-5\" out of range)"},
       {"row cut short", "HMS 3\nT N E\n10:00:00 0 0\n10:00:30 0 0\n10:01:00 5\n", 2, 60,
        "fix.txt: 2 of 3 fixes read"},
+      {"rows beyond the count", "HMS 2\nT N E\n10:00:00 0 0\n10:00:30 0 0\n10:01:00 0 0\n", 2, 60,
+       "fix.txt: 3 fix rows in the file, the count declares 2; those beyond it are not read\n"
+       "2 fixes read from fix.txt\n"},
       {"bad rows dropped", "DEC 5\nT N E\n10 0 0\n1e300 0 0\nnan 0 0\n10.01 1,5 0\n10.0125 0 0\n",
        2, 90,
        "fix.txt: 3 bad values, first at line 4 (\"1e+300\" out of range); each fix dropped\n"
@@ -243,7 +416,11 @@ TEST_F(FixesTest, MalformedFilesAreReadSafely) {
     EXPECT_EQ(fixes.fixCount, c.count) << c.what;
     EXPECT_FALSE(g.fixesLatLon) << c.what;
     EXPECT_NE(log.find(c.message), std::string::npos) << c.what << "\n" << log;
-    EXPECT_NE(log.find("FIX FILE SUCCESS \n"), std::string::npos) << c.what;
+    // Success is said only of a file whose count was taken.
+    const std::string said = c.message;
+    const bool refused = said.find("no fixes read") != std::string::npos ||
+                         said.find("not a whole number") != std::string::npos;
+    EXPECT_EQ(log.find("FIX FILE SUCCESS \n") != std::string::npos, !refused) << c.what;
     if (c.count > 1) {
       EXPECT_EQ(fixes.fixSample[1], c.sample1) << c.what;
     }

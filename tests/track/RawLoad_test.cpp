@@ -1,13 +1,5 @@
 // Raw tag-data loaders: the five layouts, their word and header conversions,
 // bounded counts, and the first track state derived from the record.
-#include "GUIstruct.h"
-#include "MTHeader.h"
-#include "TagScenario.h"
-#include "TagSimulator.h"
-#include "TagWriter.h"
-#include "TempDirTest.h"
-#include "Track.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +7,16 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "GUIstruct.h"
+#include "MTHeader.h"
+#include "TagScenario.h"
+#include "TagSimulator.h"
+#include "TagWriter.h"
+#include "TempDirTest.h"
+#include "Track.h"
 
 namespace {
 
@@ -93,6 +94,8 @@ TEST_F(RawLoad, AllFiveLayoutsLoadTheSameRecord) {
     std::unique_ptr<Track> t = load(c.name, c.layout);
     ASSERT_EQ(count, expected);
     ASSERT_EQ(t->sampleCount, expected);
+    // A calibrated record in g is not named as far from 1 g.
+    EXPECT_EQ(log.find("far from the 1 g"), std::string::npos) << log;
     MaxErr vec, dyn, z;
     for (int j = 0; j < count; ++j) {
       for (int a = 0; a < 3; ++a) {
@@ -417,6 +420,82 @@ TEST_F(RawLoad, TextCountsAreBounded) {
   gui.rawSmooth = 1;
   std::unique_ptr<Track> t = load("short.amd", RAW_ASCII_AMD);
   EXPECT_EQ(count, 16);  // n cut to 243 bytes / 14 = 17 raw samples, 16 decimated
+}
+
+// After a raw load, a record that is not what its layout says is named in one
+// line, and the load goes on: an accelerometer whose mean length is far from
+// 1 g (readings in m/s^2, a file of zeros) and entries beyond a text
+// layout's count (which are not read).
+TEST_F(RawLoad, RecordsThatAreNotWhatTheySayAreNamed) {
+  // Text of n rows of a text layout; acc is the accelerometer z reading.
+  const auto dma = [](int declared, int n, double acc) {
+    std::string t = "DMA " + std::to_string(declared) + "\nd mx my mz ax ay az\n";
+    for (int i = 0; i < n; ++i) t += "10 0.3 0 -0.5 0 0 " + std::to_string(acc) + "\n";
+    return t;
+  };
+  const auto amd = [](int declared, int n, double acc) {
+    std::string t = std::to_string(declared) + "\n";
+    for (int i = 0; i < n; ++i) t += "0 0 " + std::to_string(acc) + "\n";
+    for (int i = 0; i < n; ++i) t += "0.3 0 -0.5\n";
+    for (int i = 0; i < n; ++i) t += "10\n";
+    return t;
+  };
+  const auto triples = [](int declared, int n, const char* row) {
+    std::string t = "W " + std::to_string(declared) + "\n";
+    for (int i = 0; i < n; ++i) t += std::string(row) + "\n";
+    return t;
+  };
+  struct Case {
+    const char* what;
+    const char* name;
+    int layout;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* message;  // nullptr: neither line
+  };
+  const Case cases[] = {
+      {"a record in g", "g.dma", RAW_ASCII_DMA, {{"g.dma", dma(40, 40, 1.0)}}, nullptr},
+      {"readings in m/s^2",
+       "ms.amd",
+       RAW_ASCII_AMD,
+       {{"ms.amd", amd(40, 40, 9.8)}},
+       "ms.amd: the accelerometer reads 9.8 g on average, far from the 1 g of gravity (0.5 ... "
+       "1.5 g expected); likely a wrong calibration file, a wrong layout or units other than g, "
+       "or a file of zeros; the record is loaded as it is\n"},
+      {"zeros",
+       "z.dma",
+       RAW_ASCII_DMA,
+       {{"z.dma", dma(40, 40, 0.0)}},
+       "z.dma: the accelerometer reads 0 g on average"},
+      {"rows beyond the count",
+       "more.dma",
+       RAW_ASCII_DMA,
+       {{"more.dma", dma(40, 75, 1.0)}},
+       "more.dma: 75 rows in the file, the count declares 40; those beyond it are not read\n"},
+      {"samples beyond the count",
+       "more.amd",
+       RAW_ASCII_AMD,
+       {{"more.amd", amd(40, 41, 1.0)}},
+       "more.amd: 41 samples in the file, the count declares 40"},
+      {"rows beyond one file's count",
+       "m3",
+       RAW_ASCII_3FILES,
+       {{"m3_acc.txt", triples(40, 40, "0 0 -1")},
+        {"m3_mag.txt", triples(40, 40, "-0.3 0 0.5")},
+        {"m3_pres.txt", triples(40, 52, "10")}},
+       "m3_pres.txt: 52 rows in the file, the count declares 40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& f : c.files) writeFile(f.first, f.second);
+    std::unique_ptr<Track> t = load(c.name, c.layout);
+    EXPECT_EQ(count, 3) << log;  // 40 raw samples read, decimated by 10
+    if (c.message) {
+      EXPECT_NE(log.find(c.message), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(log.find("far from the 1 g"), std::string::npos) << log;
+      EXPECT_EQ(log.find("the count declares"), std::string::npos) << log;
+    }
+  }
 }
 
 // ---- counts, time base and the first track state --------------------------------

@@ -283,6 +283,8 @@ TEST_F(TrackFilesTest, RefusesFilesWithBadIntervalOrCount) {
     EXPECT_FLOAT_EQ(g.sampleRate, 2.0f) << c.what;
     EXPECT_NE(said.find(std::string("FAILURE to open bad.vec") + c.message), std::string::npos)
         << c.what << ": " << said;
+    // A refused file's values are never named as carried.
+    EXPECT_EQ(said.find("carried"), std::string::npos) << c.what << ": " << said;
   }
   Track t(&gui, 0);
   int count = -1;
@@ -337,6 +339,42 @@ TEST_F(TrackFilesTest, ShortOrDamagedFileLoadsOnlyRealRows) {
                      "from the neighbouring record\n"),
             std::string::npos)
       << log;
+}
+
+// Rows beyond the record count are not read, and named with both counts; the
+// closing "End" is no row.
+TEST_F(TrackFilesTest, RowsBeyondTheRecordCountAreNamed) {
+  const std::string head = "Vers2 0.5\nNRecords 2\nX Y Z Fx Fy Fz Dx Dy Dz Dacc Nacc\n";
+  const std::string row = "1 2 -3 0 1 0 0 0 1 0.04 0\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;  // nullptr: no line
+  };
+  const Case cases[] = {
+      {"three rows more", head + row + row + row + row + row + "End\n",
+       "beyond.vec: 5 records in the file, the count declares 2; those beyond it are not read\n"},
+      {"a part row more", head + row + row + "1 2 3\n",
+       "beyond.vec: 3 records in the file, the count declares 2"},
+      {"as many as declared", head + row + row + "End\n", nullptr},
+      {"without End", head + row + row, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("beyond.vec", c.text);
+    GUIstruct g;
+    Track t(&g, 0);
+    int count = 0;
+    StreamCapture err(2);
+    t.loadFrameData("beyond.vec", count);
+    const std::string said = err.finish();
+    EXPECT_EQ(count, 2);
+    if (c.message) {
+      EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.find("the count declares"), std::string::npos) << said;
+    }
+  }
 }
 
 // An axis whose length is far from 1 (beyond the rounding of three decimals)
@@ -673,8 +711,12 @@ TEST_F(WtkTest, EveryRefusalIsNamedBeforeTheStartUpEnds) {
       {"an empty file", "", 1,
        "w.wtk: the file ends before its origin value; the file is refused\n", 0},
       {"no usable record",
-       wtkHeader() + "<r p=\"x 2 3\" t=\"1\" o=\"1 2 3\"/>\n<r p=\"nan 2 3\" t=\"2\" o=\"1 2 3\"/>\n", 1,
-       "w.wtk: no usable record; the file is refused\n", 0},
+       wtkHeader() +
+           "<r p=\"x 2 3\" t=\"1\" o=\"1 2 3\"/>\n<r p=\"nan 2 3\" t=\"2\" o=\"1 2 3\"/>\n",
+       1, "w.wtk: no usable record; the file is refused\n", 0},
+      {"a bad value in records running backwards",
+       wtkHeader() + "<r p=\"x 2 3\" t=\"2\" o=\"1 2 3\"/>\n<r p=\"1 2 3\" t=\"1\" o=\"1 2 3\"/>\n",
+       1, "w.wtk: 1 bad value, first at record 1 (\"x\" not a number); the file is refused\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -690,6 +732,8 @@ TEST_F(WtkTest, EveryRefusalIsNamedBeforeTheStartUpEnds) {
     const std::size_t line = said.find(c.message);
     ASSERT_NE(line, std::string::npos) << said;
     EXPECT_NE(said.find("NO SAMPLES LOADED FROM w.wtk\n", line), std::string::npos) << said;
+    // A refused file's values are never named as carried.
+    EXPECT_EQ(said.find("carried"), std::string::npos) << said;
     EXPECT_EQ(wp.nSamples, 0);
     EXPECT_EQ(wp.wtkRecordCount, c.recordsKept);
     if (c.recordsKept == 0) {

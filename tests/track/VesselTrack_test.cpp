@@ -98,6 +98,9 @@ TEST_F(VesselTrackTest, CountsAndRowsTheFileDoesNotHold) {
       {"positions out of range", rows(3, 1) + "0.6 95 -82\n0.6 27 -182\n", true, 1, 10,
        "v.txt: 2 bad values, first at line 4 (\"95\" out of range)"},
       {"one row", rows(1, 1), true, 1, 10, "1 rows read from v.txt, 1 kept"},
+      {"rows beyond the count", rows(12, 25), true, 2, 11,
+       "v.txt: 25 rows in the file, the count declares 12; those beyond it are not read\n"
+       "12 rows read from v.txt, 2 kept\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
