@@ -64,10 +64,11 @@ void whalePath::openSampleFile(bool restart) {
 
   // Prefix, then the number and ".txt": Sample1.txt ... Sample9.txt, then
   // Sample10.txt and on (the number in decimal, so every name is a plain
-  // file name). The prefix is read at most up to its buffer's end. A number
-  // whose file already holds anything (an earlier run's points, or a file
-  // made since the folder was looked at) is passed over, so no run ever
-  // replaces another's file; an empty one is reused.
+  // file name). The prefix is read at most up to its buffer's end. The file
+  // is created exclusively, which claims its number at once: a number whose
+  // name exists (an earlier run's file, even an empty one, or one another
+  // program made since the folder was looked at) is passed over, so no run
+  // ever writes into another's file.
   char name[kSampleFileNameSize];
   for (;;) {
     const int length = std::snprintf(name, sizeof name, "%.*s%d.txt", kOutputNameSize - 1,
@@ -84,14 +85,17 @@ void whalePath::openSampleFile(bool restart) {
       return;
     }
     ++sampleFileNumber;
-    if (holdsRecords(name)) continue;
-    std::fprintf(stderr, "FILE NAME %s\n", shownText(name).c_str());
     bool held = false;
-    FILE* file = openRecordFile(name, &held);
-    if (held) continue;  // filled by someone else since the look above
-    // The run goes on without it (the failure is reported); the writers skip
+    int err = 0;
+    FILE* file = openRecordFile(name, &held, &err);
+    if (held) continue;
+    std::fprintf(stderr, "FILE NAME %s\n", shownText(name).c_str());
+    // The run goes on without it (the failure is named); the writers skip
     // the file while none is open.
-    if (file == nullptr) return;
+    if (file == nullptr) {
+      reportWriteFailure(name, err);
+      return;
+    }
     ffp = file;
     break;
   }

@@ -44,7 +44,9 @@ struct InputOps {
   // ---- entry point and pictures ----
   void (*changeScale)(float f) = nullptr;  // view zoom factor
   void (*saveHiResFrame)() = nullptr;      // "test.tif"
-  bool (*prepareMovieFolder)() = nullptr;  // the folder of the movie frames; false: no recording
+  // The folder of the movie frames; false: no recording. Raises *nextFrame
+  // past the frames already there.
+  bool (*prepareMovieFolder)(int* nextFrame) = nullptr;
 
   // ---- main window (key v) ----
   void (*fullScreen)() = nullptr;  // request full screen (held, see below)

@@ -9,6 +9,20 @@
 #include "appRules.h"
 #include "playSound.h"
 #include "whalePath.h"
+#include "windowGone.h"
+
+namespace {
+
+// Ends the run's open files: the sample file as "Save File" ends it (its END
+// line, the close checked) and an open sound-procedure log, closed and
+// checked.
+void endRunFiles() {
+  if (gWhalePath == nullptr) return;
+  gWhalePath->closeSampleFile();
+  gWhalePath->closeCalibFile();
+}
+
+}  // namespace
 
 void appInit(int* argc, char** argv, char* configName) {
   resetAppGlobals();
@@ -17,20 +31,17 @@ void appInit(int* argc, char** argv, char* configName) {
   // The sound view of the configuration plays through the audio output.
   installAudioOutput();
   gWhalePath = new whalePath(configName, guiStruct);
-  // "Quit" and closing the main window end the process through exit(): the
-  // open sample file then ends as "Save File" ends it (its END line, the
-  // close checked), and an open sound-procedure log is closed and checked.
-  std::atexit([] {
-    if (gWhalePath == nullptr) return;
-    gWhalePath->closeSampleFile();
-    gWhalePath->closeCalibFile();
-  });
+  // "Quit" and closing the main window end the process through exit(), which
+  // ends the open files.
+  std::atexit(endRunFiles);
   // The overlay widgets (time slider, strip charts, vessel track) belong to the
   // display library, so they are made here, right after the model's start-up.
   gWhalePath->makeDisplayObjects();
   // Windows second.
   initWindowSystem(argc, argv);
   openMainWindow();
+  // A window destroyed from outside ends the files too, and the run with 0.
+  endWhenWindowDestroyed(endRunFiles);
 #if defined(TAVRIX_LEAK_CHECK)
   // Sanitizer builds: the leak check runs first when the process ends, while
   // the windowing and GL libraries are still loaded. Their own exit handlers,

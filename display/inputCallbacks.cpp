@@ -31,7 +31,8 @@ void toggleRecording() {
   recording = !recording;
   if (recording) {
     // Without its folder every frame would fail: the recording does not start.
-    if (!inputOps.prepareMovieFolder()) {
+    // It starts after the frames already there, never over them.
+    if (!inputOps.prepareMovieFolder(&frameCount)) {
       recording = false;
       return;
     }

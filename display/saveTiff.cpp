@@ -1,12 +1,15 @@
 #include "saveTiff.h"
 
 #include <GL/gl.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -128,7 +131,7 @@ void saveTiff::writeMovieFrame(int n, const unsigned char* rgba) {
   saveImage(name, rgba, width, height, false);
 }
 
-bool saveTiff::prepareMovieFolder() {
+bool saveTiff::prepareMovieFolder(int* nextFrame) {
   const char* folder = kMovieFolder;
   struct stat st;
   if (::stat(folder, &st) != 0) {
@@ -145,7 +148,45 @@ bool saveTiff::prepareMovieFolder() {
     fprintf(stderr, "CANNOT RECORD : folder %s : %s\n", shownText(folder).c_str(), strerror(err));
     return false;
   }
+  // A new recording goes on after the frames already there (an earlier run's
+  // movie, or this run's earlier recordings), as the sample files do.
+  const int highest = highestMovieFrame(folder);
+  if (highest == INT_MAX) {
+    fprintf(stderr, "CANNOT RECORD : folder %s : no frame number left\n", folder);
+    return false;
+  }
+  if (highest >= *nextFrame) {
+    *nextFrame = highest + 1;
+    char name[kPictureNameSize];
+    movieFrameName(name, *nextFrame);
+    fprintf(stderr, "RECORDING FROM %s (%s holds earlier frames)\n", name, folder);
+  }
   return true;
+}
+
+int saveTiff::highestMovieFrame(const char* folder) {
+  DIR* dir = ::opendir(folder);
+  if (dir == nullptr) return 0;
+  constexpr const char* kStem = "Slide";
+  const size_t stemLength = strlen(kStem);
+  int highest = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (strncmp(name, kStem, stemLength) != 0) continue;
+    const char* digits = name + stemLength;
+    size_t count = 0;
+    while (digits[count] >= '0' && digits[count] <= '9') ++count;
+    if (count == 0 || strcmp(digits + count, ".tiff") != 0) continue;
+    // Leading zeros do not count toward the nine digits an int always holds.
+    while (count > 1 && *digits == '0') {
+      ++digits;
+      --count;
+    }
+    const long number = count > 9 ? static_cast<long>(INT_MAX) : std::strtol(digits, nullptr, 10);
+    if (number > highest) highest = static_cast<int>(number > INT_MAX ? INT_MAX : number);
+  }
+  ::closedir(dir);
+  return highest;
 }
 
 void saveTiff::writeStill(int n, const char* name, int t, const unsigned char* rgba) {

@@ -38,7 +38,15 @@ class saveTiff {
   // ("FOLDER Frames MADE for the movie frames"). False, after the line
   // "CANNOT RECORD : folder Frames : <reason>", when it cannot be made or is
   // no folder the program may write in; the recording must not start.
-  static bool prepareMovieFolder();
+  // Otherwise *nextFrame (the number of the next frame) is raised past the
+  // highest frame an earlier recording left in Frames, so that no earlier
+  // frame is replaced; the line "RECORDING FROM Frames/SlideNNNNN.tiff
+  // (Frames holds earlier frames)" says so when it was.
+  static bool prepareMovieFolder(int* nextFrame);
+  // The highest n of a "SlideN.tiff" in folder (N: 1 to 9 decimal digits,
+  // leading zeros allowed, as movieFrameName writes them); 0 when there is
+  // none or the folder cannot be read.
+  static int highestMovieFrame(const char* folder);
 
   // Movie frame n: reads the back buffer (width x height) and writes
   // "Frames/SlideNNNNN.tiff".

@@ -24,6 +24,14 @@ struct WriteFault {
 int gTemporaryFault = 0;  // setTemporaryFault: errno, 0 for none
 bool gDiskFlush = true;   // setDiskFlush
 
+// The failure of a target whose mode gives nobody write permission. Not an
+// errno value: the administrator may write such a file, but the program
+// keeps it as its owner made it, whoever runs it.
+constexpr int kReadOnlyTarget = -1;
+
+// A file whose mode bits give no write permission to anyone.
+bool readOnlyByMode(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
 // The fault seam's room for the file called name: the bytes it may still
 // take, or -1 when no fault is set for it.
 long long faultRoom(const std::string& name, long long written) {
@@ -164,6 +172,7 @@ struct CheckedStream {
   long long written = 0;
   int error = 0;  // errno of the first failure
   bool reportedInRecord = false;  // the failure line was printed since the last endRecord
+  bool syncRecords = false;  // each record and the close reach the disk (fdatasync)
   CheckedStream* prev = nullptr;  // the list of open streams
   CheckedStream* next = nullptr;
 };
@@ -199,8 +208,18 @@ ssize_t checkedStreamWrite(void* cookie, const char* data, size_t size) {
   return static_cast<ssize_t>(size);
 }
 
+// Flushes the bytes of a record file to the disk, so that a power cut keeps
+// them; a failure counts as a failed write. A file that cannot be flushed in
+// this way (no regular file) has its bytes where they can be.
+void syncRecordFile(CheckedStream* s) {
+  if (!s->syncRecords || s->error != 0 || !gDiskFlush) return;
+  if (::fdatasync(s->fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS)
+    s->error = errno;
+}
+
 int checkedStreamClose(void* cookie) {
   auto* s = static_cast<CheckedStream*>(cookie);
+  syncRecordFile(s);
   if (::close(s->fd) != 0 && s->error == 0) s->error = errno;
   const int result = s->error == 0 ? 0 : -1;
   if (s->error != 0) reportWriteFailure(s->name.c_str(), s->error);
@@ -212,7 +231,9 @@ int checkedStreamClose(void* cookie) {
 }  // namespace
 
 void reportWriteFailure(const char* name, int err) {
-  std::fprintf(stderr, "FAILURE to write %s : %s\n", shownText(name).c_str(), std::strerror(err));
+  std::fprintf(stderr, "FAILURE to write %s : %s\n", shownText(name).c_str(),
+               err == kReadOnlyTarget ? "read-only file (its mode gives no write permission)"
+                                      : std::strerror(err));
 }
 
 void setWriteFault(const char* name, long long afterBytes, int err) {
@@ -244,8 +265,14 @@ SafeFile::SafeFile(const char* name, bool flushToDisk)
     flushToDisk_ = false;
     return;
   }
+  if (exists && readOnlyByMode(st)) {
+    // A file its owner made read-only stays as it is, also for the
+    // administrator, whom access() would let write it.
+    error_ = kReadOnlyTarget;
+    return;
+  }
   if (exists && ::access(target_.c_str(), W_OK) != 0) {
-    // A file its owner made read-only stays as it is.
+    // Writable by others, not by this user.
     error_ = errno;
     return;
   }
@@ -437,11 +464,13 @@ bool SafeFile::commit() {
 namespace {
 
 // Wraps fd (open for writing) in a checked, line-buffered stream; null after
-// the failure line when the stream cannot be made (fd is then closed).
-FILE* checkedStreamOver(int fd, const char* name) {
+// the failure line when the stream cannot be made (fd is then closed). With
+// syncRecords each record (endRecord) and the close reach the disk.
+FILE* checkedStreamOver(int fd, const char* name, bool syncRecords) {
   auto* s = new CheckedStream;
   s->fd = fd;
   s->name = name;
+  s->syncRecords = syncRecords;
   const cookie_io_functions_t io = {nullptr, checkedStreamWrite, nullptr, checkedStreamClose};
   FILE* f = fopencookie(s, "w", io);
   if (f == nullptr) {
@@ -461,6 +490,13 @@ FILE* checkedStreamOver(int fd, const char* name) {
 }  // namespace
 
 FILE* openCheckedStream(const char* name) {
+  // A log its owner made read-only gets no more lines, whoever runs the
+  // program.
+  struct stat st;
+  if (::stat(name, &st) == 0 && S_ISREG(st.st_mode) && readOnlyByMode(st)) {
+    reportWriteFailure(name, kReadOnlyTarget);
+    return nullptr;
+  }
   // Appended, never truncated: a log opened again (the next toggle of a sound
   // procedure, the next run) goes on after the records it already holds.
   const int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
@@ -468,7 +504,7 @@ FILE* openCheckedStream(const char* name) {
     reportWriteFailure(name, errno);
     return nullptr;
   }
-  return checkedStreamOver(fd, name);
+  return checkedStreamOver(fd, name, false);
 }
 
 bool holdsRecords(const char* path) {
@@ -476,29 +512,24 @@ bool holdsRecords(const char* path) {
   return ::stat(path, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
 }
 
-FILE* openRecordFile(const char* name, bool* held) {
+FILE* openRecordFile(const char* name, bool* held, int* err) {
   *held = false;
-  // No truncation: a file that holds anything is never opened for writing.
-  if (holdsRecords(name)) {
-    *held = true;
-    return nullptr;
-  }
-  const int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  *err = 0;
+  // Made here or not at all: creating the name exclusively claims it, so that
+  // a second program looking for a free name at the same moment (or one that
+  // made it since) finds it taken, and no earlier file, empty or not, is
+  // ever opened for writing. A symbolic link is not followed.
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (errno == EISDIR) {
-      *held = true;
-      return nullptr;
-    }
-    reportWriteFailure(name, errno);
+    if (errno == EEXIST) *held = true;
+    else *err = errno;
     return nullptr;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0) {
-    ::close(fd);
-    *held = true;
-    return nullptr;
-  }
-  return checkedStreamOver(fd, name);
+  // The new name in its folder reaches the disk with the file's first record.
+  if (gDiskFlush) flushFolder(name);
+  FILE* f = checkedStreamOver(fd, name, true);
+  if (f == nullptr) ::unlink(name);  // nothing was written: the name is free again
+  return f;
 }
 
 bool endRecord(FILE* file) {
@@ -507,6 +538,7 @@ bool endRecord(FILE* file) {
   CheckedStream* s = gOpenStreams;
   while (s != nullptr && s->file != file) s = s->next;
   if (s == nullptr) return std::ferror(file) == 0;
+  syncRecordFile(s);
   const bool reported = s->reportedInRecord;
   s->reportedInRecord = false;
   if (s->error == 0) return true;

@@ -16,9 +16,10 @@
 // of space is found before a byte of the earlier file changes.
 //
 // Files that collect records while the program runs are opened with
-// openRecordFile (the numbered sample files: never an earlier run's file) or
-// openCheckedStream (the sound-procedure logs, the dive statistics: appended
-// to, so an earlier run's records stay); every line reaches the file as it is written, writes and close are
+// openRecordFile (the numbered sample files: never an earlier run's file,
+// each record on the disk when it ends) or openCheckedStream (the
+// sound-procedure logs, the dive statistics: appended to, so an earlier run's
+// records stay); every line reaches the file as it is written, writes and close are
 // checked, and a failure is named when it happens, at the end of each later
 // record (endRecord) and again when the file is closed.
 #pragma once
@@ -29,8 +30,11 @@
 
 class SafeFile {
  public:
-  // Opens the temporary for name. A name that is a symbolic link is written
-  // through to the file the link names (the temporary goes beside that file);
+  // Opens the temporary for name. A target whose mode gives nobody write
+  // permission is read-only, also when the administrator runs the program:
+  // commit() then fails with "read-only file" as the reason. A name that is a
+  // symbolic link is written through to the file the link names (the
+  // temporary goes beside that file);
   // a target that is no regular file (a device, a pipe) gets the bytes where
   // it is. When the temporary cannot be made because the folder refuses new
   // entries (no write permission) and the target exists and is writable, the
@@ -98,23 +102,28 @@ class SafeFile {
 
 // Opens name for appending (created when missing, never truncated) for a file
 // that stays open while the program runs; its writes and close are checked as
-// above. Returns null, after the
-// failure line, when the file cannot be created. Close it with fclose.
+// above, and each line is flushed to the system (not to the disk). Returns
+// null, after the failure line, when the file cannot be created or is
+// read-only by its mode. Close it with fclose.
 FILE* openCheckedStream(const char* name);
 
 // Whether the file at path holds an earlier run's records: it has bytes, or it
 // is no regular file (a folder of that name). A missing file holds nothing.
 bool holdsRecords(const char* path);
 
-// Opens name for records that must never replace an earlier run's file: a
-// file that does not exist is made, an empty one is reused, and one that
-// holds anything (or is no regular file) is left untouched: null with *held
-// set, and nothing reported. Other failures are reported (the failure line)
-// and give null with *held false. Checked and closed as openCheckedStream.
-FILE* openRecordFile(const char* name, bool* held);
+// Opens name for records that must never replace an earlier run's file: the
+// file is created exclusively, which claims the name at once (a second program
+// in the same folder finds it taken). A name that exists already, as anything
+// (an empty file, a folder, a link), is left untouched: null with *held set.
+// Any other failure gives null with *err set to its errno, not reported (the
+// caller names the file first). Each record (endRecord) and the close reach
+// the disk (fdatasync), so a power cut keeps every record reported written;
+// checked and closed as openCheckedStream.
+FILE* openRecordFile(const char* name, bool* held, int* err);
 
 // Ends one record of a file of openCheckedStream or openRecordFile: flushes
-// it and returns true when every byte of it reached the file. Otherwise
+// it (a file of openRecordFile to the disk) and returns true when every byte
+// of it reached the file. Otherwise
 // false, after the failure line, unless a write of this record has just
 // printed it.
 bool endRecord(FILE* file);

@@ -179,8 +179,10 @@ class Track {
   // ---- track files ----
   // Writes samples 0 ... count - 1 (at most sampleCount) as a frame-track
   // (.vec) file: line 1 holds sampleInterval (rawSmooth / rawSampleRate when
-  // the track has none), Dacc holds dynAccel / 25.
-  void writeFrameTrack(int count, const char* fileName);
+  // the track has none), Dacc holds dynAccel / 25. True, after "WRITE TRACK",
+  // once the file is on the disk; false, after the failure line, when it
+  // could not be written (the earlier file then stays as it was).
+  bool writeFrameTrack(int count, const char* fileName);
   // Reads a frame-track file into this track (dynAccel = Dacc * 25); count
   // receives the sample count, 0 when the file cannot be opened or its
   // interval or record count is unusable (not positive, or more records than

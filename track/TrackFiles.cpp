@@ -80,7 +80,7 @@ char* putText(char* out, const char* text) {
 
 }  // namespace
 
-void Track::writeFrameTrack(int count, const char* fileName) {
+bool Track::writeFrameTrack(int count, const char* fileName) {
   // Never more rows than the track holds.
   if (count > sampleCount) count = sampleCount;
   if (count < 0) count = 0;
@@ -129,8 +129,11 @@ void Track::writeFrameTrack(int count, const char* fileName) {
   std::fwrite(block, 1, static_cast<std::size_t>(out - block), f);
   delete[] block;
   std::fprintf(f, "End\n");
+  // Said only once the file is in place: a failed save gives its failure line
+  // instead.
+  if (!file.commit()) return false;
   std::fprintf(stderr, "WRITE TRACK \n");
-  file.commit();
+  return true;
 }
 
 namespace {

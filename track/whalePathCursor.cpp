@@ -127,6 +127,8 @@ void whalePath::PrintWTKsection(float) {}
 
 void whalePath::Update() {
   gui->updateRequested = false;
+  // The mode this request was made in (a refused track save changes it).
+  const int mode = gui->interactionMode;
 
   // A category button of the pattern recorder was the last control event:
   // every Update in the key-point mode appends a key point until another
@@ -136,7 +138,7 @@ void whalePath::Update() {
 
   // While "Save Track" is on, every Update writes the track files; a "Save
   // File" request is dropped in this mode.
-  if (gui->interactionMode == MODE_SAVE_TRACK) {
+  if (mode == MODE_SAVE_TRACK) {
     requestOps.writeFrameTrack(*this);
     gui->saveFileRequest = false;
   }
@@ -172,7 +174,7 @@ void whalePath::Update() {
 
   if (gui->pendingAction == ACTION_END_SECTION) {
     std::fprintf(stderr, "END SECTION debug\n\n");
-    switch (gui->interactionMode) {
+    switch (mode) {
       case MODE_TRACK_SECTION:
         requestOps.saveTrackSection(*this);
         break;

@@ -39,6 +39,10 @@ constexpr int kWtkValueChars = 39;
 // The one data set whose roll angles are stored with a 25-degree offset.
 constexpr const char* kRollOffsetDataSet = "mn06_189b.wtk";
 constexpr double kRollOffset = 25.0;  // degrees
+// What "Save Track" says to do first on a raw record not yet calibrated.
+constexpr const char* kUncalibratedAdvice =
+    "the tag is not calibrated; calibrate it first (Set, then Rec on a level stretch), then Save "
+    "Track";
 // Fewest bytes a wtk record can take: its three quoted values, empty.
 constexpr long kMinWtkRecordBytes = 6;
 
@@ -141,13 +145,28 @@ void whalePath::loadFrameData(const char* fileName, Track* trk, int& count) {
 }
 
 void whalePath::writeFrameTrack() {
+  if (track != nullptr && track->accelUnit != nullptr && !track->frameCalibrated) {
+    // A raw record before its first calibration has no axes yet: its track
+    // would replace a good saved one with one that cannot be loaded. Nothing
+    // is written, and the program goes back to calibrating, so that the
+    // advice can be followed.
+    std::fprintf(stderr, "TRACK NOT SAVED : %s\n", kUncalibratedAdvice);
+    gui->interactionMode = MODE_TAG_GRAVITY;
+    gui->dataState = DATA_RAW;
+    return;
+  }
   std::fprintf(stderr, "Save Track %s\n", shownText(gui->trackName).c_str());
   if (track == nullptr) return;
   char vecName[kComposedNameSize];
   char configName[kComposedNameSize];
   std::snprintf(vecName, sizeof vecName, "%s.vec", gui->trackName);
   std::snprintf(configName, sizeof configName, "w%s.txt", gui->trackName);
-  track->writeFrameTrack(nSamples, vecName);
+  // The pair is saved together: the reload configuration (which holds the
+  // lines a researcher added by hand) is written only after the track.
+  if (!track->writeFrameTrack(nSamples, vecName)) {
+    std::fprintf(stderr, "w%s.txt KEPT : the track was not saved\n", gui->trackName);
+    return;
+  }
 
   // The reload configuration: running the program on it loads the saved track.
   SafeFile out(configName);

@@ -152,7 +152,7 @@ std::vector<Writer> wholeFileWriters() {
        "", 1130, 0xad3dc6816acdd6e1ull},
       {"allDives.txt", [](whalePath& w) { w.dives->saveDives("allDives.txt"); }, "SAVE DIVES\n", 213, 0x5f53298dc95bd1e9ull},
       {"AllDivesStats.csv", [](whalePath& w) { w.printAllDives("AllDivesStats.csv"); }, "", 229, 0x5a22d1ad2484cdacull},
-      {"trk.vec", [](whalePath& w) { w.writeFrameTrack(); }, "Save Track trk\nWRITE TRACK \n", 76916, 0xdcf297b1d56199e9ull},
+      {"trk.vec", [](whalePath& w) { w.writeFrameTrack(); }, "Save Track trk\n", 76916, 0xdcf297b1d56199e9ull},
       {"wtrk.txt", [](whalePath& w) { w.writeFrameTrack(); }, "WRITE TRACK \n", 96, 0x548e11c18679cb26ull},
       {"Track_5sec.txt", [](whalePath& w) { w.track->printGis(w.fixes, w.nSamples); },
        "PRINT GIS \n", 4192, 0x8a952cd64237b03aull},

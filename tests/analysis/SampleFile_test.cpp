@@ -7,6 +7,11 @@
 // 100 ... 199 deeper than 3 m, deepest (-15 m) at sample 150.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <cerrno>
 
@@ -136,8 +141,7 @@ TEST_F(SampleFileTest, HeaderAtOpeningByMode) {
 
 // A run starts after the highest number an earlier run left holding anything
 // (its points stay byte for byte, and the numbers follow the order of the
-// runs); within a run a number whose file holds anything is passed over and
-// an empty file of its number is reused.
+// runs); within a run a number whose name exists is passed over.
 TEST_F(SampleFileTest, AnEarlierRunsFileIsNeverReplaced) {
   const std::string yesterday = std::string(kKeyPointHeader) + "1 \t10:0:49\t50.000000 \t-15.000000 \nEND\n";
   writeFile("Sample1.txt", yesterday);
@@ -164,6 +168,94 @@ TEST_F(SampleFileTest, AnEarlierRunsFileIsNeverReplaced) {
   EXPECT_EQ(readFile("Sample6.txt"), "made meanwhile");
   EXPECT_EQ(readFile("Sample8.txt"), kKeyPointHeader);
   EXPECT_EQ(wp->sampleFileNumber, 9);
+}
+
+// Programs running in one folder never share a sample file, also in a mode
+// whose file stays empty until its first record: a second program started
+// while the first one's file is still empty takes the next number, and
+// programs started at the same moment each claim a number of their own.
+// Each file ends with its own program's one record and one END.
+TEST_F(SampleFileTest, ProgramsInOneFolderGetFilesOfTheirOwn) {
+  gui.interactionMode = MODE_TRACK_SECTION;  // no header at opening
+  // A program (a child process) that opens its file once it has read a byte
+  // from `go`, reports the number it took on `told`, and writes its record
+  // and END once it has read a byte from `finish`.
+  struct Program {
+    pid_t pid = -1;
+    int told = -1;
+    int finish = -1;
+  };
+  auto start = [&](int go) {
+    int toldPipe[2], finishPipe[2];
+    Program p;
+    if (::pipe(toldPipe) != 0 || ::pipe(finishPipe) != 0) return p;
+    std::fflush(nullptr);
+    p.pid = ::fork();
+    if (p.pid == 0) {
+      char c = 0;
+      if (::read(go, &c, 1) < 0) ::_exit(2);
+      ::freopen("/dev/null", "w", stderr);
+      wp->openSampleFile(true);
+      const int number = ffp != nullptr ? wp->sampleFileNumber - 1 : 0;
+      if (::write(toldPipe[1], &number, sizeof number) != sizeof number) ::_exit(2);
+      if (::read(finishPipe[0], &c, 1) < 0) ::_exit(2);
+      std::fprintf(ffp, "record of %d\n", static_cast<int>(::getpid()));
+      wp->closeSampleFile();
+      ::_exit(0);
+    }
+    ::close(toldPipe[1]);
+    ::close(finishPipe[0]);
+    p.told = toldPipe[0];
+    p.finish = finishPipe[1];
+    return p;
+  };
+  auto numberOf = [](const Program& p) {
+    int number = -1;
+    return ::read(p.told, &number, sizeof number) == sizeof number ? number : -1;
+  };
+  auto end = [](Program& p) {
+    if (::write(p.finish, "f", 1) != 1) return false;
+    int status = -1;
+    ::waitpid(p.pid, &status, 0);
+    ::close(p.told);
+    ::close(p.finish);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+
+  // One at a time: the first one's file is still empty when the second opens.
+  std::vector<Program> programs;
+  std::vector<int> numbers;
+  for (int k = 0; k < 2; ++k) {
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    programs.push_back(start(go[0]));
+    ASSERT_GT(programs.back().pid, 0);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    numbers.push_back(numberOf(programs.back()));
+    ::close(go[0]);
+    ::close(go[1]);
+  }
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
+  // Then six started together (six bytes in one write start them all).
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  for (int k = 0; k < 6; ++k) {
+    programs.push_back(start(go[0]));
+    ASSERT_GT(programs.back().pid, 0);
+  }
+  ASSERT_EQ(::write(go[1], "gggggg", 6), 6);
+  for (size_t k = 2; k < programs.size(); ++k) numbers.push_back(numberOf(programs[k]));
+  for (Program& p : programs) EXPECT_TRUE(end(p));
+  ::close(go[0]);
+  ::close(go[1]);
+
+  std::vector<int> sorted = numbers;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  for (size_t k = 0; k < programs.size(); ++k) {
+    const std::string name = "Sample" + std::to_string(numbers[k]) + ".txt";
+    EXPECT_EQ(readFile(name), "record of " + std::to_string(programs[k].pid) + "\nEND\n") << name;
+  }
 }
 
 // A prefix with a folder looks for the earlier runs' files in that folder.

@@ -86,7 +86,7 @@ InputOps recordingOps() {
     std::fprintf(stderr, "[changeScale %g]\n", static_cast<double>(f));
   };
   ops.saveHiResFrame = [] { std::fprintf(stderr, "[saveHiResFrame]\n"); };
-  ops.prepareMovieFolder = [] {
+  ops.prepareMovieFolder = [](int*) {
     std::fprintf(stderr, "[prepareMovieFolder]\n");
     return spyFolderReady;
   };

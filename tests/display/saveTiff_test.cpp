@@ -198,8 +198,10 @@ TEST_F(SaveTiffFiles, FilesThatCannotBeCreatedAreReportedAndSkipped) {
 // in one line why the recording cannot start.
 TEST_F(SaveTiffFiles, RecordingMakesItsFolderOrRefusesToStart) {
   StreamCapture err(2);
-  EXPECT_TRUE(saveTiff::prepareMovieFolder());
-  EXPECT_TRUE(saveTiff::prepareMovieFolder());  // there now: nothing said
+  int next = 1;
+  EXPECT_TRUE(saveTiff::prepareMovieFolder(&next));
+  EXPECT_TRUE(saveTiff::prepareMovieFolder(&next));  // there now: nothing said
+  EXPECT_EQ(next, 1);
   EXPECT_EQ(err.finish(), "FOLDER Frames MADE for the movie frames\n");
   struct stat st;
   ASSERT_EQ(stat("Frames", &st), 0);
@@ -208,9 +210,53 @@ TEST_F(SaveTiffFiles, RecordingMakesItsFolderOrRefusesToStart) {
   ASSERT_EQ(rmdir("Frames"), 0);
   writeFile("Frames", "a file of that name\n");
   StreamCapture err2(2);
-  EXPECT_FALSE(saveTiff::prepareMovieFolder());
+  EXPECT_FALSE(saveTiff::prepareMovieFolder(&next));
   EXPECT_EQ(err2.finish(), "CANNOT RECORD : folder Frames : Not a directory\n");
   EXPECT_EQ(readFile("Frames"), "a file of that name\n");
+}
+
+// A second recording (a new run, frame counter at 1) keeps the first movie:
+// it starts after the highest frame already in Frames, says so in one line,
+// and its frames keep their names. A later recording of the same run, whose
+// counter is already past them, goes on as it is. Names the writer does not
+// make do not count.
+TEST_F(SaveTiffFiles, ASecondRecordingKeepsTheFirstMoviesFrames) {
+  ASSERT_EQ(mkdir("Frames", 0755), 0);
+  for (int n = 1; n <= 97; ++n) {
+    char name[kPictureNameSize];
+    saveTiff::movieFrameName(name, n);
+    writeFile(name, "first movie " + std::to_string(n));
+  }
+  writeFile("Frames/Slide200.tif", "not a frame");
+  writeFile("Frames/Other00500.tiff", "not a frame");
+  writeFile("Frames/Slide00300.tiff.tmp", "not a frame");
+  int next = 1;
+  StreamCapture err(2);
+  ASSERT_TRUE(saveTiff::prepareMovieFolder(&next));
+  EXPECT_EQ(next, 98);
+  const Pixels rgba = pattern(8, 4);
+  saveTiff writer(8, 4);
+  writer.writeMovieFrame(next, rgba.data());
+  EXPECT_EQ(err.finish(),
+            "RECORDING FROM Frames/Slide00098.tiff (Frames holds earlier frames)\n"
+            "SAVE  98 8 4\nFrames/Slide00098.tiff\n");
+  EXPECT_EQ(readFile("Frames/Slide00001.tiff"), "first movie 1");
+  EXPECT_EQ(readFile("Frames/Slide00097.tiff"), "first movie 97");
+  EXPECT_TRUE(readTiff("Frames/Slide00098.tiff").ok);
+
+  next = 120;  // this run has recorded further already
+  StreamCapture quiet(2);
+  ASSERT_TRUE(saveTiff::prepareMovieFolder(&next));
+  EXPECT_EQ(quiet.finish(), "");
+  EXPECT_EQ(next, 120);
+
+  // Past five digits the names grow, and are still counted.
+  writeFile("Frames/Slide123456.tiff", "a long movie");
+  next = 1;
+  StreamCapture more(2);
+  ASSERT_TRUE(saveTiff::prepareMovieFolder(&next));
+  more.finish();
+  EXPECT_EQ(next, 123457);
 }
 
 // ---- the main window (Xvfb) ----

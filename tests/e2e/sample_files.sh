@@ -7,6 +7,9 @@
 # 2. A second start in the same folder leaves trk1.txt byte for byte and opens
 #    trk2.txt ("FILE NAME trk2.txt"); one more point, then "Quit": trk2.txt
 #    holds its header, the point and END.
+# 3. A third start whose main window is destroyed from outside (xdotool
+#    windowclose, no window manager involved) ends with status 0 after
+#    "WINDOW CLOSED" and "close FILE": trk3.txt holds its header and END.
 # Usage: sample_files.sh <tavrix3d> <build dir>
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/lib/program.sh" "$@"
@@ -46,4 +49,17 @@ quit_program '^close FILE$'
 [ "$(wc -l <trk2.txt)" = 3 ] && [ "$(tail -n 1 trk2.txt)" = END ] ||
   fail "trk2.txt after Quit is not header, one point and END: $(cat trk2.txt)"
 cmp -s trk1.txt first_run.txt || fail "trk1.txt changed during the second run"
+
+# ---- 3. the window destroyed from outside ----
+start_program --direct wtrk.txt err3.txt
+wait_line '^FILE NAME trk3.txt$'
+xdotool windowclose "$wid"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" = 0 ] || fail "the destroyed window ended the program with status $status"
+grep -qx 'WINDOW CLOSED' err3.txt && grep -qx 'close FILE' err3.txt ||
+  fail "no \"WINDOW CLOSED\" and \"close FILE\" after the window was destroyed"
+[ "$(wc -l <trk3.txt)" = 2 ] && [ "$(tail -n 1 trk3.txt)" = END ] ||
+  fail "trk3.txt after the window was destroyed is not header and END: $(cat trk3.txt)"
 echo "PASS"

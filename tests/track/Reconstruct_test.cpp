@@ -252,6 +252,52 @@ TEST_F(Reconstruct, SetTagAzimRebuildsWithTheSpeedModel) {
   EXPECT_NEAR(t.ribbonTop1[n - 1][0], t.x[n - 1] + t.ribbonHalfWidth * t.lateral[n - 1][0], 1e-3);
 }
 
+// "Save Track" ticked on a raw record before its first calibration: its axes
+// are all zero, so nothing is written, an earlier saved pair stays byte for
+// byte, one line says what to do first, and the program is back in its
+// calibration mode (a Rec in the same request does not calibrate). After a
+// calibration the same tick saves the pair.
+TEST_F(Reconstruct, SaveTrackBeforeTheFirstCalibrationKeepsTheEarlierPair) {
+  const TagSimulator sim(TagScenario::shortRecord(kRawRate));
+  loadRecord(sim);
+  boundedCopy(gui.trackName, kTrackNameSize, "demo");
+  const std::string earlierVec = "Vers2 0.200000\nNRecords 1\nan earlier, calibrated track\n";
+  const std::string earlierConfig = "smooth 1\nvec_file demo.vec\nanimal BLUE\nfix_file f.txt\nend\n";
+  writeFile("demo.vec", earlierVec);
+  writeFile("wdemo.txt", earlierConfig);
+  // As the panel's tick leaves it, with a Rec waiting in the same request.
+  auto tickSaveTrack = [&] {
+    gui.interactionMode = MODE_SAVE_TRACK;
+    gui.dataState = DATA_TRACK;
+    gui.pendingAction = ACTION_END_SECTION;
+    testing::internal::CaptureStderr();
+    wp->Update();
+    return testing::internal::GetCapturedStderr();
+  };
+
+  wp->setPoint = 30;
+  wp->cursor = 90;
+  const std::string refused = tickSaveTrack();
+  EXPECT_EQ(refused,
+            "TRACK NOT SAVED : the tag is not calibrated; calibrate it first (Set, then Rec on a "
+            "level stretch), then Save Track\nEND SECTION debug\n\n");
+  EXPECT_EQ(readFile("demo.vec"), earlierVec);
+  EXPECT_EQ(readFile("wdemo.txt"), earlierConfig);
+  EXPECT_EQ(gui.interactionMode, MODE_TAG_GRAVITY);
+  EXPECT_EQ(gui.dataState, DATA_RAW);
+  EXPECT_FALSE(wp->track->frameCalibrated);
+
+  testing::internal::CaptureStderr();
+  wp->setTagGrav();
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(wp->track->frameCalibrated);
+  const std::string saved = tickSaveTrack();
+  EXPECT_NE(saved.find("Save Track demo\nWRITE TRACK \n"), std::string::npos) << saved;
+  const std::string head = "Vers2 0.200000\nNRecords " + std::to_string(wp->nSamples) + "\n";
+  EXPECT_EQ(readFile("demo.vec").substr(0, head.size()), head);
+  EXPECT_EQ(readFile("wdemo.txt").substr(0, 27), "smooth 1\nvec_file demo.vec\n");
+}
+
 TEST_F(Reconstruct, SetTagAzimNeedsRawSensorData) {
   plainTrack(50);
   wp->track->frameCalibrated = true;

@@ -143,6 +143,39 @@ TEST_F(SafeFileTest, PermissionsAreKept) {
   EXPECT_EQ(modeOf("fresh.txt"), 0640u);
 }
 
+// A file whose mode gives nobody write permission is never replaced or
+// appended to, also by the administrator, whom the system itself would let
+// write it: the failure line says "read-only" and the file stays byte for
+// byte, mode included. A file writable by its owner only is still written.
+TEST_F(SafeFileTest, ReadOnlyFileIsKeptAlsoForTheAdministrator) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "not run as root: for another user the system itself refuses the write, "
+                    "so this case shows nothing";
+  }
+  const std::string readOnly = ": read-only file (its mode gives no write permission)\n";
+  writeFile("kept.vec", "earlier\n");
+  ASSERT_EQ(chmod("kept.vec", 0444), 0);
+  bool ok = true;
+  EXPECT_EQ(write("kept.vec", "new\n", &ok), "FAILURE to write kept.vec " + readOnly);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(readFile("kept.vec"), "earlier\n");
+  EXPECT_EQ(modeOf("kept.vec"), 0444u);
+  EXPECT_FALSE(fileExists(".kept.vec.tmp"));
+
+  writeFile("log.txt", "earlier line\n");
+  ASSERT_EQ(chmod("log.txt", 0400), 0);
+  StreamCapture err(2);
+  EXPECT_EQ(openCheckedStream("log.txt"), nullptr);
+  EXPECT_EQ(err.finish(), "FAILURE to write log.txt " + readOnly);
+  EXPECT_EQ(readFile("log.txt"), "earlier line\n");
+
+  writeFile("mine.txt", "earlier\n");
+  ASSERT_EQ(chmod("mine.txt", 0200), 0);
+  EXPECT_EQ(write("mine.txt", "new\n", &ok), "");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(readFile("mine.txt"), "new\n");
+}
+
 // Why the temporary could not be made decides: a folder that refuses new
 // entries (EACCES) with a writable target has the file rewritten in place
 // once its new length is reserved; no space, no inode or no room to reserve

@@ -1,6 +1,7 @@
 // Frame-track (.vec) files, the reload configuration, the wtk scene reader,
 // the speed-from-sound reader, the 5-second table and the local-clock helper.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -500,21 +501,53 @@ TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
   EXPECT_TRUE(g2.fixesLatLon);
 }
 
-TEST_F(TrackFilesTest, FilesThatCannotBeCreatedAreReported) {
+// The pair is saved together: when the track cannot be saved (a missing
+// folder, a full disk at its first byte or half-way, a track file made
+// read-only) the failure is named once, "WRITE TRACK" is not said, and the
+// reload configuration, with the lines a researcher added to it, stays as it
+// was. (The read-only case also holds when the tests run as root.)
+TEST_F(TrackFilesTest, AFailedTrackSaveKeepsTheReloadConfiguration) {
   whalePath wp(&gui);
   wp.track = new Track(&gui, 0);
-  wp.track->allocTrackMem(3);
-  wp.nSamples = 3;
-  boundedCopy(gui.trackName, kTrackNameSize, "nodir/trk");
-  StreamCapture err(2);
-  wp.writeFrameTrack();
-  const std::string said = err.finish();
-  EXPECT_NE(said.find("WRITE TRACK \nFAILURE to write nodir/trk.vec : No such file or directory\n"),
-            std::string::npos)
-      << said;
-  EXPECT_NE(said.find("FAILURE to write wnodir/trk.txt : No such file or directory\n"),
-            std::string::npos)
-      << said;
+  wp.track->allocTrackMem(200);
+  wp.nSamples = 200;
+  const std::string earlierVec = "Vers2 0.500000\nNRecords 0\nthe earlier track\nEnd\n";
+  const std::string earlierConfig =
+      "smooth 1\nvec_file trk.vec\ntagon_hms 9 0 0\nname trk\nanimal BLUE\nfix_file gps.txt\nend\n";
+  const struct {
+    const char* what;
+    const char* name;        // track name
+    long long failFrom;      // the track file takes no byte from here (-1: no fault)
+    bool readOnly;           // the earlier track file has mode 0444
+    const char* reason;
+  } cases[] = {
+      {"no folder", "nodir/trk", -1, false, "No such file or directory"},
+      {"full disk at the first byte", "trk", 0, false, "No space left on device"},
+      {"full disk half-way", "trk", 6000, false, "No space left on device"},
+      {"read-only track file", "trk", -1, true,
+       "read-only file (its mode gives no write permission)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    boundedCopy(gui.trackName, kTrackNameSize, c.name);
+    const std::string vec = std::string(c.name) + ".vec";
+    const std::string config = "w" + std::string(c.name) + ".txt";
+    const bool here = std::string(c.name) == "trk";
+    if (here) {
+      ::chmod("trk.vec", 0644);
+      writeFile("trk.vec", earlierVec);
+      ASSERT_EQ(::chmod("trk.vec", c.readOnly ? 0444 : 0644), 0);
+    }
+    writeFile("wtrk.txt", earlierConfig);
+    const std::string said = stderrWithWriteFault(c.failFrom >= 0 ? vec.c_str() : nullptr,
+                                                  c.failFrom, [&] { wp.writeFrameTrack(); });
+    EXPECT_EQ(said, "Save Track " + std::string(c.name) + "\nFAILURE to write " + vec + " : " +
+                        c.reason + "\n" + config + " KEPT : the track was not saved\n");
+    EXPECT_EQ(readFile("wtrk.txt"), earlierConfig);
+    if (here) {
+      EXPECT_EQ(readFile("trk.vec"), earlierVec);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- wtk files
