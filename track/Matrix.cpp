@@ -205,7 +205,7 @@ int TwMatrix::smoothVec(int k, float*& data, int count) {
   const int m = (k >= 1 && count >= k) ? count / k : 0;
   float* out = nullptr;
   if (m > 0) {
-    out = new float[m]();
+    out = new float[m];  // every value written below
     for (int i = 0; i < m; i++) {
       float s = 0.0f;
       for (int t = 0; t < k; t++) s += data[k * i + t];

@@ -385,15 +385,17 @@ void Track::loadRawTagData(const char* name, int fileNumber, int& count, int lay
   // A record too short for one decimated sample holds no samples.
   if (count < 0) count = 0;
 
-  allocTrackMem(count);
+  // Every value of x, y, z, dynAccel and the four reference series is
+  // written below before any is read: they are not zeroed first.
+  allocTrackMem(count, true);
   delete[] accelUnit;
   delete[] magUnit;
   delete[] eastRef;
   delete[] northRef;
-  accelUnit = new float[count][3]();
-  magUnit = new float[count][3]();
-  eastRef = new float[count][3]();
-  northRef = new float[count][3]();
+  accelUnit = new float[count][3];
+  magUnit = new float[count][3];
+  eastRef = new float[count][3];
+  northRef = new float[count][3];
 
   for (int i = 0; i < count; ++i) {
     const float a[3] = {rawAccX[i], rawAccY[i], rawAccZ[i]};
