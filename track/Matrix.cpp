@@ -160,14 +160,22 @@ inline float windowMean(const float* in, const float* w, int taps, float wSum) {
 
 }  // namespace
 
+float TwMatrix::hammingWindow(int k, float* w) {
+  return makeHamming(k, w);
+}
+
+void TwMatrix::windowMeans(const float* in, int m, int k, const float* w, float wSum, float* out) {
+  for (int j = 0; j < m; j++) out[j] = windowMean(in + static_cast<long>(j) * k, w, 2 * k, wSum);
+}
+
 int TwMatrix::reduceVec(int k, float*& data, int count) {
   const int m = decimatedLength(count, k);
   float* out = nullptr;
   if (m > 0) {
-    out = new float[m]();
+    out = new float[m];  // every value written below
     float* w = new float[2 * k];
     const float wSum = makeHamming(k, w);
-    for (int j = 0; j < m; j++) out[j] = windowMean(data + j * k, w, 2 * k, wSum);
+    windowMeans(data, m, k, w, wSum, out);
     delete[] w;
   }
   delete[] data;
@@ -197,7 +205,7 @@ int TwMatrix::smoothVec(int k, float*& data, int count) {
   const int m = (k >= 1 && count >= k) ? count / k : 0;
   float* out = nullptr;
   if (m > 0) {
-    out = new float[m]();
+    out = new float[m];  // every value written below
     for (int i = 0; i < m; i++) {
       float s = 0.0f;
       for (int t = 0; t < k; t++) s += data[k * i + t];

@@ -71,4 +71,11 @@ class TwMatrix {
   // Replaces the array by the means of consecutive blocks of k samples;
   // returns count / k (fewer than k samples: 0 and an empty (null) array).
   static int smoothVec(int k, float*& data, int count);
+  // The 2k Hamming coefficients of a decimation by k into w (2k floats);
+  // returns their sum.
+  static float hammingWindow(int k, float* w);
+  // out[j] = the windowed mean of in[j*k ... j*k + 2k - 1] for j < m, with the
+  // coefficients w and their sum wSum from hammingWindow: the very sums of
+  // reduceVec, so a decimation done piecewise gives the same bits.
+  static void windowMeans(const float* in, int m, int k, const float* w, float wSum, float* out);
 };

@@ -289,6 +289,16 @@ void BadValueTally::noteRange(long line, double value) {
   note(line, text, NumberCheck::OutOfRange);
 }
 
+void BadValueTally::add(const BadValueTally& later) {
+  if (later.count_ == 0) return;
+  if (count_ == 0) {
+    firstLine_ = later.firstLine_;
+    firstReason_ = later.firstReason_;
+    std::memcpy(firstToken_, later.firstToken_, sizeof firstToken_);
+  }
+  count_ += later.count_;
+}
+
 void BadValueTally::report(FILE* err, const char* fileName, const char* action,
                            const char* place) const {
   if (count_ == 0) return;

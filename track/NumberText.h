@@ -83,6 +83,9 @@ class BadValueTally {
   void note(long line, const char* text, NumberCheck why);
   // Notes a value that parsed but lies outside its quantity's range.
   void noteRange(long line, double value);
+  // Takes in the cases of a tally kept after this one (e.g. the next channel
+  // of a record): the first case stays this tally's when it has one.
+  void add(const BadValueTally& later);
 
   int count() const { return count_; }
   long firstLine() const { return firstLine_; }

@@ -55,37 +55,43 @@ Track::~Track() {
 
 namespace {
 
-// Replaces a float series by n zeros (releasing an earlier array).
-void freshSeries(float*& s, std::size_t n) {
+// Replaces a float series by n zeros (releasing an earlier array); with
+// `zeroed` false the values are left unwritten, for a caller that writes every
+// one of them before any is read (the memory is then touched once).
+void freshSeries(float*& s, std::size_t n, bool zeroed = true) {
   delete[] s;
-  s = new float[n]();
+  s = zeroed ? new float[n]() : new float[n];
 }
 
-// Replaces a vector series by n zero vectors (releasing an earlier array).
-void freshSeries(float (*&v)[3], std::size_t n) {
+// Replaces a vector series by n zero vectors (releasing an earlier array), or
+// by n unwritten ones.
+void freshSeries(float (*&v)[3], std::size_t n, bool zeroed = true) {
   delete[] v;
-  v = new float[n][3]();
+  v = zeroed ? new float[n][3]() : new float[n][3];
 }
 
 }  // namespace
 
-void Track::allocTrackMem(int n) {
+void Track::allocTrackMem(int n, bool rawPositions) {
   const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
 
   // A loader allocates the store once per track; should one run again on the
   // same track, the earlier arrays are released rather than lost.
-  float** floatSeries[] = {&x,         &y,          &z,           &vertSpeed, &heading,
-                           &pitch,     &roll,       &headingRate, &pitchRate, &yawRate,
-                           &dynAccel,  &northAccel, &modelSpeed,  &soundSpeed,
+  float** floatSeries[] = {&vertSpeed,  &heading,    &pitch,      &roll,
+                           &headingRate, &pitchRate, &yawRate,    &northAccel,
+                           &modelSpeed,
                            // allocated here too, so the fluking spectrum and the
                            // in-place differentiation always find it
                            &flukeSignal};
   for (float** s : floatSeries) freshSeries(*s, count);
+  for (float** s : {&x, &y, &z, &dynAccel}) freshSeries(*s, count, !rawPositions);
+  freshSeries(soundSpeed, count, false);  // written below
 
   float(**vectorSeries[])[3] = {&ribbonTop1, &ribbonTop2, &ribbonBottom1, &ribbonBottom2,
-                                &sampleColour, &forward,  &dorsal,        &lateral,
-                                &ventral,      &flukePoint, &flukeColour};
+                                &forward,    &dorsal,     &lateral,       &ventral,
+                                &flukePoint, &flukeColour};
   for (auto v : vectorSeries) freshSeries(*v, count);
+  freshSeries(sampleColour, count, false);  // written below
 
   sampleCount = static_cast<int>(count);
 

@@ -142,8 +142,10 @@ class Track {
   // Allocates every per-sample series for n samples, flukeSignal included
   // (so it is never null once a data set is loaded), but not the four raw-only
   // vector series; soundSpeed := kNoSoundSpeed, sampleColour := trackColour,
-  // everything else 0; sampleCount := n.
-  void allocTrackMem(int n);
+  // everything else 0; sampleCount := n. With `rawPositions` (the raw
+  // loader, which writes them in full at once) x, y, z and dynAccel are left
+  // unwritten instead of zeroed.
+  void allocTrackMem(int n, bool rawPositions = false);
   // The shared record's bottomZ := the lowest z of samples 5 ... n - 1
   // (100.0 when there are none).
   void setMaxDepth(int n);

@@ -16,6 +16,7 @@
 // ends before its count loads the samples it holds, with both counts named.
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -23,12 +24,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "GUIstruct.h"
 #include "InputFile.h"
 #include "MTHeader.h"
 #include "Matrix.h"
 #include "QuantityRanges.h"
+#include "RawChannelSink.h"
 #include "RecordChecks.h"
 #include "TokenReader.h"
 #include "Track.h"
@@ -81,50 +84,76 @@ float*& motionChannel(Track& t, int c) {
   return t.*kMotionChannels[c].data;
 }
 
-// One column of a text layout: the channel it fills, the range of the
-// quantity (before the sign is applied) and the sign it is stored with.
+// One column of a text layout: where its values go (the channel's sink, or
+// the channel's array for the readers that keep full-rate channels), the
+// range of the quantity (before the sign is applied) and the sign it is
+// stored with.
 struct Column {
+  RawChannelSink* sink;
   float* data;
   double lo, hi;
   float sign;
 };
 
-// The column filling channel c (kAccX ... kDepth) of t.
-Column column(Track& t, int c, float sign = 1.0f) {
-  return {motionChannel(t, c), kMotionChannels[c].lo, kMotionChannels[c].hi, sign};
+// The column filling channel c (kAccX ... kDepth) of t, into the sink when
+// one is given, else into the channel's array.
+Column column(Track& t, int c, RawChannelSink* sink, float sign = 1.0f) {
+  return {sink, sink ? nullptr : motionChannel(t, c), kMotionChannels[c].lo, kMotionChannels[c].hi,
+          sign};
 }
 
-// Reads up to n rows of one value per column into rows 0 ... n - 1 of the
-// columns' channels (which start without values). A bad token or a value
-// outside its range leaves the sample without a value and is noted. Returns
-// the rows the file holds whole.
+constexpr int kRowsPerBlock = 1024;  // text rows converted before they are handed on
+
+// Reads up to n rows of one value per column (at most 7 columns) and hands
+// rows 0 ... n - 1 on to the columns' sinks or arrays, a block of rows at a
+// time; a row the file does not hold whole is not handed on. A bad token or a
+// value outside its range leaves the sample without a value (NaN) and is
+// noted. Returns the rows the file holds whole.
 int readRows(TokenReader& in, const Column* cols, int columns, int n) {
-  for (int i = 0; i < n; ++i) {
-    for (int c = 0; c < columns; ++c) {
-      float v = 0.0f;
-      const NumberRead r = in.readFloat(v);
-      if (r == NumberRead::End) return i;
-      if (r != NumberRead::Good) continue;
-      if (v >= cols[c].lo && v <= cols[c].hi) {
-        cols[c].data[i] = cols[c].sign * v;
-      } else {
-        in.noteRange(v);
+  float block[kMotionChannelCount][kRowsPerBlock];
+  int done = 0;
+  while (done < n) {
+    const int want = (n - done) < kRowsPerBlock ? (n - done) : kRowsPerBlock;
+    int rows = want;
+    for (int i = 0; i < want && rows == want; ++i) {
+      for (int c = 0; c < columns; ++c) {
+        float v = 0.0f;
+        block[c][i] = kNoValue;
+        const NumberRead r = in.readFloat(v);
+        if (r == NumberRead::End) {
+          rows = i;
+          break;
+        }
+        if (r != NumberRead::Good) continue;
+        if (v >= cols[c].lo && v <= cols[c].hi) {
+          block[c][i] = cols[c].sign * v;
+        } else {
+          in.noteRange(v);
+        }
       }
     }
+    for (int c = 0; c < columns; ++c) {
+      if (cols[c].sink) {
+        cols[c].sink->push(block[c], rows);
+      } else {
+        std::memcpy(cols[c].data + done, block[c], static_cast<size_t>(rows) * sizeof(float));
+      }
+    }
+    done += rows;
+    if (rows < want) break;
   }
-  return n;
+  return done;
 }
 
-// Readings of a binary channel outside [lo, hi] lose their value; each is
-// noted with its record number (from 1).
-void dropOutOfRange(float* channel, int n, double lo, double hi, BadValueTally& tally) {
-  for (int i = 0; i < n; ++i) {
-    if (!(channel[i] >= lo && channel[i] <= hi)) {
-      tally.noteRange(i + 1, channel[i]);
-      channel[i] = kNoValue;
-    }
+// The sinks of the seven motion and depth channels of one record, each
+// decimating by k and told to expect `expected` values.
+struct MotionSinks {
+  std::unique_ptr<RawChannelSink> sink[kMotionChannelCount];
+  MotionSinks(int k, int expected) {
+    for (auto& s : sink) s.reset(new RawChannelSink(k, expected));
   }
-}
+  RawChannelSink* operator[](int c) { return sink[c].get(); }
+};
 
 // Reports what the tally holds and repairs the first n samples of the seven
 // motion and depth channels. False (with a message) when a channel holds no
@@ -187,6 +216,44 @@ void releaseChannel(float*& channel) {
 // Releases the seven motion and depth channels (a refused record).
 void releaseMotionChannels(Track& t) {
   for (const MotionChannel& c : kMotionChannels) releaseChannel(t.*c.data);
+}
+
+// Ends the seven motion and depth channels after their first n values: reports
+// what the tally holds and gives the channels their decimated values (the
+// earlier arrays released). A channel without one usable value refuses the
+// record (with a message; the tally is then reported as refused): the
+// channels are released and -1 returned. Otherwise returns the decimated
+// count (the same for every channel; 0, with the channels released, for a
+// record too short for one decimated sample).
+int finishMotionChannels(Track& t, MotionSinks& sinks, int n, const char* fileName,
+                         const BadValueTally& tally, const char* place) {
+  float* out[kMotionChannelCount] = {};
+  int m = 0;
+  int refused = -1;  // the channel that refuses the record
+  if (n > 0) {
+    for (int c = 0; c < kMotionChannelCount && refused < 0; ++c) {
+      m = sinks[c]->finish(n, out[c]);
+      if (m < 0) refused = c;
+    }
+  }
+  if (n <= 0 || refused >= 0) {
+    for (float* o : out) delete[] o;
+    tally.report(stderr, fileName, "the record is refused", place);
+    if (refused < 0) {
+      std::fprintf(stderr, "%s: no usable sample; the record is refused\n", fileName);
+    } else {
+      std::fprintf(stderr, "%s: no usable %s value; the record is refused\n", fileName,
+                   kMotionChannels[refused].what);
+    }
+    for (const MotionChannel& c : kMotionChannels) releaseChannel(t.*c.data);
+    return -1;
+  }
+  tally.report(stderr, fileName, kRepairAction, place);
+  for (int c = 0; c < kMotionChannelCount; ++c) {
+    delete[] motionChannel(t, c);
+    motionChannel(t, c) = out[c];
+  }
+  return m;
 }
 
 // Hamming-window decimation of the first n samples by k; a record too short
@@ -259,15 +326,29 @@ bool composeName(char* out, int outSize, int limit, const char* fmt, const char*
 // Text rows of depth, magnetometer x y z, accelerometer x y z. Bounds the row
 // count n read from a file of `bytes` bytes (seven numbers per row, each at
 // least one character and a separator), reads the rows the file holds and
-// repairs their bad values. Returns the rows loaded; 0 for a refused file.
-int readDepthMagAccRows(Track& t, TokenReader& in, int n, long long bytes, const char* fileName) {
+// repairs their bad values. With `decimateBy` (the factor k >= 0) the rows go
+// through the channels' sinks and the decimated count is returned; without,
+// the channels keep every row and the rows loaded are returned. 0 for a
+// refused file.
+int readDepthMagAccRows(Track& t, TokenReader& in, int n, long long bytes, const char* fileName,
+                        const int* decimateBy = nullptr) {
   const int declared = n;
   n = countThatFits(n, bytes, 14, LastEntry::Separated, stderr);
-  freshMotionChannels(t, n, true);
-  const Column cols[7] = {column(t, kDepth), column(t, kMagX), column(t, kMagY), column(t, kMagZ),
-                          column(t, kAccX),  column(t, kAccY), column(t, kAccZ)};
+  std::unique_ptr<MotionSinks> sinks;
+  if (decimateBy) {
+    sinks.reset(new MotionSinks(*decimateBy, n));
+  } else {
+    freshMotionChannels(t, n, true);
+  }
+  const auto col = [&](int c) { return column(t, c, sinks ? (*sinks)[c] : nullptr); };
+  const Column cols[7] = {col(kDepth), col(kMagX), col(kMagY), col(kMagZ),
+                          col(kAccX),  col(kAccY), col(kAccZ)};
   const int present = readRows(in, cols, 7, n);
   reportShortFile(fileName, present, declared);
+  if (sinks) {
+    const int m = finishMotionChannels(t, *sinks, present, fileName, in.tally(), "line");
+    return m > 0 ? m : 0;
+  }
   return repairMotionChannels(t, present, fileName, in.tally(), "line") ? present : 0;
 }
 
@@ -305,15 +386,17 @@ void Track::loadRawTagData(const char* name, int fileNumber, int& count, int lay
   // A record too short for one decimated sample holds no samples.
   if (count < 0) count = 0;
 
-  allocTrackMem(count);
+  // Every value of x, y, z, dynAccel and the four reference series is
+  // written below before any is read: they are not zeroed first.
+  allocTrackMem(count, true);
   delete[] accelUnit;
   delete[] magUnit;
   delete[] eastRef;
   delete[] northRef;
-  accelUnit = new float[count][3]();
-  magUnit = new float[count][3]();
-  eastRef = new float[count][3]();
-  northRef = new float[count][3]();
+  accelUnit = new float[count][3];
+  magUnit = new float[count][3];
+  eastRef = new float[count][3];
+  northRef = new float[count][3];
 
   for (int i = 0; i < count; ++i) {
     const float a[3] = {rawAccX[i], rawAccY[i], rawAccZ[i]};
@@ -537,10 +620,12 @@ int Track::loadBinaryRaw(const char* fileName) {
   std::fprintf(stderr, "Header %s\n\n", shownText(header).c_str());
 
   const int n = rawRecordCount;
-  freshMotionChannels(*this, n);
-  freshChannel(rawTemp, n);
-  float* acc[3] = {rawAccX, rawAccY, rawAccZ};
-  float* mag[3] = {rawMagX, rawMagY, rawMagZ};
+  const int k = gui->rawSmooth;
+  // Each channel is checked, repaired and decimated block by block; each keeps
+  // its own tally, taken together in channel order for the report.
+  MotionSinks sinks(k, n);
+  RawChannelSink temp(k, n);
+  BadValueTally tallies[kMotionChannelCount];
   float accGain[3], accOff[3], magGain[3], magOff[3];
   for (int c = 0; c < 3; ++c) {
     accGain[c] = accCal[c][0];
@@ -550,46 +635,86 @@ int Track::loadBinaryRaw(const char* fileName) {
   }
   const double c2 = pressCoef[0], c1 = pressCoef[1], c0 = pressCoef[2];
 
+  constexpr int kChunk = 8192;  // records per block read
+  float* values = new float[static_cast<size_t>(kChunk) * (kMotionChannelCount + 1)];
+  float* channel[kMotionChannelCount + 1];
+  for (int c = 0; c <= kMotionChannelCount; ++c) channel[c] = values + static_cast<size_t>(c) * kChunk;
+  float* const tempValues = channel[kMotionChannelCount];
+  // Readings outside their quantity's range lose their value; each is noted
+  // with its record number (from 1). Then the block goes to the sinks.
+  const auto handOn = [&](int first, int count) {
+    for (int c = 0; c < kMotionChannelCount; ++c) {
+      float* v = channel[c];
+      const double lo = kMotionChannels[c].lo, hi = kMotionChannels[c].hi;
+      for (int r = 0; r < count; ++r) {
+        if (!(v[r] >= lo && v[r] <= hi)) {
+          tallies[c].noteRange(first + r + 1, v[r]);
+          v[r] = kNoValue;
+        }
+      }
+      sinks[c]->push(v, count);
+    }
+    temp.push(tempValues, count);
+  };
+
+  int done = 0;
   if (fseeko(f, static_cast<off_t>(headerLength + 1), SEEK_SET) == 0) {
-    constexpr int kChunk = 8192;  // records per block read
     unsigned char* block = new unsigned char[static_cast<size_t>(kChunk) * kDtagRecordBytes];
-    int done = 0;
     while (done < n) {
       const int want = (n - done) < kChunk ? (n - done) : kChunk;
       const size_t read = std::fread(block, kDtagRecordBytes, static_cast<size_t>(want), f);
       for (size_t r = 0; r < read; ++r) {
         const unsigned char* w = block + r * kDtagRecordBytes;
-        const int i = done + static_cast<int>(r);
         for (int c = 0; c < 3; ++c) {
-          acc[c][i] = accGain[c] * le16(w + 2 * c) / 32768.0f + accOff[c];
-          mag[c][i] = magGain[c] * le16(w + 6 + 2 * c) / 32768.0f + magOff[c];
+          channel[kAccX + c][r] = accGain[c] * le16(w + 2 * c) / 32768.0f + accOff[c];
+          channel[kMagX + c][r] = magGain[c] * le16(w + 6 + 2 * c) / 32768.0f + magOff[c];
         }
         const double p = le16(w + 12) / 32768.0;
-        rawDepth[i] = static_cast<float>(c2 * p * p + c1 * p + c0);
-        rawTemp[i] = le16(w + 14) * 125.0f / 32768.0f + 75.0f;
+        channel[kDepth][r] = static_cast<float>(c2 * p * p + c1 * p + c0);
+        tempValues[r] = le16(w + 14) * 125.0f / 32768.0f + 75.0f;
       }
-      if (read < static_cast<size_t>(want)) break;  // the file shrank: the rest stays 0
-      done += want;
+      handOn(done, static_cast<int>(read));
+      done += static_cast<int>(read);
+      if (read < static_cast<size_t>(want)) break;  // the file shrank
     }
     delete[] block;
   }
   std::fclose(f);
+  // Records the file no longer holds read as 0.
+  while (done < n) {
+    const int count = (n - done) < kChunk ? (n - done) : kChunk;
+    std::fill(values, values + static_cast<size_t>(kChunk) * (kMotionChannelCount + 1), 0.0f);
+    handOn(done, count);
+    done += count;
+  }
+  delete[] values;
 
-  // Calibrated readings outside their quantity's range are repaired.
   BadValueTally tally;
-  for (const MotionChannel& c : kMotionChannels) dropOutOfRange(this->*c.data, n, c.lo, c.hi, tally);
-  if (!repairMotionChannels(*this, n, fileName, tally, "record")) {
-    releaseMotionChannels(*this);
-    releaseChannel(rawTemp);
+  for (const BadValueTally& t : tallies) tally.add(t);
+  const int m = finishMotionChannels(*this, sinks, n, fileName, tally, "record");
+  float* decimatedTemp = nullptr;
+  const int mTemp = temp.finish(n, decimatedTemp);
+  delete[] rawTemp;
+  rawTemp = m < 0 ? nullptr : decimatedTemp;
+  if (m < 0) {
+    delete[] decimatedTemp;
     return 0;
   }
-  decimateMotionChannels(*this, n, gui->rawSmooth);
-  return decimate(rawTemp, n, gui->rawSmooth);
+  return mTemp > 0 ? mTemp : 0;
 }
 
 // ---- Acousonde .MT ------------------------------------------------------------
 
-int Track::LoadAcouFile(const char* fileName, float*& channel) {
+namespace {
+
+// Reads one Acousonde .MT channel file: shows its header, then hands its
+// samples on converted, a block at a time: begin(n) once the sample count n is
+// known, take(values, count, first) for the samples first ... first + count - 1.
+// Samples the file no longer holds (it shrank while read) are handed on as 0.
+// Returns the sample count; 0 when the file, its header or its conversion is
+// refused.
+template <typename Begin, typename Take>
+int readMTChannel(const char* fileName, Begin begin, Take take) {
   FILE* f = openReported(fileName, "rb");
   if (!f) return 0;
   const long long length = fileSize(f);
@@ -598,7 +723,7 @@ int Track::LoadAcouFile(const char* fileName, float*& channel) {
   if (samples > INT_MAX) samples = INT_MAX;
   const int n = static_cast<int>(samples);
   std::fprintf(stderr, "FLEN %d\n", n);
-  freshChannel(channel, n);
+  begin(n);
 
   MTHeader h;
   if (!h.read(f)) {
@@ -632,20 +757,38 @@ int Track::LoadAcouFile(const char* fileName, float*& channel) {
 
   constexpr int kChunk = 65536;  // samples per block read
   unsigned char* block = new unsigned char[static_cast<size_t>(kChunk) * 2];
+  float* values = new float[kChunk];
   int done = 0;
+  bool shrank = false;
   while (done < n) {
     const int want = (n - done) < kChunk ? (n - done) : kChunk;
-    const size_t read = std::fread(block, 2, static_cast<size_t>(want), f);
+    size_t read = 0;
+    if (!shrank) read = std::fread(block, 2, static_cast<size_t>(want), f);
     for (size_t r = 0; r < read; ++r) {
       const unsigned short word = static_cast<unsigned short>(block[2 * r] | (block[2 * r + 1] << 8));
-      channel[done + static_cast<int>(r)] = h.value(word, scale);
+      values[r] = h.value(word, scale);
     }
-    if (read < static_cast<size_t>(want)) break;
+    if (read < static_cast<size_t>(want)) {
+      shrank = true;
+      std::fill(values + read, values + want, 0.0f);
+    }
+    take(values, want, done);
     done += want;
   }
+  delete[] values;
   delete[] block;
   std::fclose(f);
   return n;
+}
+
+}  // namespace
+
+int Track::LoadAcouFile(const char* fileName, float*& channel) {
+  return readMTChannel(
+      fileName, [&channel](int n) { freshChannel(channel, n); },
+      [&channel](const float* v, int count, int first) {
+        std::memcpy(channel + first, v, static_cast<size_t>(count) * sizeof(float));
+      });
 }
 
 int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
@@ -664,6 +807,12 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
   }
   std::fprintf(stderr, "FILE %s\n", baseName);
 
+  // Each channel file has its own length, its own sink and its own tally.
+  // Readings outside their quantity's range lose their value and are noted
+  // with their sample number (from 1).
+  const int k = gui->rawSmooth;
+  std::unique_ptr<RawChannelSink> sinks[kMotionChannelCount];
+  BadValueTally tallies[kMotionChannelCount];
   int n[kMotionChannelCount] = {};
   for (int c = 0; c < kMotionChannelCount; ++c) {
     FILE* probe = openReported(names[c], "rb");
@@ -672,20 +821,38 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
       return 0;
     }
     std::fclose(probe);
-    n[c] = LoadAcouFile(names[c], motionChannel(*this, c));
+    RawChannelSink* sink = nullptr;
+    BadValueTally& tally = tallies[c];
+    const double lo = kMotionChannels[c].lo, hi = kMotionChannels[c].hi;
+    n[c] = readMTChannel(
+        names[c],
+        [&](int expected) {
+          sinks[c].reset(new RawChannelSink(k, expected));
+          sink = sinks[c].get();
+        },
+        [&](const float* v, int count, int first) {
+          float checked[1024];
+          for (int b = 0; b < count; b += 1024) {
+            const int len = count - b < 1024 ? count - b : 1024;
+            for (int r = 0; r < len; ++r) {
+              checked[r] = v[b + r];
+              if (!(checked[r] >= lo && checked[r] <= hi)) {
+                tally.noteRange(first + b + r + 1, checked[r]);
+                checked[r] = kNoValue;
+              }
+            }
+            sink->push(checked, len);
+          }
+        });
   }
   const int nZ = n[kMagZ], nP = n[kDepth];
   std::fprintf(stderr, "N RECS 1 %d\n", nZ);
   std::fprintf(stderr, "N RECS 2 %d\n", nP);
 
-  // Readings outside their quantity's range are carried from a neighbour; a
-  // channel without samples or without any usable one refuses the record.
+  // A channel without samples or without any usable one refuses the record.
   for (int c = 0; c < kMotionChannelCount; ++c) {
-    BadValueTally tally;
-    float* data = motionChannel(*this, c);
-    dropOutOfRange(data, n[c], kMotionChannels[c].lo, kMotionChannels[c].hi, tally);
-    tally.report(stderr, names[c], kRepairAction, "sample");
-    if (n[c] == 0 || !fillFromNeighbours(data, n[c])) {
+    tallies[c].report(stderr, names[c], kRepairAction, "sample");
+    if (n[c] == 0 || sinks[c]->firstUsable() < 0) {
       std::fprintf(stderr, "%s: no usable sample; the record is refused\n", names[c]);
       releaseMotionChannels(*this);
       return 0;
@@ -694,12 +861,17 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
 
   // Each channel is decimated with its own length; the track keeps the
   // shortest result, so no later step reads past any channel.
-  const int k = gui->rawSmooth;
-  const int lenP = decimate(rawDepth, nP, k);
+  const auto decimated = [&](int c) {
+    float*& channel = motionChannel(*this, c);
+    delete[] channel;
+    const int m = sinks[c]->finish(n[c], channel);
+    return m > 0 ? m : 0;
+  };
+  const int lenP = decimated(kDepth);
   std::fprintf(stderr, "len press %d\n", lenP);
   int shortest = lenP;
   for (int c = kAccX; c <= kMagZ; ++c) {
-    const int len = decimate(motionChannel(*this, c), n[c], k);
+    const int len = decimated(c);
     if (c == kAccX) std::fprintf(stderr, "len rest %d\n", len);
     if (len < shortest) shortest = len;
   }
@@ -722,19 +894,20 @@ int Track::loadAskiiAMd(const char* fileName) {
   const int declared = readCount(in, fileName);
   // Seven numbers per sample, each at least one character and a separator.
   const int n = countThatFits(declared, bytes, 14, LastEntry::Separated, stderr);
-  freshMotionChannels(*this, n, true);
-  // Three blocks: the samples held are those the shortest block holds.
-  const Column acc[3] = {column(*this, kAccX), column(*this, kAccY), column(*this, kAccZ)};
-  const Column mag[3] = {column(*this, kMagX), column(*this, kMagY), column(*this, kMagZ)};
-  const Column dep[1] = {column(*this, kDepth)};
+  // Three blocks, each channel's values together: the samples held are those
+  // the shortest block holds.
+  MotionSinks sinks(gui->rawSmooth, n);
+  const auto col = [&](int c) { return column(*this, c, sinks[c]); };
+  const Column acc[3] = {col(kAccX), col(kAccY), col(kAccZ)};
+  const Column mag[3] = {col(kMagX), col(kMagY), col(kMagZ)};
+  const Column dep[1] = {col(kDepth)};
   int present = readRows(in, acc, 3, n);
   if (present == n) present = readRows(in, mag, 3, n);
   if (present == n) present = readRows(in, dep, 1, n);
   std::fclose(f);
   reportShortFile(fileName, present, declared);
-  if (!repairMotionChannels(*this, present, fileName, in.tally(), "line")) present = 0;
-
-  const int count = decimateMotionChannels(*this, present, gui->rawSmooth);
+  int count = finishMotionChannels(*this, sinks, present, fileName, in.tally(), "line");
+  if (count < 0) count = 0;
   std::fprintf(stderr, "LEN %d\n", count);
   return count;
 }
@@ -749,11 +922,9 @@ int Track::loadAskiiDMA(const char* fileName) {
   int n = readCount(in, fileName);
   std::fprintf(stderr, "%s %d\n", shownText(word).c_str(), n);
   in.skip(7);
-  n = readDepthMagAccRows(*this, in, n, bytes, fileName);
+  const int count = readDepthMagAccRows(*this, in, n, bytes, fileName, &gui->rawSmooth);
   std::fclose(f);
   std::fprintf(stderr, "Raw Smooth %d\n", gui->rawSmooth);
-
-  const int count = decimateMotionChannels(*this, n, gui->rawSmooth);
   std::fprintf(stderr, "LEN %d\n", count);
   return count;
 }
@@ -770,6 +941,7 @@ int Track::loadAskii3files(const char* baseName) {
   int present[3] = {0, 0, 0};
   int nA = 0;
   bool usable = true;
+  std::unique_ptr<MotionSinks> sinks;
   for (int file = 0; file < 3 && usable; ++file) {
     const int first = files[file].first, columns = files[file].columns;
     char name[kComposeSize];
@@ -777,6 +949,7 @@ int Track::loadAskii3files(const char* baseName) {
     std::fprintf(stderr, "LOAD %s\n", name);
     if (len <= 0 || len >= static_cast<int>(sizeof name)) {
       reportOpenFailure(name);
+      if (file > 0) releaseMotionChannels(*this);
       return 0;
     }
     FILE* f = openReported(name, "r");
@@ -794,19 +967,20 @@ int Track::loadAskii3files(const char* baseName) {
     int n = countThatFits(declared, bytes, files[file].rowBytes, LastEntry::Separated, stderr);
     if (file == 0) {
       nA = n;
-      freshMotionChannels(*this, nA, true);
+      sinks.reset(new MotionSinks(gui->rawSmooth, nA));
     }
     if (n > nA) n = nA;
     Column cols[3] = {};
     for (int c = 0; c < columns; ++c)
-      cols[c] = column(*this, first + c, columns == 3 ? tripleSign[c] : 1.0f);
+      cols[c] = column(*this, first + c, (*sinks)[first + c], columns == 3 ? tripleSign[c] : 1.0f);
     present[file] = readRows(in, cols, columns, n);
     std::fclose(f);
     reportShortFile(name, present[file], declared > nA ? nA : declared);
     in.tally().report(stderr, name, kRepairAction);
     // The repair runs over the samples this file holds, for its own channels.
     for (int c = first; c < first + columns && usable; ++c) {
-      if (present[file] == 0 || !fillFromNeighbours(motionChannel(*this, c), present[file])) {
+      const long long firstUsable = (*sinks)[c]->firstUsable();
+      if (present[file] == 0 || firstUsable < 0 || firstUsable >= present[file]) {
         std::fprintf(stderr, "%s: no usable sample; the record is refused\n", name);
         usable = false;
       }
@@ -816,7 +990,16 @@ int Track::loadAskii3files(const char* baseName) {
   int n = usable ? present[0] : 0;
   if (present[1] < n) n = present[1];
   if (present[2] < n) n = present[2];
-  const int count = decimateMotionChannels(*this, n, gui->rawSmooth);
+  // A channel repaired over more samples than the record keeps may take its
+  // leading value from a sample past the shortest count.
+  int count = 0;
+  for (int c = 0; c < kMotionChannelCount; ++c) {
+    float*& channel = motionChannel(*this, c);
+    delete[] channel;
+    channel = nullptr;
+    if (n > 0) count = (*sinks)[c]->finishRepairedBeyond(n, channel);
+  }
+  if (count < 0) count = 0;
   std::fprintf(stderr, "LEN %d\n", count);
   return count;
 }
