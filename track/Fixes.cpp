@@ -100,6 +100,9 @@ void putInTimeOrder(std::vector<FixRow>& rows, const char* fileName) {
                  fileName, sameTime, sameTime == 1 ? "" : "es");
 }
 
+// Stores rows (in time order) as the fixes: the first is the origin.
+void storeRows(Fixes& fx, const std::vector<FixRow>& rows, bool latLon);
+
 }  // namespace
 
 Fixes::Fixes(GUIstruct* g) : gui(g) {}
@@ -206,7 +209,52 @@ void Fixes::Load(const char* fileName) {
   std::fclose(f);
 
   putInTimeOrder(rows, fileName);
+  storeRows(*this, rows, latLon);
 
+  in.tally().report(stderr, fileName, "each fix dropped");
+  if (seen != declared)
+    std::fprintf(stderr, "%s: %d of %d fixes read (the file ends early)\n", fileName, seen,
+                 declared);
+  std::fprintf(stderr, "%d fixes read from %s\n", fixCount, fileName);
+  if (fixCount == 0) std::fprintf(stderr, "%s: no usable fixes\n", fileName);
+}
+
+void Fixes::loadPositions(const char* source, const double* hours, const double* lat,
+                          const double* lon, int n) {
+  std::fprintf(stderr, "FIXES FROM %s\n", source);
+  gui->fixesLatLon = true;
+  std::vector<FixRow> rows;
+  for (int i = 0; i < n; ++i) {
+    // Checked again: a caller may hand anything.
+    if (!(hours[i] >= 0.0 && hours[i] <= kMaxClockHours) || !(std::fabs(lat[i]) <= kMaxLatitude) ||
+        !(std::fabs(lon[i]) <= kMaxLongitude))
+      continue;
+    rows.push_back({hours[i], lat[i], lon[i]});
+  }
+  delete[] fixSample;
+  delete[] fixEast;
+  delete[] fixNorth;
+  fixSample = new int[rows.size() + 1]();
+  fixEast = new double[rows.size() + 1]();
+  fixNorth = new double[rows.size() + 1]();
+  fixCount = 0;
+  putInTimeOrder(rows, source);
+  storeRows(*this, rows, true);
+  std::fprintf(stderr, "%d fixes read from %s\n", fixCount, source);
+  if (fixCount == 0) std::fprintf(stderr, "%s: no usable fixes\n", source);
+}
+
+namespace {
+
+void storeRows(Fixes& fx, const std::vector<FixRow>& rows, bool latLon) {
+  double& originNorth = fx.originNorth;
+  double& originEast = fx.originEast;
+  double& originTime = fx.originTime;
+  double* fixEast = fx.fixEast;
+  double* fixNorth = fx.fixNorth;
+  int* fixSample = fx.fixSample;
+  int& fixCount = fx.fixCount;
+  const GUIstruct* gui = fx.gui;
   // The first fix in time is the origin, replacing any lat_lon_t of the
   // configuration.
   double cosLat = 1.0;  // cosine of the origin latitude
@@ -231,11 +279,6 @@ void Fixes::Load(const char* fileName) {
     std::fprintf(stderr, "    Trk_Index %d\n", fixSample[i]);
     fixCount = i + 1;
   }
-
-  in.tally().report(stderr, fileName, "each fix dropped");
-  if (seen != declared)
-    std::fprintf(stderr, "%s: %d of %d fixes read (the file ends early)\n", fileName, seen,
-                 declared);
-  std::fprintf(stderr, "%d fixes read from %s\n", fixCount, fileName);
-  if (fixCount == 0) std::fprintf(stderr, "%s: no usable fixes\n", fileName);
 }
+
+}  // namespace

@@ -40,6 +40,12 @@ class Fixes {
   // sampleRate) with the shared record's time base (held within the int
   // range), so the samples never decrease. fixCount is the number of fixes kept.
   void Load(const char* fileName);
+  // Takes n geographic positions an archive record carries as the fixes,
+  // as Load takes a fix file's rows (time order, one per time, the earliest
+  // the origin): clock time in decimal hours of the tag-on day's clock,
+  // latitude and longitude in degrees. source names them in messages.
+  void loadPositions(const char* source, const double* hours, const double* lat, const double* lon,
+                     int n);
 
   // ---- drawing ----
   // Draws the fixes as cubes joined by a line, marking fix `current`, in the
