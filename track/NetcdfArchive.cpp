@@ -485,6 +485,126 @@ void readStartClock(int nc, ArchiveRecord& rec, int accVar, const char* file) {
   rec.startClockSource = source;
 }
 
+// The header of a classic-format file (CDF-1, -2, -5) read with every count
+// held to the bytes that follow: the library itself allocates what a count
+// claims before it finds the file too short, so a damaged header could ask
+// it for gigabytes. True for a header that fits (or any other kind of file,
+// or one whose header lies beyond the bytes given); false, with the reason,
+// for a count the bytes cannot hold.
+class ClassicHeader {
+ public:
+  ClassicHeader(const unsigned char* p, size_t n) : p_(p), n_(n) {}
+
+  bool fits(std::string& why) {
+    if (n_ < 4 || p_[0] != 'C' || p_[1] != 'D' || p_[2] != 'F') return true;
+    version_ = p_[3];
+    if (version_ != 1 && version_ != 2 && version_ != 5) return true;
+    at_ = 4;
+    const int size = version_ == 5 ? 8 : 4;
+    unsigned long long v = 0;
+    if (!number(size, v) || !list(0x0A, why, [this](std::string& w) { return dimension(w); }) ||
+        !list(0x0C, why, [this](std::string& w) { return attribute(w); }) ||
+        !list(0x0B, why, [this](std::string& w) { return variable(w); }))
+      return short_ ? true : false;
+    return true;
+  }
+
+ private:
+  bool number(int bytes, unsigned long long& v) {
+    if (at_ + static_cast<size_t>(bytes) > n_) {
+      short_ = true;  // the header goes on beyond the bytes given
+      return false;
+    }
+    v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | p_[at_ + static_cast<size_t>(i)];
+    at_ += static_cast<size_t>(bytes);
+    return true;
+  }
+  int countSize() const { return version_ == 5 ? 8 : 4; }
+  // A count of items of at least `least` bytes each, held to what is left.
+  bool count(unsigned long long& c, size_t least, std::string& why) {
+    if (!number(countSize(), c)) return false;
+    if (c > (n_ - at_) / least) {
+      why = "its header claims " + std::to_string(c) + " items where " +
+            std::to_string(n_ - at_) + " bytes are left";
+      return false;
+    }
+    return true;
+  }
+  bool skip(unsigned long long bytes, std::string& why) {
+    const unsigned long long padded = (bytes + 3) / 4 * 4;
+    if (padded > n_ - at_) {
+      why = "its header claims " + std::to_string(bytes) + " bytes where " +
+            std::to_string(n_ - at_) + " are left";
+      return false;
+    }
+    at_ += static_cast<size_t>(padded);
+    return true;
+  }
+  bool name(std::string& why) {
+    unsigned long long len = 0;
+    return count(len, 1, why) && skip(len, why);
+  }
+  template <typename Item>
+  bool list(unsigned long long tag, std::string& why, Item item) {
+    unsigned long long t = 0, c = 0;
+    if (!number(4, t)) return false;
+    if (t != 0 && t != tag) {
+      why = "its header is damaged (a list of unknown kind)";
+      return false;
+    }
+    if (!count(c, 4, why)) return false;
+    for (unsigned long long i = 0; i < c; ++i)
+      if (!item(why)) return false;
+    return true;
+  }
+  bool dimension(std::string& why) {
+    unsigned long long len = 0;
+    return name(why) && number(countSize(), len);
+  }
+  bool attribute(std::string& why) {
+    unsigned long long type = 0, c = 0;
+    if (!name(why) || !number(4, type)) return false;
+    static const int kSize[] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
+    if (type < 1 || type > 11) {
+      why = "its header names an unknown type";
+      return false;
+    }
+    const size_t size = static_cast<size_t>(kSize[type]);
+    return count(c, size, why) && skip(c * size, why);
+  }
+  bool variable(std::string& why) {
+    unsigned long long dims = 0, v = 0;
+    if (!name(why) || !count(dims, static_cast<size_t>(countSize()), why)) return false;
+    for (unsigned long long i = 0; i < dims; ++i)
+      if (!number(countSize(), v)) return false;
+    if (!list(0x0C, why, [this](std::string& w) { return attribute(w); })) return false;
+    return number(4, v) && number(countSize(), v) && number(version_ == 1 ? 4 : 8, v);
+  }
+
+  const unsigned char* p_;
+  size_t n_;
+  size_t at_ = 0;
+  int version_ = 0;
+  bool short_ = false;
+};
+
+// The same check on the first bytes of a file (up to 64 MB of header).
+bool classicHeaderFits(const char* fileName, std::string& why) {
+  FILE* f = std::fopen(fileName, "rb");
+  if (f == nullptr) return true;  // the library names why it cannot open it
+  std::vector<unsigned char> bytes(1 << 16);
+  size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+  // A header longer than the first block: read on, within the file.
+  while (got == bytes.size() && bytes.size() < (64u << 20)) {
+    bytes.resize(bytes.size() * 2);
+    got += std::fread(bytes.data() + got, 1, bytes.size() - got, f);
+  }
+  std::fclose(f);
+  ClassicHeader header(bytes.data(), got);
+  return header.fits(why);
+}
+
 // A classic-format file shorter than its variables' values: the library
 // would read the missing bytes as zeros. (A netCDF-4 file cut short does not
 // open.) False, with the refusal, for such a file.
@@ -567,6 +687,11 @@ std::unique_ptr<ArchiveReader> readOpened(int nc, const char* fileName, ArchiveR
 }  // namespace
 
 std::unique_ptr<ArchiveReader> openNetcdfArchive(const char* fileName, ArchiveRecord& rec) {
+  std::string why;
+  if (!classicHeaderFits(fileName, why)) {
+    refuse(fileName, "not a readable netCDF file (" + why + ")");
+    return nullptr;
+  }
   int nc = -1;
   const int status = nc_open(fileName, NC_NOWRITE, &nc);
   if (status != NC_NOERR) {
@@ -580,6 +705,12 @@ std::unique_ptr<ArchiveReader> openNetcdfArchive(const char* fileName, ArchiveRe
 
 std::unique_ptr<ArchiveReader> openNetcdfArchiveMemory(const char* name, const void* data,
                                                        size_t size, ArchiveRecord& rec) {
+  std::string why;
+  ClassicHeader header(static_cast<const unsigned char*>(data), size);
+  if (!header.fits(why)) {
+    refuse(name, "not a readable netCDF file (" + why + ")");
+    return nullptr;
+  }
   int nc = -1;
   const int status = nc_open_mem(name, NC_NOWRITE, size, const_cast<void*>(data), &nc);
   if (status != NC_NOERR) {

@@ -327,6 +327,15 @@ TEST_F(ArchiveLoad, BadArchivesAreRefusedWithTheirReason) {
   load("text.nc", RAW_NETCDF);
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(has(log, "text.nc: not a readable netCDF file (")) << log;
+  // A classic header whose global attribute list claims two thousand
+  // million entries in a file of 24 bytes: refused before the library
+  // allocates for them.
+  ASSERT_TRUE(writeFile("huge.nc", std::string("CDF\x01" "\0\0\0\0" "\0\0\0\0\0\0\0\0"
+                                                "\0\0\0\x0C" "\x7F\xFF\xFF\xFF", 24)));
+  load("huge.nc", RAW_NETCDF);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(has(log, "huge.nc: not a readable netCDF file (its header claims 2147483647 items "
+                       "where 0 bytes are left); the record is refused")) << log;
   load("missing.nc", RAW_NETCDF);
   EXPECT_TRUE(has(log, "missing.nc: not a readable netCDF file (No such file or directory)")) << log;
 

@@ -96,7 +96,7 @@ bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
   }
   Writer w;
   const int mode = o.netcdf4 ? NC_NETCDF4 : NC_CLOBBER;
-  w.check(nc_create_mem(fileName, mode, 1 << 16, &w.nc));
+  w.check(nc_create_mem(fileName, mode, 0, &w.nc));
   if (w.status != NC_NOERR) {
     std::fprintf(stderr, "%s: %s\n", fileName, nc_strerror(w.status));
     return false;
