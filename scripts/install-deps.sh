@@ -10,6 +10,7 @@ PACKAGES=(
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   libtiff-dev portaudio19-dev libasound2-dev libimgui-dev
   xvfb xauth xdotool netpbm
+  libnetcdf-dev
 )
 
 missing=()

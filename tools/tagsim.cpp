@@ -6,6 +6,8 @@
 //          [--format all|bin,mt,amd,dma,3f,tagid] [--rate HZ] [--smooth K]
 //          [--hours H] [--duration S] [--speed M_PER_S] [--fixes SECONDS]
 //          [--axes loader|fru|frd|flu] [--mount H,P,R] [--no-truth]
+//          [--nc-axes XYZ] [--nc-frame tag|animal] [--nc-unit g|m/s2] [--nc-dims axis|sample]
+//          [--nc-cut S] [--nc-crop] [--nc-pos S] [--nc-gaps N] [--nc-slow D] [--nc-netcdf4]
 //
 // Files written in DIR for NAME (at most 12 characters):
 //   bin:   NAME.bin, DTAG7.txt, NAME_bin.txt (configuration)
@@ -15,6 +17,15 @@
 //   3f:    NAME_acc.txt, NAME_mag.txt, NAME_pres.txt, NAME_3f.txt
 //   tagid: NAME_id.bin (its header is the configuration; start the program with
 //          that name)
+//   nc:    NAME.nc (a netCDF tag archive), NAME_nc.txt
+//
+// netCDF archive options: --nc-axes the directions of the file's x, y, z (any
+// three letters of F/B, R/L, U/D or N/E/D; default FRU), --nc-frame the frame
+// attribute, --nc-unit the accelerometer's unit, --nc-dims which dimension
+// comes first, --nc-cut a cut from S seconds on (stated as udm_segment, or as
+// crop with --nc-crop), --nc-pos positions every S seconds at the surface in
+// POS (then no fix file), --nc-gaps a NaN every N samples, --nc-slow the
+// magnetometer and depth at the rate / D, --nc-netcdf4 a netCDF-4 file.
 //   NAME_truth.txt (truth at the track samples) and NAME_fix.txt (fixes).
 //
 // --axes: loader (default) writes each layout as its loader needs it; fru, frd
@@ -46,13 +57,17 @@ void usage() {
                "usage: tagsim [--preset short|steady|demo] [--out DIR] [--name NAME]\n"
                "              [--format all|bin,mt,amd,dma,3f,tagid] [--rate HZ] [--smooth K]\n"
                "              [--hours H] [--duration S] [--speed M_PER_S] [--fixes SECONDS]\n"
-               "              [--axes loader|fru|frd|flu] [--mount H,P,R] [--no-truth]\n");
+               "              [--axes loader|fru|frd|flu] [--mount H,P,R] [--no-truth]\n"
+               "              [--nc-axes XYZ] [--nc-frame tag|animal] [--nc-unit g|m/s2]\n"
+               "              [--nc-dims axis|sample] [--nc-cut S] [--nc-crop] [--nc-pos S]\n"
+               "              [--nc-gaps N] [--nc-slow D] [--nc-netcdf4]\n");
 }
 
-// "all" stands for every layout but the tag_id record.
-bool wants(const std::string& formats, const char* f) {
+// "all" stands for every layout this build writes but the tag_id record.
+bool wants(const std::string& formats, const char* f, bool written = true) {
   const std::string list = "," + formats + ",";
-  if (list.find(",all,") != std::string::npos && std::strcmp(f, "tagid") != 0) return true;
+  if (list.find(",all,") != std::string::npos && std::strcmp(f, "tagid") != 0 && written)
+    return true;
   return list.find(std::string(",") + f + ",") != std::string::npos;
 }
 
@@ -64,12 +79,33 @@ int main(int argc, char** argv) {
   int smooth = 0;
   bool truth = true;
   bool mountGiven = false;
+  NetcdfRecordOptions nc;
   double mount[3] = {0.0, 0.0, 0.0};  // heading, pitch, roll of the tag on the animal, degrees
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
     if (a == "--no-truth") {
       truth = false;
+    } else if (a == "--nc-crop") {
+      nc.cutByCrop = true;
+    } else if (a == "--nc-netcdf4") {
+      nc.netcdf4 = true;
+    } else if (a == "--nc-axes" && hasValue) {
+      nc.axes = argv[++i];
+    } else if (a == "--nc-frame" && hasValue) {
+      nc.frame = argv[++i];
+    } else if (a == "--nc-unit" && hasValue) {
+      nc.metresPerSecond2 = std::string(argv[++i]) == "m/s2";
+    } else if (a == "--nc-dims" && hasValue) {
+      nc.axisFirst = std::string(argv[++i]) != "sample";
+    } else if (a == "--nc-cut" && hasValue) {
+      nc.cutSeconds = std::atof(argv[++i]);
+    } else if (a == "--nc-pos" && hasValue) {
+      nc.positionInterval = std::atof(argv[++i]);
+    } else if (a == "--nc-gaps" && hasValue) {
+      nc.gapEvery = std::atoi(argv[++i]);
+    } else if (a == "--nc-slow" && hasValue) {
+      nc.slowDivisor = std::atoi(argv[++i]);
     } else if (a == "--help" || a == "-h") {
       usage();
       return 0;
@@ -153,6 +189,7 @@ int main(int argc, char** argv) {
   TagSimulator sim(sc);
   TagWriter writer(sim);
   writer.axes = axesChoice;
+  writer.netcdf = nc;
   std::fprintf(stderr, "tagsim: %d raw samples at %g Hz (%.1f s), raw_smooth %d\n", sim.rawCount(),
                sc.rawRate, sim.rawCount() / sc.rawRate, smooth);
 
@@ -168,11 +205,13 @@ int main(int argc, char** argv) {
   const char* track = name.c_str();
   // Each layout's record and the configuration that loads it, "<name>_<word>.txt".
   for (const RawLayout& layout : kRawLayouts) {
-    if (!wants(formats, layout.simWord)) continue;
+    if (!wants(formats, layout.simWord, TagWriter::writes(layout.code))) continue;
     const std::string data = name + layout.fileEnding;
     const std::string config = name + "_" + layout.simWord + ".txt";
+    // An archive with positions has no fix file in its configuration.
+    const char* fixes = layout.code == RAW_NETCDF && nc.positionInterval > 0.0 ? nullptr : fix;
     ok = ok && writer.writeRecord(layout.code, data.c_str()) &&
-         writer.writeConfig(config.c_str(), layout.code, data.c_str(), smooth, speed, fix, track);
+         writer.writeConfig(config.c_str(), layout.code, data.c_str(), smooth, speed, fixes, track);
   }
   // A binary DTAG record whose header is itself a configuration.
   if (wants(formats, "tagid")) {

@@ -46,6 +46,10 @@ struct ArchiveRecord {
   // Clock time of the record's first sample (the stretch start plus the
   // sensors' start offset is the loader's): seconds after midnight, and
   // where it came from ("dephist_device_datetime_start + udm_segment", "DN").
+  // "First sample" is accelerometer sample firstSample, before the
+  // accelerometer's startOffset: the loader's tag-on is startClockSeconds +
+  // startOffset, and a position's clock time is startClockSeconds -
+  // firstSample / rate + its seconds.
   bool hasStartClock = false;
   double startClockSeconds = 0.0;
   std::string startClockSource;
@@ -62,6 +66,10 @@ struct ArchiveRecord {
   // The record is in the animal frame (the file says so, or its format
   // always is).
   bool animalFrame = false;
+
+  // The animal as the file names it (common and scientific name), for the
+  // configuration made from the file; "" when the file does not say.
+  std::string species;
 };
 
 // Reads sample blocks of an open archive. Implemented per format.

@@ -36,8 +36,13 @@ bool readConfigWord(FILE* in, char* buf, int size, bool* truncated) {
 
 bool fixConfigName(const char* word, bool acceptBin, char* name, int nameSize) {
   if (nameSize <= 0) return false;
-  bool keep =
-      std::strstr(word, "txt") != nullptr || (acceptBin && std::strstr(word, "bin") != nullptr);
+  // A tag archive (".nc", ".mat") is opened as named: a configuration is
+  // made from it.
+  const size_t len = std::strlen(word);
+  const bool archive = (len > 3 && std::strcmp(word + len - 3, ".nc") == 0) ||
+                       (len > 4 && std::strcmp(word + len - 4, ".mat") == 0);
+  bool keep = archive || std::strstr(word, "txt") != nullptr ||
+              (acceptBin && std::strstr(word, "bin") != nullptr);
   size_t need = std::strlen(word) + (keep ? 0 : 4);
   if (need >= static_cast<size_t>(nameSize)) return false;
   std::snprintf(name, static_cast<size_t>(nameSize), keep ? "%s" : "%s.txt", word);

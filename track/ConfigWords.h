@@ -14,8 +14,8 @@
 bool readConfigWord(FILE* in, char* buf, int size, bool* truncated = nullptr);
 
 // The configuration file name for a typed word: the word itself when it
-// contains "txt" (or "bin" when acceptBin is set), else the word with ".txt"
-// appended. Written into name (nameSize bytes) only when the whole result
+// contains "txt" (or "bin" when acceptBin is set) or ends in ".nc" or ".mat"
+// (a tag archive), else the word with ".txt" appended. Written into name (nameSize bytes) only when the whole result
 // fits; returns false, leaving name unchanged, when it would not.
 bool fixConfigName(const char* word, bool acceptBin, char* name, int nameSize);
 

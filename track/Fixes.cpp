@@ -108,6 +108,9 @@ void putInTimeOrder(std::vector<FixRow>& rows, const char* fileName) {
                  shownText(fileName).c_str(), sameTime, sameTime == 1 ? "" : "es");
 }
 
+// Stores rows (in time order) as the fixes of fx: the first is the origin.
+void storeRows(Fixes& fx, const std::vector<FixRow>& rows, bool latLon);
+
 }  // namespace
 
 Fixes::Fixes(GUIstruct* g) : gui(g) {}
@@ -242,6 +245,55 @@ void Fixes::Load(const char* fileName, int trackSamples) {
   days.report(stderr, fileName, "fix");
   putInTimeOrder(rows, fileName);
 
+  storeRows(*this, rows, latLon);
+
+  in.tally().report(stderr, fileName, "each fix dropped");
+  if (seen != declared)
+    std::fprintf(stderr, "%s: %d of %d fixes read (the file ends early)\n",
+                 shownText(fileName).c_str(), seen, declared);
+  reportBeyondCount(stderr, fileName, "fix rows", declared + beyond, declared);
+  std::fprintf(stderr, "%d fixes read from %s\n", fixCount, shownText(fileName).c_str());
+  if (fixCount == 0) std::fprintf(stderr, "%s: no usable fixes\n", shownText(fileName).c_str());
+  reportOutside(fileName, trackSamples);
+}
+
+void Fixes::loadPositions(const char* source, const double* hours, const double* lat,
+                          const double* lon, int n, int trackSamples) {
+  std::fprintf(stderr, "FIXES FROM %s\n", shownText(source).c_str());
+  gui->fixesLatLon = true;
+  std::vector<FixRow> rows;
+  for (int i = 0; i < n; ++i) {
+    // Checked again: a caller may hand anything.
+    if (!(hours[i] >= 0.0 && hours[i] <= kMaxClockHours) || !(std::fabs(lat[i]) <= kMaxLatitude) ||
+        !(std::fabs(lon[i]) <= kMaxLongitude))
+      continue;
+    rows.push_back({hours[i], hours[i] * 3600.0, lat[i], lon[i]});
+  }
+  delete[] fixSample;
+  delete[] fixEast;
+  delete[] fixNorth;
+  fixSample = new int[rows.size() + 1]();
+  fixEast = new double[rows.size() + 1]();
+  fixNorth = new double[rows.size() + 1]();
+  fixCount = 0;
+  putInTimeOrder(rows, source);
+  storeRows(*this, rows, true);
+  std::fprintf(stderr, "%d fixes read from %s\n", fixCount, shownText(source).c_str());
+  if (fixCount == 0) std::fprintf(stderr, "%s: no usable fixes\n", shownText(source).c_str());
+  reportOutside(source, trackSamples);
+}
+
+namespace {
+
+void storeRows(Fixes& fx, const std::vector<FixRow>& rows, bool latLon) {
+  double& originNorth = fx.originNorth;
+  double& originEast = fx.originEast;
+  double& originTime = fx.originTime;
+  double* fixEast = fx.fixEast;
+  double* fixNorth = fx.fixNorth;
+  int* fixSample = fx.fixSample;
+  int& fixCount = fx.fixCount;
+  const GUIstruct* gui = fx.gui;
   // The first fix in time is the origin, replacing any lat_lon_t of the
   // configuration.
   double cosLat = 1.0;  // cosine of the origin latitude
@@ -266,13 +318,6 @@ void Fixes::Load(const char* fileName, int trackSamples) {
     std::fprintf(stderr, "    Trk_Index %d\n", fixSample[i]);
     fixCount = i + 1;
   }
-
-  in.tally().report(stderr, fileName, "each fix dropped");
-  if (seen != declared)
-    std::fprintf(stderr, "%s: %d of %d fixes read (the file ends early)\n",
-                 shownText(fileName).c_str(), seen, declared);
-  reportBeyondCount(stderr, fileName, "fix rows", declared + beyond, declared);
-  std::fprintf(stderr, "%d fixes read from %s\n", fixCount, shownText(fileName).c_str());
-  if (fixCount == 0) std::fprintf(stderr, "%s: no usable fixes\n", shownText(fileName).c_str());
-  reportOutside(fileName, trackSamples);
 }
+
+}  // namespace

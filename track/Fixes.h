@@ -47,6 +47,14 @@ class Fixes {
   // One line counting the fixes before tag-on and after sample
   // trackSamples - 1, when there are any.
   void reportOutside(const char* fileName, int trackSamples) const;
+  // Takes n geographic positions an archive record carries as the fixes,
+  // as Load takes a fix file's rows (time order, one per time, the earliest
+  // the origin): clock time in decimal hours of the tag-on day's clock,
+  // latitude and longitude in degrees. source names them in messages; with
+  // trackSamples >= 0 the positions outside the track are counted as Load
+  // counts them.
+  void loadPositions(const char* source, const double* hours, const double* lat, const double* lon,
+                     int n, int trackSamples = -1);
 
   // ---- drawing ----
   // Draws the fixes as cubes joined by a line, marking fix `current`, in the

@@ -113,6 +113,11 @@ struct GUIstruct {
   float sampleRate = 2.0f;        // Hz, track samples per second
   float tagOnSec = 0.0f;          // s of the day, tag-on clock time
   float tagOnHours = 0.0f;        // h, tag-on clock time in decimal hours
+  // Which of these the configuration itself set (an archive record's own
+  // tag-on, rate and declination give way to them, or not: TrackArchiveLoad.cpp).
+  bool tagOnGiven = false;        // tagon_hms
+  bool rawSampleGiven = false;    // raw_sample
+  bool declinationGiven = false;  // declination
   float speedParms[3] = {-0.0394f, 0.9928f, -2.384f};  // flow-noise speed = a E^2 + b E + c
   bool updateRequested = false;
 };

@@ -5,11 +5,13 @@
 #include "GUIstruct.h"
 
 const RawLayout kRawLayouts[kRawLayoutCount] = {
-    {RAW_ASCII_AMD, "ascii_amd", "amd", "ASCII AMD", ".amd", false, 0, false},
-    {RAW_ASCII_DMA, "ascii_dma", "dma", "ASCII DMA", ".dma", false, 0, true},
-    {RAW_BINARY_DTAG, "bin_file", "bin", "binary DTAG", ".bin", false, 0, false},
-    {RAW_ACOUSONDE, "acou_raw", "mt", "Acousonde", "", true, TAG_ACOUSONDE, true},
-    {RAW_ASCII_3FILES, "ascii_3files", "3f", "ASCII three files", "", false, TAG_DTAG, true},
+    {RAW_ASCII_AMD, "ascii_amd", "amd", "ASCII AMD", ".amd", false, 0, false, false},
+    {RAW_ASCII_DMA, "ascii_dma", "dma", "ASCII DMA", ".dma", false, 0, true, false},
+    {RAW_BINARY_DTAG, "bin_file", "bin", "binary DTAG", ".bin", false, 0, false, false},
+    {RAW_ACOUSONDE, "acou_raw", "mt", "Acousonde", "", true, TAG_ACOUSONDE, true, false},
+    {RAW_ASCII_3FILES, "ascii_3files", "3f", "ASCII three files", "", false, TAG_DTAG, true, false},
+    {RAW_NETCDF, "nc_file", "nc", "netCDF archive", ".nc", false, 0, false, true},
+    {RAW_PRH_MAT, "mat_file", "mat", "prh MATLAB file", ".mat", false, 0, false, true},
 };
 
 namespace {

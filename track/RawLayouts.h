@@ -11,7 +11,9 @@ enum {
   RAW_ASCII_DMA = 3,    // one text file: header, rows of depth, magnetometer, accelerometer
   RAW_BINARY_DTAG = 4,  // binary DTAG record file with its "DTAG%d.txt" calibration
   RAW_ACOUSONDE = 5,    // seven Acousonde .MT channel files of one file number
-  RAW_ASCII_3FILES = 6  // "_acc.txt", "_mag.txt", "_pres.txt" after a base name
+  RAW_ASCII_3FILES = 6, // "_acc.txt", "_mag.txt", "_pres.txt" after a base name
+  RAW_NETCDF = 7,       // netCDF tag archive (one variable per sensor, metadata in attributes)
+  RAW_PRH_MAT = 8       // prh MATLAB file of CATS tags
 };
 
 struct RawLayout {
@@ -26,10 +28,13 @@ struct RawLayout {
   bool readsFileNumber;  // a file number follows the name (Acousonde)
   int setsTagType;       // tag kind it sets (TAG_DTAG, TAG_ACOUSONDE); 0 leaves it
   bool echoesName;       // writes "NAME <name>"
+  // The file is an archive that states its own rate, axes, units and clock
+  // (read by the archive loader, TrackArchiveLoad.cpp).
+  bool archive;
 };
 
 // Every layout, in the order of the codes.
-constexpr int kRawLayoutCount = 5;
+constexpr int kRawLayoutCount = 7;
 extern const RawLayout kRawLayouts[kRawLayoutCount];
 
 // The row of a layout code or of a configuration key; null when no layout

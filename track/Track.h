@@ -14,6 +14,9 @@
 // All fields are public and are read and written in place.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "RawLayouts.h"  // layout codes RAW_* (the `layout` of loadRawTagData)
 
 class acouSpeed;
@@ -128,6 +131,17 @@ class Track {
   // or the configuration, cleared by every raw load.
   bool animalFrameRecord = false;
 
+  // ---- what an archive record states besides its sensors (set by loadArchive,
+  // cleared by every raw load) ----
+  // Tag-on clock time the archive gave and the load used, whole seconds of
+  // the day; -1 when none was used (the configuration's tagon_hms stands).
+  int archiveTagOn = -1;
+  // Positions the archive carries, for the start-up to load as fixes: clock
+  // time in hours of the tag-on day's clock, latitude and longitude in
+  // degrees; and where they came from ("<file> variable POS").
+  std::vector<double> archiveFixHours, archiveFixLat, archiveFixLon;
+  std::string archiveFixSource;
+
   // ---- construction, allocation and track measures ----
   // Empty track; trackColour (1, 0.8, 0) for trackIndex 1, else (0.5, 1, 1);
   // makes acou with coefficients copied from the shared record's speedParms.
@@ -173,6 +187,13 @@ class Track {
   int loadAskiiDMA(const char* fileName);
   int loadAskiiAMd(const char* fileName);
   int loadAskii3files(const char* baseName);
+  // An archive (RAW_NETCDF, RAW_PRH_MAT) through its reader: the sensors
+  // turned into the reconstruction's frame and units, brought to the
+  // accelerometer's rate, repaired and decimated into rawAccX ... rawDepth;
+  // also sets the rate, tag-on, declination, positions and frame mark the
+  // file states. Returns the decimated sample count (0: refused, with a line
+  // naming the file, the variable and the reason).
+  int loadArchive(const char* fileName, int layout);
   // Readers that no configuration key selects.
   int loadDailyDiary(const char* fileName);
   int loadCritterCam(const char* fileName);

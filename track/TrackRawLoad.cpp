@@ -373,11 +373,17 @@ void Track::loadRawTagData(const char* name, int fileNumber, int& count, int lay
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) tagToAnimal[r][c] = (r == c) ? 1.0f : 0.0f;
   animalFrameRecord = false;
+  archiveTagOn = -1;
+  archiveFixHours.clear();
+  archiveFixLat.clear();
+  archiveFixLon.clear();
+  archiveFixSource.clear();
 
   count = 0;
   if (layout == RAW_BINARY_DTAG) count = loadBinaryRaw(name);
   if (layout == RAW_ASCII_AMD) count = loadAskiiAMd(name);
   if (layout == RAW_ASCII_3FILES) count = loadAskii3files(name);
+  if (layout == RAW_NETCDF || layout == RAW_PRH_MAT) count = loadArchive(name, layout);
   std::fprintf(stderr, "Load Tp %d\n", layout);
   if (layout == RAW_ACOUSONDE) LoadAcouFiles(name, fileNumber, count);
   std::fprintf(stderr, "DONE with ACOU  len %d\n", count);

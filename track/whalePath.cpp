@@ -5,8 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "ArchiveConfig.h"
 #include "ConfigWords.h"
+#include "NumberText.h"
 #include "DXF.h"
 #include "DiveStats.h"
 #include "Fixes.h"
@@ -136,6 +139,37 @@ whalePath::whalePath(char* configName, GUIstruct* g) : whalePath(g) {
   buildStartupObjects(config);
 }
 
+namespace {
+
+// Opens a configuration: the file itself, or for an archive's name (".nc",
+// ".mat") a configuration made from the archive, shown on err so that it can
+// be saved and edited.
+FILE* openConfigOrArchive(const char* name, const char** reason, FILE* err) {
+  const int layout = archiveLayoutOfName(name);
+  FILE* f = openInput(name, layout != 0 ? "rb" : "r", reason);
+  if (f == nullptr || layout == 0) return f;
+  std::fclose(f);
+  const std::string text = archiveConfiguration(name, layout);
+  FILE* made = std::tmpfile();
+  if (made == nullptr) {
+    if (reason != nullptr) *reason = "no temporary file for the configuration made from it";
+    return nullptr;
+  }
+  std::fputs(text.c_str(), made);
+  std::rewind(made);
+  std::fprintf(err, "CONFIG MADE FROM %s (save the lines below as a .txt file to edit them):\n",
+               shownText(name).c_str());
+  for (size_t at = 0; at < text.size();) {
+    const size_t stop = text.find('\n', at);
+    const std::string line = text.substr(at, stop - at);
+    std::fprintf(err, "%s\n", shownText(line.c_str()).c_str());
+    at = stop == std::string::npos ? text.size() : stop + 1;
+  }
+  return made;
+}
+
+}  // namespace
+
 FILE* whalePath::openConfiguration(char* configName, FILE* in, FILE* err) {
   // The name shown in "Cannot open": the last name tried, also one that was
   // too long to try.
@@ -143,7 +177,7 @@ FILE* whalePath::openConfiguration(char* configName, FILE* in, FILE* err) {
   boundedCopy(tried, static_cast<int>(sizeof tried), configName);
   // Why the last name tried did not open (none when it was not tried).
   const char* reason = nullptr;
-  FILE* cfg = configName[0] != '\0' ? openInput(configName, "r", &reason) : nullptr;
+  FILE* cfg = configName[0] != '\0' ? openConfigOrArchive(configName, &reason, err) : nullptr;
   while (cfg == nullptr) {
     std::fprintf(err, "Cannot open %s\n", shownText(tried).c_str());
     if (reason != nullptr) reportInputProblem(err, tried, reason);
@@ -165,7 +199,7 @@ FILE* whalePath::openConfiguration(char* configName, FILE* in, FILE* err) {
       continue;
     }
     boundedCopy(tried, static_cast<int>(sizeof tried), configName);
-    cfg = openInput(configName, "r", &reason);
+    cfg = openConfigOrArchive(configName, &reason, err);
   }
   return cfg;
 }
@@ -216,8 +250,15 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
       track = new Track(gui, 0);
       std::fprintf(stderr, "RAW  name %s\n", shownText(dataFileName).c_str());
       track->loadRawTagData(dataFileName, 0, nSamples, config.rawFormat);
+      useArchiveStatements(config);
       if (config.hasFixFile) {
         fixes->Load(config.fixFileName, nSamples > 0 ? nSamples : -1);
+        gui->fixesLoaded = true;
+      } else if (!track->archiveFixHours.empty()) {
+        fixes->loadPositions(track->archiveFixSource.c_str(), track->archiveFixHours.data(),
+                             track->archiveFixLat.data(), track->archiveFixLon.data(),
+                             static_cast<int>(track->archiveFixHours.size()),
+                             nSamples > 0 ? nSamples : -1);
         gui->fixesLoaded = true;
       }
       std::fprintf(stderr, "Raw Loaded \n");
@@ -254,6 +295,21 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
   // rate). They are not worked out again from the rate here: 1 / (1 / t)
   // need not give t back in float.
   return true;
+}
+
+void whalePath::useArchiveStatements(const ConfigResult& config) {
+  // The tag-on an archive gave is the run's, as if tagon_hms had said it (a
+  // reload configuration writes it).
+  if (track->archiveTagOn >= 0) {
+    tagOnH = track->archiveTagOn / 3600;
+    tagOnM = (track->archiveTagOn / 60) % 60;
+    tagOnS = track->archiveTagOn % 60;
+    setTagOn(tagOnH, tagOnM, tagOnS);
+  }
+  if (config.hasFixFile && !track->archiveFixHours.empty())
+    std::fprintf(stderr, "FIXES FROM fix_file %s, not the %zu positions of %s\n",
+                 shownText(config.fixFileName).c_str(), track->archiveFixHours.size(),
+                 track->archiveFixSource.c_str());
 }
 
 void whalePath::buildStartupObjects(const ConfigResult& config) {

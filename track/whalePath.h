@@ -240,6 +240,9 @@ class whalePath {
   void loadDataSet(const ConfigResult& config);
   // The same, returning false (after the diagnostic) instead of ending.
   bool tryLoadDataSet(const ConfigResult& config);
+  // After an archive's load: its tag-on becomes the run's (tagon_hms), and a
+  // fix_file of the configuration is named as winning over its positions.
+  void useArchiveStatements(const ConfigResult& config);
   // Undo buffers, body model, speed from sound, depth histogram, strip charts,
   // dive list and tables, speed-model parameters and fitter, time slider and
   // the first numbered sample file.

@@ -224,6 +224,7 @@ void readTagOn(KeyStep& s) {
   s.wp.tagOnM = v[1];
   s.wp.tagOnS = v[2];
   s.wp.setTagOn(v[0], v[1], v[2]);
+  s.gui->tagOnGiven = true;
 }
 
 // tagon_hms_2: tag-on clock time of tag 2, kept as its offset (s) against
@@ -297,7 +298,7 @@ void readWtkFile(KeyStep& s) {
   s.gui->hasFrameData = 0;
 }
 
-// ascii_amd, ascii_dma, ascii_3files, acou_raw, bin_file: a raw record in the
+// ascii_amd, ascii_dma, ascii_3files, acou_raw, bin_file, nc_file, mat_file: a raw record in the
 // key's layout (RawLayouts.h): its file or base name, and for Acousonde
 // channel files their file number.
 void readRawRecord(KeyStep& s) {
@@ -344,8 +345,10 @@ void readRawSmooth(KeyStep& s) {
 void readRawSample(KeyStep& s) {
   float rate = 0.0f;
   const Kept kept(s.gui->rawSampleRate);
-  if (s.in.numbers(s.key, &rate, 1, kept.text, inRange(kMinRawRate, kMaxRawRate)))
+  if (s.in.numbers(s.key, &rate, 1, kept.text, inRange(kMinRawRate, kMaxRawRate))) {
     s.gui->rawSampleRate = rate;
+    s.gui->rawSampleGiven = true;
+  }
 }
 
 // speed: constant swimming speed (m/s).
@@ -377,8 +380,10 @@ void readAnimal(KeyStep& s) {
 void readDeclination(KeyStep& s) {
   float d = 0.0f;
   const Kept kept(s.gui->declination);
-  if (s.in.numbers(s.key, &d, 1, kept.text, inRange(-kMaxDeclination, kMaxDeclination)))
+  if (s.in.numbers(s.key, &d, 1, kept.text, inRange(-kMaxDeclination, kMaxDeclination))) {
     s.gui->declination = d;
+    s.gui->declinationGiven = true;
+  }
 }
 
 // tag_id: the configuration file is itself the raw record; reading stops.
@@ -501,6 +506,8 @@ constexpr ConfigKey kConfigKeys[] = {
     {"ascii_3files", readRawRecord},
     {"acou_raw", readRawRecord},
     {"bin_file", readRawRecord},
+    {"nc_file", readRawRecord},
+    {"mat_file", readRawRecord},
     {"raw_smooth", readRawSmooth},
     {"raw_sample", readRawSample},
     {"speed", readSpeed},

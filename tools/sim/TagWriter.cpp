@@ -266,8 +266,15 @@ bool TagWriter::writeRecord(int layout, const char* dataName) const {
       return writeAsciiDma(dataName);
     case RAW_ASCII_3FILES:
       return writeAscii3Files(dataName);
+    case RAW_NETCDF:
+      return writeNetcdfRecord(sim_, dataName, netcdf);
   }
+  std::fprintf(stderr, "%s: this layout is not written by this build\n", dataName);
   return false;
+}
+
+bool TagWriter::writes(int layout) {
+  return layout != RAW_PRH_MAT && rawLayoutOfCode(layout) != nullptr;
 }
 
 bool TagWriter::writeConfig(const char* fileName, int layout, const char* dataName, int rawSmooth,
@@ -277,10 +284,11 @@ bool TagWriter::writeConfig(const char* fileName, int layout, const char* dataNa
   SafeFile file(fileName);
   FILE* f = file.stream();
   const TagScenario& sc = sim_.scenario();
-  std::fprintf(f, "tagon_hms %d %d %d\n", sc.tagOnHour, sc.tagOnMinute, sc.tagOnSecond);
+  if (!raw->archive)
+    std::fprintf(f, "tagon_hms %d %d %d\n", sc.tagOnHour, sc.tagOnMinute, sc.tagOnSecond);
   std::fprintf(f, "animal HUMPBACK\n");
   if (layout == RAW_ACOUSONDE) std::fprintf(f, "tag ACOU\n");
-  std::fprintf(f, "raw_sample %g\n", sc.rawRate);
+  if (!raw->archive) std::fprintf(f, "raw_sample %g\n", sc.rawRate);
   std::fprintf(f, "raw_smooth %d\n", rawSmooth);
   std::fprintf(f, "speed %g\n", speed);
   std::fprintf(f, "declination %g\n", sc.declination);

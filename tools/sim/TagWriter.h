@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "NetcdfWriter.h"
+
 class TagSimulator;
 
 class TagWriter {
@@ -49,6 +51,10 @@ class TagWriter {
   double acouAccRange = 4.0;     // g, Acousonde accelerometer codes span +-range
   double acouMagRange = 1.0;     // field units, Acousonde magnetometer span +-range
   double acouDepthMax = 2000.0;  // m, Acousonde pressure codes span 0 ... max
+  NetcdfRecordOptions netcdf;    // how the netCDF archive is written (NetcdfWriter.h)
+
+  // Whether writeRecord writes the layout (a RAW_* code) in this build.
+  static bool writes(int layout);
 
   // Binary DTAG record: header text, NUL, then 24-byte records. An empty
   // header gives "DTAG,<tagNumber>,sim".
@@ -68,7 +74,9 @@ class TagWriter {
   bool writeRecord(int layout, const char* dataName) const;
 
   // A configuration that loads `dataName` (a file or base name) in the
-  // layout (a RAW_* code); fixFile and trackName may be null.
+  // layout (a RAW_* code); fixFile and trackName may be null. For an archive
+  // layout, which states its own tag-on and rate, without tagon_hms and
+  // raw_sample.
   bool writeConfig(const char* fileName, int layout, const char* dataName, int rawSmooth,
                    double speed, const char* fixFile, const char* trackName) const;
   // A DTAG header text that is itself a configuration ending in "tag_id".

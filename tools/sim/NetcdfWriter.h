@@ -1,0 +1,35 @@
+// Writes a simulated tag record as a netCDF tag archive (the animal-tag
+// toolbox's layout): variables A, M, P with sampling_rate, unit, frame, axes
+// and start_offset, the deployment's start in global attributes, optionally
+// a cut of the record (udm_segment or crop), positions (POS), NaN gaps, a
+// magnetometer and depth at a lower rate.
+#pragma once
+
+#include <string>
+
+class TagSimulator;
+
+struct NetcdfRecordOptions {
+  std::string axes = "FRU";      // directions of the file's x, y, z (F/B, R/L, U/D, N/E/D)
+  std::string frame = "tag";     // the frame attribute: "tag" or "animal"
+  bool metresPerSecond2 = false; // accelerometer values in m/s^2 (9.81 per g), else g
+  std::string unitText;          // the accelerometer's unit attribute; "" = the true unit
+  bool axisFirst = true;         // dimensions (axis, sample); else (sample, axis)
+  bool netcdf4 = false;          // netCDF-4 file, else classic
+  double cutSeconds = 0.0;       // the file holds the record from this time on
+  bool cutByCrop = false;        // state the cut as the variables' crop (and start_offset),
+                                 // else as the global udm_segment
+  double positionInterval = 0.0; // s between positions in POS; 0: no POS
+  int gapEvery = 0;              // a NaN in A (x), M (y) and P every this many samples; 0: none
+  int slowDivisor = 1;           // M and P at the accelerometer's rate / this
+  std::string dateForm = "yyyy-mm-dd";  // form of dephist_device_datetime_start
+  std::string regset = "dd/mm/yyyy HH:MM:SS";  // what dephist_device_regset claims
+  bool withMagnetometer = true;  // write M
+  std::string species = "Humpback whale";
+  double originLat = 20.0, originLon = -156.0;  // degrees, the world origin of the positions
+};
+
+// Writes the record of sim into fileName (through the safe writer); false,
+// with a line, when the file cannot be made.
+bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
+                       const NetcdfRecordOptions& options);

@@ -1,0 +1,95 @@
+#include "ArchiveConfig.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "ArchiveRecord.h"
+#include "NetcdfArchive.h"
+#include "PrhMatArchive.h"
+#include "RawLayouts.h"
+
+namespace {
+
+bool endsWith(const char* name, const char* ending) {
+  const size_t n = std::strlen(name), e = std::strlen(ending);
+  return n > e && std::strcmp(name + n - e, ending) == 0;
+}
+
+std::string lower(const std::string& s) {
+  std::string out;
+  for (char c : s) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The configuration's animal word of a species text; null when none fits.
+const char* animalOfSpecies(const std::string& species) {
+  static const struct {
+    const char* word;
+    const char* animal;
+  } kKinds[] = {{"beaked", "BEAKED"},       {"mesoplodon", "BEAKED"},  {"ziphius", "BEAKED"},
+                {"pilot", "PILOT"},         {"globicephala", "PILOT"}, {"humpback", "HUMPBACK"},
+                {"megaptera", "HUMPBACK"},  {"blue whale", "BLUE"},    {"musculus", "BLUE"},
+                {"manatee", "MANATEE"},     {"trichechus", "MANATEE"}, {"dolphin", "DOLPHIN"},
+                {"tursiops", "DOLPHIN"},    {"delphinus", "DOLPHIN"},  {"killer whale", "DOLPHIN"},
+                {"orcinus", "DOLPHIN"}};
+  const std::string s = lower(species);
+  for (const auto& k : kKinds)
+    if (s.find(k.word) != std::string::npos) return k.animal;
+  return nullptr;
+}
+
+// A track name from the file name: its base without folder and ending, of
+// letters, digits, '_' and '-' only, at most 19 characters.
+std::string trackNameOf(const char* fileName) {
+  const char* base = std::strrchr(fileName, '/');
+  base = base ? base + 1 : fileName;
+  std::string name;
+  for (const char* p = base; *p != '\0' && *p != '.' && name.size() < 19; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    name += (std::isalnum(c) || c == '_' || c == '-') ? static_cast<char>(c) : '_';
+  }
+  return name.empty() ? "archive" : name;
+}
+
+}  // namespace
+
+int archiveLayoutOfName(const char* name) {
+  if (endsWith(name, ".nc")) return RAW_NETCDF;
+  if (endsWith(name, ".mat")) return RAW_PRH_MAT;
+  return 0;
+}
+
+std::string archiveConfiguration(const char* fileName, int layout) {
+  const RawLayout* raw = rawLayoutOfCode(layout);
+  const std::string dataLine = std::string(raw ? raw->configKey : "nc_file") + " " + fileName + "\n";
+  ArchiveRecord rec;
+  std::unique_ptr<ArchiveReader> reader =
+      layout == RAW_NETCDF ? openNetcdfArchive(fileName, rec) : openPrhMatArchive(fileName, rec);
+  if (!reader) return dataLine + "end\n";
+  std::string text;
+  char line[160];
+  const ArchiveSensorInfo& acc = rec.sensor[kArchiveAcc];
+  if (rec.hasStartClock && std::isfinite(rec.startClockSeconds + acc.startOffset)) {
+    double clock = std::fmod(rec.startClockSeconds + acc.startOffset, 86400.0);
+    if (clock < 0.0) clock += 86400.0;
+    const int whole = static_cast<int>(std::lround(clock)) % 86400;
+    std::snprintf(line, sizeof line, "tagon_hms %d %d %d\n", whole / 3600, (whole / 60) % 60,
+                  whole % 60);
+    text += line;
+  }
+  if (const char* animal = animalOfSpecies(rec.species)) text += std::string("animal ") + animal + "\n";
+  if (acc.present && acc.rate >= 0.001 && acc.rate <= 1.0e6) {
+    std::snprintf(line, sizeof line, "raw_sample %.9g\nraw_smooth %ld\n", acc.rate,
+                  std::max(1L, std::lround(acc.rate / 5.0)));
+    text += line;
+  }
+  if (rec.hasDeclination && rec.declinationDegrees >= -180.0 && rec.declinationDegrees <= 180.0) {
+    std::snprintf(line, sizeof line, "declination %.4f\n", rec.declinationDegrees);
+    text += line;
+  }
+  text += "name " + trackNameOf(fileName) + "\n";
+  return text + dataLine + "end\n";
+}
