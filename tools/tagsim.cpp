@@ -3,9 +3,10 @@
 // fix file.
 //
 //   tagsim [--preset short|steady|demo] [--out DIR] [--name NAME]
-//          [--format all|bin,mt,amd,dma,3f,tagid] [--rate HZ] [--smooth K]
+//          [--format all|bin,mt,amd,dma,3f,tagid,prhmat] [--rate HZ] [--smooth K]
 //          [--hours H] [--duration S] [--speed M_PER_S] [--fixes SECONDS]
 //          [--axes loader|fru|frd|flu] [--mount H,P,R] [--no-truth]
+//          [--mat-version 5|7.3] [--nan-gaps N]
 //
 // Files written in DIR for NAME (at most 12 characters):
 //   bin:   NAME.bin, DTAG7.txt, NAME_bin.txt (configuration)
@@ -15,6 +16,9 @@
 //   3f:    NAME_acc.txt, NAME_mag.txt, NAME_pres.txt, NAME_3f.txt
 //   tagid: NAME_id.bin (its header is the configuration; start the program with
 //          that name)
+//   prhmat: NAME.mat, the prh MATLAB file of a CATS tag (whale frame; see
+//          sim/PrhMatWriter.h): --mat-version 5 (default, compressed) or 7.3,
+//          --nan-gaps N short gaps of NaN rows in Aw and Mw. Not part of "all".
 //   NAME_truth.txt (truth at the track samples) and NAME_fix.txt (fixes).
 //
 // --axes: loader (default) writes each layout as its loader needs it; fru, frd
@@ -29,6 +33,7 @@
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
+#include "PrhMatWriter.h"
 #include "makeDir.h"
 
 #include <unistd.h>
@@ -44,15 +49,18 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: tagsim [--preset short|steady|demo] [--out DIR] [--name NAME]\n"
-               "              [--format all|bin,mt,amd,dma,3f,tagid] [--rate HZ] [--smooth K]\n"
+               "              [--format all|bin,mt,amd,dma,3f,tagid,prhmat] [--rate HZ] [--smooth K]\n"
                "              [--hours H] [--duration S] [--speed M_PER_S] [--fixes SECONDS]\n"
-               "              [--axes loader|fru|frd|flu] [--mount H,P,R] [--no-truth]\n");
+               "              [--axes loader|fru|frd|flu] [--mount H,P,R] [--no-truth]\n"
+               "              [--mat-version 5|7.3] [--nan-gaps N]\n");
 }
 
-// "all" stands for every layout but the tag_id record.
+// "all" stands for every layout but the tag_id record and the prh file.
 bool wants(const std::string& formats, const char* f) {
   const std::string list = "," + formats + ",";
-  if (list.find(",all,") != std::string::npos && std::strcmp(f, "tagid") != 0) return true;
+  if (list.find(",all,") != std::string::npos && std::strcmp(f, "tagid") != 0 &&
+      std::strcmp(f, "prhmat") != 0)
+    return true;
   return list.find(std::string(",") + f + ",") != std::string::npos;
 }
 
@@ -64,6 +72,7 @@ int main(int argc, char** argv) {
   int smooth = 0;
   bool truth = true;
   bool mountGiven = false;
+  PrhMatOptions prh;
   double mount[3] = {0.0, 0.0, 0.0};  // heading, pitch, roll of the tag on the animal, degrees
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -98,6 +107,15 @@ int main(int argc, char** argv) {
       fixInterval = std::atof(argv[++i]);
     } else if (a == "--axes") {
       axes = argv[++i];
+    } else if (a == "--mat-version") {
+      const std::string v = argv[++i];
+      if (v != "5" && v != "7.3") {
+        usage();
+        return 2;
+      }
+      prh.mat73 = v == "7.3";
+    } else if (a == "--nan-gaps") {
+      prh.nanGaps = std::atoi(argv[++i]);
     } else if (a == "--mount") {
       char rest = 0;
       if (std::sscanf(argv[++i], "%lf,%lf,%lf%c", &mount[0], &mount[1], &mount[2], &rest) != 3) {
@@ -182,6 +200,9 @@ int main(int argc, char** argv) {
     writer.tagIdHeader(header, sizeof header, smooth, speed, track);
     ok = ok && writer.writeBinaryDtag((name + "_id.bin").c_str(), header) && writer.writeDtagCalibration(cal);
   }
+  // The prh MATLAB file of a CATS tag: the record in the whale frame, its
+  // tag-on span inside off-animal samples.
+  if (wants(formats, "prhmat")) ok = ok && writePrhMat(sim, (name + ".mat").c_str(), prh);
   if (truth) ok = ok && writer.writeTruth((name + "_truth.txt").c_str(), smooth);
   if (!ok) {
     std::fprintf(stderr, "tagsim: writing failed\n");

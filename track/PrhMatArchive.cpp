@@ -1,0 +1,576 @@
+#include "PrhMatArchive.h"
+
+#include "InputFile.h"
+#include "NumberText.h"
+#include "fileSize.h"
+
+#include <matio.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The sensors of a prh file, whale frame: x forward, y right, z down. The
+// accelerometer holds the specific force (about -1 g on z when the animal is
+// upright), the convention of every archive the loader reads.
+constexpr const char* kWhaleAxes = "FRD";
+constexpr const char* kWhaleFrame = "animal";
+
+// Samples per second a tag can have.
+constexpr double kMaxRateHz = 1.0e5;
+// MATLAB datenums of 1 January of year 1 and 31 December of year 9999.
+constexpr double kMinDateNumber = 367.0;
+constexpr double kMaxDateNumber = 3652425.0;
+constexpr double kSecondsPerDay = 86400.0;
+// A variable may claim at most this many bytes per byte of the file: deflate,
+// which MATLAB 5 and HDF5 files compress with, expands at most 1032-fold, so
+// a larger claim cannot be true and must not size an array.
+constexpr long long kMaxExpansion = 1032;
+// Struct nesting followed when sizing INFO.
+constexpr int kMaxNesting = 16;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// matio's own messages are kept, not printed: a refusal names the reason in
+// this program's words and quotes the last of them.
+std::string gMatioMessage;
+void keepMatioMessage(int, char* message) {
+  if (message != nullptr) gMatioMessage = message;
+}
+
+void refuse(const char* file, const std::string& what) {
+  std::fprintf(stderr, "%s: %s; the record is refused\n", file, what.c_str());
+}
+
+std::string number(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+// Saturating product of the dimensions.
+unsigned long long elementCount(const matvar_t* v) {
+  if (v->rank <= 0 || v->dims == nullptr) return 0;
+  unsigned long long n = 1;
+  for (int i = 0; i < v->rank; ++i) {
+    const unsigned long long d = v->dims[i];
+    if (d != 0 && n > ULLONG_MAX / d) return ULLONG_MAX;
+    n *= d;
+  }
+  return n;
+}
+
+// The bytes a variable claims once read, its fields and cells included
+// (saturating; ULLONG_MAX beyond kMaxNesting).
+unsigned long long claimedBytes(matvar_t* v, int depth = 0) {
+  if (v == nullptr) return 0;
+  if (depth > kMaxNesting) return ULLONG_MAX;
+  const unsigned long long n = elementCount(v);
+  unsigned long long total = 0;
+  auto add = [&total](unsigned long long b) { total = b > ULLONG_MAX - total ? ULLONG_MAX : total + b; };
+  if (v->class_type == MAT_C_STRUCT) {
+    const unsigned fields = Mat_VarGetNumberOfFields(v);
+    add(n > ULLONG_MAX / 64 ? ULLONG_MAX : n * 64);
+    if (v->data == nullptr) return total;
+    for (unsigned long long e = 0; e < n && total != ULLONG_MAX; ++e)
+      for (unsigned f = 0; f < fields && total != ULLONG_MAX; ++f)
+        add(claimedBytes(Mat_VarGetStructFieldByIndex(v, f, static_cast<size_t>(e)), depth + 1));
+    return total;
+  }
+  if (v->class_type == MAT_C_CELL) {
+    add(n > ULLONG_MAX / 64 ? ULLONG_MAX : n * 64);
+    if (v->data == nullptr) return total;
+    for (unsigned long long e = 0; e < n && total != ULLONG_MAX && e < INT_MAX; ++e)
+      add(claimedBytes(Mat_VarGetCell(v, static_cast<int>(e)), depth + 1));
+    return total;
+  }
+  const unsigned long long size = 16;  // the widest element (complex double)
+  return n > ULLONG_MAX / size ? ULLONG_MAX : n * size;
+}
+
+// Element i of a variable read whole, as a double; NaN for a class that holds
+// no numbers.
+double valueAt(const matvar_t* v, size_t i) {
+  const void* d = v->data;
+  switch (v->class_type) {
+    case MAT_C_DOUBLE: return static_cast<const double*>(d)[i];
+    case MAT_C_SINGLE: return static_cast<const float*>(d)[i];
+    case MAT_C_INT8: return static_cast<const int8_t*>(d)[i];
+    case MAT_C_UINT8: return static_cast<const uint8_t*>(d)[i];
+    case MAT_C_INT16: return static_cast<const int16_t*>(d)[i];
+    case MAT_C_UINT16: return static_cast<const uint16_t*>(d)[i];
+    case MAT_C_INT32: return static_cast<const int32_t*>(d)[i];
+    case MAT_C_UINT32: return static_cast<const uint32_t*>(d)[i];
+    case MAT_C_INT64: return static_cast<double>(static_cast<const int64_t*>(d)[i]);
+    case MAT_C_UINT64: return static_cast<double>(static_cast<const uint64_t*>(d)[i]);
+    default: return std::nan("");
+  }
+}
+
+bool isRealNumeric(const matvar_t* v) {
+  return v->class_type >= MAT_C_DOUBLE && v->class_type <= MAT_C_UINT64 && !v->isComplex;
+}
+
+// The header of a MATLAB 5 or 7.3 file and, for version 5, the walk over its
+// top-level elements: "" when whole, else why not.
+std::string checkFileLayout(FILE* f, long long size, bool& mat73) {
+  unsigned char h[128];
+  if (size < 128 || std::fread(h, 1, 128, f) != 128)
+    return "not a MATLAB 5 or 7.3 file (shorter than the 128-byte MATLAB header)";
+  bool little;
+  if (h[126] == 'I' && h[127] == 'M') {
+    little = true;
+  } else if (h[126] == 'M' && h[127] == 'I') {
+    little = false;
+  } else {
+    return "not a MATLAB 5 or 7.3 file (no MATLAB header)";
+  }
+  auto u16 = [little](const unsigned char* p) {
+    return little ? p[0] | p[1] << 8 : p[1] | p[0] << 8;
+  };
+  auto u32 = [little](const unsigned char* p) {
+    return little ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                  : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+  };
+  const int version = u16(h + 124);
+  if (version == 0x0200) {
+    // HDF5 data after the 512-byte header. Its superblock records where the
+    // file ends; the HDF5 library opens a file cut short of that without a
+    // word, and its variables then seem missing.
+    mat73 = true;
+    static const unsigned char kSignature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
+    unsigned char sb[64] = {};
+    const size_t got = fseeko(f, 512, SEEK_SET) == 0 ? std::fread(sb, 1, sizeof sb, f) : 0;
+    if (got < 16 || std::memcmp(sb, kSignature, 8) != 0)
+      return "not a MATLAB 7.3 file (no HDF5 data at byte 512)";
+    const int sbVersion = sb[8];
+    const int offsetSize = sbVersion <= 1 ? sb[13] : sb[9];
+    // Base address, then (versions 0, 1) the free-space or (2, 3) the
+    // extension address, then the end-of-file address.
+    const size_t eofAt = (sbVersion == 0 ? 24 : sbVersion == 1 ? 28 : 12) + 2 * static_cast<size_t>(offsetSize);
+    if (offsetSize < 2 || offsetSize > 8 || eofAt + offsetSize > got)
+      return "not a MATLAB 7.3 file (an HDF5 superblock this reader does not know)";
+    unsigned long long eof = 0;
+    for (int i = offsetSize - 1; i >= 0; --i) eof = eof << 8 | sb[eofAt + i];
+    if (eof > static_cast<unsigned long long>(size))
+      return "truncated: its HDF5 data end at byte " + std::to_string(eof) + ", the file after " +
+             std::to_string(size);
+    return "";
+  }
+  if (version != 0x0100) return "not a MATLAB 5 or 7.3 file (header version " + number(version) + ")";
+  mat73 = false;
+  long long pos = 128;
+  for (int k = 1; pos < size; ++k) {
+    unsigned char tag[8];
+    if (size - pos < 8 || fseeko(f, pos, SEEK_SET) != 0 || std::fread(tag, 1, 8, f) != 8)
+      return "truncated: the file ends inside the header of variable " + std::to_string(k);
+    const uint32_t type = u32(tag);
+    const long long bytes = (type >> 16) != 0 ? 0 : u32(tag + 4);
+    if (bytes > size - pos - 8)
+      return "truncated: variable " + std::to_string(k) + " (at byte " + std::to_string(pos) +
+             ") needs " + std::to_string(bytes) + " bytes, the file ends after " +
+             std::to_string(size - pos - 8);
+    pos += 8 + bytes;
+  }
+  return "";
+}
+
+struct MatvarFree {
+  void operator()(matvar_t* v) const { Mat_VarFree(v); }
+};
+using MatvarPtr = std::unique_ptr<matvar_t, MatvarFree>;
+
+// One sensor's variable: n x components (samples down the rows) or
+// components x n (samples along the columns).
+struct SensorSource {
+  MatvarPtr var;
+  int components = 0;
+  long long samples = 0;
+  bool alongColumns = false;
+  // A zlib-compressed MATLAB 5 variable is read whole at its first block:
+  // matio inflates such a variable from its start for every slab it reads, so
+  // reading it block by block would inflate it once per block.
+  bool readWhole = false;
+  std::vector<float> whole;  // components floats per sample
+};
+
+class PrhMatReader : public ArchiveReader {
+ public:
+  PrhMatReader(mat_t* mat, std::string file) : mat_(mat), file_(std::move(file)) {}
+  ~PrhMatReader() override {
+    for (SensorSource& s : src_) s.var.reset();
+    if (mat_ != nullptr) Mat_Close(mat_);
+  }
+
+  mat_t* mat() { return mat_; }
+  SensorSource& source(int s) { return src_[s]; }
+
+  bool read(int s, long long start, int count, float* out, std::string& error) override {
+    if (s < 0 || s >= kArchiveSensorCount || src_[s].var == nullptr) {
+      error = "no such sensor";
+      return false;
+    }
+    SensorSource& src = src_[s];
+    if (start < 0 || count < 0 || start > src.samples - count) {
+      error = "samples " + std::to_string(start) + " to " + std::to_string(start + count) +
+              " are beyond the " + std::to_string(src.samples) + " of " + src.var->name;
+      return false;
+    }
+    if (count == 0) return true;
+    if (!src.readWhole) return readSlab(src, start, count, out, error);
+    if (src.whole.empty()) {
+      std::vector<float> all(static_cast<size_t>(src.samples) * src.components);
+      if (!readSlab(src, 0, static_cast<int>(src.samples), all.data(), error)) return false;
+      src.whole.swap(all);
+    }
+    std::memcpy(out, src.whole.data() + static_cast<size_t>(start) * src.components,
+                sizeof(float) * static_cast<size_t>(count) * src.components);
+    return true;
+  }
+
+ private:
+  // Samples [start, start + count) of src, sample after sample, as floats.
+  // matio's linear reads (element k of the column-major matrix) give the same
+  // numbers for every storage; its two-index slabs of uncompressed MATLAB 5
+  // variables come back wrong when an edge is 1.
+  bool readSlab(SensorSource& src, long long start, int count, float* out, std::string& error) {
+    const int c = src.components;
+    const size_t n = static_cast<size_t>(count) * c;
+    // The slab in the variable's own class.
+    std::vector<double> d;
+    std::vector<float> f;
+    if (src.var->class_type == MAT_C_DOUBLE) {
+      d.resize(n);
+    } else {
+      f.resize(n);
+    }
+    const size_t elementSize = d.empty() ? sizeof(float) : sizeof(double);
+    char* buf = d.empty() ? reinterpret_cast<char*>(f.data()) : reinterpret_cast<char*>(d.data());
+    gMatioMessage.clear();
+    bool ok = true;
+    if (src.alongColumns || c == 1) {
+      // components x n (or a vector): the samples lie one after the other.
+      ok = Mat_VarReadDataLinear(mat_, src.var.get(), buf, static_cast<int>(start * c), 1,
+                                 static_cast<int>(n)) == 0;
+    } else {
+      // n x components: one run per component, k * n + start onwards.
+      for (int k = 0; k < c && ok; ++k)
+        ok = Mat_VarReadDataLinear(mat_, src.var.get(), buf + elementSize * k * count,
+                                   static_cast<int>(k * src.samples + start), 1, count) == 0;
+    }
+    if (!ok) {
+      error = "samples " + std::to_string(start) + " to " + std::to_string(start + count) + " of " +
+              src.var->name + " cannot be read" +
+              (gMatioMessage.empty() ? std::string() : " (" + shownText(gMatioMessage.c_str(), 200) + ")");
+      return false;
+    }
+    for (int j = 0; j < count; ++j)
+      for (int k = 0; k < c; ++k) {
+        const size_t at = src.alongColumns || c == 1 ? static_cast<size_t>(j) * c + k
+                                                     : static_cast<size_t>(k) * count + j;
+        out[static_cast<size_t>(j) * c + k] = d.empty() ? f[at] : static_cast<float>(d[at]);
+      }
+    return true;
+  }
+
+  mat_t* mat_;
+  std::string file_;
+  SensorSource src_[kArchiveSensorCount];
+};
+
+struct Opening {
+  const char* file;
+  mat_t* mat;
+  long long budget;  // bytes a variable may claim
+  bool mat73;
+};
+
+MatvarPtr infoOf(Opening& o, const char* name) {
+  gMatioMessage.clear();
+  return MatvarPtr(Mat_VarReadInfo(o.mat, name));
+}
+
+// A sensor variable: real double or single, components x n or n x components.
+bool takeSensor(Opening& o, const char* name, const char* what, int components,
+                SensorSource& src) {
+  src.var = infoOf(o, name);
+  matvar_t* v = src.var.get();
+  if (v == nullptr) {
+    refuse(o.file, std::string("no variable ") + name + " (" + what + ")");
+    return false;
+  }
+  if ((v->class_type != MAT_C_DOUBLE && v->class_type != MAT_C_SINGLE) || v->isComplex ||
+      v->rank != 2) {
+    refuse(o.file, std::string(name) + " is not a real double or single matrix");
+    return false;
+  }
+  const size_t r = v->dims[0], c = v->dims[1];
+  const size_t want = static_cast<size_t>(components);
+  // n x components unless only the other way round fits.
+  if (c == want && r >= 1) {
+    src.samples = static_cast<long long>(std::min<size_t>(r, LLONG_MAX));
+    src.alongColumns = false;
+  } else if (r == want && c >= 1) {
+    src.samples = static_cast<long long>(std::min<size_t>(c, LLONG_MAX));
+    src.alongColumns = true;
+  } else {
+    refuse(o.file, std::string(name) + " is " + std::to_string(r) + " x " + std::to_string(c) +
+                       ", not n x " + std::to_string(components) + " or " +
+                       std::to_string(components) + " x n");
+    return false;
+  }
+  const unsigned long long bytes = claimedBytes(v);
+  if (src.samples > INT_MAX / components || bytes > static_cast<unsigned long long>(o.budget)) {
+    refuse(o.file, std::string(name) + " claims " + std::to_string(r) + " x " + std::to_string(c) +
+                       " values, more than the file can hold");
+    return false;
+  }
+  src.components = components;
+  src.readWhole = !o.mat73 && v->compression == MAT_COMPRESSION_ZLIB;
+  return true;
+}
+
+// A variable of one value, read whole: fs, INFO fields.
+bool scalarValue(matvar_t* v, double& out) {
+  if (v == nullptr || v->data == nullptr || !isRealNumeric(v) || elementCount(v) != 1) return false;
+  out = valueAt(v, 0);
+  return true;
+}
+
+// A vector variable of n elements (n x 1 or 1 x n); read whole when `whole`.
+MatvarPtr takeVector(Opening& o, const char* name, long long n, bool whole, std::string& why) {
+  MatvarPtr v = infoOf(o, name);
+  if (v == nullptr) {
+    why = "missing";
+    return nullptr;
+  }
+  if (!isRealNumeric(v.get()) || v->rank != 2 || (v->dims[0] != 1 && v->dims[1] != 1)) {
+    why = "not a real vector";
+    return nullptr;
+  }
+  const unsigned long long count = elementCount(v.get());
+  if (count != static_cast<unsigned long long>(n)) {
+    why = "holds " + std::to_string(count) + " values for " + std::to_string(n) + " samples";
+    return nullptr;
+  }
+  if (!whole) return v;
+  if (claimedBytes(v.get()) > static_cast<unsigned long long>(o.budget)) {
+    why = "claims more values than the file can hold";
+    return nullptr;
+  }
+  gMatioMessage.clear();
+  MatvarPtr data(Mat_VarRead(o.mat, name));
+  if (data == nullptr || data->data == nullptr || elementCount(data.get()) != count ||
+      data->class_type != v->class_type) {
+    why = "cannot be read";
+    return nullptr;
+  }
+  return data;
+}
+
+// Element i of a vector read only as information, double class.
+bool dateNumberAt(Opening& o, matvar_t* dn, long long i, double& out) {
+  return Mat_VarReadDataLinear(o.mat, dn, &out, static_cast<int>(i), 1, 1) == 0;
+}
+
+// tagon: the first and one past the last sample marked 1.
+bool takeTagOn(Opening& o, long long n, ArchiveRecord& rec) {
+  std::string why;
+  MatvarPtr t = takeVector(o, "tagon", n, true, why);
+  if (t == nullptr) {
+    if (why != "missing") {
+      refuse(o.file, "tagon " + why);
+      return false;
+    }
+    std::fprintf(stderr, "%s: no variable tagon; all %lld samples are taken as on the animal\n",
+                 o.file, n);
+    rec.firstSample = 0;
+    rec.endSample = n;
+    return true;
+  }
+  long long first = -1, last = -1, runs = 0, on = 0;
+  for (long long i = 0; i < n; ++i) {
+    if (valueAt(t.get(), static_cast<size_t>(i)) != 1.0) continue;
+    if (first < 0 || last != i - 1) ++runs;
+    if (first < 0) first = i;
+    last = i;
+    ++on;
+  }
+  if (first < 0) {
+    refuse(o.file, "tagon marks no sample as on the animal");
+    return false;
+  }
+  rec.firstSample = first;
+  rec.endSample = last + 1;
+  std::fprintf(stderr, "%s: tagon: samples %lld to %lld of %lld are on the animal\n", o.file,
+               first + 1, last + 1, n);
+  if (runs > 1)
+    std::fprintf(stderr,
+                 "%s: tagon marks %lld separate stretches; the record runs from the first marked "
+                 "sample to the last, and its %lld samples marked off between them are kept\n",
+                 o.file, runs, rec.endSample - rec.firstSample - on);
+  return true;
+}
+
+// DN: the clock time of the first sample used.
+void takeClock(Opening& o, long long n, double fs, ArchiveRecord& rec) {
+  std::string why;
+  MatvarPtr dn = takeVector(o, "DN", n, false, why);
+  if (dn != nullptr && dn->class_type != MAT_C_DOUBLE) {
+    dn.reset();
+    why = "not double precision";
+  }
+  double first = 0.0, last = 0.0;
+  if (dn != nullptr && (!dateNumberAt(o, dn.get(), rec.firstSample, first) ||
+                        !dateNumberAt(o, dn.get(), rec.endSample - 1, last))) {
+    dn.reset();
+    why = "cannot be read";
+  }
+  if (dn != nullptr && !(first >= kMinDateNumber && first <= kMaxDateNumber)) {
+    dn.reset();
+    why = "holds " + number(first) + " at the first sample used, not a date";
+  }
+  if (dn == nullptr) {
+    std::fprintf(stderr, "%s: DN %s; the clock time is not taken from the file\n", o.file,
+                 why == "missing" ? "is missing" : why.c_str());
+    return;
+  }
+  // Rounded to the millisecond: a datenum near the present resolves about
+  // 10 microseconds.
+  double seconds = std::round((first - std::floor(first)) * kSecondsPerDay * 1000.0) / 1000.0;
+  if (seconds >= kSecondsPerDay) seconds -= kSecondsPerDay;
+  rec.hasStartClock = true;
+  rec.startClockSeconds = seconds;
+  rec.startClockSource = "DN";
+  // A rate that disagrees with the clock is named; the rate is kept.
+  const double span = (last - first) * kSecondsPerDay;
+  const double bySamples = static_cast<double>(rec.endSample - 1 - rec.firstSample) / fs;
+  if (std::isfinite(last) && std::fabs(span - bySamples) > std::max(1.0, 0.01 * bySamples))
+    std::fprintf(stderr, "%s: DN spans %.1f s over the samples used, fs %g Hz gives %.1f s\n",
+                 o.file, span, fs, bySamples);
+}
+
+// INFO.magfield.dec (radians): the declination, when the file has a usable one.
+void takeDeclination(Opening& o, ArchiveRecord& rec) {
+  MatvarPtr info = infoOf(o, "INFO");
+  const char* none = nullptr;
+  if (info == nullptr || info->class_type != MAT_C_STRUCT) {
+    none = "no INFO.magfield.dec";
+  } else if (claimedBytes(info.get()) > static_cast<unsigned long long>(o.budget)) {
+    none = "INFO claims more than the file can hold";
+  } else {
+    info.reset(Mat_VarRead(o.mat, "INFO"));
+  }
+  matvar_t* field = nullptr;
+  if (none == nullptr && info != nullptr && info->class_type == MAT_C_STRUCT)
+    field = Mat_VarGetStructFieldByName(info.get(), "magfield", 0);
+  matvar_t* dec = field != nullptr && field->class_type == MAT_C_STRUCT
+                      ? Mat_VarGetStructFieldByName(field, "dec", 0)
+                      : nullptr;
+  double radians = 0.0;
+  if (none == nullptr && dec == nullptr) none = "no INFO.magfield.dec";
+  if (none == nullptr && !scalarValue(dec, radians)) none = "INFO.magfield.dec is not one number";
+  if (none == nullptr && !(std::fabs(radians) <= kPi)) {
+    std::fprintf(stderr, "%s: INFO.magfield.dec %s is not a declination in radians; not used\n",
+                 o.file, number(radians).c_str());
+    return;
+  }
+  if (none != nullptr) {
+    std::fprintf(stderr, "%s: %s; the declination is not taken from the file\n", o.file, none);
+    return;
+  }
+  rec.hasDeclination = true;
+  rec.declinationDegrees = radians * 180.0 / kPi;
+  rec.declinationSource = "INFO.magfield.dec";
+}
+
+}  // namespace
+
+std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRecord& rec) {
+  rec = ArchiveRecord();
+  rec.fileName = fileName;
+  FILE* f = openInputReported(fileName, "rb", "FAILURE to open ");
+  if (f == nullptr) return nullptr;
+  const long long size = fileSize(f);
+  bool mat73 = false;
+  const std::string layout = checkFileLayout(f, size, mat73);
+  std::fclose(f);
+  if (!layout.empty()) {
+    refuse(fileName, layout);
+    return nullptr;
+  }
+
+  Mat_LogInitFunc("tavrix3d", keepMatioMessage);
+  gMatioMessage.clear();
+  mat_t* mat = Mat_Open(fileName, MAT_ACC_RDONLY);
+  if (mat == nullptr || Mat_GetVersion(mat) != (mat73 ? MAT_FT_MAT73 : MAT_FT_MAT5)) {
+    if (mat != nullptr) Mat_Close(mat);
+    refuse(fileName, std::string("not a readable MATLAB ") + (mat73 ? "7.3" : "5") + " file" +
+                         (gMatioMessage.empty() ? std::string()
+                                                : " (" + shownText(gMatioMessage.c_str(), 200) + ")"));
+    return nullptr;
+  }
+  auto reader = std::make_unique<PrhMatReader>(mat, fileName);
+  Opening o{fileName, mat, size > LLONG_MAX / kMaxExpansion ? LLONG_MAX : size * kMaxExpansion, mat73};
+
+  SensorSource& acc = reader->source(kArchiveAcc);
+  SensorSource& mag = reader->source(kArchiveMag);
+  SensorSource& dep = reader->source(kArchiveDepth);
+  if (!takeSensor(o, "Aw", "the accelerometer, whale frame", 3, acc) ||
+      !takeSensor(o, "Mw", "the magnetometer, whale frame", 3, mag) ||
+      !takeSensor(o, "p", "the depth", 1, dep))
+    return nullptr;
+  const long long n = acc.samples;
+  for (const SensorSource* s : {&mag, &dep})
+    if (s->samples != n) {
+      refuse(fileName, std::string(s->var->name) + " has " + std::to_string(s->samples) +
+                           " samples, Aw " + std::to_string(n));
+      return nullptr;
+    }
+
+  MatvarPtr fsVar = infoOf(o, "fs");
+  double fs = 0.0;
+  if (fsVar == nullptr) {
+    refuse(fileName, "no variable fs (the sampling rate)");
+    return nullptr;
+  }
+  if (elementCount(fsVar.get()) == 1) fsVar.reset(Mat_VarRead(mat, "fs"));
+  if (!scalarValue(fsVar.get(), fs)) {
+    refuse(fileName, "fs is not one number");
+    return nullptr;
+  }
+  if (!(fs > 0.0 && fs <= kMaxRateHz)) {
+    refuse(fileName, "fs " + number(fs) + " is not a sampling rate (Hz, above 0, at most " +
+                         number(kMaxRateHz) + ")");
+    return nullptr;
+  }
+
+  if (!takeTagOn(o, n, rec)) return nullptr;
+  takeClock(o, n, fs, rec);
+  takeDeclination(o, rec);
+
+  const char* names[kArchiveSensorCount] = {"Aw", "Mw", "p"};
+  for (int s = 0; s < kArchiveSensorCount; ++s) {
+    ArchiveSensorInfo& info = rec.sensor[s];
+    const SensorSource& src = reader->source(s);
+    info.present = true;
+    info.variable = names[s];
+    info.components = src.components;
+    info.samples = src.samples;
+    info.rate = fs;
+    info.frame = kWhaleFrame;
+    info.axes = s == kArchiveDepth ? "" : kWhaleAxes;
+    info.unit = s == kArchiveDepth ? "m" : "";
+  }
+  rec.animalFrame = true;
+  return reader;
+}
