@@ -5,6 +5,7 @@
 #include "fileSize.h"
 
 #include <matio.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -69,6 +70,28 @@ unsigned long long elementCount(const matvar_t* v) {
   return n;
 }
 
+// Field f of element e of a struct, or cell e (f = 0, fields = 1), as matio
+// holds them: an array of fields x elements pointers. matio's own accessors
+// do not check that the array is there, and a damaged file can leave it
+// short or missing.
+matvar_t* memberAt(const matvar_t* v, size_t fields, size_t f, unsigned long long e) {
+  if (v == nullptr || v->data == nullptr || fields == 0 || f >= fields) return nullptr;
+  const unsigned long long slots = v->nbytes / sizeof(matvar_t*);
+  if (e >= slots / fields) return nullptr;
+  return static_cast<matvar_t**>(v->data)[e * fields + f];
+}
+
+// The field `name` of element 0 of a struct; null when there is none.
+matvar_t* fieldNamed(matvar_t* v, const char* name) {
+  if (v == nullptr || v->class_type != MAT_C_STRUCT) return nullptr;
+  const unsigned fields = Mat_VarGetNumberOfFields(v);
+  char* const* names = Mat_VarGetStructFieldnames(v);
+  if (names == nullptr) return nullptr;
+  for (unsigned f = 0; f < fields; ++f)
+    if (names[f] != nullptr && std::strcmp(names[f], name) == 0) return memberAt(v, fields, f, 0);
+  return nullptr;
+}
+
 // The bytes a variable claims once read, its fields and cells included
 // (saturating; ULLONG_MAX beyond kMaxNesting).
 unsigned long long claimedBytes(matvar_t* v, int depth = 0) {
@@ -83,14 +106,14 @@ unsigned long long claimedBytes(matvar_t* v, int depth = 0) {
     if (v->data == nullptr) return total;
     for (unsigned long long e = 0; e < n && total != ULLONG_MAX; ++e)
       for (unsigned f = 0; f < fields && total != ULLONG_MAX; ++f)
-        add(claimedBytes(Mat_VarGetStructFieldByIndex(v, f, static_cast<size_t>(e)), depth + 1));
+        add(claimedBytes(memberAt(v, fields, f, e), depth + 1));
     return total;
   }
   if (v->class_type == MAT_C_CELL) {
     add(n > ULLONG_MAX / 64 ? ULLONG_MAX : n * 64);
     if (v->data == nullptr) return total;
-    for (unsigned long long e = 0; e < n && total != ULLONG_MAX && e < INT_MAX; ++e)
-      add(claimedBytes(Mat_VarGetCell(v, static_cast<int>(e)), depth + 1));
+    for (unsigned long long e = 0; e < n && total != ULLONG_MAX; ++e)
+      add(claimedBytes(memberAt(v, 1, 0, e), depth + 1));
     return total;
   }
   const unsigned long long size = 16;  // the widest element (complex double)
@@ -120,9 +143,101 @@ bool isRealNumeric(const matvar_t* v) {
   return v->class_type >= MAT_C_DOUBLE && v->class_type <= MAT_C_UINT64 && !v->isComplex;
 }
 
+uint32_t word32(const unsigned char* p, bool little) {
+  return little ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+}
+
+// A MATLAB 5 matrix element's content (array flags, dimensions, name, and
+// for a struct or cell the elements it holds), `bytes` bytes at p. matio
+// sizes its arrays by the lengths and counts these hold before it reads them,
+// and follows a struct's or cell's elements without checking that they fit,
+// so a false length or count must not reach it. "" when sound.
+std::string matrixProblem(const unsigned char* p, unsigned long long bytes, bool little, int depth) {
+  if (bytes == 0) return "";  // an empty matrix
+  if (depth > kMaxNesting) return "structs nested too deep";
+  if (bytes < 16 || word32(p, little) != 6 || word32(p + 4, little) != 8) return "no array flags";
+  const int cls = static_cast<int>(word32(p + 8, little) & 0xff);
+  if (bytes < 24) return "no dimensions";
+  const uint32_t dimsType = word32(p + 16, little), dimsBytes = word32(p + 20, little);
+  if (dimsType != 5 || dimsBytes < 8 || dimsBytes > 128 || dimsBytes % 4 != 0 ||
+      24 + dimsBytes > bytes)
+    return "dimensions of " + std::to_string(dimsBytes) + " bytes";
+  unsigned long long elements = 1;
+  for (uint32_t i = 0; i < dimsBytes; i += 4) {
+    const unsigned long long d = word32(p + 24 + i, little);
+    elements = d != 0 && elements > bytes / d ? bytes + 1 : elements * d;
+  }
+  unsigned long long at = 24 + (dimsBytes + 7) / 8 * 8;
+  // A small element (length in the tag's upper half, at most 4 bytes) or a
+  // tag of 8 bytes and its data padded to 8; its type and length out.
+  auto element = [&](uint32_t& type, unsigned long long& length, unsigned long long& dataAt) {
+    if (at + 8 > bytes) return false;
+    const uint32_t tag = word32(p + at, little);
+    if ((tag >> 16) != 0) {
+      type = tag & 0xffff;
+      length = tag >> 16;
+      dataAt = at + 4;
+      at += 8;
+      return length <= 4;
+    }
+    type = tag;
+    length = word32(p + at + 4, little);
+    dataAt = at + 8;
+    if (length > bytes - at - 8) return false;
+    at += 8 + (length + 7) / 8 * 8;
+    if (at > bytes) at = bytes;
+    return true;
+  };
+  uint32_t type;
+  unsigned long long length, dataAt;
+  if (!element(type, length, dataAt) || type != 1 || length > 4096) return "a bad name";
+  if (cls != MAT_C_STRUCT && cls != MAT_C_CELL) return "";
+  unsigned long long members = elements;
+  if (cls == MAT_C_STRUCT) {
+    if (!element(type, length, dataAt) || type != 5 || length != 4) return "a bad field name length";
+    const unsigned long long nameLength = word32(p + dataAt, little);
+    if (!element(type, length, dataAt) || type != 1 || nameLength == 0 || nameLength > 4096 ||
+        length % nameLength != 0)
+      return "bad field names";
+    const unsigned long long fields = length / nameLength;
+    members = fields == 0 ? 0 : (elements > bytes / fields ? bytes + 1 : elements * fields);
+  }
+  // Every member is a matrix element of its own.
+  if (members > (bytes - at) / 8) return "more members than it can hold";
+  for (unsigned long long m = 0; m < members; ++m) {
+    if (!element(type, length, dataAt) || type != 14) return "a damaged member";
+    const std::string problem = matrixProblem(p + dataAt, length, little, depth + 1);
+    if (!problem.empty()) return problem;
+  }
+  return "";
+}
+
+// The whole of a zlib stream of inBytes bytes, at most `limit` bytes of it;
+// false when it is damaged or longer.
+bool inflateAll(const unsigned char* in, size_t inBytes, size_t limit, std::vector<unsigned char>& out) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = const_cast<unsigned char*>(in);
+  z.avail_in = static_cast<uInt>(inBytes);
+  out.clear();
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    const size_t have = out.size();
+    if (have >= limit) break;
+    out.resize(std::min(limit, std::max<size_t>(4096, have * 2)));
+    z.next_out = out.data() + have;
+    z.avail_out = static_cast<uInt>(out.size() - have);
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.resize(out.size() - z.avail_out);
+  }
+  inflateEnd(&z);
+  return rc == Z_STREAM_END;
+}
+
 // The header of a MATLAB 5 or 7.3 file and, for version 5, the walk over its
 // top-level elements: "" when whole, else why not.
-std::string checkFileLayout(FILE* f, long long size, bool& mat73) {
+std::string checkFileLayout(FILE* f, long long size, long long budget, bool& mat73) {
   unsigned char h[128];
   if (size < 128 || std::fread(h, 1, 128, f) != 128)
     return "not a MATLAB 5 or 7.3 file (shorter than the 128-byte MATLAB header)";
@@ -137,10 +252,7 @@ std::string checkFileLayout(FILE* f, long long size, bool& mat73) {
   auto u16 = [little](const unsigned char* p) {
     return little ? p[0] | p[1] << 8 : p[1] | p[0] << 8;
   };
-  auto u32 = [little](const unsigned char* p) {
-    return little ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
-                  : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
-  };
+  auto u32 = [little](const unsigned char* p) { return word32(p, little); };
   const int version = u16(h + 124);
   if (version == 0x0200) {
     // HDF5 data after the 512-byte header. Its superblock records where the
@@ -175,10 +287,40 @@ std::string checkFileLayout(FILE* f, long long size, bool& mat73) {
       return "truncated: the file ends inside the header of variable " + std::to_string(k);
     const uint32_t type = u32(tag);
     const long long bytes = (type >> 16) != 0 ? 0 : u32(tag + 4);
+    const std::string where = "variable " + std::to_string(k) + " (at byte " + std::to_string(pos) + ")";
     if (bytes > size - pos - 8)
-      return "truncated: variable " + std::to_string(k) + " (at byte " + std::to_string(pos) +
-             ") needs " + std::to_string(bytes) + " bytes, the file ends after " +
-             std::to_string(size - pos - 8);
+      return "truncated: " + where + " needs " + std::to_string(bytes) +
+             " bytes, the file ends after " + std::to_string(size - pos - 8);
+    // A matrix (14) or a compressed one (15), checked whole.
+    std::string problem;
+    if (type == 14 || type == 15) {
+      // An uncompressed matrix is read whole only when it holds members
+      // (struct, cell); for the others the start holds all that is checked.
+      size_t want = static_cast<size_t>(type == 15 ? bytes : std::min<long long>(bytes, 4096));
+      std::vector<unsigned char> raw(want);
+      if (std::fread(raw.data(), 1, want, f) != want) return "cannot be read at " + where;
+      const int cls = want >= 16 ? static_cast<int>(u32(raw.data() + 8) & 0xff) : 0;
+      if (type == 14 && want < static_cast<size_t>(bytes) && (cls == MAT_C_STRUCT || cls == MAT_C_CELL)) {
+        raw.resize(static_cast<size_t>(bytes));
+        if (std::fread(raw.data() + want, 1, raw.size() - want, f) != raw.size() - want)
+          return "cannot be read at " + where;
+        want = raw.size();
+      }
+      if (type == 14) {
+        // Of a matrix without members matrixProblem reads no further than
+        // its name, well within the start read.
+        problem = matrixProblem(raw.data(), static_cast<unsigned long long>(bytes), little, 0);
+      } else {
+        std::vector<unsigned char> plain;
+        const size_t limit = static_cast<size_t>(std::min<long long>(budget, SIZE_MAX / 2));
+        if (!inflateAll(raw.data(), raw.size(), limit, plain) || plain.size() < 8 || u32(plain.data()) != 14 ||
+            u32(plain.data() + 4) > plain.size() - 8)
+          problem = "compressed data that hold no whole matrix";
+        else
+          problem = matrixProblem(plain.data() + 8, u32(plain.data() + 4), little, 0);
+      }
+    }
+    if (!problem.empty()) return "damaged: " + where + " has " + problem;
     pos += 8 + bytes;
   }
   return "";
@@ -227,17 +369,34 @@ class PrhMatReader : public ArchiveReader {
     }
     if (count == 0) return true;
     if (!src.readWhole) return readSlab(src, start, count, out, error);
-    if (src.whole.empty()) {
-      std::vector<float> all(static_cast<size_t>(src.samples) * src.components);
-      if (!readSlab(src, 0, static_cast<int>(src.samples), all.data(), error)) return false;
-      src.whole.swap(all);
-    }
+    if (src.whole.empty() && !readWholeVariable(src, error)) return false;
     std::memcpy(out, src.whole.data() + static_cast<size_t>(start) * src.components,
                 sizeof(float) * static_cast<size_t>(count) * src.components);
     return true;
   }
 
  private:
+  // The whole of a compressed variable, sample after sample, as floats. (Also
+  // because matio's partial reads of compressed data keep the inflater's
+  // memory when the data are damaged.)
+  bool readWholeVariable(SensorSource& src, std::string& error) {
+    gMatioMessage.clear();
+    MatvarPtr all(Mat_VarRead(mat_, src.var->name));
+    const size_t c = static_cast<size_t>(src.components), n = static_cast<size_t>(src.samples);
+    if (all == nullptr || all->data == nullptr || all->class_type != src.var->class_type ||
+        elementCount(all.get()) != n * c) {
+      error = std::string(src.var->name) + " cannot be read" +
+              (gMatioMessage.empty() ? std::string() : " (" + shownText(gMatioMessage.c_str(), 200) + ")");
+      return false;
+    }
+    std::vector<float> whole(n * c);
+    for (size_t j = 0; j < n; ++j)
+      for (size_t k = 0; k < c; ++k)
+        whole[j * c + k] = static_cast<float>(valueAt(all.get(), src.alongColumns || c == 1 ? j * c + k : k * n + j));
+    src.whole.swap(whole);
+    return true;
+  }
+
   // Samples [start, start + count) of src, sample after sample, as floats.
   // matio's linear reads (element k of the column-major matrix) give the same
   // numbers for every storage; its two-index slabs of uncompressed MATLAB 5
@@ -430,8 +589,16 @@ void takeClock(Opening& o, long long n, double fs, ArchiveRecord& rec) {
     why = "not double precision";
   }
   double first = 0.0, last = 0.0;
-  if (dn != nullptr && (!dateNumberAt(o, dn.get(), rec.firstSample, first) ||
-                        !dateNumberAt(o, dn.get(), rec.endSample - 1, last))) {
+  if (dn != nullptr && !o.mat73 && dn->compression == MAT_COMPRESSION_ZLIB) {
+    // Compressed: read whole (matio's partial reads of damaged compressed
+    // data keep memory).
+    dn = takeVector(o, "DN", n, true, why);
+    if (dn != nullptr) {
+      first = valueAt(dn.get(), static_cast<size_t>(rec.firstSample));
+      last = valueAt(dn.get(), static_cast<size_t>(rec.endSample - 1));
+    }
+  } else if (dn != nullptr && (!dateNumberAt(o, dn.get(), rec.firstSample, first) ||
+                               !dateNumberAt(o, dn.get(), rec.endSample - 1, last))) {
     dn.reset();
     why = "cannot be read";
   }
@@ -470,12 +637,7 @@ void takeDeclination(Opening& o, ArchiveRecord& rec) {
   } else {
     info.reset(Mat_VarRead(o.mat, "INFO"));
   }
-  matvar_t* field = nullptr;
-  if (none == nullptr && info != nullptr && info->class_type == MAT_C_STRUCT)
-    field = Mat_VarGetStructFieldByName(info.get(), "magfield", 0);
-  matvar_t* dec = field != nullptr && field->class_type == MAT_C_STRUCT
-                      ? Mat_VarGetStructFieldByName(field, "dec", 0)
-                      : nullptr;
+  matvar_t* dec = none == nullptr ? fieldNamed(fieldNamed(info.get(), "magfield"), "dec") : nullptr;
   double radians = 0.0;
   if (none == nullptr && dec == nullptr) none = "no INFO.magfield.dec";
   if (none == nullptr && !scalarValue(dec, radians)) none = "INFO.magfield.dec is not one number";
@@ -502,7 +664,8 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
   if (f == nullptr) return nullptr;
   const long long size = fileSize(f);
   bool mat73 = false;
-  const std::string layout = checkFileLayout(f, size, mat73);
+  const long long budget = size > LLONG_MAX / kMaxExpansion ? LLONG_MAX : size * kMaxExpansion;
+  const std::string layout = checkFileLayout(f, size, budget, mat73);
   std::fclose(f);
   if (!layout.empty()) {
     refuse(fileName, layout);
@@ -520,7 +683,7 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
     return nullptr;
   }
   auto reader = std::make_unique<PrhMatReader>(mat, fileName);
-  Opening o{fileName, mat, size > LLONG_MAX / kMaxExpansion ? LLONG_MAX : size * kMaxExpansion, mat73};
+  Opening o{fileName, mat, budget, mat73};
 
   SensorSource& acc = reader->source(kArchiveAcc);
   SensorSource& mag = reader->source(kArchiveMag);

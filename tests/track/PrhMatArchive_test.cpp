@@ -261,6 +261,11 @@ TEST_F(PrhMatArchive, RefusesFilesThatAreNotWholeMatlabFiles) {
   ASSERT_TRUE(writeFile("cut5.mat", five.substr(0, five.size() * 2 / 3)));
   ASSERT_TRUE(writeFile("cut73.mat", seven.substr(0, seven.size() * 2 / 3)));
   ASSERT_TRUE(writeFile("header.mat", five.substr(0, 100)));
+  // A first variable whose dimensions claim 4096 bytes (little-endian file).
+  ASSERT_TRUE(writeMat("plain.mat", goodVars()));
+  std::string damaged = readFile("plain.mat");
+  damaged.replace(156, 4, std::string("\x00\x10\x00\x00", 4));
+  ASSERT_TRUE(writeFile("damaged.mat", damaged));
   const struct {
     const char* file;
     std::string line;
@@ -270,6 +275,9 @@ TEST_F(PrhMatArchive, RefusesFilesThatAreNotWholeMatlabFiles) {
        "header.mat: not a MATLAB 5 or 7.3 file (shorter than the 128-byte MATLAB header); the "
        "record is refused"},
       {"cut5.mat", "cut5.mat: truncated: variable "},
+      {"damaged.mat",
+       "damaged.mat: damaged: variable 1 (at byte 128) has dimensions of 4096 bytes; the record is "
+       "refused"},
       {"cut73.mat", "cut73.mat: truncated: its HDF5 data end at byte " + std::to_string(seven.size())},
       {"absent.mat", "FAILURE to open absent.mat"},
   };
