@@ -347,7 +347,7 @@ struct SensorSource {
 
 class PrhMatReader : public ArchiveReader {
  public:
-  PrhMatReader(mat_t* mat, std::string file) : mat_(mat), file_(std::move(file)) {}
+  explicit PrhMatReader(mat_t* mat) : mat_(mat) {}
   ~PrhMatReader() override {
     for (SensorSource& s : src_) s.var.reset();
     if (mat_ != nullptr) Mat_Close(mat_);
@@ -442,7 +442,6 @@ class PrhMatReader : public ArchiveReader {
   }
 
   mat_t* mat_;
-  std::string file_;
   SensorSource src_[kArchiveSensorCount];
 };
 
@@ -660,6 +659,9 @@ void takeDeclination(Opening& o, ArchiveRecord& rec) {
 std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRecord& rec) {
   rec = ArchiveRecord();
   rec.fileName = fileName;
+  // The name as the console shows it (it may come from a configuration file).
+  const std::string shownName = shownText(fileName);
+  const char* shown = shownName.c_str();
   FILE* f = openInputReported(fileName, "rb", "FAILURE to open ");
   if (f == nullptr) return nullptr;
   const long long size = fileSize(f);
@@ -668,7 +670,7 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
   const std::string layout = checkFileLayout(f, size, budget, mat73);
   std::fclose(f);
   if (!layout.empty()) {
-    refuse(fileName, layout);
+    refuse(shown, layout);
     return nullptr;
   }
 
@@ -677,13 +679,13 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
   mat_t* mat = Mat_Open(fileName, MAT_ACC_RDONLY);
   if (mat == nullptr || Mat_GetVersion(mat) != (mat73 ? MAT_FT_MAT73 : MAT_FT_MAT5)) {
     if (mat != nullptr) Mat_Close(mat);
-    refuse(fileName, std::string("not a readable MATLAB ") + (mat73 ? "7.3" : "5") + " file" +
+    refuse(shown, std::string("not a readable MATLAB ") + (mat73 ? "7.3" : "5") + " file" +
                          (gMatioMessage.empty() ? std::string()
                                                 : " (" + shownText(gMatioMessage.c_str(), 200) + ")"));
     return nullptr;
   }
-  auto reader = std::make_unique<PrhMatReader>(mat, fileName);
-  Opening o{fileName, mat, budget, mat73};
+  auto reader = std::make_unique<PrhMatReader>(mat);
+  Opening o{shown, mat, budget, mat73};
 
   SensorSource& acc = reader->source(kArchiveAcc);
   SensorSource& mag = reader->source(kArchiveMag);
@@ -695,7 +697,7 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
   const long long n = acc.samples;
   for (const SensorSource* s : {&mag, &dep})
     if (s->samples != n) {
-      refuse(fileName, std::string(s->var->name) + " has " + std::to_string(s->samples) +
+      refuse(shown, std::string(s->var->name) + " has " + std::to_string(s->samples) +
                            " samples, Aw " + std::to_string(n));
       return nullptr;
     }
@@ -703,16 +705,16 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
   MatvarPtr fsVar = infoOf(o, "fs");
   double fs = 0.0;
   if (fsVar == nullptr) {
-    refuse(fileName, "no variable fs (the sampling rate)");
+    refuse(shown, "no variable fs (the sampling rate)");
     return nullptr;
   }
   if (elementCount(fsVar.get()) == 1) fsVar.reset(Mat_VarRead(mat, "fs"));
   if (!scalarValue(fsVar.get(), fs)) {
-    refuse(fileName, "fs is not one number");
+    refuse(shown, "fs is not one number");
     return nullptr;
   }
   if (!(fs > 0.0 && fs <= kMaxRateHz)) {
-    refuse(fileName, "fs " + number(fs) + " is not a sampling rate (Hz, above 0, at most " +
+    refuse(shown, "fs " + number(fs) + " is not a sampling rate (Hz, above 0, at most " +
                          number(kMaxRateHz) + ")");
     return nullptr;
   }
