@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   libtiff-dev portaudio19-dev libasound2-dev libimgui-dev
+  libmatio-dev zlib1g-dev
   xvfb xauth xdotool netpbm
   libnetcdf-dev
 )

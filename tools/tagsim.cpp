@@ -8,6 +8,7 @@
 //          [--axes loader|fru|frd|flu] [--mount H,P,R] [--no-truth]
 //          [--nc-axes XYZ] [--nc-frame tag|animal] [--nc-unit g|m/s2] [--nc-dims axis|sample]
 //          [--nc-cut S] [--nc-crop] [--nc-pos S] [--nc-gaps N] [--nc-slow D] [--nc-netcdf4]
+//          [--mat-version 5|7.3] [--nan-gaps N]
 //
 // Files written in DIR for NAME (at most 12 characters):
 //   bin:   NAME.bin, DTAG7.txt, NAME_bin.txt (configuration)
@@ -26,6 +27,9 @@
 // crop with --nc-crop), --nc-pos positions every S seconds at the surface in
 // POS (then no fix file), --nc-gaps a NaN every N samples, --nc-slow the
 // magnetometer and depth at the rate / D, --nc-netcdf4 a netCDF-4 file.
+//   mat:   NAME.mat, the prh MATLAB file of a CATS tag (whale frame; see
+//          sim/PrhMatWriter.h), NAME_mat.txt: --mat-version 5 (default,
+//          compressed) or 7.3, --nan-gaps N short gaps of NaN rows in Aw and Mw.
 //   NAME_truth.txt (truth at the track samples) and NAME_fix.txt (fixes).
 //
 // --axes: loader (default) writes each layout as its loader needs it; fru, frd
@@ -60,7 +64,8 @@ void usage() {
                "              [--axes loader|fru|frd|flu] [--mount H,P,R] [--no-truth]\n"
                "              [--nc-axes XYZ] [--nc-frame tag|animal] [--nc-unit g|m/s2]\n"
                "              [--nc-dims axis|sample] [--nc-cut S] [--nc-crop] [--nc-pos S]\n"
-               "              [--nc-gaps N] [--nc-slow D] [--nc-netcdf4]\n");
+               "              [--nc-gaps N] [--nc-slow D] [--nc-netcdf4]\n"
+               "              [--mat-version 5|7.3] [--nan-gaps N]\n");
 }
 
 // "all" stands for every layout this build writes but the tag_id record.
@@ -80,6 +85,7 @@ int main(int argc, char** argv) {
   bool truth = true;
   bool mountGiven = false;
   NetcdfRecordOptions nc;
+  PrhMatOptions prh;
   double mount[3] = {0.0, 0.0, 0.0};  // heading, pitch, roll of the tag on the animal, degrees
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -106,6 +112,15 @@ int main(int argc, char** argv) {
       nc.gapEvery = std::atoi(argv[++i]);
     } else if (a == "--nc-slow" && hasValue) {
       nc.slowDivisor = std::atoi(argv[++i]);
+    } else if (a == "--mat-version" && hasValue) {
+      const std::string v = argv[++i];
+      if (v != "5" && v != "7.3") {
+        usage();
+        return 2;
+      }
+      prh.mat73 = v == "7.3";
+    } else if (a == "--nan-gaps" && hasValue) {
+      prh.nanGaps = std::atoi(argv[++i]);
     } else if (a == "--help" || a == "-h") {
       usage();
       return 0;
@@ -190,6 +205,7 @@ int main(int argc, char** argv) {
   TagWriter writer(sim);
   writer.axes = axesChoice;
   writer.netcdf = nc;
+  writer.prhMat = prh;
   std::fprintf(stderr, "tagsim: %d raw samples at %g Hz (%.1f s), raw_smooth %d\n", sim.rawCount(),
                sc.rawRate, sim.rawCount() / sc.rawRate, smooth);
 

@@ -1,15 +1,741 @@
-// Reader of the prh MATLAB file: this build has no MATLAB-file library, so a
-// prh file is named and refused.
 #include "PrhMatArchive.h"
 
-#include <cstdio>
-
+#include "InputFile.h"
 #include "NumberText.h"
+#include "fileSize.h"
+
+#include <matio.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The sensors of a prh file, whale frame: x forward, y right, z down. The
+// accelerometer holds the specific force (about -1 g on z when the animal is
+// upright), the convention of every archive the loader reads.
+constexpr const char* kWhaleAxes = "FRD";
+constexpr const char* kWhaleFrame = "animal";
+
+// Samples per second a tag can have.
+constexpr double kMaxRateHz = 1.0e5;
+// MATLAB datenums of 1 January of year 1 and 31 December of year 9999.
+constexpr double kMinDateNumber = 367.0;
+constexpr double kMaxDateNumber = 3652425.0;
+constexpr double kSecondsPerDay = 86400.0;
+// A variable may claim at most this many bytes per byte of the file: deflate,
+// which MATLAB 5 and HDF5 files compress with, expands at most 1032-fold, so
+// a larger claim cannot be true and must not size an array.
+constexpr long long kMaxExpansion = 1032;
+// Struct nesting followed when sizing INFO.
+constexpr int kMaxNesting = 16;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// matio's own messages are kept, not printed: a refusal names the reason in
+// this program's words and quotes the last of them.
+std::string gMatioMessage;
+void keepMatioMessage(int, char* message) {
+  if (message != nullptr) gMatioMessage = message;
+}
+
+void refuse(const char* file, const std::string& what) {
+  std::fprintf(stderr, "%s: %s; the record is refused\n", file, what.c_str());
+}
+
+std::string number(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+// Saturating product of the dimensions.
+unsigned long long elementCount(const matvar_t* v) {
+  if (v->rank <= 0 || v->dims == nullptr) return 0;
+  unsigned long long n = 1;
+  for (int i = 0; i < v->rank; ++i) {
+    const unsigned long long d = v->dims[i];
+    if (d != 0 && n > ULLONG_MAX / d) return ULLONG_MAX;
+    n *= d;
+  }
+  return n;
+}
+
+// Field f of element e of a struct, or cell e (f = 0, fields = 1), as matio
+// holds them: an array of fields x elements pointers. matio's own accessors
+// do not check that the array is there, and a damaged file can leave it
+// short or missing.
+matvar_t* memberAt(const matvar_t* v, size_t fields, size_t f, unsigned long long e) {
+  if (v == nullptr || v->data == nullptr || fields == 0 || f >= fields) return nullptr;
+  const unsigned long long slots = v->nbytes / sizeof(matvar_t*);
+  if (e >= slots / fields) return nullptr;
+  return static_cast<matvar_t**>(v->data)[e * fields + f];
+}
+
+// The field `name` of element 0 of a struct; null when there is none.
+matvar_t* fieldNamed(matvar_t* v, const char* name) {
+  if (v == nullptr || v->class_type != MAT_C_STRUCT) return nullptr;
+  const unsigned fields = Mat_VarGetNumberOfFields(v);
+  char* const* names = Mat_VarGetStructFieldnames(v);
+  if (names == nullptr) return nullptr;
+  for (unsigned f = 0; f < fields; ++f)
+    if (names[f] != nullptr && std::strcmp(names[f], name) == 0) return memberAt(v, fields, f, 0);
+  return nullptr;
+}
+
+// The bytes a variable claims once read, its fields and cells included
+// (saturating; ULLONG_MAX beyond kMaxNesting).
+unsigned long long claimedBytes(matvar_t* v, int depth = 0) {
+  if (v == nullptr) return 0;
+  if (depth > kMaxNesting) return ULLONG_MAX;
+  const unsigned long long n = elementCount(v);
+  unsigned long long total = 0;
+  auto add = [&total](unsigned long long b) { total = b > ULLONG_MAX - total ? ULLONG_MAX : total + b; };
+  if (v->class_type == MAT_C_STRUCT) {
+    const unsigned fields = Mat_VarGetNumberOfFields(v);
+    add(n > ULLONG_MAX / 64 ? ULLONG_MAX : n * 64);
+    if (v->data == nullptr) return total;
+    for (unsigned long long e = 0; e < n && total != ULLONG_MAX; ++e)
+      for (unsigned f = 0; f < fields && total != ULLONG_MAX; ++f)
+        add(claimedBytes(memberAt(v, fields, f, e), depth + 1));
+    return total;
+  }
+  if (v->class_type == MAT_C_CELL) {
+    add(n > ULLONG_MAX / 64 ? ULLONG_MAX : n * 64);
+    if (v->data == nullptr) return total;
+    for (unsigned long long e = 0; e < n && total != ULLONG_MAX; ++e)
+      add(claimedBytes(memberAt(v, 1, 0, e), depth + 1));
+    return total;
+  }
+  const unsigned long long size = 16;  // the widest element (complex double)
+  return n > ULLONG_MAX / size ? ULLONG_MAX : n * size;
+}
+
+// Element i of a variable read whole, as a double; NaN for a class that holds
+// no numbers.
+double valueAt(const matvar_t* v, size_t i) {
+  const void* d = v->data;
+  switch (v->class_type) {
+    case MAT_C_DOUBLE: return static_cast<const double*>(d)[i];
+    case MAT_C_SINGLE: return static_cast<const float*>(d)[i];
+    case MAT_C_INT8: return static_cast<const int8_t*>(d)[i];
+    case MAT_C_UINT8: return static_cast<const uint8_t*>(d)[i];
+    case MAT_C_INT16: return static_cast<const int16_t*>(d)[i];
+    case MAT_C_UINT16: return static_cast<const uint16_t*>(d)[i];
+    case MAT_C_INT32: return static_cast<const int32_t*>(d)[i];
+    case MAT_C_UINT32: return static_cast<const uint32_t*>(d)[i];
+    case MAT_C_INT64: return static_cast<double>(static_cast<const int64_t*>(d)[i]);
+    case MAT_C_UINT64: return static_cast<double>(static_cast<const uint64_t*>(d)[i]);
+    default: return std::nan("");
+  }
+}
+
+bool isRealNumeric(const matvar_t* v) {
+  return v->class_type >= MAT_C_DOUBLE && v->class_type <= MAT_C_UINT64 && !v->isComplex;
+}
+
+uint32_t word32(const unsigned char* p, bool little) {
+  return little ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+}
+
+// A MATLAB 5 matrix element's content (array flags, dimensions, name, and
+// for a struct or cell the elements it holds), `bytes` bytes at p. matio
+// sizes its arrays by the lengths and counts these hold before it reads them,
+// and follows a struct's or cell's elements without checking that they fit,
+// so a false length or count must not reach it. "" when sound.
+std::string matrixProblem(const unsigned char* p, unsigned long long bytes, bool little, int depth) {
+  if (bytes == 0) return "";  // an empty matrix
+  if (depth > kMaxNesting) return "structs nested too deep";
+  if (bytes < 16 || word32(p, little) != 6 || word32(p + 4, little) != 8) return "no array flags";
+  const int cls = static_cast<int>(word32(p + 8, little) & 0xff);
+  if (bytes < 24) return "no dimensions";
+  const uint32_t dimsType = word32(p + 16, little), dimsBytes = word32(p + 20, little);
+  if (dimsType != 5 || dimsBytes < 8 || dimsBytes > 128 || dimsBytes % 4 != 0 ||
+      24 + dimsBytes > bytes)
+    return "dimensions of " + std::to_string(dimsBytes) + " bytes";
+  unsigned long long elements = 1;
+  for (uint32_t i = 0; i < dimsBytes; i += 4) {
+    const unsigned long long d = word32(p + 24 + i, little);
+    elements = d != 0 && elements > bytes / d ? bytes + 1 : elements * d;
+  }
+  unsigned long long at = 24 + (dimsBytes + 7) / 8 * 8;
+  // A small element (length in the tag's upper half, at most 4 bytes) or a
+  // tag of 8 bytes and its data padded to 8; its type and length out.
+  auto element = [&](uint32_t& type, unsigned long long& length, unsigned long long& dataAt) {
+    if (at + 8 > bytes) return false;
+    const uint32_t tag = word32(p + at, little);
+    if ((tag >> 16) != 0) {
+      type = tag & 0xffff;
+      length = tag >> 16;
+      dataAt = at + 4;
+      at += 8;
+      return length <= 4;
+    }
+    type = tag;
+    length = word32(p + at + 4, little);
+    dataAt = at + 8;
+    if (length > bytes - at - 8) return false;
+    at += 8 + (length + 7) / 8 * 8;
+    if (at > bytes) at = bytes;
+    return true;
+  };
+  uint32_t type;
+  unsigned long long length, dataAt;
+  if (!element(type, length, dataAt) || type != 1 || length > 4096) return "a bad name";
+  if (cls != MAT_C_STRUCT && cls != MAT_C_CELL) return "";
+  unsigned long long members = elements;
+  if (cls == MAT_C_STRUCT) {
+    if (!element(type, length, dataAt) || type != 5 || length != 4) return "a bad field name length";
+    const unsigned long long nameLength = word32(p + dataAt, little);
+    if (!element(type, length, dataAt) || type != 1 || nameLength == 0 || nameLength > 4096 ||
+        length % nameLength != 0)
+      return "bad field names";
+    const unsigned long long fields = length / nameLength;
+    members = fields == 0 ? 0 : (elements > bytes / fields ? bytes + 1 : elements * fields);
+  }
+  // Every member is a matrix element of its own.
+  if (members > (bytes - at) / 8) return "more members than it can hold";
+  for (unsigned long long m = 0; m < members; ++m) {
+    if (!element(type, length, dataAt) || type != 14) return "a damaged member";
+    const std::string problem = matrixProblem(p + dataAt, length, little, depth + 1);
+    if (!problem.empty()) return problem;
+  }
+  return "";
+}
+
+// The whole of a zlib stream of inBytes bytes, at most `limit` bytes of it;
+// false when it is damaged or longer.
+bool inflateAll(const unsigned char* in, size_t inBytes, size_t limit, std::vector<unsigned char>& out) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = const_cast<unsigned char*>(in);
+  z.avail_in = static_cast<uInt>(inBytes);
+  out.clear();
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    const size_t have = out.size();
+    if (have >= limit) break;
+    out.resize(std::min(limit, std::max<size_t>(4096, have * 2)));
+    z.next_out = out.data() + have;
+    z.avail_out = static_cast<uInt>(out.size() - have);
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.resize(out.size() - z.avail_out);
+  }
+  inflateEnd(&z);
+  return rc == Z_STREAM_END;
+}
+
+// The header of a MATLAB 5 or 7.3 file and, for version 5, the walk over its
+// top-level elements: "" when whole, else why not.
+std::string checkFileLayout(FILE* f, long long size, long long budget, bool& mat73) {
+  unsigned char h[128];
+  if (size < 128 || std::fread(h, 1, 128, f) != 128)
+    return "not a MATLAB 5 or 7.3 file (shorter than the 128-byte MATLAB header)";
+  bool little;
+  if (h[126] == 'I' && h[127] == 'M') {
+    little = true;
+  } else if (h[126] == 'M' && h[127] == 'I') {
+    little = false;
+  } else {
+    return "not a MATLAB 5 or 7.3 file (no MATLAB header)";
+  }
+  auto u16 = [little](const unsigned char* p) {
+    return little ? p[0] | p[1] << 8 : p[1] | p[0] << 8;
+  };
+  auto u32 = [little](const unsigned char* p) { return word32(p, little); };
+  const int version = u16(h + 124);
+  if (version == 0x0200) {
+    // HDF5 data after the 512-byte header. Its superblock records where the
+    // file ends; the HDF5 library opens a file cut short of that without a
+    // word, and its variables then seem missing.
+    mat73 = true;
+    static const unsigned char kSignature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
+    unsigned char sb[64] = {};
+    const size_t got = fseeko(f, 512, SEEK_SET) == 0 ? std::fread(sb, 1, sizeof sb, f) : 0;
+    if (got < 16 || std::memcmp(sb, kSignature, 8) != 0)
+      return "not a MATLAB 7.3 file (no HDF5 data at byte 512)";
+    const int sbVersion = sb[8];
+    const int offsetSize = sbVersion <= 1 ? sb[13] : sb[9];
+    // Base address, then (versions 0, 1) the free-space or (2, 3) the
+    // extension address, then the end-of-file address.
+    const size_t eofAt = (sbVersion == 0 ? 24 : sbVersion == 1 ? 28 : 12) + 2 * static_cast<size_t>(offsetSize);
+    if (offsetSize < 2 || offsetSize > 8 || eofAt + offsetSize > got)
+      return "not a MATLAB 7.3 file (an HDF5 superblock this reader does not know)";
+    unsigned long long eof = 0;
+    for (int i = offsetSize - 1; i >= 0; --i) eof = eof << 8 | sb[eofAt + i];
+    if (eof > static_cast<unsigned long long>(size))
+      return "truncated: its HDF5 data end at byte " + std::to_string(eof) + ", the file after " +
+             std::to_string(size);
+    return "";
+  }
+  if (version != 0x0100) return "not a MATLAB 5 or 7.3 file (header version " + number(version) + ")";
+  mat73 = false;
+  long long pos = 128;
+  for (int k = 1; pos < size; ++k) {
+    unsigned char tag[8];
+    if (size - pos < 8 || fseeko(f, pos, SEEK_SET) != 0 || std::fread(tag, 1, 8, f) != 8)
+      return "truncated: the file ends inside the header of variable " + std::to_string(k);
+    const uint32_t type = u32(tag);
+    const long long bytes = (type >> 16) != 0 ? 0 : u32(tag + 4);
+    const std::string where = "variable " + std::to_string(k) + " (at byte " + std::to_string(pos) + ")";
+    if (bytes > size - pos - 8)
+      return "truncated: " + where + " needs " + std::to_string(bytes) +
+             " bytes, the file ends after " + std::to_string(size - pos - 8);
+    // A matrix (14) or a compressed one (15), checked whole.
+    std::string problem;
+    if (type == 14 || type == 15) {
+      // An uncompressed matrix is read whole only when it holds members
+      // (struct, cell); for the others the start holds all that is checked.
+      size_t want = static_cast<size_t>(type == 15 ? bytes : std::min<long long>(bytes, 4096));
+      std::vector<unsigned char> raw(want);
+      if (std::fread(raw.data(), 1, want, f) != want) return "cannot be read at " + where;
+      const int cls = want >= 16 ? static_cast<int>(u32(raw.data() + 8) & 0xff) : 0;
+      if (type == 14 && want < static_cast<size_t>(bytes) && (cls == MAT_C_STRUCT || cls == MAT_C_CELL)) {
+        raw.resize(static_cast<size_t>(bytes));
+        if (std::fread(raw.data() + want, 1, raw.size() - want, f) != raw.size() - want)
+          return "cannot be read at " + where;
+        want = raw.size();
+      }
+      if (type == 14) {
+        // Of a matrix without members matrixProblem reads no further than
+        // its name, well within the start read.
+        problem = matrixProblem(raw.data(), static_cast<unsigned long long>(bytes), little, 0);
+      } else {
+        std::vector<unsigned char> plain;
+        const size_t limit = static_cast<size_t>(std::min<long long>(budget, SIZE_MAX / 2));
+        if (!inflateAll(raw.data(), raw.size(), limit, plain) || plain.size() < 8 || u32(plain.data()) != 14 ||
+            u32(plain.data() + 4) > plain.size() - 8)
+          problem = "compressed data that hold no whole matrix";
+        else
+          problem = matrixProblem(plain.data() + 8, u32(plain.data() + 4), little, 0);
+      }
+    }
+    if (!problem.empty()) return "damaged: " + where + " has " + problem;
+    pos += 8 + bytes;
+  }
+  return "";
+}
+
+struct MatvarFree {
+  void operator()(matvar_t* v) const { Mat_VarFree(v); }
+};
+using MatvarPtr = std::unique_ptr<matvar_t, MatvarFree>;
+
+// One sensor's variable: n x components (samples down the rows) or
+// components x n (samples along the columns).
+struct SensorSource {
+  MatvarPtr var;
+  int components = 0;
+  long long samples = 0;
+  bool alongColumns = false;
+  // A zlib-compressed MATLAB 5 variable is read whole at its first block:
+  // matio inflates such a variable from its start for every slab it reads, so
+  // reading it block by block would inflate it once per block.
+  bool readWhole = false;
+  std::vector<float> whole;  // components floats per sample
+};
+
+class PrhMatReader : public ArchiveReader {
+ public:
+  explicit PrhMatReader(mat_t* mat) : mat_(mat) {}
+  ~PrhMatReader() override {
+    for (SensorSource& s : src_) s.var.reset();
+    if (mat_ != nullptr) Mat_Close(mat_);
+  }
+
+  mat_t* mat() { return mat_; }
+  SensorSource& source(int s) { return src_[s]; }
+
+  bool read(int s, long long start, int count, float* out, std::string& error) override {
+    if (s < 0 || s >= kArchiveSensorCount || src_[s].var == nullptr) {
+      error = "no such sensor";
+      return false;
+    }
+    SensorSource& src = src_[s];
+    if (start < 0 || count < 0 || start > src.samples - count) {
+      error = "samples " + std::to_string(start) + " to " + std::to_string(start + count) +
+              " are beyond the " + std::to_string(src.samples) + " of " + src.var->name;
+      return false;
+    }
+    if (count == 0) return true;
+    if (!src.readWhole) return readSlab(src, start, count, out, error);
+    if (src.whole.empty() && !readWholeVariable(src, error)) return false;
+    std::memcpy(out, src.whole.data() + static_cast<size_t>(start) * src.components,
+                sizeof(float) * static_cast<size_t>(count) * src.components);
+    return true;
+  }
+
+ private:
+  // The whole of a compressed variable, sample after sample, as floats. (Also
+  // because matio's partial reads of compressed data keep the inflater's
+  // memory when the data are damaged.)
+  bool readWholeVariable(SensorSource& src, std::string& error) {
+    gMatioMessage.clear();
+    MatvarPtr all(Mat_VarRead(mat_, src.var->name));
+    const size_t c = static_cast<size_t>(src.components), n = static_cast<size_t>(src.samples);
+    if (all == nullptr || all->data == nullptr || all->class_type != src.var->class_type ||
+        elementCount(all.get()) != n * c) {
+      error = std::string(src.var->name) + " cannot be read" +
+              (gMatioMessage.empty() ? std::string() : " (" + shownText(gMatioMessage.c_str(), 200) + ")");
+      return false;
+    }
+    std::vector<float> whole(n * c);
+    for (size_t j = 0; j < n; ++j)
+      for (size_t k = 0; k < c; ++k)
+        whole[j * c + k] = static_cast<float>(valueAt(all.get(), src.alongColumns || c == 1 ? j * c + k : k * n + j));
+    src.whole.swap(whole);
+    return true;
+  }
+
+  // Samples [start, start + count) of src, sample after sample, as floats.
+  // matio's linear reads (element k of the column-major matrix) give the same
+  // numbers for every storage; its two-index slabs of uncompressed MATLAB 5
+  // variables come back wrong when an edge is 1.
+  bool readSlab(SensorSource& src, long long start, int count, float* out, std::string& error) {
+    const int c = src.components;
+    const size_t n = static_cast<size_t>(count) * c;
+    // The slab in the variable's own class.
+    std::vector<double> d;
+    std::vector<float> f;
+    if (src.var->class_type == MAT_C_DOUBLE) {
+      d.resize(n);
+    } else {
+      f.resize(n);
+    }
+    const size_t elementSize = d.empty() ? sizeof(float) : sizeof(double);
+    char* buf = d.empty() ? reinterpret_cast<char*>(f.data()) : reinterpret_cast<char*>(d.data());
+    gMatioMessage.clear();
+    bool ok = true;
+    if (src.alongColumns || c == 1) {
+      // components x n (or a vector): the samples lie one after the other.
+      ok = Mat_VarReadDataLinear(mat_, src.var.get(), buf, static_cast<int>(start * c), 1,
+                                 static_cast<int>(n)) == 0;
+    } else {
+      // n x components: one run per component, k * n + start onwards.
+      for (int k = 0; k < c && ok; ++k)
+        ok = Mat_VarReadDataLinear(mat_, src.var.get(), buf + elementSize * k * count,
+                                   static_cast<int>(k * src.samples + start), 1, count) == 0;
+    }
+    if (!ok) {
+      error = "samples " + std::to_string(start) + " to " + std::to_string(start + count) + " of " +
+              src.var->name + " cannot be read" +
+              (gMatioMessage.empty() ? std::string() : " (" + shownText(gMatioMessage.c_str(), 200) + ")");
+      return false;
+    }
+    for (int j = 0; j < count; ++j)
+      for (int k = 0; k < c; ++k) {
+        const size_t at = src.alongColumns || c == 1 ? static_cast<size_t>(j) * c + k
+                                                     : static_cast<size_t>(k) * count + j;
+        out[static_cast<size_t>(j) * c + k] = d.empty() ? f[at] : static_cast<float>(d[at]);
+      }
+    return true;
+  }
+
+  mat_t* mat_;
+  SensorSource src_[kArchiveSensorCount];
+};
+
+struct Opening {
+  const char* file;
+  mat_t* mat;
+  long long budget;  // bytes a variable may claim
+  bool mat73;
+};
+
+MatvarPtr infoOf(Opening& o, const char* name) {
+  gMatioMessage.clear();
+  return MatvarPtr(Mat_VarReadInfo(o.mat, name));
+}
+
+// A sensor variable: real double or single, components x n or n x components.
+bool takeSensor(Opening& o, const char* name, const char* what, int components,
+                SensorSource& src) {
+  src.var = infoOf(o, name);
+  matvar_t* v = src.var.get();
+  if (v == nullptr) {
+    refuse(o.file, std::string("no variable ") + name + " (" + what + ")");
+    return false;
+  }
+  if ((v->class_type != MAT_C_DOUBLE && v->class_type != MAT_C_SINGLE) || v->isComplex ||
+      v->rank != 2) {
+    refuse(o.file, std::string(name) + " is not a real double or single matrix");
+    return false;
+  }
+  const size_t r = v->dims[0], c = v->dims[1];
+  const size_t want = static_cast<size_t>(components);
+  // n x components unless only the other way round fits.
+  if (c == want && r >= 1) {
+    src.samples = static_cast<long long>(std::min<size_t>(r, LLONG_MAX));
+    src.alongColumns = false;
+  } else if (r == want && c >= 1) {
+    src.samples = static_cast<long long>(std::min<size_t>(c, LLONG_MAX));
+    src.alongColumns = true;
+  } else {
+    refuse(o.file, std::string(name) + " is " + std::to_string(r) + " x " + std::to_string(c) +
+                       ", not n x " + std::to_string(components) + " or " +
+                       std::to_string(components) + " x n");
+    return false;
+  }
+  const unsigned long long bytes = claimedBytes(v);
+  if (src.samples > INT_MAX / components || bytes > static_cast<unsigned long long>(o.budget)) {
+    refuse(o.file, std::string(name) + " claims " + std::to_string(r) + " x " + std::to_string(c) +
+                       " values, more than the file can hold");
+    return false;
+  }
+  src.components = components;
+  src.readWhole = !o.mat73 && v->compression == MAT_COMPRESSION_ZLIB;
+  return true;
+}
+
+// A variable of one value, read whole: fs, INFO fields.
+bool scalarValue(matvar_t* v, double& out) {
+  if (v == nullptr || v->data == nullptr || !isRealNumeric(v) || elementCount(v) != 1) return false;
+  out = valueAt(v, 0);
+  return true;
+}
+
+// A vector variable of n elements (n x 1 or 1 x n); read whole when `whole`.
+MatvarPtr takeVector(Opening& o, const char* name, long long n, bool whole, std::string& why) {
+  MatvarPtr v = infoOf(o, name);
+  if (v == nullptr) {
+    why = "missing";
+    return nullptr;
+  }
+  if (!isRealNumeric(v.get()) || v->rank != 2 || (v->dims[0] != 1 && v->dims[1] != 1)) {
+    why = "not a real vector";
+    return nullptr;
+  }
+  const unsigned long long count = elementCount(v.get());
+  if (count != static_cast<unsigned long long>(n)) {
+    why = "holds " + std::to_string(count) + " values for " + std::to_string(n) + " samples";
+    return nullptr;
+  }
+  if (!whole) return v;
+  if (claimedBytes(v.get()) > static_cast<unsigned long long>(o.budget)) {
+    why = "claims more values than the file can hold";
+    return nullptr;
+  }
+  gMatioMessage.clear();
+  MatvarPtr data(Mat_VarRead(o.mat, name));
+  if (data == nullptr || data->data == nullptr || elementCount(data.get()) != count ||
+      data->class_type != v->class_type) {
+    why = "cannot be read";
+    return nullptr;
+  }
+  return data;
+}
+
+// Element i of a vector read only as information, double class.
+bool dateNumberAt(Opening& o, matvar_t* dn, long long i, double& out) {
+  return Mat_VarReadDataLinear(o.mat, dn, &out, static_cast<int>(i), 1, 1) == 0;
+}
+
+// tagon: the first and one past the last sample marked 1.
+bool takeTagOn(Opening& o, long long n, ArchiveRecord& rec) {
+  std::string why;
+  MatvarPtr t = takeVector(o, "tagon", n, true, why);
+  if (t == nullptr) {
+    if (why != "missing") {
+      refuse(o.file, "tagon " + why);
+      return false;
+    }
+    std::fprintf(stderr, "%s: no variable tagon; all %lld samples are taken as on the animal\n",
+                 o.file, n);
+    rec.firstSample = 0;
+    rec.endSample = n;
+    return true;
+  }
+  long long first = -1, last = -1, runs = 0, on = 0;
+  for (long long i = 0; i < n; ++i) {
+    if (valueAt(t.get(), static_cast<size_t>(i)) != 1.0) continue;
+    if (first < 0 || last != i - 1) ++runs;
+    if (first < 0) first = i;
+    last = i;
+    ++on;
+  }
+  if (first < 0) {
+    refuse(o.file, "tagon marks no sample as on the animal");
+    return false;
+  }
+  rec.firstSample = first;
+  rec.endSample = last + 1;
+  std::fprintf(stderr, "%s: tagon: samples %lld to %lld of %lld are on the animal\n", o.file,
+               first + 1, last + 1, n);
+  if (runs > 1)
+    std::fprintf(stderr,
+                 "%s: tagon marks %lld separate stretches; the record runs from the first marked "
+                 "sample to the last, and its %lld samples marked off between them are kept\n",
+                 o.file, runs, rec.endSample - rec.firstSample - on);
+  return true;
+}
+
+// DN: the clock time of the first sample used.
+void takeClock(Opening& o, long long n, double fs, ArchiveRecord& rec) {
+  std::string why;
+  MatvarPtr dn = takeVector(o, "DN", n, false, why);
+  if (dn != nullptr && dn->class_type != MAT_C_DOUBLE) {
+    dn.reset();
+    why = "not double precision";
+  }
+  double first = 0.0, last = 0.0;
+  if (dn != nullptr && !o.mat73 && dn->compression == MAT_COMPRESSION_ZLIB) {
+    // Compressed: read whole (matio's partial reads of damaged compressed
+    // data keep memory).
+    dn = takeVector(o, "DN", n, true, why);
+    if (dn != nullptr) {
+      first = valueAt(dn.get(), static_cast<size_t>(rec.firstSample));
+      last = valueAt(dn.get(), static_cast<size_t>(rec.endSample - 1));
+    }
+  } else if (dn != nullptr && (!dateNumberAt(o, dn.get(), rec.firstSample, first) ||
+                               !dateNumberAt(o, dn.get(), rec.endSample - 1, last))) {
+    dn.reset();
+    why = "cannot be read";
+  }
+  if (dn != nullptr && !(first >= kMinDateNumber && first <= kMaxDateNumber)) {
+    dn.reset();
+    why = "holds " + number(first) + " at the first sample used, not a date";
+  }
+  if (dn == nullptr) {
+    std::fprintf(stderr, "%s: DN %s; the clock time is not taken from the file\n", o.file,
+                 why == "missing" ? "is missing" : why.c_str());
+    return;
+  }
+  // Rounded to the millisecond: a datenum near the present resolves about
+  // 10 microseconds.
+  double seconds = std::round((first - std::floor(first)) * kSecondsPerDay * 1000.0) / 1000.0;
+  if (seconds >= kSecondsPerDay) seconds -= kSecondsPerDay;
+  rec.hasStartClock = true;
+  rec.startClockSeconds = seconds;
+  rec.startClockSource = "DN";
+  // A rate that disagrees with the clock is named; the rate is kept.
+  const double span = (last - first) * kSecondsPerDay;
+  const double bySamples = static_cast<double>(rec.endSample - 1 - rec.firstSample) / fs;
+  if (std::isfinite(last) && std::fabs(span - bySamples) > std::max(1.0, 0.01 * bySamples))
+    std::fprintf(stderr, "%s: DN spans %.1f s over the samples used, fs %g Hz gives %.1f s\n",
+                 o.file, span, fs, bySamples);
+}
+
+// INFO.magfield.dec (radians): the declination, when the file has a usable one.
+void takeDeclination(Opening& o, ArchiveRecord& rec) {
+  MatvarPtr info = infoOf(o, "INFO");
+  const char* none = nullptr;
+  if (info == nullptr || info->class_type != MAT_C_STRUCT) {
+    none = "no INFO.magfield.dec";
+  } else if (claimedBytes(info.get()) > static_cast<unsigned long long>(o.budget)) {
+    none = "INFO claims more than the file can hold";
+  } else {
+    info.reset(Mat_VarRead(o.mat, "INFO"));
+  }
+  matvar_t* dec = none == nullptr ? fieldNamed(fieldNamed(info.get(), "magfield"), "dec") : nullptr;
+  double radians = 0.0;
+  if (none == nullptr && dec == nullptr) none = "no INFO.magfield.dec";
+  if (none == nullptr && !scalarValue(dec, radians)) none = "INFO.magfield.dec is not one number";
+  if (none == nullptr && !(std::fabs(radians) <= kPi)) {
+    std::fprintf(stderr, "%s: INFO.magfield.dec %s is not a declination in radians; not used\n",
+                 o.file, number(radians).c_str());
+    return;
+  }
+  if (none != nullptr) {
+    std::fprintf(stderr, "%s: %s; the declination is not taken from the file\n", o.file, none);
+    return;
+  }
+  rec.hasDeclination = true;
+  rec.declinationDegrees = radians * 180.0 / kPi;
+  rec.declinationSource = "INFO.magfield.dec";
+}
+
+}  // namespace
 
 std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRecord& rec) {
   rec = ArchiveRecord();
   rec.fileName = fileName;
-  std::fprintf(stderr, "%s: MATLAB prh files are not read by this build; the record is refused\n",
-               shownText(fileName).c_str());
-  return nullptr;
+  // The name as the console shows it (it may come from a configuration file).
+  const std::string shownName = shownText(fileName);
+  const char* shown = shownName.c_str();
+  FILE* f = openInputReported(fileName, "rb", "FAILURE to open ");
+  if (f == nullptr) return nullptr;
+  const long long size = fileSize(f);
+  bool mat73 = false;
+  const long long budget = size > LLONG_MAX / kMaxExpansion ? LLONG_MAX : size * kMaxExpansion;
+  const std::string layout = checkFileLayout(f, size, budget, mat73);
+  std::fclose(f);
+  if (!layout.empty()) {
+    refuse(shown, layout);
+    return nullptr;
+  }
+
+  Mat_LogInitFunc("tavrix3d", keepMatioMessage);
+  gMatioMessage.clear();
+  mat_t* mat = Mat_Open(fileName, MAT_ACC_RDONLY);
+  if (mat == nullptr || Mat_GetVersion(mat) != (mat73 ? MAT_FT_MAT73 : MAT_FT_MAT5)) {
+    if (mat != nullptr) Mat_Close(mat);
+    refuse(shown, std::string("not a readable MATLAB ") + (mat73 ? "7.3" : "5") + " file" +
+                         (gMatioMessage.empty() ? std::string()
+                                                : " (" + shownText(gMatioMessage.c_str(), 200) + ")"));
+    return nullptr;
+  }
+  auto reader = std::make_unique<PrhMatReader>(mat);
+  Opening o{shown, mat, budget, mat73};
+
+  SensorSource& acc = reader->source(kArchiveAcc);
+  SensorSource& mag = reader->source(kArchiveMag);
+  SensorSource& dep = reader->source(kArchiveDepth);
+  if (!takeSensor(o, "Aw", "the accelerometer, whale frame", 3, acc) ||
+      !takeSensor(o, "Mw", "the magnetometer, whale frame", 3, mag) ||
+      !takeSensor(o, "p", "the depth", 1, dep))
+    return nullptr;
+  const long long n = acc.samples;
+  for (const SensorSource* s : {&mag, &dep})
+    if (s->samples != n) {
+      refuse(shown, std::string(s->var->name) + " has " + std::to_string(s->samples) +
+                           " samples, Aw " + std::to_string(n));
+      return nullptr;
+    }
+
+  MatvarPtr fsVar = infoOf(o, "fs");
+  double fs = 0.0;
+  if (fsVar == nullptr) {
+    refuse(shown, "no variable fs (the sampling rate)");
+    return nullptr;
+  }
+  if (elementCount(fsVar.get()) == 1) fsVar.reset(Mat_VarRead(mat, "fs"));
+  if (!scalarValue(fsVar.get(), fs)) {
+    refuse(shown, "fs is not one number");
+    return nullptr;
+  }
+  if (!(fs > 0.0 && fs <= kMaxRateHz)) {
+    refuse(shown, "fs " + number(fs) + " is not a sampling rate (Hz, above 0, at most " +
+                         number(kMaxRateHz) + ")");
+    return nullptr;
+  }
+
+  if (!takeTagOn(o, n, rec)) return nullptr;
+  takeClock(o, n, fs, rec);
+  takeDeclination(o, rec);
+
+  const char* names[kArchiveSensorCount] = {"Aw", "Mw", "p"};
+  for (int s = 0; s < kArchiveSensorCount; ++s) {
+    ArchiveSensorInfo& info = rec.sensor[s];
+    const SensorSource& src = reader->source(s);
+    info.present = true;
+    info.variable = names[s];
+    info.components = src.components;
+    info.samples = src.samples;
+    info.rate = fs;
+    info.frame = kWhaleFrame;
+    info.axes = s == kArchiveDepth ? "" : kWhaleAxes;
+    info.unit = s == kArchiveDepth ? "m" : "";
+  }
+  rec.animalFrame = true;
+  return reader;
 }

@@ -167,13 +167,14 @@ TEST_F(TagSimulatorTruth, RecordReconstructsToItsTruth) {
 // existing files, and the "tag_id" record whose header is a configuration
 // loads as a binary DTAG record of tag 7.
 TEST_F(TagSimulatorTruth, CommandLineWritesLoadableData) {
-  ASSERT_EQ(runTool("tagsim", "--out . --name t --format bin,mt,amd,dma,3f,tagid,nc --duration 30 --rate 10 "
+  ASSERT_EQ(runTool("tagsim", "--out . --name t --format bin,mt,amd,dma,3f,tagid,nc,mat --duration 30 --rate 10 "
                               "--smooth 2 --fixes 5 2>/dev/null"),
             0);
   const char* expectedFiles[] = {"t.bin",      "DTAG7.txt",  "t_bin.txt",  "tI00001.MT", "tP00001.MT",
                                  "t_mt.txt",   "t.amd",      "t_amd.txt",  "t.dma",      "t_dma.txt",
                                  "t_acc.txt",  "t_mag.txt",  "t_pres.txt", "t_3f.txt",   "t_id.bin",
-                                 "t_truth.txt", "t_fix.txt", "t.nc",       "t_nc.txt"};
+                                 "t_truth.txt", "t_fix.txt", "t.nc",       "t_nc.txt",   "t.mat",
+                                 "t_mat.txt"};
   for (const char* f : expectedFiles) EXPECT_TRUE(fileExists(f)) << f;
   EXPECT_NE(readFile("t_mt.txt").find("tag ACOU\n"), std::string::npos);
   EXPECT_NE(readFile("t_mt.txt").find("acou_raw t 1\n"), std::string::npos);

@@ -268,13 +268,15 @@ bool TagWriter::writeRecord(int layout, const char* dataName) const {
       return writeAscii3Files(dataName);
     case RAW_NETCDF:
       return writeNetcdfRecord(sim_, dataName, netcdf);
+    case RAW_PRH_MAT:
+      return writePrhMat(sim_, dataName, prhMat);
   }
   std::fprintf(stderr, "%s: this layout is not written by this build\n", dataName);
   return false;
 }
 
 bool TagWriter::writes(int layout) {
-  return layout != RAW_PRH_MAT && rawLayoutOfCode(layout) != nullptr;
+  return rawLayoutOfCode(layout) != nullptr;
 }
 
 bool TagWriter::writeConfig(const char* fileName, int layout, const char* dataName, int rawSmooth,

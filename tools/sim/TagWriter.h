@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "NetcdfWriter.h"
+#include "PrhMatWriter.h"
 
 class TagSimulator;
 
@@ -52,6 +53,7 @@ class TagWriter {
   double acouMagRange = 1.0;     // field units, Acousonde magnetometer span +-range
   double acouDepthMax = 2000.0;  // m, Acousonde pressure codes span 0 ... max
   NetcdfRecordOptions netcdf;    // how the netCDF archive is written (NetcdfWriter.h)
+  PrhMatOptions prhMat;          // how the prh MATLAB file is written (PrhMatWriter.h)
 
   // Whether writeRecord writes the layout (a RAW_* code) in this build.
   static bool writes(int layout);
