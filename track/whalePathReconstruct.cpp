@@ -120,14 +120,15 @@ void whalePath::setTagGrav() {
 bool whalePath::typeTagAzimuth(const char* text) {
   const char* given = text != nullptr ? text : "";
   if (track == nullptr || gui->dataState != DATA_CALIBRATED || !rebuildPossible(*this)) {
-    std::fprintf(stderr, "TAG AZIMUTH REFUSED : the tag can be turned only after a calibration,"
-                         " before \"Save Track\"\n");
+    std::fprintf(stderr,
+                 "TAG AZIMUTH REFUSED : calibrate the tag first (the azimuth is fixed once the track"
+                 " is saved)\n");
     return false;
   }
   double deg = 0.0;
   const NumberCheck check = parseNumberText(given, deg);
   if (check != NumberCheck::Good) {
-    std::fprintf(stderr, "TAG AZIMUTH REFUSED : \"%s\" is %s; the azimuth stays %.1f deg\n",
+    std::fprintf(stderr, "TAG AZIMUTH REFUSED : '%s' is %s; the azimuth stays %.1f deg\n",
                  shownText(given, 40).c_str(), numberCheckText(check),
                  shownAzimuth(track->tagAzimuth));
     return false;

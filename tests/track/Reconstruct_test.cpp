@@ -437,7 +437,7 @@ TEST_F(Reconstruct, TypedAzimuthTakesFiniteNumbersOnly) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(wp->typeTagAzimuth("30"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "TAG AZIMUTH REFUSED : the tag can be turned only after a calibration, before \"Save Track\"\n");
+            "TAG AZIMUTH REFUSED : calibrate the tag first (the azimuth is fixed once the track is saved)\n");
   EXPECT_EQ(t.tagAzimuth, 0.0f);
 
   wp->setPoint = 10;
@@ -458,13 +458,13 @@ TEST_F(Reconstruct, TypedAzimuthTakesFiniteNumbersOnly) {
       {"-540", true, 180.0f, "TAG AZIMUTH 180.0 deg (typed)\n", "180.0 deg"},
       {"1e6", true, -80.0f, "TAG AZIMUTH -80.0 deg (typed)\n", "-80.0 deg"},
       {"12", true, 12.0f, "TAG AZIMUTH 12.0 deg (typed)\n", "12.0 deg"},
-      {"", false, 12.0f, "TAG AZIMUTH REFUSED : \"\" is not a number; the azimuth stays 12.0 deg\n", "12.0 deg"},
-      {"north", false, 12.0f, "TAG AZIMUTH REFUSED : \"north\" is not a number; the azimuth stays 12.0 deg\n", "12.0 deg"},
-      {"45deg", false, 12.0f, "TAG AZIMUTH REFUSED : \"45deg\" is not a number; the azimuth stays 12.0 deg\n", "12.0 deg"},
-      {"4,5", false, 12.0f, "TAG AZIMUTH REFUSED : \"4,5\" is not a number; the azimuth stays 12.0 deg\n", "12.0 deg"},
-      {"nan", false, 12.0f, "TAG AZIMUTH REFUSED : \"nan\" is not finite; the azimuth stays 12.0 deg\n", "12.0 deg"},
-      {"-inf", false, 12.0f, "TAG AZIMUTH REFUSED : \"-inf\" is not finite; the azimuth stays 12.0 deg\n", "12.0 deg"},
-      {"1e999", false, 12.0f, "TAG AZIMUTH REFUSED : \"1e999\" is out of range; the azimuth stays 12.0 deg\n", "12.0 deg"},
+      {"", false, 12.0f, "TAG AZIMUTH REFUSED : '' is not a number; the azimuth stays 12.0 deg\n", "12.0 deg"},
+      {"north", false, 12.0f, "TAG AZIMUTH REFUSED : 'north' is not a number; the azimuth stays 12.0 deg\n", "12.0 deg"},
+      {"45deg", false, 12.0f, "TAG AZIMUTH REFUSED : '45deg' is not a number; the azimuth stays 12.0 deg\n", "12.0 deg"},
+      {"4,5", false, 12.0f, "TAG AZIMUTH REFUSED : '4,5' is not a number; the azimuth stays 12.0 deg\n", "12.0 deg"},
+      {"nan", false, 12.0f, "TAG AZIMUTH REFUSED : 'nan' is not finite; the azimuth stays 12.0 deg\n", "12.0 deg"},
+      {"-inf", false, 12.0f, "TAG AZIMUTH REFUSED : '-inf' is not finite; the azimuth stays 12.0 deg\n", "12.0 deg"},
+      {"1e999", false, 12.0f, "TAG AZIMUTH REFUSED : '1e999' is out of range; the azimuth stays 12.0 deg\n", "12.0 deg"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("typed \"") + c.text + "\"");
