@@ -72,9 +72,9 @@ void azimuthAtCalibration(whalePath& wp) {
     float pitch = 0.0f, roll = 0.0f;
     t.stretchAttitude(&pitch, &roll);
     if (std::fabs(pitch) > kLevelStretchLimitDeg || std::fabs(roll) > kLevelStretchLimitDeg) {
+      // One literal, so that the guide's console table finds the line in the sources.
       std::fprintf(stderr,
-                   "CALIBRATION STRETCH NOT LEVEL : mean pitch %.1f deg, roll %.1f deg (limit %g);"
-                   " pitch and roll of the track will be off by about as much\n",
+                   "CALIBRATION STRETCH NOT LEVEL : mean pitch %.1f deg, roll %.1f deg (limit %g); pitch and roll of the track will be off by about as much\n",
                    static_cast<double>(pitch), static_cast<double>(roll),
                    static_cast<double>(kLevelStretchLimitDeg));
     }
@@ -120,9 +120,10 @@ void whalePath::setTagGrav() {
 bool whalePath::typeTagAzimuth(const char* text) {
   const char* given = text != nullptr ? text : "";
   if (track == nullptr || gui->dataState != DATA_CALIBRATED || !rebuildPossible(*this)) {
-    std::fprintf(stderr,
-                 "TAG AZIMUTH REFUSED : calibrate the tag first (the azimuth is fixed once the track"
-                 " is saved)\n");
+    // One literal, so that the guide's console table finds the line in the sources.
+    static const char kNotCalibrated[] =
+        "TAG AZIMUTH REFUSED : calibrate the tag first (the azimuth is fixed once the track is saved)\n";
+    std::fputs(kNotCalibrated, stderr);
     return false;
   }
   double deg = 0.0;
