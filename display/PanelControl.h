@@ -13,8 +13,12 @@ enum PanelControlKind {
   PANEL_EDIT_TEXT,    // one-line text field
   PANEL_BUTTON,       // reports no value
   PANEL_RADIO_GROUP,  // reports the position of the chosen entry, from 0
-  PANEL_RADIO_BUTTON  // one entry of a radio group
+  PANEL_RADIO_BUTTON, // one entry of a radio group
+  PANEL_READOUT       // a label and a value the program gives at every frame
 };
+
+// Writes the value a readout shows now into buf (size bytes, terminated).
+typedef void (*PanelTextSource)(char* buf, int size);
 
 // Handle of the top level of a window, as a parent.
 constexpr int kPanelTopLevel = -1;
@@ -42,10 +46,11 @@ struct PanelControl {
   int position = 0;                 // radio button: its position in the group
   int entries = 0;                  // radio group: entries added
   int width = 0;                    // text field: pixels, 0 = default
+  PanelTextSource source = nullptr; // readout: its value, asked at every frame
   // Shown state, private to the window (never the program's variable).
   int checked = 0;                  // checkbox
   int selected = 0;                 // radio group: shown entry; rollout: 1 = made open
-  char text[kPanelTextSize] = {};   // text field
+  char text[kPanelTextSize] = {};   // text field; readout: the value shown last
   bool edited = false;              // text field edited since it was entered
   bool enterHit = false;            // Enter pressed in the text field
   PanelRect rect;

@@ -115,6 +115,12 @@ int PanelWindow::addRadioGroup(int parent, int* live, int id, PanelCallback cb) 
   return i;
 }
 
+int PanelWindow::addReadout(int parent, const char* label, PanelTextSource source) {
+  const int i = add(PANEL_READOUT, parent, label, -1, nullptr);
+  if (i >= 0) controls[i].source = source;
+  return i;
+}
+
 int PanelWindow::addRadioButton(int group, const char* label) {
   if (group < 0 || group >= controlCount || controls[group].kind != PANEL_RADIO_GROUP) {
     fprintf(stderr, "NO RADIO GROUP FOR %s\n", label != nullptr ? label : "");
@@ -271,6 +277,13 @@ void PanelWindow::drawControl(int index) {
     }
     case PANEL_BUTTON:
       if (ImGui::Button(c.shown)) queueEvent(index, 0);
+      break;
+    case PANEL_READOUT:
+      c.text[0] = '\0';
+      if (c.source != nullptr) c.source(c.text, kPanelTextSize);
+      c.text[kPanelTextSize - 1] = '\0';
+      ImGui::AlignTextToFramePadding();
+      ImGui::Text("%s %s", c.shown, c.text);
       break;
     case PANEL_RADIO_GROUP:
       drawRadioGroup(index);

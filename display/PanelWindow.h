@@ -1,5 +1,5 @@
 // A control-panel window: panels, rollouts, checkboxes, radio groups,
-// buttons and a text field, laid out in creation order and drawn with Dear
+// buttons, text fields and readouts, laid out in creation order and drawn with Dear
 // ImGui. Every control reports to its callback with the integer id it was given;
 // checkboxes and radio groups write their new value into their live variable
 // first, the text field copies its text into its live buffer first.
@@ -53,6 +53,8 @@ class PanelWindow {
                   PanelCallback cb);
   int addButton(int parent, const char* label, int id, PanelCallback cb);
   int addRadioGroup(int parent, int* live, int id, PanelCallback cb);
+  // A line "<label> <value>" whose value source gives at every frame.
+  int addReadout(int parent, const char* label, PanelTextSource source);
   // Adds an entry to a radio group; its position is the number of entries
   // added to the group before it.
   int addRadioButton(int group, const char* label);

@@ -254,6 +254,9 @@ void redraw() {
     case DRAG_NONE:
       break;
   }
+  // A hold of the rotate arrows is one change of the tag azimuth: its value
+  // is printed once, when the hold ends.
+  if (call.kind != DRAG_ROTATE_TAG) gWhalePath->reportTagAzimuth("rotate");
 }
 
 void middlemenu(int entry) {

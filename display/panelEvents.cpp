@@ -153,6 +153,8 @@ PanelAction applyPanelEvent(GUIstruct* gui, const PlotPositions& positions, int 
     case ID_DRIFT_TO_FIXES:
       fprintf(err, "drift to fixes \n");
       return PANEL_DRIFT;
+    case ID_TAG_AZIMUTH:
+      return PANEL_TYPE_AZIMUTH;
     case ID_STATISTICS:
       chooseStatistics(gui, v, err);
       break;

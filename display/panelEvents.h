@@ -25,6 +25,7 @@ enum {
   ID_TOGGLE_GEOREF = 27,
   ID_FIT_FIXES = 30,
   ID_DRIFT_TO_FIXES = 31,
+  ID_TAG_AZIMUTH = 32,  // the typed tag azimuth
   ID_STATISTICS = 40,
   ID_PLOT_OPTIONS = 50,
   ID_PATTERN_PART = 60,  // no control carries 60 ... 64
@@ -58,6 +59,7 @@ enum PanelAction {
   PANEL_OPTIMIZE,       // whalePath::Optimize
   PANEL_DRIFT,          // whalePath::driftToFixes
   PANEL_SAVE_IMAGE,     // the still of "Save Image"
+  PANEL_TYPE_AZIMUTH,   // whalePath::typeTagAzimuth with the typed text
   PANEL_QUIT            // end the process with status 0
 };
 

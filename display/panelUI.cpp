@@ -21,6 +21,7 @@ PanelWindow* ui = nullptr;
 int opt = 0;
 int soundChoice = 1;
 char OutputFile[kOutputFileSize] = {};
+char TagAzimuthText[kTagAzimuthTextSize] = {};
 int p_freq_lat = kPlotAbsent;
 int p_frq_accel = kPlotAbsent;
 int p_v_accel = kPlotAbsent;
@@ -32,11 +33,21 @@ namespace {
 constexpr int kPanelX = 1000;           // pixels, screen position of the panel
 constexpr int kPanelY = 0;
 constexpr int kOutputFieldWidth = 200;  // pixels
+constexpr int kAzimuthFieldWidth = 80;  // pixels
 
 // Adds the next "Plot Options" entry and returns its position.
 int addPlotEntry(PanelWindow* win, int group, const char* label) {
   const int control = win->addRadioButton(group, label);
   return control >= 0 ? win->control(control).position : kPlotAbsent;
+}
+
+// The tag azimuth readout's value: track 1's azimuth now.
+void tagAzimuthReadout(char* buf, int size) {
+  if (TrackGUI != nullptr) {
+    TrackGUI->tagAzimuthText(buf, size);
+  } else {
+    snprintf(buf, static_cast<size_t>(size), "not calibrated");
+  }
 }
 
 }  // namespace
@@ -64,6 +75,9 @@ void handleGLUIEvent(int id) {
       break;
     case PANEL_SAVE_IMAGE:
       saveImage();
+      break;
+    case PANEL_TYPE_AZIMUTH:
+      if (TrackGUI != nullptr) TrackGUI->typeTagAzimuth(TagAzimuthText);
       break;
     case PANEL_QUIT:
       exit(0);
@@ -151,6 +165,13 @@ void panelUI::addControls(PanelWindow* win, GUIstruct* gui) {
     win->addButton(newTrack, "Drift to Fixes", ID_DRIFT_TO_FIXES, handleGLUIEvent);
     win->addCheckbox(newTrack, "Track Set", &opt, ID_TRACK_SET, handleGLUIEvent);
     win->addCheckbox(newTrack, "Save Track", &opt, ID_SAVE_TRACK, handleGLUIEvent);
+
+    // Shown from the start: the value from the first frame after a calibration.
+    const int azimuth = win->addPanel(top, "Tag Azimuth", true);
+    win->addReadout(azimuth, "Now:", tagAzimuthReadout);
+    const int typed = win->addEditText(azimuth, "Set (deg):", TagAzimuthText, kTagAzimuthTextSize,
+                                       ID_TAG_AZIMUTH, handleGLUIEvent);
+    win->setWidth(typed, kAzimuthFieldWidth);
   }
 
   win->addSeparator(top);

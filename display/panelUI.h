@@ -1,7 +1,7 @@
 // The "Control Panel" window: view switches, the output file name, the
 // picture and file buttons, the statistics mode, the plot choice, the sound
 // ratio, one button per annotation category and, for raw sensor data, the
-// buttons that build a new track. Every control reports to handleGLUIEvent
+// buttons that build a new track and the tag azimuth (readout and typed value). Every control reports to handleGLUIEvent
 // with its id; checkboxes and radio groups share the live value opt, except
 // the "Sound" group (soundChoice).
 #pragma once
@@ -24,6 +24,8 @@ extern int opt;
 // the shared record's soundRatio when the panel is built.
 extern int soundChoice;
 extern char OutputFile[kOutputFileSize];  // live text of "Output File:"
+constexpr int kTagAzimuthTextSize = 32;  // typed tag azimuth, 31 characters
+extern char TagAzimuthText[kTagAzimuthTextSize];  // live text of the typed tag azimuth
 // Positions of the optional "Plot Options" entries, or kPlotAbsent.
 extern int p_freq_lat, p_frq_accel, p_v_accel, p_spect, p_spect_spd;
 

@@ -96,6 +96,7 @@ class Track {
   int tagNumber = 0;              // tag number from a binary DTAG header
   double startTime = 0.0;         // second binary DTAG header value; only printed
   float tagAzimuth = 0.0f;        // tag rotation about the animal's vertical axis, degrees
+  float tagAzimuthReported = 0.0f;  // tagAzimuth of the last "TAG AZIMUTH" line, degrees
   float avgMagAngle = 0.0f;       // mean angle between accelUnit and magUnit, radians
   float ribbonHalfWidth = 0.0f;   // half-width of the drawn ribbon, m
   float ribbonDepth = 0.0f;       // height of the drawn ribbon, m
@@ -222,8 +223,24 @@ class Track {
   // when the track has no raw references or the stretch is empty or has no
   // direction (its unit vectors sum to zero).
   bool SetGrav(int start, int end);
+  // The two halves of SetGrav: the calibration of gravityDir, horizH, horizK
+  // on [start, end) (false, with a message and nothing changed, as above),
+  // and the rebuild after it ("DBG <s>", the track from s = end with
+  // azimuthFromCursor, else 0, "Track Made").
+  bool calibrateStretch(int start, int end);
+  void rebuildAfterCalibration(int end);
   // Recomputes the rows of tagToAnimal from gravityDir, horizH, horizK and tagAzimuth.
   void anteriorRot();
+  // The tag azimuth (degrees) that makes the record's own x axis the
+  // animal's forward: the azimuth of x projected on the horizontal plane of
+  // the calibration, atan2(x . horizH, x . horizK). For a record in the
+  // animal frame this is the animal's magnetic heading over the stretch.
+  float recordForwardAzimuth() const;
+  // Mean attitude of the calibration stretch in the record's own axes (x
+  // forward, y starboard, z up), from gravityDir, degrees: pitch positive
+  // nose-down, roll positive starboard-down. Meaningful for a record in the
+  // animal frame only.
+  void stretchAttitude(float* pitchDeg, float* rollDeg) const;
   // Body axes and dead-reckoned x, y for samples start ... end - 1, then
   // angles and rates for samples 0 ... end - 1.
   void defineTrack(int start, int end);

@@ -68,6 +68,12 @@ inline int clampIndex(int v, int hi) {
 }  // namespace
 
 bool Track::SetGrav(int start, int end) {
+  if (!calibrateStretch(start, end)) return false;
+  rebuildAfterCalibration(clampIndex(end, sampleCount));
+  return true;
+}
+
+bool Track::calibrateStretch(int start, int end) {
   if (accelUnit == nullptr || magUnit == nullptr || eastRef == nullptr || northRef == nullptr) {
     std::fprintf(stderr, "NO RAW SENSOR DATA\n");
     return false;
@@ -106,13 +112,32 @@ bool Track::SetGrav(int start, int end) {
   TwMatrix::crossProd(gravityDir, m, horizH);
   TwMatrix::crossProd(gravityDir, horizH, horizK);
   frameCalibrated = true;
+  return true;
+}
 
+void Track::rebuildAfterCalibration(int end) {
   const int s = (gui != nullptr && gui->azimuthFromCursor) ? end : 0;
   std::fprintf(stderr, "DBG %d\n", s);
   defineTrack(s, sampleCount);
   makeTrackBox(s, sampleCount);
   std::fprintf(stderr, "Track Made \n");
-  return true;
+}
+
+float Track::recordForwardAzimuth() const {
+  // x = (1, 0, 0): its components along horizK (the forward row at azimuth
+  // 0) and horizH (the forward row at 90 degrees) are their x components.
+  return static_cast<float>(std::atan2(static_cast<double>(horizH[0]),
+                                       static_cast<double>(horizK[0])) * kDegPerRad);
+}
+
+void Track::stretchAttitude(float* pitchDeg, float* rollDeg) const {
+  // gravityDir is the unit downward direction in the record's axes: the
+  // forward axis dips by asin(g.x), the starboard side by atan2(g.y, -g.z).
+  double gx = gravityDir[0];
+  gx = gx > 1.0 ? 1.0 : (gx < -1.0 ? -1.0 : gx);
+  *pitchDeg = static_cast<float>(std::asin(gx) * kDegPerRad);
+  *rollDeg = static_cast<float>(std::atan2(static_cast<double>(gravityDir[1]),
+                                           -static_cast<double>(gravityDir[2])) * kDegPerRad);
 }
 
 void Track::anteriorRot() {

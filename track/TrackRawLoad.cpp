@@ -466,6 +466,7 @@ void Track::loadRawTagData(const char* name, int fileNumber, int& count, int lay
   gui->bottomZ = -deepest;
   std::fprintf(stderr, "MAX DEPTH %g\n", deepest);
   tagAzimuth = 0.0f;
+  tagAzimuthReported = 0.0f;
 }
 
 // ---- binary DTAG -------------------------------------------------------------

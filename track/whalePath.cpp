@@ -208,6 +208,16 @@ void whalePath::loadDataSet(const ConfigResult& config) {
   if (!tryLoadDataSet(config)) std::exit(1);
 }
 
+void whalePath::applyRecordFrame(int recordFrame) {
+  if (recordFrame == RECORD_FRAME_UNSET) return;
+  // Only a raw record has sensor axes to take as the animal's.
+  if (track == nullptr || track->accelUnit == nullptr) {
+    std::fprintf(stderr, "FRAME ignored: the data set is not a raw record\n");
+    return;
+  }
+  track->animalFrameRecord = recordFrame == RECORD_FRAME_ANIMAL;
+}
+
 bool whalePath::tryLoadDataSet(const ConfigResult& config) {
   std::fprintf(stderr, "NAME LOAD %s\n", shownText(gui->trackName).c_str());
   if (config.loaderChoice == LOADER_NONE) {
@@ -281,6 +291,7 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
     default:
       break;
   }
+  applyRecordFrame(config.recordFrame);
 
   if (nSamples <= 0 || track == nullptr) {
     std::fprintf(stderr, "NO SAMPLES LOADED FROM %s\n", shownText(dataFileName).c_str());

@@ -71,6 +71,19 @@ enum {
   MARKER_YELLOW = 7
 };
 
+// The configuration's `frame` key: a raw record in the tag's own frame (the
+// tag azimuth is set by the user) or already in the animal's (x forward).
+enum { RECORD_FRAME_UNSET = -1, RECORD_FRAME_TAG = 0, RECORD_FRAME_ANIMAL = 1 };
+
+// Tilt of a calibration stretch (mean pitch or roll, degrees, in the axes of
+// a record in the animal frame) beyond which the calibration says that the
+// stretch is not level: the reconstruction takes the stretch's mean attitude
+// as level, so every sample's pitch and roll come out off by about that much.
+constexpr float kLevelStretchLimitDeg = 5.0f;
+
+// An angle in degrees reduced to -180 < a <= 180 (finite input).
+double reducedDegrees(double deg);
+
 // What the configuration reader decided besides the fields of whalePath; used
 // by the loading step that follows it.
 struct ConfigResult {
@@ -80,6 +93,9 @@ struct ConfigResult {
   bool hasFixFile = false;           // fix_file was read
   char fixFileName[kConfigFileNameSize] = {};
   char spdFileName[kConfigFileNameSize] = {};  // spd_frm_snd file name
+  // frame: whether a raw record's axes are the animal's (applied to the track
+  // after the raw load); RECORD_FRAME_UNSET leaves what the reader decided.
+  int recordFrame = RECORD_FRAME_UNSET;
 };
 
 class whalePath {
@@ -303,6 +319,28 @@ class whalePath {
   void rotateTag(float step);
   // Rebuilds the track with the animal's speed model.
   void setTagAzim();
+  // A typed tag azimuth (degrees, any finite value, reduced to -180 ... 180):
+  // sets it as the rotate steps would reach it and rebuilds the track from
+  // sample 0 (from the cursor with "Track Set") with the speed the track has
+  // now, then prints the "TAG AZIMUTH" line. Text that is not wholly a finite
+  // number, or a tag not calibrated (or a track already saved), is refused
+  // with a line and the azimuth kept. True when the azimuth was set.
+  bool typeTagAzimuth(const char* text);
+  // Prints "TAG AZIMUTH <degrees> deg (<how>)" when the tag azimuth of a
+  // calibrated track 1 differs from the one last printed (the display calls
+  // it with "rotate" when a hold of the rotate arrows ends).
+  void reportTagAzimuth(const char* how);
+  // The readout of the tag azimuth: "<degrees> deg" with one decimal,
+  // reduced to -180 ... 180, or "not calibrated".
+  void tagAzimuthText(char* buf, int size) const;
+
+  // The configuration's `frame` (RECORD_FRAME_*) after the load: marks a raw
+  // track 1 as being in the animal frame or not; UNSET changes nothing.
+  void applyRecordFrame(int recordFrame);
+  // tag_azimuth of the configuration: set at the first calibration.
+  bool configAzimuthGiven = false;
+  float configAzimuth = 0.0f;     // degrees, reduced to -180 ... 180
+  int tagCalibrations = 0;        // calibrations of track 1 so far
   // Rates and ribbon of track 1 for nSamples samples.
   void makeTrack();
   // Body axes of track 1 from heading, pitch and roll.

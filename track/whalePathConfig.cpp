@@ -386,6 +386,38 @@ void readDeclination(KeyStep& s) {
   }
 }
 
+// tag_azimuth: the tag azimuth set at the first calibration (degrees, any
+// finite value, reduced to -180 ... 180).
+void readTagAzimuth(KeyStep& s) {
+  double deg = 0.0;
+  char kept[32];
+  if (s.wp.configAzimuthGiven) {
+    std::snprintf(kept, sizeof kept, "%g", static_cast<double>(s.wp.configAzimuth));
+  } else {
+    std::snprintf(kept, sizeof kept, "none");
+  }
+  if (!s.in.numbers(s.key, &deg, 1, kept)) return;
+  s.wp.configAzimuth = static_cast<float>(reducedDegrees(deg));
+  s.wp.configAzimuthGiven = true;
+}
+
+// frame: a raw record in the tag's own frame (`tag`) or already in the
+// animal's (`animal`: x forward, y starboard, z up); another word is refused.
+void readRecordFrame(KeyStep& s) {
+  char word[kConfigShortWordSize] = {};
+  if (!s.in.word(s.key, word, kConfigShortWordSize)) return;
+  if (is(word, "animal")) {
+    s.result.recordFrame = RECORD_FRAME_ANIMAL;
+  } else if (is(word, "tag")) {
+    s.result.recordFrame = RECORD_FRAME_TAG;
+  } else {
+    std::fprintf(s.err, "CONFIG :: bad value %s %s, keeping %s\n", s.key, shownText(word).c_str(),
+                 s.result.recordFrame == RECORD_FRAME_ANIMAL ? "animal" : "tag");
+    return;
+  }
+  std::fprintf(s.err, "FRAME %s\n", word);
+}
+
 // tag_id: the configuration file is itself the raw record; reading stops.
 // Without an earlier raw key the record is a binary DTAG file (the result's
 // rawFormat starts at that layout).
@@ -513,6 +545,8 @@ constexpr ConfigKey kConfigKeys[] = {
     {"speed", readSpeed},
     {"animal", readAnimal},
     {"declination", readDeclination},
+    {"tag_azimuth", readTagAzimuth},
+    {"frame", readRecordFrame},
     {"tag_id", readTagId},
     {"fix_file", readFixFile},
     {"spd_frm_snd", readSpeedFromSound},

@@ -2,10 +2,13 @@
 // and body axes from heading, pitch and roll.
 //
 // Frames: world x east, y north, z up (m, z = -depth); angles in degrees.
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "GUIstruct.h"
 #include "Matrix.h"
+#include "NumberText.h"
 #include "Track.h"
 #include "whalePath.h"
 
@@ -38,7 +41,68 @@ bool rebuildPossible(const whalePath& wp) {
   return true;
 }
 
+// Sets the tag azimuth of track 1 (degrees, reduced) and its frame rows.
+void setAzimuth(Track& t, double deg) {
+  t.tagAzimuth = static_cast<float>(reducedDegrees(deg));
+  t.anteriorRot();
+}
+
+// An azimuth as shown (degrees, reduced, one decimal): no "-0.0".
+double shownAzimuth(float deg) {
+  const double r = reducedDegrees(deg);
+  return std::fabs(r) < 0.05 ? 0.0 : r;
+}
+
+// Prints the TAG AZIMUTH line of track 1's azimuth now (reduced, one decimal).
+void printAzimuth(Track& t, const char* how) {
+  std::fprintf(stderr, "TAG AZIMUTH %.1f deg (%s)\n", shownAzimuth(t.tagAzimuth), how);
+  t.tagAzimuthReported = t.tagAzimuth;
+}
+
+// The tag azimuth a new calibration of track 1 starts with. A record in the
+// animal frame gets the azimuth that makes its own x axis forward, computed
+// from this calibration's vectors (at every calibration: it belongs to the
+// stretch), with a line when the stretch is not level; `tag_azimuth` of the
+// configuration wins at the first calibration. Otherwise the azimuth stays
+// as it was (0 after the load, or where the user turned it).
+void azimuthAtCalibration(whalePath& wp) {
+  Track& t = *wp.track;
+  const bool first = wp.tagCalibrations == 0;
+  if (t.animalFrameRecord) {
+    float pitch = 0.0f, roll = 0.0f;
+    t.stretchAttitude(&pitch, &roll);
+    if (std::fabs(pitch) > kLevelStretchLimitDeg || std::fabs(roll) > kLevelStretchLimitDeg) {
+      // One literal, so that the guide's console table finds the line in the sources.
+      std::fprintf(stderr,
+                   "CALIBRATION STRETCH NOT LEVEL : mean pitch %.1f deg, roll %.1f deg (limit %g); pitch and roll of the track will be off by about as much\n",
+                   static_cast<double>(pitch), static_cast<double>(roll),
+                   static_cast<double>(kLevelStretchLimitDeg));
+    }
+  }
+  if (first && wp.configAzimuthGiven) {
+    setAzimuth(t, wp.configAzimuth);
+    if (t.animalFrameRecord) {
+      char how[96];
+      std::snprintf(how, sizeof how, "configuration; the record's x axis gives %.1f",
+                    shownAzimuth(t.recordForwardAzimuth()));
+      printAzimuth(t, how);
+    } else {
+      printAzimuth(t, "configuration");
+    }
+  } else if (t.animalFrameRecord) {
+    setAzimuth(t, t.recordForwardAzimuth());
+    printAzimuth(t, "computed: the record's x axis forward");
+  }
+}
+
 }  // namespace
+
+double reducedDegrees(double deg) {
+  double r = std::fmod(deg, 360.0);  // exact, -360 < r < 360
+  if (r > 180.0) r -= 360.0;
+  if (r <= -180.0) r += 360.0;
+  return r;
+}
 
 void whalePath::setTagGrav() {
   if (track == nullptr) {
@@ -46,7 +110,53 @@ void whalePath::setTagGrav() {
     return;
   }
   // A refused calibration (no raw data, empty stretch) leaves the state alone.
-  if (track->SetGrav(setPoint, cursor)) gui->dataState = DATA_CALIBRATED;
+  if (!track->calibrateStretch(setPoint, cursor)) return;
+  azimuthAtCalibration(*this);
+  ++tagCalibrations;
+  track->rebuildAfterCalibration(cursor < track->sampleCount ? cursor : track->sampleCount);
+  gui->dataState = DATA_CALIBRATED;
+}
+
+bool whalePath::typeTagAzimuth(const char* text) {
+  const char* given = text != nullptr ? text : "";
+  if (track == nullptr || gui->dataState != DATA_CALIBRATED || !rebuildPossible(*this)) {
+    // One literal, so that the guide's console table finds the line in the sources.
+    static const char kNotCalibrated[] =
+        "TAG AZIMUTH REFUSED : calibrate the tag first (the azimuth is fixed once the track is saved)\n";
+    std::fputs(kNotCalibrated, stderr);
+    return false;
+  }
+  double deg = 0.0;
+  const NumberCheck check = parseNumberText(given, deg);
+  if (check != NumberCheck::Good) {
+    std::fprintf(stderr, "TAG AZIMUTH REFUSED : '%s' is %s; the azimuth stays %.1f deg\n",
+                 shownText(given, 40).c_str(), numberCheckText(check),
+                 shownAzimuth(track->tagAzimuth));
+    return false;
+  }
+  setAzimuth(*track, deg);
+  // The track turned at once, with the speed it has now (the constant speed,
+  // or the speed model's values of the last SetAz).
+  const int s = gui->azimuthFromCursor ? cursor : 0;
+  track->defineTrack(s, nSamples);
+  track->makeTrackBox(s, nSamples);
+  printAzimuth(*track, "typed");
+  return true;
+}
+
+void whalePath::reportTagAzimuth(const char* how) {
+  if (track == nullptr || !track->frameCalibrated) return;
+  if (track->tagAzimuth == track->tagAzimuthReported) return;
+  printAzimuth(*track, how);
+}
+
+void whalePath::tagAzimuthText(char* buf, int size) const {
+  if (buf == nullptr || size <= 0) return;
+  if (track == nullptr || !track->frameCalibrated) {
+    std::snprintf(buf, static_cast<size_t>(size), "not calibrated");
+  } else {
+    std::snprintf(buf, static_cast<size_t>(size), "%.1f deg", shownAzimuth(track->tagAzimuth));
+  }
 }
 
 void whalePath::rotateTag(float step) {

@@ -16,6 +16,7 @@
 #include "TempDirTest.h"
 #include "panelEvents.h"
 #include "panelUI.h"
+#include "whalePath.h"
 
 namespace {
 
@@ -110,6 +111,9 @@ TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
       {PANEL_BUTTON, "Drift to Fixes", 31, "Create New Track"},
       {PANEL_CHECKBOX, "Track Set", 8, "Create New Track"},
       {PANEL_CHECKBOX, "Save Track", 9, "Create New Track"},
+      {PANEL_BOX, "Tag Azimuth", -1, ""},
+      {PANEL_READOUT, "Now:", -1, "Tag Azimuth"},
+      {PANEL_EDIT_TEXT, "Set (deg):", 32, "Tag Azimuth"},
       {PANEL_SEPARATOR, "", -1, ""},
       {PANEL_BUTTON, "Quit", 99, ""},
   };
@@ -132,8 +136,8 @@ TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
       EXPECT_EQ(c.live, c.id == ID_SOUND_RATIO ? &soundChoice : &opt) << c.label;
     }
     if (c.kind == PANEL_EDIT_TEXT) {
-      EXPECT_EQ(c.liveText, OutputFile);
-      EXPECT_EQ(c.width, 200);
+      EXPECT_EQ(c.liveText, c.id == ID_TAG_AZIMUTH ? TagAzimuthText : OutputFile);
+      EXPECT_EQ(c.width, c.id == ID_TAG_AZIMUTH ? 80 : 200);
     }
   }
 }
@@ -148,7 +152,8 @@ TEST(PanelLayout, OptionalSectionsFollowTheDataSet) {
       {"complete track, nothing optional",
        [](GUIstruct& g) { g.dataState = DATA_TRACK; },
        {"Viewing Options", "Output File:", "Statistics", "Plot Options", "Quit"},
-       {"Show Markers", "Sound", "1:1", "Pattern Recorder", "Create New Track", "Toggle Georef", "Save Track"}},
+       {"Show Markers", "Sound", "1:1", "Pattern Recorder", "Create New Track", "Toggle Georef", "Save Track",
+        "Tag Azimuth", "Set (deg):"}},
       {"calibrated raw data has no new-track section",
        [](GUIstruct& g) { g.dataState = DATA_CALIBRATED; g.hasMarkers = true; },
        {"Show Markers"},
@@ -767,6 +772,69 @@ TEST_F(RealPanelTest, OutputFileFieldSetsTheOutputName) {
   EXPECT_STREQ(gui.outputName, "Whale2023");
   EXPECT_TRUE(gui.newFileRequest);
   EXPECT_EQ(messages, "GUI ID OPT 12 0\nFILE Whale2023\n");
+}
+
+// The tag azimuth of a raw record: the readout shows it from the first frame
+// after the calibration, and a value typed into the field (Enter) turns the
+// track at once; a value that is not a number is refused and the readout
+// keeps the azimuth.
+class TagAzimuthPanelTest : public TempDirTest {
+ protected:
+  void TearDown() override {
+    TrackGUI = nullptr;
+    parms = nullptr;
+    TempDirTest::TearDown();
+  }
+};
+
+TEST_F(TagAzimuthPanelTest, ReadoutShowsTheAzimuthAndATypedValueTurnsTheTrack) {
+  ASSERT_EQ(runTool("tagsim", "--preset short --format bin --name sim --no-truth"), 0);
+  GUIstruct gui;
+  StreamCapture startup(2);
+  whalePath* wp = startWithConfig(&gui, "raw_sample 50 raw_smooth 10 bin_file sim.bin end");
+  startup.finish();
+  ASSERT_EQ(gui.dataState, DATA_RAW);
+  opt = 0;
+  TagAzimuthText[0] = '\0';
+  PanelWindow win("Control Panel", 1000, 0);
+  panelUI().addControls(&win, &gui);
+  TrackGUI = wp;
+  win.syncLive();
+  settle(win);
+  const int readout = win.findLabel(PANEL_READOUT, "Now:");
+  const int field = win.findId(ID_TAG_AZIMUTH);
+  ASSERT_GE(readout, 0);
+  ASSERT_GE(field, 0);
+  EXPECT_STREQ(win.control(readout).text, "not calibrated");
+  EXPECT_TRUE(win.controlRect(readout).valid) << "shown without opening a rollout";
+
+  wp->setPoint = 10;
+  wp->cursor = 150;
+  StreamCapture calibration(2);
+  wp->setTagGrav();
+  calibration.finish();
+  win.frame(PanelInputState());
+  EXPECT_STREQ(win.control(readout).text, "0.0 deg");
+
+  const float x100 = wp->track->x[100];
+  ASSERT_TRUE(clickControl(win, field));
+  StreamCapture typed(2);
+  typeText(win, "-200");
+  pressEnter(win);
+  settle(win);
+  EXPECT_EQ(typed.finish(), "GUI ID OPT 32 0\nTAG AZIMUTH 160.0 deg (typed)\n");
+  EXPECT_EQ(wp->track->tagAzimuth, 160.0f);
+  EXPECT_NE(wp->track->x[100], x100) << "the track turned at once";
+  EXPECT_STREQ(win.control(readout).text, "160.0 deg");
+
+  ASSERT_TRUE(clickControl(win, field));
+  StreamCapture refused(2);
+  typeText(win, "x");
+  pressEnter(win);
+  settle(win);
+  EXPECT_NE(refused.finish().find("is not a number; the azimuth stays 160.0 deg\n"), std::string::npos);
+  EXPECT_EQ(wp->track->tagAzimuth, 160.0f);
+  EXPECT_STREQ(win.control(readout).text, "160.0 deg");
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #    script (taken from docs/GUIDE.md as it stands) gives the animal's magnetic
 #    heading over the calibration stretch from the file; it must be the
 #    simulated one.
-# 2. The program loads the record; "Set", ] and "Rec" calibrate on the level
-#    start; the rotate arrows and "SetAz" turn the tag until the course read
-#    from the "X Y" lines is that heading plus the declination. The statistics
+# 2. The configuration gets `frame animal`, as the guide says; the program
+#    loads the record; "Set", ] and "Rec" calibrate on the level start, and the
+#    calibration itself sets the tag azimuth to that heading (its console line,
+#    no rotation): the course read from the "X Y" lines is that heading plus
+#    the declination. The statistics
 #    entry "Save Points " and the key r in the first descent give
 #    a key point whose pitch is positive (nose-down) and within 2 degrees of
 #    the truth, roll within 2 degrees, heading within 3 degrees. "Save Track" writes bw.vec and wbw.txt
@@ -48,6 +50,7 @@ move_cursor() {
   --axes fru --mount 0,0,0 --name bw --out . >tagsim.log 2>&1 ||
   fail "tagsim could not write the record: $(cat tagsim.log)"
 [ ! -e bw_fix.txt ] && grep -q '^declination -14.5$' bw_dma.txt || fail "unexpected configuration: $(cat bw_dma.txt)"
+sed -i 's/^end$/frame animal\nend/' bw_dma.txt
 
 # The script is the guide's block that follows the line "<!-- heading-script -->".
 # The block may be indented as a list item's part: the block's own indentation goes.
@@ -66,13 +69,17 @@ echo "heading script: $az (truth $want_az)"
 # ---- 2. calibrate, turn, read the angles, save ------------------------------------
 start_program bw_dma.txt err1.txt --raw
 wait_line '^MAX DEPTH '
+grep -q '^FRAME animal$' err1.txt || fail "the key frame was not read"
 calibrate 100 15                 # samples 100 ... 399; the cursor ends on 400
-# Right after the calibration the stretch heads magnetic north turned by the
-# declination.
+# The calibration set the azimuth itself (its line comes before "DBG 0"): the
+# script's value, and the stretch heads that plus the declination.
+computed="$(sed -n "s/^TAG AZIMUTH \(.*\) deg (computed: the record's x axis forward)$/\1/p" err1.txt | tail -n 1)"
+[ "$computed" = "$az" ] || fail "the calibration computed \"$computed\", the guide's script $az"
+! grep -q '^CALIBRATION STRETCH NOT LEVEL' err1.txt || fail "the level stretch was called not level"
 track_course
-awk -v c="$course" 'BEGIN { exit !((c + 14.5) < 1.5 && (c + 14.5) > -1.5) }' ||
-  fail "after the calibration the stretch heads $course, not -14.5"
-turn_tag_to "$(awk -v a="$az" 'BEGIN { printf "%.1f\n", a - 14.5 }')"
+awk -v c="$course" -v a="$az" 'BEGIN { d = c - (a - 14.5); exit !(d < 1.5 && d > -1.5) }' ||
+  fail "after the calibration the stretch heads $course, not $az - 14.5"
+echo "computed azimuth $computed: course $course"
 
 # Key point in the first descent: the first sample pitched more than 20
 # degrees nose-down, 30 samples on.
@@ -98,12 +105,14 @@ awk -v j="$point" -v p="$kp_pitch" -v h="$kp_head" -v r="$kp_roll" 'NR > 1 && $1
 echo "key point at sample $point: pitch $kp_pitch, heading $kp_head, roll $kp_roll"
 
 # The statistics choice ended the calibration mode but not the turning: a
-# press on the arrows turns the tag off the course; back on the stretch, the
-# arrows and "SetAz" bring it back.
+# press on the arrows turns the tag off the course (one line with the value
+# reached when the hold ends); back on the stretch, the arrows and "SetAz"
+# bring it back.
 overlay_pixel 106 9
 skip_lines
 xdo mousemove --window "$wid" "$px" "$py" mousedown 1 sleep 0.3 mouseup 1 || fail "could not press the arrows"
 wait_line '^ROTATE '
+wait_line '^TAG AZIMUTH .* deg \(rotate\)$'
 move_cursor "$point" 400
 turn_tag_to "$(awk -v a="$az" 'BEGIN { printf "%.1f\n", a - 14.5 }')"
 

@@ -10,7 +10,7 @@
 // the size the window takes to fit them, then one line per shown control:
 //   size <width>x<height>
 //   <kind> <x0> <y0> <x1> <y1> <label>
-// kind is box, rollout, checkbox, separator, text, button or radio; the
+// kind is box, rollout, checkbox, separator, text, button, radio or readout; the
 // rectangle is in pixels from the window's top-left corner. The layout is the
 // one the program's window shows: the same library, font and style, with the
 // window's top-left corner at pixel (0, 0).
@@ -33,6 +33,7 @@ const char* kindName(int kind) {
     case PANEL_EDIT_TEXT: return "text";
     case PANEL_BUTTON: return "button";
     case PANEL_RADIO_BUTTON: return "radio";
+    case PANEL_READOUT: return "readout";
     default: return nullptr;  // a radio group is listed by its entries
   }
 }

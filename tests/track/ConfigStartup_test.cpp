@@ -341,6 +341,43 @@ TEST_F(Startup, SpeedModelParametersByAnimal) {
   }
 }
 
+// `frame` marks the raw record after its load (the load itself clears the
+// mark); on a data set without sensor axes it is named and ignored. With
+// `tag_azimuth` the first calibration starts from that azimuth.
+TEST_F(Startup, RecordFrameAndTagAzimuthKeys) {
+  ASSERT_EQ(runTool("tagsim", "--preset short --format bin --axes fru --mount 0,0,0 --name sim --no-truth"), 0);
+  writeFile("t1.vec", frameTrack(150));
+  const struct {
+    const char* keys;
+    const char* data;
+    bool animalFrame;
+    const char* line;  // a line the start-up prints, or ""
+  } cases[] = {
+      {"frame animal", "bin_file sim.bin", true, "FRAME animal\n"},
+      {"frame tag", "bin_file sim.bin", false, "FRAME tag\n"},
+      {"", "bin_file sim.bin", false, ""},
+      {"frame animal", "vec_file t1.vec", false, "FRAME ignored: the data set is not a raw record\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " " + c.data);
+    GUIstruct gui;
+    StreamCapture cap(2);
+    whalePath* wp = startWithConfig(&gui, std::string("raw_sample 50 raw_smooth 10 tag_azimuth -300 ") +
+                                              c.keys + " " + c.data + " end");
+    const std::string err = cap.finish();
+    EXPECT_EQ(wp->track->animalFrameRecord, c.animalFrame);
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    if (gui.dataState != DATA_RAW) continue;
+    wp->setPoint = 10;
+    wp->cursor = 150;
+    StreamCapture cal(2);
+    wp->setTagGrav();
+    const std::string calErr = cal.finish();
+    EXPECT_EQ(wp->track->tagAzimuth, 60.0f);
+    EXPECT_EQ(calErr.find("TAG AZIMUTH 60.0 deg (configuration"), 0u) << calErr;
+  }
+}
+
 // A binary record whose header is its own configuration, ended by tag_id.
 TEST_F(Startup, TagIdRecordIsItsOwnConfiguration) {
   ASSERT_EQ(runTool("tagsim", "--preset short --format tagid --name sim --no-truth"), 0);

@@ -466,6 +466,27 @@ TEST_F(ConfigKeys, NumericKeysRefuseValuesOutsideTheirQuantity) {
        [](const Parsed& r) { EXPECT_EQ(r.result.loaderChoice, LOADER_NONE); }},
       {"tag ACOU spectrogram snd 100000", "bad value spectrogram 100000, keeping 0",
        [](const Parsed& r) { EXPECT_EQ(r.result.fileNumber, 0); }},
+      // The tag azimuth: any finite angle, reduced to -180 ... 180.
+      {"tag_azimuth nan", "bad value tag_azimuth nan, keeping none",
+       [](const Parsed& r) { EXPECT_FALSE(r.wp.configAzimuthGiven); }},
+      {"tag_azimuth 1e999", "bad value tag_azimuth 1e999, keeping none", nullptr},
+      {"tag_azimuth 30 tag_azimuth -inf", "bad value tag_azimuth -inf, keeping 30",
+       [](const Parsed& r) { EXPECT_EQ(r.wp.configAzimuth, 30.0f); }},
+      {"tag_azimuth 400", "",
+       [](const Parsed& r) {
+         EXPECT_TRUE(r.wp.configAzimuthGiven);
+         EXPECT_EQ(r.wp.configAzimuth, 40.0f);
+       }},
+      {"tag_azimuth -190.5", "", [](const Parsed& r) { EXPECT_EQ(r.wp.configAzimuth, 169.5f); }},
+      // The record's frame: a word, not a number; another word is refused.
+      {"frame sideways", "bad value frame sideways, keeping tag",
+       [](const Parsed& r) { EXPECT_EQ(r.result.recordFrame, RECORD_FRAME_UNSET); }},
+      {"frame animal frame Animal", "bad value frame Animal, keeping animal",
+       [](const Parsed& r) { EXPECT_EQ(r.result.recordFrame, RECORD_FRAME_ANIMAL); }},
+      {"frame animal frame tag", "", [](const Parsed& r) {
+         EXPECT_EQ(r.result.recordFrame, RECORD_FRAME_TAG);
+         EXPECT_NE(r.err.find("FRAME animal\n"), std::string::npos);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -6,7 +6,10 @@
 // pitch positive nose-down; roll positive starboard-down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,8 +66,9 @@ class Reconstruct : public TempDirTest {
 
   // Writes the simulated record as a binary DTAG file with its calibration
   // and loads it into track 1 as the start-up does.
-  void loadRecord(const TagSimulator& sim) {
+  void loadRecord(const TagSimulator& sim, TagWriter::Axes axes = TagWriter::kLoaderReady) {
     TagWriter w(sim);
+    w.axes = axes;
     ASSERT_TRUE(w.writeBinaryDtag("rec.bin"));
     ASSERT_TRUE(w.writeDtagCalibration("DTAG7.txt"));
     testing::internal::CaptureStderr();
@@ -307,6 +311,284 @@ TEST_F(Reconstruct, SetTagAzimNeedsRawSensorData) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "NO RAW SENSOR DATA\n");
   EXPECT_EQ(wp->track->x[10], 3.0f);
   EXPECT_FALSE(wp->track->speedModelActive);
+}
+
+// ---- the tag azimuth: computed, typed, configured ------------------------------
+
+// Largest heading, pitch and roll errors (degrees) of track 1 against the
+// simulated animal, over the samples not near the vertical.
+struct AngleErrors {
+  double heading = 0, pitch = 0, roll = 0;
+};
+AngleErrors worstErrors(const TagSimulator& sim, const Track& t, int n) {
+  AngleErrors e;
+  for (int j = 0; j < n; ++j) {
+    const TagSimulator::Truth tr = sim.truthAt(sim.centreTime(j, kSmooth));
+    if (std::fabs(tr.pitch) >= 80.0) continue;
+    e.heading = std::max(e.heading, std::fabs(wrap180(t.heading[j] - tr.heading)));
+    e.pitch = std::max(e.pitch, std::fabs(t.pitch[j] - tr.pitch));
+    e.roll = std::max(e.roll, std::fabs(wrap180(t.roll[j] - tr.roll)));
+  }
+  return e;
+}
+
+// Track samples of a stretch of the truth scenario, from its times (s).
+int sampleAt(double seconds) {
+  return static_cast<int>(seconds * kRawRate / kSmooth);
+}
+
+// A record in the animal frame (tag mount 0, 0, 0) calibrated on the level
+// first leg swims as the simulated animal with no rotation: the calibration
+// sets the tag azimuth to the leg's magnetic heading and says so. On a
+// stretch that is pitched or rolled the value is set all the same, and a line
+// names the stretch's mean pitch (nose-down positive) and roll
+// (starboard-down positive).
+TEST_F(Reconstruct, AnimalFrameRecordSetsItsOwnTagAzimuth) {
+  const struct {
+    const char* name;
+    double from, to;           // the calibration stretch, s
+    double declination;        // degrees east
+    bool level;                // no line about the stretch
+    double pitch, roll;        // the stretch's mean attitude, degrees
+  } cases[] = {
+      {"level leg, declination -12", 20, 100, -12.0, true, 0, 0},
+      {"level leg, declination 10", 20, 100, 10.0, true, 0, 0},
+      {"rolled leg", 170, 205, 0.0, false, 0, 20},
+      {"descending leg", 255, 295, 0.0, false, 30, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TagSimulator sim(truthScenario(0.0, 0.0, 0.0, c.declination));
+    loadRecord(sim, TagWriter::kForwardRightUp);
+    Track& t = *wp->track;
+    gui.defaultSpeed = 1.0f;
+    gui.declination = static_cast<float>(c.declination);
+    testing::internal::CaptureStderr();
+    wp->applyRecordFrame(RECORD_FRAME_ANIMAL);
+    wp->setPoint = sampleAt(c.from);
+    wp->cursor = sampleAt(c.to);
+    wp->setTagGrav();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(gui.dataState, DATA_CALIBRATED);
+    EXPECT_FLOAT_EQ(t.tagAzimuth, t.recordForwardAzimuth());
+    char line[80];
+    std::snprintf(line, sizeof line, "TAG AZIMUTH %.1f deg (computed: the record's x axis forward)\n",
+                  static_cast<double>(t.tagAzimuth));
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    const size_t notLevel = err.find("CALIBRATION STRETCH NOT LEVEL : mean pitch ");
+    EXPECT_EQ(notLevel == std::string::npos, c.level) << err;
+    if (c.level) {
+      EXPECT_NEAR(t.tagAzimuth, 40.0 - c.declination, 0.5) << "the leg's magnetic heading";
+      const AngleErrors e = worstErrors(sim, t, wp->nSamples);
+      EXPECT_LT(e.heading, 1.0);
+      EXPECT_LT(e.pitch, 1.0);
+      EXPECT_LT(e.roll, 1.0);
+    } else {
+      float pitch = 0, roll = 0;
+      ASSERT_EQ(std::sscanf(err.c_str() + notLevel, "CALIBRATION STRETCH NOT LEVEL : mean pitch %f deg, roll %f", &pitch, &roll), 2);
+      EXPECT_NEAR(pitch, c.pitch, 1.0);
+      EXPECT_NEAR(roll, c.roll, 1.0);
+    }
+    delete wp->track;
+    wp->track = nullptr;
+    wp->tagCalibrations = 0;
+  }
+}
+
+// The same animal with the tag mounted turned on its back by a known angle,
+// in the tag's own frame (its x axis 25 degrees off forward, so the record's
+// own x gives no azimuth): typing the azimuth gives the very track that the
+// rotate steps reach at that angle (and rebuilt the same way), the track of
+// the simulated animal, and the one a later "SetAz" makes either way.
+TEST_F(Reconstruct, TypedAzimuthIsTheStateTheRotateStepsReach) {
+  constexpr double kMount = 25.0;       // degrees, the tag's heading on the animal
+  constexpr double kDeclination = -8.0;
+  const TagSimulator sim(truthScenario(kMount, 0.0, 0.0, kDeclination));
+  // The right azimuth is the animal's magnetic heading over the stretch,
+  // whatever the tag's heading on the animal.
+  const int azimuth = static_cast<int>(40.0 - kDeclination);  // 48 degrees
+  gui.defaultSpeed = 1.0f;
+  gui.declination = static_cast<float>(kDeclination);
+  gui.animal = ANIMAL_HUMPBACK;
+  wp->speedModelParams[0] = 0.4f;
+  wp->speedModelParams[1] = 0.0005f;
+  wp->speedModelParams[2] = 0.004f;
+
+  // Calibrates on the level leg; then `turn` brings the tag azimuth there.
+  auto build = [&](const std::function<void()>& turn, std::string* err) {
+    loadRecord(sim, TagWriter::kForwardRightUp);
+    wp->tagCalibrations = 0;
+    wp->setPoint = sampleAt(20);
+    wp->cursor = sampleAt(100);
+    testing::internal::CaptureStderr();
+    wp->setTagGrav();
+    turn();
+    *err = testing::internal::GetCapturedStderr();
+    return std::unique_ptr<Track>(wp->track);
+  };
+  std::string rotatedErr, typedErr;
+  // The rotate control: one-degree steps, then the stretch marked again.
+  std::unique_ptr<Track> rotated = build([&] {
+    for (int k = 0; k < azimuth; ++k) wp->rotateTag(1.0f);
+    wp->reportTagAzimuth("rotate");
+    wp->setTagGrav();
+  }, &rotatedErr);
+  std::unique_ptr<Track> typed = build([&] {
+    EXPECT_TRUE(wp->typeTagAzimuth(std::to_string(azimuth - 720).c_str()));
+  }, &typedErr);
+  EXPECT_EQ(typed->tagAzimuth, rotated->tagAzimuth);
+  EXPECT_NEAR(std::fabs(wrap180(typed->recordForwardAzimuth() - azimuth)), kMount, 0.5);
+  EXPECT_NE(rotatedErr.find("TAG AZIMUTH 48.0 deg (rotate)\n"), std::string::npos) << rotatedErr;
+  EXPECT_NE(typedErr.find("TAG AZIMUTH 48.0 deg (typed)\n"), std::string::npos) << typedErr;
+
+  const int n = wp->nSamples;
+  auto sameTrack = [n](const Track& a, const Track& b) {
+    for (int j = 0; j < n; ++j) {
+      if (a.x[j] != b.x[j] || a.y[j] != b.y[j] || a.heading[j] != b.heading[j] ||
+          a.pitch[j] != b.pitch[j] || a.roll[j] != b.roll[j] ||
+          a.ribbonTop1[j][0] != b.ribbonTop1[j][0]) {
+        ADD_FAILURE() << "the tracks part at sample " << j;
+        return;
+      }
+    }
+  };
+  sameTrack(*typed, *rotated);
+  const AngleErrors e = worstErrors(sim, *typed, n);
+  EXPECT_LT(e.heading, 1.0);
+  EXPECT_LT(e.pitch, 1.0);
+  EXPECT_LT(e.roll, 1.0);
+
+  // "SetAz" on each: the speed model on the same axes.
+  testing::internal::CaptureStderr();
+  wp->track = rotated.get();
+  wp->setTagAzim();
+  wp->track = typed.get();
+  wp->setTagAzim();
+  wp->track = nullptr;
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(typed->speedModelActive);
+  sameTrack(*typed, *rotated);
+}
+
+// The typed azimuth: any finite number, reduced to -180 ... 180, rebuilds the
+// track at once with the speed it has now; anything else is refused with a
+// line, and the azimuth and the track stay.
+TEST_F(Reconstruct, TypedAzimuthTakesFiniteNumbersOnly) {
+  const TagSimulator sim(TagScenario::shortRecord(kRawRate));
+  loadRecord(sim);
+  Track& t = *wp->track;
+  const int n = wp->nSamples;
+
+  // Before the calibration there is nothing to turn.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(wp->typeTagAzimuth("30"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "TAG AZIMUTH REFUSED : calibrate the tag first (the azimuth is fixed once the track is saved)\n");
+  EXPECT_EQ(t.tagAzimuth, 0.0f);
+
+  wp->setPoint = 10;
+  wp->cursor = 150;
+  testing::internal::CaptureStderr();
+  wp->setTagGrav();
+  testing::internal::GetCapturedStderr();
+  const struct {
+    const char* text;
+    bool taken;
+    float azimuth;        // afterwards, degrees
+    const char* message;  // the line printed
+    const char* shown;    // the readout afterwards
+  } cases[] = {
+      {"12", true, 12.0f, "TAG AZIMUTH 12.0 deg (typed)\n", "12.0 deg"},
+      {" -37.25 ", true, -37.25f, "TAG AZIMUTH -37.2 deg (typed)\n", "-37.2 deg"},
+      {"190", true, -170.0f, "TAG AZIMUTH -170.0 deg (typed)\n", "-170.0 deg"},
+      {"-540", true, 180.0f, "TAG AZIMUTH 180.0 deg (typed)\n", "180.0 deg"},
+      {"1e6", true, -80.0f, "TAG AZIMUTH -80.0 deg (typed)\n", "-80.0 deg"},
+      {"12", true, 12.0f, "TAG AZIMUTH 12.0 deg (typed)\n", "12.0 deg"},
+      {"", false, 12.0f, "TAG AZIMUTH REFUSED : '' is not a number; the azimuth stays 12.0 deg\n", "12.0 deg"},
+      {"north", false, 12.0f, "TAG AZIMUTH REFUSED : 'north' is not a number; the azimuth stays 12.0 deg\n", "12.0 deg"},
+      {"45deg", false, 12.0f, "TAG AZIMUTH REFUSED : '45deg' is not a number; the azimuth stays 12.0 deg\n", "12.0 deg"},
+      {"4,5", false, 12.0f, "TAG AZIMUTH REFUSED : '4,5' is not a number; the azimuth stays 12.0 deg\n", "12.0 deg"},
+      {"nan", false, 12.0f, "TAG AZIMUTH REFUSED : 'nan' is not finite; the azimuth stays 12.0 deg\n", "12.0 deg"},
+      {"-inf", false, 12.0f, "TAG AZIMUTH REFUSED : '-inf' is not finite; the azimuth stays 12.0 deg\n", "12.0 deg"},
+      {"1e999", false, 12.0f, "TAG AZIMUTH REFUSED : '1e999' is out of range; the azimuth stays 12.0 deg\n", "12.0 deg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("typed \"") + c.text + "\"");
+    const float x100 = t.x[100];
+    const float heading100 = t.heading[100];
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(wp->typeTagAzimuth(c.text), c.taken);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_FLOAT_EQ(t.tagAzimuth, c.azimuth);
+    char shown[32];
+    wp->tagAzimuthText(shown, sizeof shown);
+    EXPECT_STREQ(shown, c.shown);
+    if (!c.taken) {
+      EXPECT_EQ(t.x[100], x100) << "the track is not rebuilt";
+      EXPECT_EQ(t.heading[100], heading100);
+    }
+  }
+  // Taken: the track turned with the constant speed (no speed model yet).
+  EXPECT_FALSE(t.speedModelActive);
+  for (int j = 1; j + 1 < n; j += 41) {
+    EXPECT_NEAR(t.x[j + 1] - t.x[j], t.sampleInterval * t.forward[j][0] * gui.defaultSpeed, 1e-4);
+  }
+
+  // A saved track is not turned any more, neither by typing nor by the arrows.
+  gui.dataState = DATA_TRACK;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(wp->typeTagAzimuth("50"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("TAG AZIMUTH REFUSED"), std::string::npos);
+  EXPECT_FLOAT_EQ(t.tagAzimuth, 12.0f);
+}
+
+// tag_azimuth of the configuration is the azimuth of the first calibration
+// (over the computed one of an animal-frame record, which the line still
+// gives); the arrows turn on from it, and later calibrations keep the turned
+// value of a tag-frame record but compute an animal-frame record's anew.
+TEST_F(Reconstruct, ConfiguredAzimuthAppliesAtTheFirstCalibration) {
+  const struct {
+    const char* name;
+    bool animalFrame;
+    const char* firstLine;
+  } cases[] = {
+      {"tag frame", false, "TAG AZIMUTH 33.0 deg (configuration)\n"},
+      {"animal frame", true, "TAG AZIMUTH 33.0 deg (configuration; the record's x axis gives "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TagSimulator sim(truthScenario(0.0, 0.0, 0.0, 0.0));
+    loadRecord(sim, TagWriter::kForwardRightUp);
+    Track& t = *wp->track;
+    t.animalFrameRecord = c.animalFrame;
+    wp->tagCalibrations = 0;
+    wp->configAzimuthGiven = true;
+    wp->configAzimuth = 33.0f;
+    wp->setPoint = sampleAt(20);
+    wp->cursor = sampleAt(100);
+    testing::internal::CaptureStderr();
+    wp->setTagGrav();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(t.tagAzimuth, 33.0f);
+    EXPECT_NE(err.find(c.firstLine), std::string::npos) << err;
+
+    testing::internal::CaptureStderr();
+    wp->rotateTag(2.0f);
+    wp->reportTagAzimuth("rotate");
+    wp->reportTagAzimuth("rotate");  // no change, no line
+    wp->setTagGrav();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("TAG AZIMUTH 35.0 deg (rotate)\n"), 0u) << err;
+    EXPECT_EQ(err.find("(rotate)", 30), std::string::npos) << "one line per change: " << err;
+    if (c.animalFrame) {
+      EXPECT_NEAR(t.tagAzimuth, 40.0f, 0.5f) << "computed again on the second calibration";
+    } else {
+      EXPECT_EQ(t.tagAzimuth, 35.0f) << "kept by the second calibration";
+    }
+    delete wp->track;
+    wp->track = nullptr;
+  }
+  wp->configAzimuthGiven = false;
 }
 
 // ---- body axes from angles ------------------------------------------------------
