@@ -6,6 +6,7 @@
 
 #include "GUIstruct.h"
 #include "InputOps.h"
+#include "PanelMaster.h"
 #include "appMain.h"
 #include "inputRules.h"
 #include "overlayCodes.h"
@@ -143,6 +144,7 @@ void runKeyCommand(const KeyCommand& c) {
 }  // namespace
 
 void handleKey(unsigned char key, int, int) {
+  PanelMaster::wake();  // a resting frame loop draws again
   std::fprintf(stderr, "KeyBoard ");
   std::fputc(key, stderr);
   std::fputc('\n', stderr);
@@ -150,6 +152,7 @@ void handleKey(unsigned char key, int, int) {
 }
 
 void mousebutton(int button, int state, int x, int y) {
+  PanelMaster::wake();
   if (button != GLUT_LEFT_BUTTON) return;
   const PointerFraction p = normalisePointer(x, y, winWidth, winHeight);
   const bool press = state == GLUT_DOWN;
@@ -199,6 +202,7 @@ void mousebutton(int button, int state, int x, int y) {
 }
 
 void motion(int x, int y) {
+  PanelMaster::wake();
   const PointerFraction p = normalisePointer(x, y, winWidth, winHeight);
   inputOps.handleSlider(p.fx, p.fy, kSliderDrag);
   // A drag that stays on a control acts again at every event.
