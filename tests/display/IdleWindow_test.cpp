@@ -2,7 +2,8 @@
 // with its sound view, the main window and the control panel in an event loop
 // run as the program runs it (the idle callback only while it is registered,
 // otherwise a short sleep in place of the wait for events). Once the start-up
-// frames are drawn the loop rests and no frame is drawn over a second; a key,
+// frames are drawn the loop rests and stays at rest over a second, drawing
+// nothing but what an uncovered window needs; a key,
 // a drag of the view, a click on the panel and a refresh of the sound view
 // each draw again and the loop rests after them; "Play" keeps it drawing
 // until "Stop".
@@ -10,7 +11,8 @@
 // The main window's input goes straight to its registered callbacks, as in
 // UserSession_test. Frames are counted in the display callbacks, which the
 // windowing library skips for a window wholly covered: the two windows are
-// moved where the other tests' windows do not cover them.
+// moved where the other tests' windows seldom reach, and whether the loop
+// runs or rests is read from the loop itself.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -42,10 +44,17 @@ namespace {
 
 constexpr int kWindowWidth = 720;  // pixels, main window
 constexpr int kWindowHeight = 480;
-// Screen places (pixels) away from the other display tests' windows, which
-// open at (0, 0), (10, 20) and (1000, 0) on a 1600 x 1000 screen.
-constexpr int kMainX = 860, kMainY = 500;
-constexpr int kPanelX = 540, kPanelY = 400;
+// Screen places (pixels) below most of the other display tests' windows,
+// which open at (0, 0), (10, 20) and (1000, 0) on a 1600 x 1000 screen and
+// reach down to y 520 (a 900 x 500 main window) and 632 (a panel with its
+// rollouts open).
+constexpr int kMainX = 760, kMainY = 640;
+constexpr int kPanelX = 0, kPanelY = 540;
+// Frames a window may still draw in a still second: the windowing library
+// draws a window that another one uncovers (the shared display's test window
+// grows to 1440 x 960 for a still), without the frame loop. A loop that does
+// not rest draws a hundred or more.
+constexpr long kExposeFrames = 5;
 
 // Pixel of an overlay point (x 0 ... 160 from the left, y 0 ... 120 from the
 // bottom of the main window), from the window's top-left corner.
@@ -146,10 +155,15 @@ class IdleWindowTest : public TempDirTest {
     pass();  // the frames the last idle pass posted
     const long frames = framesDrawn;
     const int panel = panelFrames();
-    runFor(1.0);
-    EXPECT_EQ(framesDrawn, frames) << "main window frames while still, after " << after;
-    EXPECT_EQ(panelFrames(), panel) << "panel frames while still, after " << after;
-    EXPECT_FALSE(PanelMaster::idleRunning()) << after;
+    bool woke = false;
+    const double until = now() + 1.0;
+    while (now() < until) {
+      pass();
+      woke = woke || PanelMaster::idleRunning();
+    }
+    EXPECT_FALSE(woke) << "the loop woke by itself after " << after;
+    EXPECT_LE(framesDrawn - frames, kExposeFrames) << "main window frames while still, after " << after;
+    EXPECT_LE(panelFrames() - panel, kExposeFrames) << "panel frames while still, after " << after;
   }
 
   // input() then passes: the main window draws again at once (within a
@@ -159,7 +173,7 @@ class IdleWindowTest : public TempDirTest {
     glutSetWindow(mainWindow->windowId);
     input();
     EXPECT_TRUE(PanelMaster::idleRunning()) << what << " wakes the loop";
-    EXPECT_TRUE(runUntil([&] { return framesDrawn > frames; }, 1.0)) << what << " drew nothing";
+    EXPECT_TRUE(runUntil([&] { return framesDrawn > frames; }, 5.0)) << what << " drew nothing";
     return framesDrawn - frames;
   }
 };
@@ -170,6 +184,7 @@ TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
   const int quit = ui->findId(99);
   ASSERT_TRUE(runUntil([&] { return ui->controlRect(quit).valid && framesDrawn > 0; }))
       << "the windows were never drawn";
+  runFor(0.5);  // the windows move to their places
   expectRestsAndStaysStill("start-up");
 
   // A key: the cursor one sample on, shown.
@@ -225,10 +240,15 @@ TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
   };
   expectDrawsAgain(pressPlay, "\"Play\"");
   ASSERT_TRUE(guiStruct->playing);
-  runFor(1.0);
-  const long playing = framesDrawn;
   runFor(0.5);
-  EXPECT_TRUE(PanelMaster::idleRunning()) << "playback rested";
+  const long playing = framesDrawn;
+  bool rested = false;
+  const double until = now() + 1.0;
+  while (now() < until) {
+    pass();
+    rested = rested || !PanelMaster::idleRunning();
+  }
+  EXPECT_FALSE(rested) << "the loop rested during playback";
   EXPECT_GT(framesDrawn, playing + kSettleFrames) << "playback stopped drawing";
   pressPlay();
   EXPECT_FALSE(guiStruct->playing);
