@@ -8,10 +8,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "appRules.h"
+
 namespace {
 
 PanelWindow* panelWindow = nullptr;
 void (*idleFunc)() = nullptr;
+bool (*movingTest)() = nullptr;  // null: the loop never rests
+bool idleRegistered = false;     // PanelMaster::idle is the event loop's idle callback
+int settleLeft = kSettleFrames;  // frames still drawn after the last input
 
 // Start size of the panel window (pixels) until the controls have been laid
 // out once; the window then takes the size of its controls.
@@ -22,7 +27,9 @@ constexpr float kLayoutSpace = 4096.0f;
 
 // The window's size is read at each frame; the back end's reshape handler
 // would only set ImGui's display size, which the frame sets itself.
-void reshape(int, int) {}
+void reshape(int, int) {
+  PanelMaster::wake();
+}
 
 // Pixel size of the laid-out controls, rounded up.
 int pixels(float size) {
@@ -50,10 +57,16 @@ PanelWindow* PanelMaster::createWindow(const char* title, int x, int y) {
   ImGui_ImplGLUT_InstallFuncs();
   ImGui_ImplOpenGL2_Init();
   // Pointer input goes through the window's queue, so that a quick click
-  // still counts; keys and the wheel go straight to ImGui.
+  // still counts; keys and the wheel go straight to ImGui. Every input wakes
+  // a resting loop.
   glutMouseFunc(mouse);
   glutMotionFunc(motion);
   glutPassiveMotionFunc(motion);
+  glutMouseWheelFunc(wheel);
+  glutKeyboardFunc(keyboard);
+  glutKeyboardUpFunc(keyboardUp);
+  glutSpecialFunc(special);
+  glutSpecialUpFunc(specialUp);
   glutReshapeFunc(reshape);
   glutDisplayFunc(display);
 
@@ -83,11 +96,33 @@ void PanelMaster::idle() {
   if (panelWindow != nullptr && panelWindow->glutWindowId != 0) {
     glutPostWindowRedisplay(panelWindow->glutWindowId);
   }
+  if (movingTest == nullptr || !idleRegistered) return;
+  // Pointer input still queued for the panel's next frames keeps it going.
+  const bool moves = movingTest() || (panelWindow != nullptr && panelWindow->mouse.pending() > 0);
+  if (!drawAnotherFrame(moves, &settleLeft)) {
+    // The frames posted above are the last ones until input comes.
+    glutIdleFunc(nullptr);
+    idleRegistered = false;
+  }
 }
 
-void PanelMaster::setIdleFunc(void (*fn)()) {
+void PanelMaster::setIdleFunc(void (*fn)(), bool (*moving)()) {
   idleFunc = fn;
+  movingTest = fn != nullptr ? moving : nullptr;
+  settleLeft = kSettleFrames;
+  idleRegistered = fn != nullptr;
+  glutIdleFunc(fn != nullptr ? PanelMaster::idle : nullptr);
+}
+
+void PanelMaster::wake() {
+  settleLeft = kSettleFrames;
+  if (idleFunc == nullptr || idleRegistered) return;
   glutIdleFunc(PanelMaster::idle);
+  idleRegistered = true;
+}
+
+bool PanelMaster::idleRunning() {
+  return idleRegistered;
 }
 
 PanelWindow* PanelMaster::window() {
@@ -140,6 +175,7 @@ void PanelMaster::display() {
 }
 
 void PanelMaster::mouse(int glutButton, int state, int x, int y) {
+  wake();
   if (panelWindow == nullptr) return;
   int b = -1;
   if (glutButton == GLUT_LEFT_BUTTON) b = 0;
@@ -150,6 +186,32 @@ void PanelMaster::mouse(int glutButton, int state, int x, int y) {
 }
 
 void PanelMaster::motion(int x, int y) {
+  wake();
   if (panelWindow == nullptr) return;
   panelWindow->mouse.move(static_cast<float>(x), static_cast<float>(y));
+}
+
+void PanelMaster::keyboard(unsigned char c, int x, int y) {
+  wake();
+  ImGui_ImplGLUT_KeyboardFunc(c, x, y);
+}
+
+void PanelMaster::keyboardUp(unsigned char c, int x, int y) {
+  wake();
+  ImGui_ImplGLUT_KeyboardUpFunc(c, x, y);
+}
+
+void PanelMaster::special(int key, int x, int y) {
+  wake();
+  ImGui_ImplGLUT_SpecialFunc(key, x, y);
+}
+
+void PanelMaster::specialUp(int key, int x, int y) {
+  wake();
+  ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
+}
+
+void PanelMaster::wheel(int button, int dir, int x, int y) {
+  wake();
+  ImGui_ImplGLUT_MouseWheelFunc(button, dir, x, y);
 }

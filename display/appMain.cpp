@@ -6,6 +6,7 @@
 
 #include "GLUTWindow.h"
 #include "GUIstruct.h"
+#include "PanelMaster.h"
 #include "appRules.h"
 #include "inputCallbacks.h"
 #include "overlayCodes.h"
@@ -44,6 +45,7 @@ float Rot = 0.0f;
 int OP = OVERLAY_NONE;
 int tp = 0;
 int frameCount = 1;
+long framesDrawn = 0;
 
 namespace {
 
@@ -166,6 +168,7 @@ void aspect(int w, int h) {
   glViewport(0, 0, w, h);
   changeScale(1.0f);
   followWindowSize(w, h);  // the movie writer and the size after recording
+  PanelMaster::wake();
 }
 
 void reshape(int w, int h) {
@@ -180,6 +183,20 @@ void myGlutIdle() {
   if (glutGetWindow() != mainWindow->windowId) glutSetWindow(mainWindow->windowId);
   glutPostRedisplay();
   idleUpdate(guiStruct, idleRunUpdate, gWhalePath);
+}
+
+bool frameLoopMoving() {
+  FrameLoopState s;
+  s.playing = guiStruct->playing;
+  s.buttonHeld = moving;
+  s.overlayControl = OP;
+  s.calibSound = calibSound;
+  s.speedFromSound = speedFromSound;
+  s.findingLunges = findingLunges;
+  s.soundPlaying = gWhalePath != nullptr && gWhalePath->soundPlaying();
+  s.recording = recording;
+  s.updateRequested = guiStruct->updateRequested;
+  return sceneMoves(s);
 }
 
 void draw(int mode) {
@@ -211,6 +228,7 @@ void draw(int mode) {
 }
 
 void redraw() {
+  framesDrawn += 1;
   draw(DRAW_FULL);
   if (recording) {
     glReadBuffer(GL_BACK);
@@ -260,6 +278,7 @@ void redraw() {
 }
 
 void middlemenu(int entry) {
+  PanelMaster::wake();
   if (entry == 1) {
     gWhalePath->Optimize();
   } else if (entry == 2) {
@@ -268,6 +287,7 @@ void middlemenu(int entry) {
 }
 
 void getArrowKeys(int key, int, int) {
+  PanelMaster::wake();
   if (key == GLUT_KEY_LEFT) {
     gWhalePath->changePlayRate(0.88f);
   } else if (key == GLUT_KEY_RIGHT) {

@@ -54,6 +54,7 @@ extern float Rot;             // value of the overlay rotate control while held 
 extern int OP;                // overlay control hit last (OVERLAY_* code)
 extern int tp;                // result of the last whalePath::advance
 extern int frameCount;        // number of the next movie frame
+extern long framesDrawn;      // frames drawn by the display callback since start
 
 // ---- start-up ----
 
@@ -92,6 +93,9 @@ void reshape(int w, int h);
 // Idle: makes the main window current, posts its redisplay, and runs the
 // requested update.
 void myGlutIdle();
+// Whether the scene changes without input (sceneMoves of the entry point's
+// state): the frame loop rests when it does not (PanelMaster::setIdleFunc).
+bool frameLoopMoving();
 // Display callback: one frame, the batch procedures and the held control.
 void redraw();
 // Draws one view: the 3-D pass and the overlay pass (DRAW_* mode).

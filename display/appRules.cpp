@@ -152,3 +152,25 @@ void runBatchLoops(const BatchState& s, const BatchOps& ops, FILE* err) {
 void idleUpdate(const GUIstruct* gui, void (*update)(void* ctx), void* ctx) {
   if (gui->updateRequested) update(ctx);
 }
+
+// ---- the frame loop at rest ----
+
+bool sceneMoves(const FrameLoopState& s) {
+  const bool heldControl = s.buttonHeld && (s.overlayControl == OVERLAY_ROTATE ||
+                                            s.overlayControl == OVERLAY_SPEED ||
+                                            s.overlayControl == OVERLAY_ZOOM);
+  return s.playing || heldControl || s.calibSound || s.speedFromSound || s.findingLunges ||
+         s.soundPlaying || s.recording || s.updateRequested;
+}
+
+bool drawAnotherFrame(bool moves, int* settleLeft) {
+  if (moves) {
+    *settleLeft = kSettleFrames;
+    return true;
+  }
+  if (*settleLeft > 0) {
+    *settleLeft -= 1;
+    return true;
+  }
+  return false;
+}

@@ -2,7 +2,8 @@
 // display callback `redraw` is the frame loop), kept free of the window and of
 // GL so that they can be checked on their own: the console name rule, the
 // projection parameters, the effect of a held overlay control, the batch
-// procedures that run inside the display callback, and the idle request check.
+// procedures that run inside the display callback, the idle request check and
+// when the frame loop may rest.
 #pragma once
 
 #include <cstdio>
@@ -112,3 +113,37 @@ void runBatchLoops(const BatchState& state, const BatchOps& ops, FILE* err);
 
 // Calls update(ctx) once when the shared record asks for an update.
 void idleUpdate(const GUIstruct* gui, void (*update)(void* ctx), void* ctx);
+
+// ---- the frame loop at rest ----
+
+// What can change the picture from one frame to the next without any input.
+struct FrameLoopState {
+  bool playing = false;          // playback advances the cursor every frame
+  bool buttonHeld = false;       // the left button is held (the entry point's `moving`)
+  int overlayControl = 0;        // overlay control hit last (OVERLAY_* code, `OP`)
+  bool calibSound = false;       // batch procedures: speed calibration,
+  bool speedFromSound = false;   //   speed from sound,
+  bool findingLunges = false;    //   lunge search
+  bool soundPlaying = false;     // the sound view's playback is sounding
+  bool recording = false;        // every frame is written to the movie
+  bool updateRequested = false;  // a request waits for whalePath::Update (a save,
+                                 // a new sample file or a mode change comes with it)
+};
+
+// True when the next frame may differ from the last one although nothing is
+// touched: playback, a held overlay control that acts at every frame (rotate,
+// speed bar, zoom), a batch procedure, sound playing, movie recording or a
+// request waiting. A plain view drag is not: it changes only with the
+// pointer's motion, which is input.
+bool sceneMoves(const FrameLoopState& s);
+
+// Frames still drawn after the last input or the last moving frame, so that
+// what it changed is shown and the control panel's widgets settle (hover,
+// release, a rollout that opened takes its size).
+constexpr int kSettleFrames = 8;
+
+// The frame loop's decision at each idle pass: another frame is drawn while
+// the scene moves (which also restarts the settle count at kSettleFrames) and
+// while settle frames are left (one is used up); false when the loop may
+// wait for input.
+bool drawAnotherFrame(bool moves, int* settleLeft);

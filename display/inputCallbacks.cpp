@@ -7,6 +7,7 @@
 #include "GUIstruct.h"
 #include "InputOps.h"
 #include "NumberText.h"
+#include "PanelMaster.h"
 #include "appMain.h"
 #include "inputRules.h"
 #include "overlayCodes.h"
@@ -146,6 +147,7 @@ void runKeyCommand(const KeyCommand& c) {
 }  // namespace
 
 void handleKey(unsigned char key, int, int) {
+  PanelMaster::wake();  // a resting frame loop draws again
   // Control keys (Tab, Escape, Ctrl+]) and bytes beyond ASCII are shown as
   // \xNN, never written raw to the console.
   const char typed = static_cast<char>(key);
@@ -154,6 +156,7 @@ void handleKey(unsigned char key, int, int) {
 }
 
 void mousebutton(int button, int state, int x, int y) {
+  PanelMaster::wake();
   if (button != GLUT_LEFT_BUTTON) return;
   const PointerFraction p = normalisePointer(x, y, winWidth, winHeight);
   const bool press = state == GLUT_DOWN;
@@ -203,6 +206,7 @@ void mousebutton(int button, int state, int x, int y) {
 }
 
 void motion(int x, int y) {
+  PanelMaster::wake();
   const PointerFraction p = normalisePointer(x, y, winWidth, winHeight);
   inputOps.handleSlider(p.fx, p.fy, kSliderDrag);
   // A drag that stays on a control acts again at every event.

@@ -190,7 +190,8 @@ void panelUI::buildPanel(int windowId, GUIstruct* gui, whalePath* track) {
 }
 
 void panelUI::runLoop() {
-  PanelMaster::setIdleFunc(myGlutIdle);
+  // The loop rests while nothing moves and no input comes.
+  PanelMaster::setIdleFunc(myGlutIdle, frameLoopMoving);
   glutMainLoop();
 }
 

@@ -168,6 +168,10 @@ void Spectrogram::updateAll(float t) {
   ringCursor = 0;
 }
 
+bool Spectrogram::playing() const {
+  return player != nullptr && audioOutputOps.playing != nullptr && audioOutputOps.playing(player);
+}
+
 bool Spectrogram::getEnergy(float t, float* energy) {
   const float from = static_cast<float>(static_cast<double>(t) - kEnergyLead);
   sound->goTo(from, gui->tagOnSec, gui->tagType);

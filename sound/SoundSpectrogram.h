@@ -54,6 +54,7 @@ struct AudioOutputOps {
   void (*stop)(playSound* player) = nullptr;                     // playback stopped
   void (*start)(playSound* player, float* buffer, int length) = nullptr;  // from value 0
   void (*close)(playSound* player) = nullptr;                    // stopped and freed
+  bool (*playing)(playSound* player) = nullptr;  // still sounding (safe while it plays)
 };
 extern AudioOutputOps audioOutputOps;
 
@@ -108,6 +109,9 @@ class Spectrogram {
   // scaled copy (each value playRepeat times) and rewrites the rows shown at
   // spectFreqZoom (at most bin N / 2) of every column.
   void updateAll(float t);
+  // Whether the playback of the last refresh is still sounding (false without
+  // a player or an audio library).
+  bool playing() const;
   // Rewrites every column (all rows, window gain 1) from t - 0.3 s and sums the
   // first 16 columns: energy[0] bins 8 ... 15, energy[1] bins 5 ... 9,
   // energy[2] their sum, energy[3] 0 (each 0.1 x the log power values).

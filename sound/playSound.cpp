@@ -43,6 +43,11 @@ void playSound::stop() {
   if (stream != nullptr) Pa_StopStream(stream);
 }
 
+bool playSound::playing() const {
+  // PortAudio's own state: the callback's paComplete ends it.
+  return stream != nullptr && buffer != nullptr && Pa_IsStreamActive(stream) == 1;
+}
+
 int playSound::audioCB(const void* /*input*/, void* output, unsigned long frames,
                        const PaStreamCallbackTimeInfo* /*timeInfo*/,
                        PaStreamCallbackFlags /*flags*/, void* userData) {
@@ -70,6 +75,9 @@ void startPlayer(playSound* p, float* values, int count) {
 void closePlayer(playSound* p) {
   delete p;
 }
+bool playerPlaying(playSound* p) {
+  return p->playing();
+}
 }  // namespace
 
 void installAudioOutput() {
@@ -77,4 +85,5 @@ void installAudioOutput() {
   audioOutputOps.stop = stopPlayer;
   audioOutputOps.start = startPlayer;
   audioOutputOps.close = closePlayer;
+  audioOutputOps.playing = playerPlaying;
 }

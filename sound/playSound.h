@@ -31,6 +31,9 @@ class playSound {
   void start(float* values, int count);
   // Stops playback; returns once the callback is no longer running.
   void stop();
+  // Whether the stream still plays (started and neither stopped nor through
+  // the values); safe while the callback runs.
+  bool playing() const;
 
   // The stream callback: frames values from position on (0 past length).
   static int audioCB(const void* input, void* output, unsigned long frames,

@@ -226,6 +226,10 @@ void whalePath::applySpeedFromSound() {
   if (track != nullptr) track->setAccoSpeed(setPoint, cursor);
 }
 
+bool whalePath::soundPlaying() const {
+  return spectrogram != nullptr && spectrogram->playing();
+}
+
 void whalePath::updateSpect() {
   if (!gui->showSpectrogram) return;
   if (!soundReady(*this)) return;

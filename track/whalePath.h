@@ -421,6 +421,8 @@ class whalePath {
   void applySpeedFromSound();
   // Refreshes the spectrogram at the cursor.
   void updateSpect();
+  // Whether the sound of the last refresh is still playing.
+  bool soundPlaying() const;
 
   // ---- numbered sample file, key points and sections ----
   // analysis/whalePathSampleFile.cpp (openSampleFile, closeSampleFile,

@@ -155,11 +155,13 @@ TEST_F(PlaySoundTest, ToneIsPlayedAsGivenAndRestartsAfterCompletion) {
   const PaStreamInfo* info = Pa_GetStreamInfo(p->stream);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->sampleRate, 8000.0);
+  EXPECT_FALSE(p->playing()) << "before the first start";
   p->start(tone.data(), 4000);
   // The callback reports completion; the stream then plays out its buffers
   // and goes inactive, but stays started until it is stopped.
   ASSERT_GE(waitForPlayed(tone.data(), 4000), 0);
   ASSERT_TRUE(waitForEnd(*p));
+  EXPECT_FALSE(p->playing()) << "played through";
   p->start(second.data(), 2000);
   ASSERT_GE(waitForPlayed(second.data(), 2000), 0);
   ASSERT_TRUE(waitForEnd(*p));
@@ -192,6 +194,7 @@ TEST_F(PlaySoundTest, RefreshRestartsTheStreamOnTheNewSound) {
   ASSERT_NE(s.player, nullptr);
   ASSERT_NE(s.player->stream, nullptr);
 
+  EXPECT_FALSE(s.playing());
   s.updateAll(2.0f);
   const std::vector<float> first(s.playBuffer, s.playBuffer + s.sound->halfSize);
   ASSERT_GE(waitForPlayed(first.data(), 2400), 0);
@@ -201,6 +204,7 @@ TEST_F(PlaySoundTest, RefreshRestartsTheStreamOnTheNewSound) {
   const std::vector<float> second(s.playBuffer, s.playBuffer + 2400);
   ASSERT_GE(waitForPlayed(second.data(), 2400), 0);
   s.player->stop();
+  EXPECT_FALSE(s.playing()) << "stopped";
   EXPECT_GE(s.player->position, 2400) << "read after the stop";
   closePlayer(s);
   quiet.finish();
@@ -281,6 +285,7 @@ TEST_F(PlaySoundTest, NoDeviceLeavesPlaybackSilent) {
   p->stop();
   p->start(values, 4);
   quiet.finish();
+  EXPECT_FALSE(p->playing());
   EXPECT_EQ(p->stream, nullptr);
   EXPECT_EQ(p->buffer, values);
   EXPECT_EQ(p->position, 0);

@@ -334,3 +334,50 @@ TEST(IdleTest, UpdateRunsOnceWhenRequested) {
   idleUpdate(&gui, count, &calls);
   EXPECT_EQ(calls, 1);
 }
+
+TEST(RestTest, OnlyWhatChangesTheSceneWithoutInputKeepsTheLoopDrawing) {
+  struct Case {
+    const char* what;
+    void (*set)(FrameLoopState& s);
+    bool moves;
+  };
+  const Case cases[] = {
+      {"nothing (the start: button flag set, no control)", [](FrameLoopState& s) { s.buttonHeld = true; }, false},
+      {"playback", [](FrameLoopState& s) { s.playing = true; }, true},
+      {"rotate held", [](FrameLoopState& s) { s.buttonHeld = true; s.overlayControl = OVERLAY_ROTATE; }, true},
+      {"speed bar held", [](FrameLoopState& s) { s.buttonHeld = true; s.overlayControl = OVERLAY_SPEED; }, true},
+      {"zoom held", [](FrameLoopState& s) { s.buttonHeld = true; s.overlayControl = OVERLAY_ZOOM; }, true},
+      {"zoom released", [](FrameLoopState& s) { s.overlayControl = OVERLAY_ZOOM; }, false},
+      {"view drag (no control)", [](FrameLoopState& s) { s.buttonHeld = true; s.overlayControl = OVERLAY_NONE; }, false},
+      {"Set / Rec / Play held", [](FrameLoopState& s) { s.buttonHeld = true; s.overlayControl = OVERLAY_TOGGLE; }, false},
+      {"SetAz held", [](FrameLoopState& s) { s.buttonHeld = true; s.overlayControl = OVERLAY_SET_AZIMUTH; }, false},
+      {"refresh held", [](FrameLoopState& s) { s.buttonHeld = true; s.overlayControl = OVERLAY_REFRESH_SPECT; }, false},
+      {"speed calibration", [](FrameLoopState& s) { s.calibSound = true; }, true},
+      {"speed from sound", [](FrameLoopState& s) { s.speedFromSound = true; }, true},
+      {"lunge search", [](FrameLoopState& s) { s.findingLunges = true; }, true},
+      {"sound playing", [](FrameLoopState& s) { s.soundPlaying = true; }, true},
+      {"movie recording", [](FrameLoopState& s) { s.recording = true; }, true},
+      {"request waiting", [](FrameLoopState& s) { s.updateRequested = true; }, true},
+  };
+  for (const Case& c : cases) {
+    FrameLoopState s;
+    c.set(s);
+    EXPECT_EQ(sceneMoves(s), c.moves) << c.what;
+  }
+}
+
+TEST(RestTest, SettleFramesFollowTheLastMovingFrameThenTheLoopRests) {
+  int left = 0;
+  EXPECT_FALSE(drawAnotherFrame(false, &left)) << "nothing moves, nothing left";
+  EXPECT_EQ(left, 0);
+
+  // A moving frame restarts the count; exactly kSettleFrames follow it.
+  EXPECT_TRUE(drawAnotherFrame(true, &left));
+  for (int i = 0; i < kSettleFrames; ++i) EXPECT_TRUE(drawAnotherFrame(false, &left)) << i;
+  EXPECT_FALSE(drawAnotherFrame(false, &left));
+
+  // Motion in the middle of the tail starts it again in full.
+  left = 3;
+  EXPECT_TRUE(drawAnotherFrame(true, &left));
+  EXPECT_EQ(left, kSettleFrames);
+}

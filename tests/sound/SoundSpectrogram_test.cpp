@@ -47,6 +47,7 @@ struct PlayerLog {
   int startedLength = -1;
   std::vector<float> atStop;  // first values of the Spectrogram's playBuffer at stop time
   float* watched = nullptr;
+  bool sounding = false;  // what the player answers when asked whether it plays
 };
 PlayerLog* gLog = nullptr;
 playSound* fakePlayer() {
@@ -71,6 +72,7 @@ class SpectrogramTest : public TempDirTest {
       gLog->startedBuffer = buffer;
       gLog->startedLength = length;
     };
+    audioOutputOps.playing = [](playSound*) { return gLog->sounding; };
   }
   void TearDown() override {
     audioOutputOps = AudioOutputOps();
@@ -595,8 +597,14 @@ TEST_F(SpectrogramTest, RequestsReachTheSoundView) {
   requestOps.spectrogramUpdateAll(wp, 2.0f);
   requestOps.spectrogramCalcSpeed(wp);
   requestOps.changeVolume(wp, 1.0f);
+  EXPECT_FALSE(wp.soundPlaying());
 
   wp.spectrogram = make().release();
+  // Whether sound plays is the player's answer (the frame loop asks it).
+  log_.sounding = true;
+  EXPECT_TRUE(wp.soundPlaying());
+  log_.sounding = false;
+  EXPECT_FALSE(wp.soundPlaying());
   StreamCapture cap(2);
   wp.volume(1.0f);
   text = cap.finish();

@@ -1,0 +1,258 @@
+// The program left alone draws nothing, under Xvfb: a simulated raw record
+// with its sound view, the main window and the control panel in an event loop
+// run as the program runs it (the idle callback only while it is registered,
+// otherwise a short sleep in place of the wait for events). Once the start-up
+// frames are drawn the loop rests and stays at rest over a second, drawing
+// nothing but what an uncovered window needs; a key,
+// a drag of the view, a click on the panel and a refresh of the sound view
+// each draw again and the loop rests after them; "Play" keeps it drawing
+// until "Stop".
+//
+// The main window's input goes straight to its registered callbacks, as in
+// UserSession_test. Frames are counted in the display callbacks, which the
+// windowing library skips for a window wholly covered: the two windows are
+// moved where the other tests' windows seldom reach, and whether the loop
+// runs or rests is read from the loop itself.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "GLUTWindow.h"
+#include "GUIstruct.h"
+#include "GlTestEnv.h"
+#include "MainWindowEnv.h"
+#include "PanelDriver.h"
+#include "PanelMaster.h"
+#include "PanelWindow.h"
+#include "SoundSpectrogram.h"
+#include "SoundWriter.h"
+#include "TempDirTest.h"
+#include "appMain.h"
+#include "appRules.h"
+#include "constants.h"
+#include "inputCallbacks.h"
+#include "panelUI.h"
+#include "whalePath.h"
+
+namespace {
+
+constexpr int kWindowWidth = 720;  // pixels, main window
+constexpr int kWindowHeight = 480;
+// Screen places (pixels) below most of the other display tests' windows,
+// which open at (0, 0), (10, 20) and (1000, 0) on a 1600 x 1000 screen and
+// reach down to y 520 (a 900 x 500 main window) and 632 (a panel with its
+// rollouts open).
+constexpr int kMainX = 760, kMainY = 640;
+constexpr int kPanelX = 0, kPanelY = 540;
+// Frames a window may still draw in a still second: the windowing library
+// draws a window that another one uncovers (the shared display's test window
+// grows to 1440 x 960 for a still), without the frame loop. A loop that does
+// not rest draws a hundred or more.
+constexpr long kExposeFrames = 5;
+
+// Pixel of an overlay point (x 0 ... 160 from the left, y 0 ... 120 from the
+// bottom of the main window), from the window's top-left corner.
+int pixelX(float ox) {
+  return static_cast<int>(std::lround(ox * kWindowWidth / 160.0f));
+}
+int pixelY(float oy) {
+  return kWindowHeight - static_cast<int>(std::lround(oy * kWindowHeight / 120.0f));
+}
+
+double now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+class IdleWindowTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ASSERT_TRUE(glTestWindow()) << "no display: run under Xvfb";
+    ASSERT_EQ(runTool("tagsim", "--preset short --format bin --out . --name tiny --fixes 60 >tagsim.log 2>&1"), 0);
+    // A minute of sound for the sound view ("spectrogram snd" before "end").
+    SoundWriter sound;
+    sound.rate = 8000;
+    sound.channels = 1;
+    ASSERT_TRUE(sound.writeWavSequence("snd", {sound.wavFramesFor(60.0)}));
+    std::string config = readFile("tiny_bin.txt");
+    const size_t end = config.rfind("end");
+    ASSERT_NE(end, std::string::npos);
+    config.insert(end, "spectrogram snd\n");
+    ASSERT_TRUE(writeFile("tiny_bin.txt", config));
+  }
+  void TearDown() override {
+    PanelMaster::closeWindow();
+    PanelMaster::setIdleFunc(nullptr);
+    releaseAppGlobals();
+    glTestWindow();
+    TempDirTest::TearDown();
+  }
+
+  // The program's start-up and its loop with the rest of the idle frame loop.
+  void startProgram() {
+    resetAppGlobals();
+    char configName[kConfigNameSize] = "tiny_bin.txt";
+    gWhalePath = new whalePath(configName, guiStruct);
+    ASSERT_NE(gWhalePath->spectrogram, nullptr);
+    gWhalePath->makeDisplayObjects();
+    openMainWindow();
+    mainWindow->glutPositionWindow(kMainX, kMainY);
+    panelUI builder;
+    builder.buildPanel(mainWindow->windowId, guiStruct, gWhalePath);
+    ASSERT_NE(ui, nullptr);
+    glutSetWindow(ui->glutWindowId);
+    glutPositionWindow(kPanelX, kPanelY);
+    glutSetWindow(mainWindow->windowId);
+    PanelMaster::setIdleFunc(myGlutIdle, frameLoopMoving);
+  }
+
+  // One pass of the program's event loop: events and posted frames, then the
+  // idle callback while it is registered; a resting loop sleeps instead.
+  static void pass() {
+    glutMainLoopEvent();
+    if (PanelMaster::idleRunning()) {
+      PanelMaster::idle();
+    } else {
+      usleep(2000);
+    }
+  }
+  // Passes for the given wall-clock time (s).
+  static void runFor(double seconds) {
+    const double until = now() + seconds;
+    while (now() < until) pass();
+  }
+  // Passes until done() holds, for at most the given time (s).
+  template <typename Done>
+  static bool runUntil(Done done, double seconds = 20.0) {
+    const double until = now() + seconds;
+    while (!done()) {
+      if (now() > until) return false;
+      pass();
+    }
+    return true;
+  }
+
+  // Frames of the control panel (its ImGui frames).
+  static int panelFrames() {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(ui->context);
+    const int n = ImGui::GetFrameCount();
+    ImGui::SetCurrentContext(previous);
+    return n;
+  }
+
+  // The loop comes to rest, and over the next second neither window draws.
+  void expectRestsAndStaysStill(const char* after) {
+    ASSERT_TRUE(runUntil([] { return !PanelMaster::idleRunning(); }, 10.0))
+        << "the loop never rested after " << after;
+    pass();  // the frames the last idle pass posted
+    const long frames = framesDrawn;
+    const int panel = panelFrames();
+    bool woke = false;
+    const double until = now() + 1.0;
+    while (now() < until) {
+      pass();
+      woke = woke || PanelMaster::idleRunning();
+    }
+    EXPECT_FALSE(woke) << "the loop woke by itself after " << after;
+    EXPECT_LE(framesDrawn - frames, kExposeFrames) << "main window frames while still, after " << after;
+    EXPECT_LE(panelFrames() - panel, kExposeFrames) << "panel frames while still, after " << after;
+  }
+
+  // input() then passes: the main window draws again at once (within a
+  // second); returns the frames it drew.
+  long expectDrawsAgain(const std::function<void()>& input, const char* what) {
+    const long frames = framesDrawn;
+    glutSetWindow(mainWindow->windowId);
+    input();
+    EXPECT_TRUE(PanelMaster::idleRunning()) << what << " wakes the loop";
+    EXPECT_TRUE(runUntil([&] { return framesDrawn > frames; }, 5.0)) << what << " drew nothing";
+    return framesDrawn - frames;
+  }
+};
+
+TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
+  startProgram();
+  // The start-up frames: both windows shown at their size.
+  const int quit = ui->findId(99);
+  ASSERT_TRUE(runUntil([&] { return ui->controlRect(quit).valid && framesDrawn > 0; }))
+      << "the windows were never drawn";
+  runFor(0.5);  // the windows move to their places
+  expectRestsAndStaysStill("start-up");
+
+  // A key: the cursor one sample on, shown.
+  const int cursor = gWhalePath->cursor;
+  expectDrawsAgain([] { handleKey('}', 0, 0); }, "a key");
+  EXPECT_EQ(gWhalePath->cursor, cursor + 1);
+  expectRestsAndStaysStill("a key");
+
+  // A drag of the view: pressed in the scene, moved, released.
+  const float azimBefore = azim;
+  expectDrawsAgain(
+      [] {
+        mousebutton(GLUT_LEFT_BUTTON, GLUT_DOWN, 300, 250);
+        for (int x = 310; x <= 400; x += 10) motion(x, 250);
+        mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, 400, 250);
+      },
+      "a view drag");
+  EXPECT_NE(azim, azimBefore) << "the drag turned the view";
+  expectRestsAndStaysStill("a view drag");
+
+  // A real click on the panel's "Show Grid".
+  const int grid = ui->findLabel(PANEL_CHECKBOX, "Show Grid");
+  ASSERT_GE(grid, 0);
+  const PanelRect r = ui->controlRect(grid);
+  ASSERT_TRUE(r.valid);
+  expectDrawsAgain(
+      [&] {
+        ASSERT_TRUE(xClick(ui->glutWindowId, static_cast<int>(r.x0 + 6),
+                           static_cast<int>(0.5f * (r.y0 + r.y1))));
+        // The click reaches the program through the X server.
+        ASSERT_TRUE(runUntil([] { return guiStruct->showGrid; }, 10.0)) << "the click was not seen";
+      },
+      "a panel click");
+  expectRestsAndStaysStill("a panel click");
+
+  // A refresh of the sound view (its glyph, with the view shown).
+  guiStruct->showSpectrogram = true;
+  const float before = gWhalePath->spectrogram->columns[0][0];
+  expectDrawsAgain(
+      [] {
+        mousebutton(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(14.0f), pixelY(4.5f));
+        mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(14.0f), pixelY(4.5f));
+      },
+      "a sound refresh");
+  EXPECT_NE(gWhalePath->spectrogram->columns[0][0], before) << "the refresh read the sound";
+  expectRestsAndStaysStill("a sound refresh");
+  guiStruct->showSpectrogram = false;
+
+  // "Play" keeps the loop drawing, a second later still; "Stop" lets it rest.
+  auto pressPlay = [] {
+    mousebutton(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(154.0f), pixelY(4.5f));
+    mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(154.0f), pixelY(4.5f));
+  };
+  expectDrawsAgain(pressPlay, "\"Play\"");
+  ASSERT_TRUE(guiStruct->playing);
+  runFor(0.5);
+  const long playing = framesDrawn;
+  bool rested = false;
+  const double until = now() + 1.0;
+  while (now() < until) {
+    pass();
+    rested = rested || !PanelMaster::idleRunning();
+  }
+  EXPECT_FALSE(rested) << "the loop rested during playback";
+  EXPECT_GT(framesDrawn, playing + kSettleFrames) << "playback stopped drawing";
+  pressPlay();
+  EXPECT_FALSE(guiStruct->playing);
+  expectRestsAndStaysStill("\"Stop\"");
+}
+
+}  // namespace
