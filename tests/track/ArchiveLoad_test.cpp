@@ -224,6 +224,26 @@ TEST_F(ArchiveLoad, PositionsAreTheFixesUnlessAFixFileIsGiven) {
   EXPECT_TRUE(has(said2, " fixes read from f.txt")) << said2;
 }
 
+// The unit is decided from the data; a line names a unit the file states
+// that the data contradict, and none comes when the file states no unit
+// (the accelerometer of a prh MATLAB file has none).
+TEST_F(ArchiveLoad, AUnitTheFileDoesNotStateIsNotNamed) {
+  TagSimulator sim(TagScenario::shortRecord(50.0));
+  TagWriter w(sim);
+  w.netcdf.metresPerSecond2 = true;
+  w.netcdf.unitText = "g";
+  ASSERT_TRUE(w.writeRecord(RAW_NETCDF, "ms2.nc"));
+  load("ms2.nc", RAW_NETCDF);
+  ASSERT_GT(count, 900) << log;
+  EXPECT_TRUE(has(log, "ms2.nc: variable A: its unit says \"g\" but the values are in m/s2 (median "
+                       "|A| ")) << log;
+  if (!TagWriter::writes(RAW_PRH_MAT)) GTEST_SKIP() << "this build writes no prh MATLAB files";
+  ASSERT_TRUE(w.writeRecord(RAW_PRH_MAT, "rec.mat"));
+  load("rec.mat", RAW_PRH_MAT);
+  ASSERT_GT(count, 900) << log;
+  EXPECT_FALSE(has(log, "its unit says")) << log;
+}
+
 // ---- refusals ----------------------------------------------------------------------
 
 // Writes a small classic netCDF file; `body` defines what it needs in define
