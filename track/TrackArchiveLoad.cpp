@@ -244,7 +244,8 @@ int Track::loadArchive(const char* fileName, int layout) {
     std::fprintf(stderr, "%s: variable %s: median |A| %.3g is neither about 1 nor about 9.8; read "
                  "in its unit %s\n", file.c_str(), var[kArchiveAcc].c_str(), median,
                  unitName[static_cast<int>(unit)]);
-  } else if (stated != unit) {
+  } else if (stated != unit && acc.unit.find_first_not_of(' ') != std::string::npos) {
+    // A file that states no unit (a prh file's Aw has none) makes no claim to name.
     std::fprintf(stderr, "%s: variable %s: its unit says \"%s\" but the values are in %s (median "
                  "|A| %.3g); read as %s\n", file.c_str(), var[kArchiveAcc].c_str(),
                  shownText(acc.unit.c_str()).c_str(), unitName[static_cast<int>(unit)], median,

@@ -34,17 +34,6 @@ guide="$src/docs/GUIDE.md"
 . "$here/lib/program.sh" "$@"
 begin_window_test 1600x1000x24
 
-# Moves the cursor from sample $1 to sample $2 with the keys Ctrl+] / Escape
-# (200), ] / [ (20) and } / { (1).
-move_cursor() {
-  local d=$(($2 - $1)) k=() big=ctrl+bracketright mid=bracketright one=braceright
-  if [ "$d" -lt 0 ]; then d=$((-d)); big=Escape; mid=bracketleft; one=braceleft; fi
-  while [ "$d" -ge 200 ]; do k+=("$big"); d=$((d - 200)); done
-  while [ "$d" -ge 20 ]; do k+=("$mid"); d=$((d - 20)); done
-  while [ "$d" -ge 1 ]; do k+=("$one"); d=$((d - 1)); done
-  [ "${#k[@]}" = 0 ] || keys "${k[@]}"
-}
-
 # ---- 1. the record and the guide's heading script ------------------------------
 "$build/tagsim" --preset demo --rate 5 --smooth 1 --hours 0.7 --fixes 0 --format dma \
   --axes fru --mount 0,0,0 --name bw --out . >tagsim.log 2>&1 ||

@@ -13,11 +13,13 @@
 #include "TagSimulator.h"
 #include "TagWriter.h"
 #include "TempDirTest.h"
+#include "whalePath.h"
 #include "Track.h"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -220,6 +222,26 @@ TEST_F(ArchiveLoad, PositionsAreTheFixesUnlessAFixFileIsGiven) {
   const std::string said2 = cap2.finish();
   EXPECT_TRUE(has(said2, "FIXES FROM fix_file f.txt, not the ")) << said2;
   EXPECT_TRUE(has(said2, " fixes read from f.txt")) << said2;
+}
+
+// The unit is decided from the data; a line names a unit the file states
+// that the data contradict, and none comes when the file states no unit
+// (the accelerometer of a prh MATLAB file has none).
+TEST_F(ArchiveLoad, AUnitTheFileDoesNotStateIsNotNamed) {
+  TagSimulator sim(TagScenario::shortRecord(50.0));
+  TagWriter w(sim);
+  w.netcdf.metresPerSecond2 = true;
+  w.netcdf.unitText = "g";
+  ASSERT_TRUE(w.writeRecord(RAW_NETCDF, "ms2.nc"));
+  load("ms2.nc", RAW_NETCDF);
+  ASSERT_GT(count, 900) << log;
+  EXPECT_TRUE(has(log, "ms2.nc: variable A: its unit says \"g\" but the values are in m/s2 (median "
+                       "|A| ")) << log;
+  if (!TagWriter::writes(RAW_PRH_MAT)) GTEST_SKIP() << "this build writes no prh MATLAB files";
+  ASSERT_TRUE(w.writeRecord(RAW_PRH_MAT, "rec.mat"));
+  load("rec.mat", RAW_PRH_MAT);
+  ASSERT_GT(count, 900) << log;
+  EXPECT_FALSE(has(log, "its unit says")) << log;
 }
 
 // ---- refusals ----------------------------------------------------------------------
@@ -431,6 +453,141 @@ TEST_F(ArchiveLoad, ArchiveNameStartsTheRunWithAMadeConfiguration) {
   EXPECT_EQ(wp->nSamples, 5518);
   EXPECT_EQ(g.animal, ANIMAL_BEAKED);
   EXPECT_EQ(wp->tagOnH * 3600 + wp->tagOnM * 60 + wp->tagOnS, 14 * 3600 + 6 * 60 + 22);
+}
+
+
+// The median of a series (not empty).
+double median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+double circularDifference(double a, double b) {
+  double d = std::fmod(a - b, 360.0);
+  if (d > 180.0) d -= 360.0;
+  if (d <= -180.0) d += 360.0;
+  return d;
+}
+
+// The record's own angles from an accelerometer and a magnetometer vector in
+// its FRU axes (x forward, y right, z up: left-handed, so the component cross
+// product A x M points east): the tilt-compensated magnetic heading (0 north,
+// 90 east), pitch (nose-down positive) and roll (starboard-down positive),
+// degrees.
+struct RecordAngles {
+  double heading, pitch, roll;
+};
+RecordAngles recordAngles(const double a[3], const double m[3]) {
+  const double ex = a[1] * m[2] - a[2] * m[1], ey = a[2] * m[0] - a[0] * m[2],
+               ez = a[0] * m[1] - a[1] * m[0];
+  const double g = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+  const double nx = (ey * a[2] - ez * a[1]) / g;  // x of E x A / |A|: north, scaled as E
+  const double deg = kDegPerRad;
+  return {std::atan2(ex, nx) * deg, -std::asin(std::max(-1.0, std::min(1.0, a[0] / g))) * deg,
+          std::atan2(-a[1], a[2]) * deg};
+}
+
+// The beaked whale (animal frame, 1 Hz) opened by a configuration and
+// calibrated on its most level minute at the surface, with no rotation: the
+// calibration computes the azimuth itself (the heading of the stretch's mean
+// vectors, as the guide's script gives it), and the track swims forward. Its
+// heading is the record's own tilt-compensated magnetic heading plus the
+// configuration's declination; its pitch and roll are the record's less the
+// stretch's mean attitude (taken as level); the pitch is nose-down where the
+// depth grows and nose-up where it falls; each step of the dead-reckoned
+// track goes along the heading. With raw_smooth 1 a track sample is the
+// window of file samples j and j + 1, so the record's angles are taken from
+// their mean.
+TEST_F(ArchiveLoad, RealBeakedWhaleCalibratedLevelSwimsForward) {
+  SKIP_WITHOUT_REALDATA();
+  const std::string path = realDataPath("tags/beaked_whale.nc");
+  int nc = -1;
+  ASSERT_EQ(nc_open(path.c_str(), NC_NOWRITE, &nc), NC_NOERR);
+  const size_t n = 5519;
+  const std::vector<float> a = readVariable(nc, "A", 3, n), m = readVariable(nc, "M", 3, n),
+                           p = readVariable(nc, "P", 1, n);
+  nc_close(nc);
+  // The file's vectors over track sample j's window.
+  const auto windowOf = [&](int j, double wa[3], double wm[3]) {
+    for (int c = 0; c < 3; ++c) {
+      wa[c] = (a[j * 3 + c] + a[(j + 1) * 3 + c]) / 2.0;
+      wm[c] = (m[j * 3 + c] + m[(j + 1) * 3 + c]) / 2.0;
+    }
+  };
+
+  // Track samples 40 ... 99, at the surface before the first dive: the
+  // stretch's mean attitude (mean unit vectors, as the calibration takes
+  // them) is within about 1 degree of level.
+  const int from = 40, to = 100;
+  double sumA[3] = {0, 0, 0}, sumM[3] = {0, 0, 0};
+  for (int j = from; j < to; ++j) {
+    double wa[3], wm[3];
+    windowOf(j, wa, wm);
+    const double la = std::sqrt(wa[0] * wa[0] + wa[1] * wa[1] + wa[2] * wa[2]);
+    const double lm = std::sqrt(wm[0] * wm[0] + wm[1] * wm[1] + wm[2] * wm[2]);
+    for (int c = 0; c < 3; ++c) {
+      sumA[c] += wa[c] / la;
+      sumM[c] += wm[c] / lm;
+    }
+  }
+  const RecordAngles stretch = recordAngles(sumA, sumM);
+  ASSERT_LT(std::fabs(stretch.pitch), 1.5);
+  ASSERT_LT(std::fabs(stretch.roll), 1.5);
+
+  ASSERT_TRUE(writeFile("beaked_whale.nc", readFile(path)));
+  constexpr double kDeclination = -5.6;  // degrees east: El Hierro, 2013
+  GUIstruct g;
+  StreamCapture cap(2);
+  whalePath* wp = startWithConfig(&g, "raw_smooth 1\nspeed 1.5\ndeclination -5.6\n"
+                                      "nc_file beaked_whale.nc\nend\n");
+  ASSERT_EQ(wp->nSamples, 5518) << cap.finish();
+  ASSERT_TRUE(wp->track->animalFrameRecord);
+  wp->setPoint = from;
+  wp->cursor = to;
+  wp->setTagGrav();
+  const std::string said = cap.finish();
+  ASSERT_EQ(g.dataState, DATA_CALIBRATED) << said;
+  const Track& t = *wp->track;
+  EXPECT_NEAR(circularDifference(t.tagAzimuth, stretch.heading), 0.0, 0.05);
+  char line[80];
+  std::snprintf(line, sizeof line, "TAG AZIMUTH %.1f deg (computed: the record's x axis forward)\n",
+                stretch.heading);
+  EXPECT_TRUE(has(said, line)) << said;
+  EXPECT_FALSE(has(said, "CALIBRATION STRETCH NOT LEVEL")) << said;
+
+  std::vector<double> dHeading, dPitch, dRoll, dStep;
+  int descents = 0, noseDown = 0, ascents = 0, noseUp = 0;
+  for (int j = 1; j + 1 < wp->nSamples; ++j) {
+    double wa[3], wm[3];
+    windowOf(j, wa, wm);
+    const RecordAngles r = recordAngles(wa, wm);
+    dPitch.push_back(std::fabs(t.pitch[j] - (r.pitch - stretch.pitch)));
+    // Heading and roll have no meaning near the vertical.
+    if (std::fabs(r.pitch) < 70.0) {
+      dHeading.push_back(std::fabs(circularDifference(t.heading[j], r.heading + kDeclination)));
+      dRoll.push_back(std::fabs(circularDifference(t.roll[j], r.roll - stretch.roll)));
+      const double step = std::atan2(t.x[j + 1] - t.x[j], t.y[j + 1] - t.y[j]) * kDegPerRad;
+      dStep.push_back(std::fabs(circularDifference(step, t.heading[j])));
+    }
+    // The depth rate over the window's neighbours, m/s, positive down.
+    const double depthRate = (p[j + 2] - p[j - 1]) / 3.0;
+    if (depthRate > 0.5) {
+      ++descents;
+      noseDown += t.pitch[j] > 0.0f;
+    } else if (depthRate < -0.5) {
+      ++ascents;
+      noseUp += t.pitch[j] < 0.0f;
+    }
+  }
+  EXPECT_LT(median(dHeading), 1.0);
+  EXPECT_LT(median(dPitch), 0.5);
+  EXPECT_LT(median(dRoll), 0.5);
+  EXPECT_LT(median(dStep), 0.5);
+  // A dive to 1087 m and one to 239 m: over a thousand seconds each way.
+  ASSERT_GT(descents, 1000);
+  ASSERT_GT(ascents, 1000);
+  EXPECT_GT(noseDown, descents * 99 / 100);
+  EXPECT_GT(noseUp, ascents * 99 / 100);
 }
 
 }  // namespace

@@ -53,6 +53,17 @@ keys() {
   xdo key --window "$wid" "$@" || fail "could not send keys $*"
 }
 
+# Moves the cursor from sample $1 to sample $2 with the keys Ctrl+] / Escape
+# (200), ] / [ (20) and } / { (1).
+move_cursor() {
+  local d=$(($2 - $1)) k=() big=ctrl+bracketright mid=bracketright one=braceright
+  if [ "$d" -lt 0 ]; then d=$((-d)); big=Escape; mid=bracketleft; one=braceleft; fi
+  while [ "$d" -ge 200 ]; do k+=("$big"); d=$((d - 200)); done
+  while [ "$d" -ge 20 ]; do k+=("$mid"); d=$((d - 20)); done
+  while [ "$d" -ge 1 ]; do k+=("$one"); d=$((d - 1)); done
+  [ "${#k[@]}" = 0 ] || keys "${k[@]}"
+}
+
 # Pixel of overlay point ($1, $2) (x 0 to 160 from the left edge, y 0 to 120
 # from the bottom edge of the main window); sets px and py.
 overlay_pixel() {
