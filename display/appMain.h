@@ -58,7 +58,7 @@ extern int frameCount;        // number of the next movie frame
 // ---- start-up ----
 
 // The whole start-up before the event loop: globals, the console prompt for
-// the configuration name (into configName, kConfigNameSize bytes), the shared
+// the configuration name (into configName, kStartNameSize bytes), the shared
 // record and the central object (which reads the configuration and loads the
 // data set), the windowing library and the main window.
 void appInit(int* argc, char** argv, char* configName);

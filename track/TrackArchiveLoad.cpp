@@ -244,6 +244,15 @@ int Track::loadArchive(const char* fileName, int layout) {
     std::fprintf(stderr, "%s: variable %s: median |A| %.3g is neither about 1 nor about 9.8; read "
                  "in its unit %s\n", file.c_str(), var[kArchiveAcc].c_str(), median,
                  unitName[static_cast<int>(unit)]);
+  } else if (acc.unit.empty()) {
+    // Nothing stated, nothing to disagree with (a prh file never states one).
+    std::fprintf(stderr, "%s: variable %s states no unit; its values are in %s (median |A| %.3g)\n",
+                 file.c_str(), var[kArchiveAcc].c_str(), unitName[static_cast<int>(unit)], median);
+  } else if (stated == AccUnit::Unknown) {
+    std::fprintf(stderr, "%s: variable %s: its unit \"%s\" is not g or m/s2; the values are in %s "
+                 "(median |A| %.3g); read as %s\n", file.c_str(), var[kArchiveAcc].c_str(),
+                 shownText(acc.unit.c_str()).c_str(), unitName[static_cast<int>(unit)], median,
+                 unitName[static_cast<int>(unit)]);
   } else if (stated != unit) {
     std::fprintf(stderr, "%s: variable %s: its unit says \"%s\" but the values are in %s (median "
                  "|A| %.3g); read as %s\n", file.c_str(), var[kArchiveAcc].c_str(),

@@ -417,8 +417,8 @@ TEST_F(ArchiveLoad, RealRecordWithoutMagnetometerIsRefused) {
 TEST_F(ArchiveLoad, ArchiveNameStartsTheRunWithAMadeConfiguration) {
   SKIP_WITHOUT_REALDATA();
   ASSERT_TRUE(writeFile("beaked_whale.nc", readFile(realDataPath("tags/beaked_whale.nc"))));
-  char name[kConfigNameSize] = {};
-  ASSERT_TRUE(fixConfigName("beaked_whale.nc", true, name, kConfigNameSize));
+  char name[kStartNameSize] = {};
+  ASSERT_TRUE(fixConfigName("beaked_whale.nc", true, name, kStartNameSize));
   EXPECT_STREQ(name, "beaked_whale.nc");
   GUIstruct g;
   StreamCapture cap(2);
