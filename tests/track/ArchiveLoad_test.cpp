@@ -1,7 +1,7 @@
-// Tag archives (netCDF): a simulated archive in every axes convention, frame,
-// layout and cut loads equal to the same record in a text layout; gaps,
-// slower sensors, positions, the clock and the configuration's precedence;
-// the refusals; the real toolbox files.
+// Tag archives (netCDF, prh MATLAB): a simulated archive in every axes
+// convention, frame, layout and cut loads equal to the same record in a text
+// layout; gaps, slower sensors, positions, the clock and the configuration's
+// precedence; the refusals; the real toolbox and CATS files.
 #include "ArchiveConfig.h"
 #include "ConfigRun.h"
 #include "ConfigWords.h"
@@ -9,6 +9,7 @@
 #include "constants.h"
 #include "GUIstruct.h"
 #include "NetcdfWriter.h"
+#include "PrhMatWriter.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
@@ -55,10 +56,13 @@ bool has(const std::string& log, const std::string& text) {
 
 // The largest difference of the per-sample state two loads leave (unit
 // accelerometer and magnetometer vectors, east and north references,
-// dynamic acceleration, depth / 10 m), b shifted by `offset` samples.
-double largestDifference(const Track& a, int na, const Track& b, int offset) {
+// dynamic acceleration, depth / 10 m), b shifted by `offset` samples; the
+// samples `skip` marks are not compared.
+double largestDifference(const Track& a, int na, const Track& b, int offset,
+                         const std::vector<bool>& skip = {}) {
   double worst = 0.0;
   for (int i = 0; i < na; ++i) {
+    if (i < static_cast<int>(skip.size()) && skip[i]) continue;
     const int j = i + offset;
     const auto note = [&worst](double d) { worst = std::max(worst, std::fabs(d)); };
     for (int c = 0; c < 3; ++c) {
@@ -85,21 +89,41 @@ struct ArchiveCase {
   double cut;
   bool crop;
   const char* tagOn;  // the clock the load names
+  const char* unitText = "";  // netCDF: the accelerometer's unit attribute ("": the true unit)
+  // The line about the accelerometer's unit; null: none.
+  const char* unitLine = nullptr;
+  // A prh MATLAB file (5 or 7.3) instead of netCDF, with this many NaN gaps,
+  // written from the tag on its oblique mount or from a tag along the body.
+  int matVersion = 0;
+  int nanGaps = 0;
+  bool alongTheBody = false;
 };
 
 // ---- the strongest check: every convention loads as its text twin --------------
 
 TEST_F(ArchiveLoad, EveryConventionLoadsAsTheTextTwin) {
-  TagSimulator sim(TagScenario::shortRecord(50.0));
-  // The twin holds forward, right, up: the frame the archive loader turns
-  // every convention into.
+  // A tag on an oblique mount; its twin in the text layout holds forward,
+  // right, up: the frame the archive loader turns every convention into.
+  const TagScenario scenario = TagScenario::shortRecord(50.0);
+  TagSimulator sim(scenario);
   TagWriter w(sim);
   w.axes = TagWriter::kForwardRightUp;
   ASSERT_TRUE(w.writeAsciiAmd("twin.amd"));
   auto twin = load("twin.amd", RAW_ASCII_AMD);
   const int twinCount = count;
   ASSERT_GT(twinCount, 900);
+  // A prh file holds the whale frame: what the same animal's tag would read
+  // lying along the body. Its twin is that tag's record.
+  TagScenario alongBody = scenario;
+  alongBody.mountHeading = alongBody.mountPitch = alongBody.mountRoll = 0.0;
+  TagSimulator bodySim(alongBody);
+  TagWriter wb(bodySim);
+  wb.axes = TagWriter::kForwardRightUp;
+  ASSERT_TRUE(wb.writeAsciiAmd("bodytwin.amd"));
+  auto bodyTwin = load("bodytwin.amd", RAW_ASCII_AMD);
+  ASSERT_EQ(count, twinCount);
 
+  const char* const kNoUnit = "rec.mat: variable Aw states no unit; its values are in g (median |A| 1)";
   const ArchiveCase cases[] = {
       {"FRU tag (axis, sample) g", "FRU", "tag", false, true, false, 0.0, false, "10:00:00"},
       {"FRD tag (sample, axis) m/s2", "FRD", "tag", true, false, false, 0.0, false, "10:00:00"},
@@ -108,29 +132,90 @@ TEST_F(ArchiveLoad, EveryConventionLoadsAsTheTextTwin) {
       {"RBD: axes in another order", "RBD", "tag", false, false, true, 0.0, false, "10:00:00"},
       {"BLU, a cut by udm_segment", "BLU", "tag", false, true, false, 60.0, false, "10:01:00"},
       {"FRU, a cut by crop", "FRU", "animal", false, true, true, 30.0, true, "10:00:30"},
+      {"FRU, a unit it does not know", "FRU", "tag", false, true, false, 0.0, false, "10:00:00",
+       "gravity",
+       "rec.nc: variable A: its unit \"gravity\" is not g or m/s2; the values are in g (median "
+       "|A| 1); read as g"},
+      {"prh MATLAB 5, oblique mount", "FRD", "animal", false, false, false, 0.0, false,
+       "10:00:00", "", kNoUnit, 5},
+      {"prh MATLAB 5, oblique mount, NaN gaps", "FRD", "animal", false, false, false, 0.0, false,
+       "10:00:00", "", kNoUnit, 5, 3},
+      {"prh MATLAB 7.3, NaN gaps", "FRD", "animal", false, false, false, 0.0, false, "10:00:00",
+       "", kNoUnit, 73, 2},
+      {"prh MATLAB 7.3, tag along the body", "FRD", "animal", false, false, false, 0.0, false,
+       "10:00:00", "", kNoUnit, 73, 0, true},
   };
   for (const ArchiveCase& c : cases) {
     SCOPED_TRACE(c.label);
-    NetcdfRecordOptions o;
-    o.axes = c.axes;
-    o.frame = c.frame;
-    o.metresPerSecond2 = c.metresPerSecond2;
-    o.axisFirst = c.axisFirst;
-    o.netcdf4 = c.netcdf4;
-    o.cutSeconds = c.cut;
-    o.cutByCrop = c.crop;
-    ASSERT_TRUE(writeNetcdfRecord(sim, "rec.nc", o));
     gui.rawSampleRate = 5.0f;  // the file's rate wins
     gui.tagOnSec = 0.0f;
-    auto t = load("rec.nc", RAW_NETCDF);
+    gui.declination = 0.0f;
+    std::unique_ptr<Track> t;
+    const Track* expected = twin.get();
+    std::vector<bool> skip;  // track samples whose window holds a gap
+    if (c.matVersion == 0) {
+      NetcdfRecordOptions o;
+      o.axes = c.axes;
+      o.frame = c.frame;
+      o.metresPerSecond2 = c.metresPerSecond2;
+      o.axisFirst = c.axisFirst;
+      o.netcdf4 = c.netcdf4;
+      o.cutSeconds = c.cut;
+      o.cutByCrop = c.crop;
+      o.unitText = c.unitText;
+      ASSERT_TRUE(writeNetcdfRecord(sim, "rec.nc", o));
+      t = load("rec.nc", RAW_NETCDF);
+      EXPECT_TRUE(has(log, std::string("tag-on ") + c.tagOn + " from dephist_device_datetime_start"))
+          << log;
+    } else {
+      expected = bodyTwin.get();
+      PrhMatOptions o;
+      o.mat73 = c.matVersion == 73;
+      o.nanGaps = c.nanGaps;
+      ASSERT_TRUE(writePrhMat(c.alongTheBody ? bodySim : sim, "rec.mat", o));
+      t = load("rec.mat", RAW_PRH_MAT);
+      // Only the samples on the animal, from the clock of the first of them.
+      EXPECT_TRUE(has(log, "rec.mat: tagon: samples 26 to " + std::to_string(25 + sim.rawCount()) +
+                               " of " + std::to_string(25 + sim.rawCount() + 15) +
+                               " are on the animal")) << log;
+      EXPECT_TRUE(has(log, std::string("rec.mat: tag-on ") + c.tagOn + " from DN\n")) << log;
+      EXPECT_TRUE(has(log, "rec.mat: declination 10.00 degrees from INFO.magfield.dec (the "
+                           "configuration gives none)")) << log;
+      EXPECT_NEAR(gui.declination, 10.0f, 1e-4f);
+      // A gap is carried from its neighbour: it changes the track samples
+      // whose decimation window (2 x raw_smooth samples) holds it.
+      long long firstGap = -1, gapValues = 0;
+      skip.assign(static_cast<size_t>(twinCount), false);
+      for (int j = 0; j < 25 + sim.rawCount(); ++j) {
+        if (!prhNanSample(sim, o, j)) continue;
+        if (firstGap < 0) firstGap = j + 1;
+        gapValues += 3;
+        const int raw = j - 25;
+        for (int s = raw / 10 - 1; s <= raw / 10; ++s)
+          if (s >= 0 && s < twinCount) skip[static_cast<size_t>(s)] = true;
+      }
+      ASSERT_EQ(gapValues, 3LL * kNanGapSamples * c.nanGaps);
+      for (const char* v : {"Aw", "Mw"}) {
+        const std::string line = std::string("rec.mat: variable ") + v + ": " +
+                                 std::to_string(gapValues) + " not a number (gaps), first at sample " +
+                                 std::to_string(firstGap) + ";";
+        EXPECT_EQ(has(log, line), c.nanGaps > 0) << line << "\n" << log;
+      }
+      EXPECT_LT(largestDifference(*t, count, *expected, 0), 0.02);
+    }
     const int offset = static_cast<int>(std::lround(c.cut * 50.0)) / 10;
     ASSERT_EQ(count, twinCount - offset) << log;
     EXPECT_FLOAT_EQ(gui.rawSampleRate, 50.0f);
-    EXPECT_LT(largestDifference(*t, count, *twin, offset), 1e-4);
+    EXPECT_LT(largestDifference(*t, count, *expected, offset, skip), 1e-4);
     EXPECT_EQ(t->animalFrameRecord, std::string(c.frame) == "animal");
-    EXPECT_TRUE(has(log, std::string("tag-on ") + c.tagOn + " from dephist_device_datetime_start"))
-        << log;
     EXPECT_EQ(has(log, "in the animal frame"), std::string(c.frame) == "animal") << log;
+    if (c.unitLine != nullptr) {
+      EXPECT_TRUE(has(log, c.unitLine)) << log;
+    } else {
+      EXPECT_FALSE(has(log, " unit")) << log;
+    }
+    // A file that states no unit has none to disagree with.
+    EXPECT_FALSE(has(log, "its unit says \"\"")) << log;
   }
 }
 
