@@ -16,9 +16,13 @@
 #include "TempDirTest.h"
 #include "Track.h"
 
+#include "RawChannelSink.h"
+
 #include <gtest/gtest.h>
+#include <matio.h>
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -487,6 +491,116 @@ TEST_F(ArchiveLoad, RealBeakedWhaleLoadsAsItsTextConversion) {
   EXPECT_TRUE(has(log, "variable A: its unit says \"m/s2\" but the values are in g")) << log;
   EXPECT_TRUE(has(log, "is written yyyy-mm-dd, not as dephist_device_regset \"dd/mm/yyyy "
                        "HH:MM:SS\" says; read by its form")) << log;
+}
+
+// The CATS prh file of a killer whale, through the loader: only its tag-on
+// samples, its declination, and after the usual calibration on a level
+// stretch the program's pitch and roll follow the file's own.
+TEST_F(ArchiveLoad, RealCatsFileGivesTheFilesOwnPitchAndRoll) {
+  SKIP_WITHOUT_REALDATA();
+  const std::string path = realDataPath("tags/corky210816-97_10Hzprh.mat");
+  const int k = 2;  // raw_smooth of the configuration made from the file: a 5 Hz track
+  gui.rawSmooth = k;
+  gui.declinationGiven = false;
+  gui.declination = 0.0f;
+  auto t = load(path.c_str(), RAW_PRH_MAT);
+  EXPECT_TRUE(has(log, "corky210816-97_10Hzprh.mat: tagon: samples 162 to 6777 of 6908 are on the "
+                       "animal")) << log;
+  const int onAnimal = 6777 - 162 + 1;
+  ASSERT_EQ(onAnimal, 6616);
+  ASSERT_EQ(count, onAnimal / k - 1) << log;
+  EXPECT_TRUE(has(log, "corky210816-97_10Hzprh.mat: declination 11.24 degrees from "
+                       "INFO.magfield.dec (the configuration gives none)")) << log;
+  EXPECT_NEAR(gui.declination, 11.24f, 0.005f);
+  EXPECT_TRUE(has(log, "corky210816-97_10Hzprh.mat: tag-on 10:00:24 from DN")) << log;
+  EXPECT_TRUE(has(log, "variable Aw states no unit; its values are in g")) << log;
+  EXPECT_FALSE(has(log, "its unit says")) << log;
+
+  // The file's own pitch and roll (radians, per raw sample), decimated as the
+  // loader decimates the sensors: roll, which wraps at +-180 degrees, through
+  // its sine and cosine. A track sample whose window holds a NaN there is not
+  // compared.
+  mat_t* mat = Mat_Open(path.c_str(), MAT_ACC_RDONLY);
+  ASSERT_NE(mat, nullptr);
+  std::vector<float> decimated[3];  // pitch, sin roll, cos roll per track sample
+  std::vector<bool> gap(static_cast<size_t>(count), false);
+  const double toDeg = 180.0 / 3.14159265358979323846;
+  for (int which = 0; which < 3; ++which) {
+    matvar_t* v = Mat_VarRead(mat, which == 0 ? "pitch" : "roll");
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->class_type, MAT_C_DOUBLE);
+    ASSERT_EQ(v->dims[0] * v->dims[1], 6908u);
+    const double* d = static_cast<const double*>(v->data);
+    RawChannelSink sink(k, onAnimal);
+    for (int i = 161; i < 6777; ++i) {
+      const double r = d[i];
+      sink.push(static_cast<float>(which == 0 ? r * toDeg : which == 1 ? std::sin(r) : std::cos(r)));
+      if (std::isnan(r))
+        for (int s = (i - 161) / k - 1; s <= (i - 161) / k; ++s)
+          if (s >= 0 && s < count) gap[static_cast<size_t>(s)] = true;
+    }
+    Mat_VarFree(v);
+    float* out = nullptr;
+    ASSERT_EQ(sink.finish(onAnimal, out), count);
+    decimated[which].assign(out, out + count);
+    delete[] out;
+  }
+  Mat_Close(mat);
+  const std::vector<float>& filePitch = decimated[0];
+  std::vector<float> fileRoll(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    fileRoll[i] = static_cast<float>(std::atan2(decimated[1][i], decimated[2][i]) * toDeg);
+
+  // A level stretch: the minute where the file's pitch and roll stray least
+  // from 0.
+  const int window = 60 * 10 / k;
+  int best = -1;
+  float bestWorst = 1e9f;
+  for (int s = 0; s + window <= count; s += 5) {
+    float worst = 0.0f;
+    for (int i = s; i < s + window; ++i)
+      worst = gap[static_cast<size_t>(i)] ? 1e9f
+                                          : std::max({worst, std::fabs(filePitch[i]), std::fabs(fileRoll[i])});
+    if (worst < bestWorst) bestWorst = worst, best = s;
+  }
+  ASSERT_GE(best, 0);
+  ASSERT_LT(bestWorst, 10.0f);
+  {
+    StreamCapture quiet(2);
+    ASSERT_TRUE(t->SetGrav(best, best + window));
+    // Forward is the file's x axis (the whale frame): the tag azimuth that
+    // turns the calibration's horizontal axes onto it.
+    t->tagAzimuth = static_cast<float>(std::atan2(t->horizH[0], t->horizK[0]) * 180.0 / 3.14159265358979323846);
+    t->defineTrack(0, count);
+    quiet.finish();
+  }
+  // The program's pitch is positive nose-down, the file's nose-up: one is
+  // the other's negative. Both take roll positive starboard-down.
+  double sp = 0, sq = 0, spp = 0, sqq = 0, spq = 0, pitchSq = 0, rollSq = 0;
+  int used = 0;
+  for (int i = 0; i < count; ++i) {
+    if (gap[static_cast<size_t>(i)]) continue;
+    const double p = t->pitch[i], q = -filePitch[i];
+    sp += p, sq += q, spp += p * p, sqq += q * q, spq += p * q;
+    pitchSq += (p - q) * (p - q);
+    double dr = t->roll[i] - fileRoll[i];
+    dr -= 360.0 * std::round(dr / 360.0);
+    rollSq += dr * dr;
+    ++used;
+  }
+  ASSERT_GT(used, count * 9 / 10);
+  const double cov = spq / used - sp / used * sq / used;
+  const double corr =
+      cov / std::sqrt((spp / used - sp / used * sp / used) * (sqq / used - sq / used * sq / used));
+  SCOPED_TRACE("level stretch: track samples " + std::to_string(best) + " ... " +
+               std::to_string(best + window));
+  EXPECT_GT(corr, 0.999);
+  EXPECT_LT(std::sqrt(pitchSq / used), 1.0);  // degrees (0.11 found)
+  EXPECT_LT(std::sqrt(rollSq / used), 1.0);   // degrees (0.24 found)
+  // The whale rolls over and dives steeply in this record: the comparison
+  // covers more than level swimming.
+  EXPECT_GT(*std::max_element(filePitch.begin(), filePitch.end()), 60.0f);
+  EXPECT_GT(*std::max_element(fileRoll.begin(), fileRoll.end()), 150.0f);
 }
 
 TEST_F(ArchiveLoad, RealRecordWithoutMagnetometerIsRefused) {
