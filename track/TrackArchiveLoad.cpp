@@ -47,6 +47,9 @@ constexpr long long kMaxWindow = 65536;    // samples of another sensor per bloc
 constexpr int kUnitBlocks = 64;            // blocks of the subsample that decides the unit
 constexpr int kUnitBlockSamples = 128;
 constexpr double kDaySeconds = 86400.0;
+// Degrees within which the configuration's declination is the file's own: the
+// configuration made from a file writes it to 4 decimals, read back as a float.
+constexpr double kSameDeclination = 1e-4;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 const char* const kSensorWhat[kArchiveSensorCount] = {"accelerometer", "magnetometer", "depth"};
@@ -396,6 +399,11 @@ int Track::loadArchive(const char* fileName, int layout) {
     const double d = rec.declinationDegrees;
     if (!(d >= -180.0 && d <= 180.0)) {
       std::fprintf(stderr, "%s: declination %g from %s is not -180 ... 180 degrees; not used\n",
+                   file.c_str(), d, source.c_str());
+    } else if (gui->declinationGiven &&
+               std::fabs(d - static_cast<double>(gui->declination)) <= kSameDeclination) {
+      // The configuration made from this file states the file's own value.
+      std::fprintf(stderr, "%s: declination %.2f degrees from %s, the same as the configuration's\n",
                    file.c_str(), d, source.c_str());
     } else if (gui->declinationGiven) {
       std::fprintf(stderr, "%s: declination %.2f degrees from %s; the configuration's declination "

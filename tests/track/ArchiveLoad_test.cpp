@@ -280,6 +280,20 @@ TEST_F(ArchiveLoad, PrecedenceBetweenFileAndConfiguration) {
   EXPECT_TRUE(has(log, "raw_sample 25 of the configuration is not the file's rate 50 Hz (variable "
                        "A); the file's rate is used")) << log;
   EXPECT_FALSE(has(log, "dephist_device_regset")) << log;  // the date agrees with its claim
+
+  // A declination of the configuration wins over the file's (10 degrees)
+  // unless it is the file's own.
+  ASSERT_TRUE(writePrhMat(sim, "rec.mat", PrhMatOptions()));
+  gui.declinationGiven = true;
+  for (const float given : {3.0f, 10.00004f}) {
+    gui.declination = given;
+    load("rec.mat", RAW_PRH_MAT);
+    EXPECT_TRUE(has(log, given == 3.0f ? "rec.mat: declination 10.00 degrees from INFO.magfield.dec; "
+                                         "the configuration's declination 3 is used\n"
+                                       : "rec.mat: declination 10.00 degrees from INFO.magfield.dec, "
+                                         "the same as the configuration's\n")) << log;
+    EXPECT_EQ(gui.declination, given);
+  }
 }
 
 // Positions become the fixes at their clock times; a fix_file wins.
@@ -630,6 +644,28 @@ TEST_F(ArchiveLoad, ArchiveNameStartsTheRunWithAMadeConfiguration) {
   EXPECT_EQ(wp->nSamples, 5518);
   EXPECT_EQ(g.animal, ANIMAL_BEAKED);
   EXPECT_EQ(wp->tagOnH * 3600 + wp->tagOnM * 60 + wp->tagOnS, 14 * 3600 + 6 * 60 + 22);
+
+  // The CATS file's name (26 characters, longer than a configuration's may
+  // be) opens it too; the configuration made from it states the file's own
+  // declination, which the load does not take for the configuration's.
+  const char* cats = "corky210816-97_10Hzprh.mat";
+  ASSERT_TRUE(writeFile(cats, readFile(realDataPath("tags/corky210816-97_10Hzprh.mat"))));
+  char catsName[kStartNameSize] = {};
+  ASSERT_TRUE(fixConfigName(cats, true, catsName, kStartNameSize));
+  EXPECT_STREQ(catsName, cats);
+  GUIstruct g2;
+  StreamCapture cap2(2);
+  wp = startWithFile(&g2, catsName);
+  const std::string said2 = cap2.finish();
+  EXPECT_TRUE(has(said2, "CONFIG MADE FROM corky210816-97_10Hzprh.mat (save the lines below as a "
+                         ".txt file to edit them):\ntagon_hms 10 0 24\nraw_sample 10\nraw_smooth 2\n"
+                         "declination 11.2419\nname corky210816-97_10Hz\n"
+                         "mat_file corky210816-97_10Hzprh.mat\nend\n")) << said2;
+  EXPECT_TRUE(has(said2, "corky210816-97_10Hzprh.mat: declination 11.24 degrees from "
+                         "INFO.magfield.dec, the same as the configuration's\n")) << said2;
+  EXPECT_FALSE(has(said2, "the configuration's declination 11.2419 is used")) << said2;
+  EXPECT_EQ(wp->nSamples, 6616 / 2 - 1);
+  EXPECT_NEAR(g2.declination, 11.2419f, 1e-4f);
 }
 
 }  // namespace
