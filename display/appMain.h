@@ -59,7 +59,7 @@ extern long framesDrawn;      // frames drawn by the display callback since star
 // ---- start-up ----
 
 // The whole start-up before the event loop: globals, the console prompt for
-// the configuration name (into configName, kConfigNameSize bytes), the shared
+// the configuration name (into configName, kStartNameSize bytes), the shared
 // record and the central object (which reads the configuration and loads the
 // data set), the windowing library and the main window.
 void appInit(int* argc, char** argv, char* configName);

@@ -21,9 +21,10 @@ void promptConfigName(FILE* in, FILE* err, char* configName) {
   std::fprintf(err, "\n");
   configName[0] = '\0';
   if (!got) return;
-  if (cut || !fixConfigName(word, true, configName, kConfigNameSize)) {
-    const bool keep = std::strstr(word, "txt") != nullptr || std::strstr(word, "bin") != nullptr;
-    std::fprintf(err, "NAME TOO LONG (at most %d characters) %s%s\n", kConfigNameSize - 1,
+  if (cut || !fixConfigName(word, true, configName, kStartNameSize)) {
+    const bool keep = isArchiveName(word) || std::strstr(word, "txt") != nullptr ||
+                      std::strstr(word, "bin") != nullptr;
+    std::fprintf(err, "NAME TOO LONG (at most %d characters) %s%s\n", startNameLimit(word),
                  shownText(word).c_str(), keep ? "" : ".txt");
     configName[0] = '\0';
   }

@@ -13,9 +13,11 @@ struct GUIstruct;
 // ---- configuration file name typed at the console ----
 
 // Writes "Enter File Name: " to err, reads one word from in, writes "\n" and
-// makes the configuration file name in configName (kConfigNameSize bytes): a
-// word containing "bin" or "txt" is used as typed, any other gets ".txt"
-// appended. A name that would not fit is reported ("NAME TOO LONG ...") and,
+// makes the configuration file name in configName (kStartNameSize bytes): a
+// word containing "bin" or "txt" or naming a tag archive (".nc", ".mat") is
+// used as typed, any other gets ".txt" appended. A configuration's name may
+// have kConfigNameSize - 1 characters, an archive's as many as its data key
+// accepts. A name that would not fit is reported ("NAME TOO LONG ...") and,
 // like the end of input, leaves configName empty: opening it fails and the
 // configuration reader asks again.
 void promptConfigName(FILE* in, FILE* err, char* configName);

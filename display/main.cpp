@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   // Past a file-size limit a write fails like one on a full disk, and is
   // reported, instead of ending the run (and the session's unsaved work).
   std::signal(SIGXFSZ, SIG_IGN);
-  char configName[kConfigNameSize] = {};
+  char configName[kStartNameSize] = {};
   appInit(&argc, argv, configName);
   enterMainLoop();  // never returns: the event loop ends the process
   return 0;

@@ -15,9 +15,19 @@ bool readConfigWord(FILE* in, char* buf, int size, bool* truncated = nullptr);
 
 // The configuration file name for a typed word: the word itself when it
 // contains "txt" (or "bin" when acceptBin is set) or ends in ".nc" or ".mat"
-// (a tag archive), else the word with ".txt" appended. Written into name (nameSize bytes) only when the whole result
-// fits; returns false, leaving name unchanged, when it would not.
+// (a tag archive), else the word with ".txt" appended. Written into name
+// (nameSize bytes) only when the whole result fits there and within
+// startNameLimit(word) characters; returns false, leaving name unchanged,
+// when it would not.
 bool fixConfigName(const char* word, bool acceptBin, char* name, int nameSize);
+
+// True when word names a tag archive opened as named (ends in ".nc" or ".mat").
+bool isArchiveName(const char* word);
+
+// The most characters a name typed at the start may have: an archive's name
+// as many as its data key accepts (kArchiveNameSize - 1), any other
+// configuration name kConfigNameSize - 1.
+int startNameLimit(const char* word);
 
 // The number of edits (a character inserted, deleted or replaced, or two
 // neighbouring characters swapped) that turn a into b; any number above

@@ -47,6 +47,9 @@ constexpr long long kMaxWindow = 65536;    // samples of another sensor per bloc
 constexpr int kUnitBlocks = 64;            // blocks of the subsample that decides the unit
 constexpr int kUnitBlockSamples = 128;
 constexpr double kDaySeconds = 86400.0;
+// Degrees within which the configuration's declination is the file's own: the
+// configuration made from a file writes it to 4 decimals, read back as a float.
+constexpr double kSameDeclination = 1e-4;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 const char* const kSensorWhat[kArchiveSensorCount] = {"accelerometer", "magnetometer", "depth"};
@@ -244,8 +247,16 @@ int Track::loadArchive(const char* fileName, int layout) {
     std::fprintf(stderr, "%s: variable %s: median |A| %.3g is neither about 1 nor about 9.8; read "
                  "in its unit %s\n", file.c_str(), var[kArchiveAcc].c_str(), median,
                  unitName[static_cast<int>(unit)]);
-  } else if (stated != unit && acc.unit.find_first_not_of(' ') != std::string::npos) {
-    // A file that states no unit (a prh file's Aw has none) makes no claim to name.
+  } else if (acc.unit.find_first_not_of(' ') == std::string::npos) {
+    // Nothing stated, nothing to disagree with (a prh file never states one).
+    std::fprintf(stderr, "%s: variable %s states no unit; its values are in %s (median |A| %.3g)\n",
+                 file.c_str(), var[kArchiveAcc].c_str(), unitName[static_cast<int>(unit)], median);
+  } else if (stated == AccUnit::Unknown) {
+    std::fprintf(stderr, "%s: variable %s: its unit \"%s\" is not g or m/s2; the values are in %s "
+                 "(median |A| %.3g); read as %s\n", file.c_str(), var[kArchiveAcc].c_str(),
+                 shownText(acc.unit.c_str()).c_str(), unitName[static_cast<int>(unit)], median,
+                 unitName[static_cast<int>(unit)]);
+  } else if (stated != unit) {
     std::fprintf(stderr, "%s: variable %s: its unit says \"%s\" but the values are in %s (median "
                  "|A| %.3g); read as %s\n", file.c_str(), var[kArchiveAcc].c_str(),
                  shownText(acc.unit.c_str()).c_str(), unitName[static_cast<int>(unit)], median,
@@ -388,6 +399,11 @@ int Track::loadArchive(const char* fileName, int layout) {
     const double d = rec.declinationDegrees;
     if (!(d >= -180.0 && d <= 180.0)) {
       std::fprintf(stderr, "%s: declination %g from %s is not -180 ... 180 degrees; not used\n",
+                   file.c_str(), d, source.c_str());
+    } else if (gui->declinationGiven &&
+               std::fabs(d - static_cast<double>(gui->declination)) <= kSameDeclination) {
+      // The configuration made from this file states the file's own value.
+      std::fprintf(stderr, "%s: declination %.2f degrees from %s, the same as the configuration's\n",
                    file.c_str(), d, source.c_str());
     } else if (gui->declinationGiven) {
       std::fprintf(stderr, "%s: declination %.2f degrees from %s; the configuration's declination "

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "GUIstruct.h"
 #include "InputFile.h"
@@ -52,7 +53,7 @@ constexpr const char* kRepairAction = "each carried from its neighbour sample";
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
 
 void reportOpenFailure(const char* name) {
-  std::fprintf(stderr, "%s%s\n", kOpenFailure, name);
+  std::fprintf(stderr, "%s%s\n", kOpenFailure, shownText(name).c_str());
 }
 
 // Opens name with mode; reports the failure and its reason and gives nullptr
@@ -162,7 +163,7 @@ bool repairMotionChannels(Track& t, int n, const char* fileName, const BadValueT
                           const char* place) {
   if (n == 0) {
     tally.report(stderr, fileName, "the record is refused", place);
-    std::fprintf(stderr, "%s: no usable sample; the record is refused\n", fileName);
+    std::fprintf(stderr, "%s: no usable sample; the record is refused\n", shownText(fileName).c_str());
     return false;
   }
   // A channel without one usable value refuses the record: the tally is then
@@ -171,7 +172,8 @@ bool repairMotionChannels(Track& t, int n, const char* fileName, const BadValueT
   for (const MotionChannel& c : kMotionChannels) {
     if (!fillFromNeighbours(t.*c.data, n)) {
       tally.report(stderr, fileName, "the record is refused", place);
-      std::fprintf(stderr, "%s: no usable %s value; the record is refused\n", fileName, c.what);
+      std::fprintf(stderr, "%s: no usable %s value; the record is refused\n",
+                   shownText(fileName).c_str(), c.what);
       return false;
     }
   }
@@ -182,7 +184,8 @@ bool repairMotionChannels(Track& t, int n, const char* fileName, const BadValueT
 // Reports a text file that ends before its declared count.
 void reportShortFile(const char* fileName, int present, int declared) {
   if (present < declared)
-    std::fprintf(stderr, "%s: %d of %d samples read (the file ends early)\n", fileName, present,
+    std::fprintf(stderr, "%s: %d of %d samples read (the file ends early)\n",
+                 shownText(fileName).c_str(), present,
                  declared);
 }
 
@@ -240,9 +243,10 @@ int finishMotionChannels(Track& t, MotionSinks& sinks, int n, const char* fileNa
     for (float* o : out) delete[] o;
     tally.report(stderr, fileName, "the record is refused", place);
     if (refused < 0) {
-      std::fprintf(stderr, "%s: no usable sample; the record is refused\n", fileName);
+      std::fprintf(stderr, "%s: no usable sample; the record is refused\n", shownText(fileName).c_str());
     } else {
-      std::fprintf(stderr, "%s: no usable %s value; the record is refused\n", fileName,
+      std::fprintf(stderr, "%s: no usable %s value; the record is refused\n",
+                   shownText(fileName).c_str(),
                    kMotionChannels[refused].what);
     }
     for (const MotionChannel& c : kMotionChannels) releaseChannel(t.*c.data);
@@ -359,9 +363,10 @@ int readCount(TokenReader& in, const char* fileName) {
   const NumberRead r = in.readInt(n);
   if (r == NumberRead::Good) return n;
   if (r == NumberRead::End) {
-    std::fprintf(stderr, "%s: no sample count (the file is empty)\n", fileName);
+    std::fprintf(stderr, "%s: no sample count (the file is empty)\n", shownText(fileName).c_str());
   } else {
-    std::fprintf(stderr, "%s: the sample count \"%s\" is %s\n", fileName, in.tally().firstToken(),
+    std::fprintf(stderr, "%s: the sample count \"%s\" is %s\n", shownText(fileName).c_str(),
+                 in.tally().firstToken(),
                  numberCheckText(in.tally().firstReason()));
   }
   return 0;
@@ -474,6 +479,7 @@ void Track::loadRawTagData(const char* name, int fileNumber, int& count, int lay
 bool Track::loadCal(const char* fileName) {
   FILE* f = openReported(fileName, "r");
   if (!f) return false;
+  const std::string shown = shownText(fileName);
   TokenReader in(f);
   char word[kHeaderWordSize];
   // Every token the record needs, in the file's order, with the sensor whose
@@ -513,7 +519,7 @@ bool Track::loadCal(const char* fileName) {
       complete = readWord(in, word, sizeof word);
       wordLine = in.line();
       if (!complete)
-        std::fprintf(stderr, "%s: the file ends before the %s values\n", fileName, t.sensor);
+        std::fprintf(stderr, "%s: the file ends before the %s values\n", shown.c_str(), t.sensor);
       continue;
     }
     const NumberRead r = in.readFloat(values[i]);
@@ -521,7 +527,7 @@ bool Track::loadCal(const char* fileName) {
     complete = false;
     const char* axis = t.axis >= 0 ? kAxes[t.axis] : "";
     if (r == NumberRead::End) {
-      std::fprintf(stderr, "%s: %s %s%s%s is missing\n", fileName, t.sensor, axis,
+      std::fprintf(stderr, "%s: %s %s%s%s is missing\n", shown.c_str(), t.sensor, axis,
                    t.axis >= 0 ? " " : "", t.what);
     } else if (tokens[i - 1].value == nullptr &&
                strayBeforeValues(word, in.tally().firstToken(), in.tally().firstReason(),
@@ -529,9 +535,9 @@ bool Track::loadCal(const char* fileName) {
       // The word of this group was a token too many of the group before (a
       // number, or a word followed by this group's own name): name that one.
       std::fprintf(stderr, "%s: unexpected token \"%s\" at line %ld, before the %s values\n",
-                   fileName, shownText(word).c_str(), wordLine, t.sensor);
+                   shown.c_str(), shownText(word).c_str(), wordLine, t.sensor);
     } else {
-      std::fprintf(stderr, "%s: %s %s%s%s at line %ld is %s (\"%s\")\n", fileName, t.sensor, axis,
+      std::fprintf(stderr, "%s: %s %s%s%s at line %ld is %s (\"%s\")\n", shown.c_str(), t.sensor, axis,
                    t.axis >= 0 ? " " : "", t.what, in.tally().firstLine(),
                    numberCheckText(in.tally().firstReason()), in.tally().firstToken());
     }
@@ -544,13 +550,13 @@ bool Track::loadCal(const char* fileName) {
     if (in.next(b, e)) {
       std::fprintf(stderr,
                    "%s: unexpected token \"%s\" at line %ld, after the depth coefficients\n",
-                   fileName, shownText(b, e, BadValueTally::kTokenChars).c_str(), in.line());
+                   shown.c_str(), shownText(b, e, BadValueTally::kTokenChars).c_str(), in.line());
       complete = false;
     }
   }
   std::fclose(f);
   if (!complete) {
-    std::fprintf(stderr, "%s: calibration refused; the record is not loaded\n", fileName);
+    std::fprintf(stderr, "%s: calibration refused; the record is not loaded\n", shown.c_str());
     return false;
   }
   for (int i = 0; i < nTokens; ++i)
@@ -572,7 +578,8 @@ int Track::loadBinaryRaw(const char* fileName) {
   const void* nul = std::memchr(header, '\0', got);
   if (!nul) {
     std::fprintf(stderr, "NO HEADER END WITHIN %d BYTES\n", kBinaryHeaderSize);
-    std::fprintf(stderr, "%s is not a tag record: no text header ended by a NUL byte\n", fileName);
+    std::fprintf(stderr, "%s is not a tag record: no text header ended by a NUL byte\n",
+                 shownText(fileName).c_str());
     std::fclose(f);
     return 0;
   }
@@ -602,7 +609,8 @@ int Track::loadBinaryRaw(const char* fileName) {
   int number = -1;
   if (found < 2 || parseNumberToken(tokens[1][0], tokens[1][1], number) != NumberCheck::Good ||
       number < 0) {
-    std::fprintf(stderr, "%s is not a tag record: its header has no tag number\n", fileName);
+    std::fprintf(stderr, "%s is not a tag record: its header has no tag number\n",
+                 shownText(fileName).c_str());
     std::fclose(f);
     return 0;
   }
@@ -755,7 +763,8 @@ int readMTChannel(const char* fileName, Begin begin, Take take) {
   std::fprintf(stderr, "CAL MIN %s %g\n\n", text(152).c_str(), h.calMin);
   std::fprintf(stderr, "BITS %d\n", h.bits);
   if (const char* problem = h.conversionProblem()) {
-    std::fprintf(stderr, "%s: header %s; the channel is refused\n", fileName, problem);
+    std::fprintf(stderr, "%s: header %s; the channel is refused\n", shownText(fileName).c_str(),
+                 problem);
     std::fclose(f);
     return 0;
   }
@@ -812,7 +821,7 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
       return 0;
     }
   }
-  std::fprintf(stderr, "FILE %s\n", baseName);
+  std::fprintf(stderr, "FILE %s\n", shownText(baseName).c_str());
 
   // Each channel file has its own length, its own sink and its own tally.
   // Readings outside their quantity's range lose their value and are noted
@@ -860,7 +869,8 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
   for (int c = 0; c < kMotionChannelCount; ++c) {
     tallies[c].report(stderr, names[c], kRepairAction, "sample");
     if (n[c] == 0 || sinks[c]->firstUsable() < 0) {
-      std::fprintf(stderr, "%s: no usable sample; the record is refused\n", names[c]);
+      std::fprintf(stderr, "%s: no usable sample; the record is refused\n",
+                   shownText(names[c]).c_str());
       releaseMotionChannels(*this);
       return 0;
     }
@@ -953,7 +963,7 @@ int Track::loadAskii3files(const char* baseName) {
     const int first = files[file].first, columns = files[file].columns;
     char name[kComposeSize];
     const int len = std::snprintf(name, sizeof name, "%s%s", baseName, files[file].suffix);
-    std::fprintf(stderr, "LOAD %s\n", name);
+    std::fprintf(stderr, "LOAD %s\n", shownText(name).c_str());
     if (len <= 0 || len >= static_cast<int>(sizeof name)) {
       reportOpenFailure(name);
       if (file > 0) releaseMotionChannels(*this);
@@ -988,7 +998,8 @@ int Track::loadAskii3files(const char* baseName) {
     for (int c = first; c < first + columns && usable; ++c) {
       const long long firstUsable = (*sinks)[c]->firstUsable();
       if (present[file] == 0 || firstUsable < 0 || firstUsable >= present[file]) {
-        std::fprintf(stderr, "%s: no usable sample; the record is refused\n", name);
+        std::fprintf(stderr, "%s: no usable sample; the record is refused\n",
+                     shownText(name).c_str());
         usable = false;
       }
     }

@@ -139,6 +139,9 @@ whalePath::whalePath(char* configName, GUIstruct* g) : whalePath(g) {
   buildStartupObjects(config);
 }
 
+static_assert(kArchiveNameSize == kDataFileNameSize,
+              "an archive's name typed at the start may be as long as its data key accepts");
+
 namespace {
 
 // Opens a configuration: the file itself, or for an archive's name (".nc",
@@ -191,10 +194,11 @@ FILE* whalePath::openConfiguration(char* configName, FILE* in, FILE* err) {
       std::exit(1);
     }
     if (word[0] == 'q') std::exit(1);
-    if (cut || !fixConfigName(word, false, configName, kConfigNameSize)) {
+    if (cut || !fixConfigName(word, false, configName, kStartNameSize)) {
       // The name (with ".txt") does not fit the name buffer: it cannot be opened.
-      std::snprintf(tried, sizeof tried, std::strstr(word, "txt") ? "%s" : "%s.txt", word);
-      std::fprintf(err, "NAME TOO LONG (at most %d characters) %s\n", kConfigNameSize - 1,
+      std::snprintf(tried, sizeof tried,
+                    std::strstr(word, "txt") || isArchiveName(word) ? "%s" : "%s.txt", word);
+      std::fprintf(err, "NAME TOO LONG (at most %d characters) %s\n", startNameLimit(word),
                    shownText(tried).c_str());
       continue;
     }

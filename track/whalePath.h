@@ -224,7 +224,7 @@ class whalePath {
   // display/whalePathDisplayObjects.cpp.
   // Full start-up: defaults, the configuration file (asking again on the
   // console while configName cannot be opened; configName is the caller's
-  // kConfigNameSize buffer and receives the retyped name), the data set and
+  // kStartNameSize buffer and receives the retyped name), the data set and
   // every start-up object. Ends the process with status 1 on "q" at the
   // prompt, no data key, or a data set without enough samples.
   whalePath(char* configName, GUIstruct* gui);
@@ -241,8 +241,9 @@ class whalePath {
   whalePath(const whalePath&) = delete;
   whalePath& operator=(const whalePath&) = delete;
 
-  // Opens configName, running the retry prompt on in/err while it cannot be
-  // opened; a word beginning with "q" ends the process with status 1.
+  // Opens configName (a kStartNameSize buffer), running the retry prompt on
+  // in/err while it cannot be opened; a word beginning with "q" ends the
+  // process with status 1.
   FILE* openConfiguration(char* configName, FILE* in = stdin, FILE* err = stderr);
   // Reads and applies the configuration words of cfg up to end (or the end of
   // the file), echoing each as "CONFIG :: " on err. configName is the

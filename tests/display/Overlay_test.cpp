@@ -652,7 +652,7 @@ class ProgramOverlayTest : public TempDirTest {
       ASSERT_TRUE(copyDemoFile(f)) << f;
     // The program's start-up, as the entry point runs it after the prompt.
     resetAppGlobals();
-    char configName[kConfigNameSize] = "demo.txt";
+    char configName[kStartNameSize] = "demo.txt";
     gWhalePath = new whalePath(configName, guiStruct);
     gWhalePath->makeDisplayObjects();
     openMainWindow();

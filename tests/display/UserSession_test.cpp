@@ -135,7 +135,7 @@ class UserSessionTest : public TempDirTest {
 TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   // ---- start-up as the program runs it (the name typed at the prompt) ----
   resetAppGlobals();
-  char configName[kConfigNameSize] = "tiny_bin.txt";
+  char configName[kStartNameSize] = "tiny_bin.txt";
   gWhalePath = new whalePath(configName, guiStruct);
   ASSERT_EQ(guiStruct->dataState, DATA_RAW);
   gWhalePath->makeDisplayObjects();  // time slider, strip charts
@@ -233,7 +233,7 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
 
   // ---- start again on the reload configuration ----
   GUIstruct again;
-  char reloadName[kConfigNameSize] = "wtiny.txt";
+  char reloadName[kStartNameSize] = "wtiny.txt";
   whalePath* reloaded = startWithFile(&again, reloadName);
   EXPECT_EQ(again.dataState, DATA_TRACK);
   ASSERT_EQ(reloaded->nSamples, savedCount);

@@ -55,12 +55,30 @@ TEST(ConfigPromptTest, ReadsOneBoundedWordFixesItAndLeavesTheNextWordWhole) {
       // The longest reload configuration the program writes: "w", a track name
       // of 19 characters and ".txt".
       {"wabcdefghijklmnopqrs.txt\nq\n", "wabcdefghijklmnopqrs.txt", "Enter File Name: \n", "q"},
+      {"wabcdefghijklmnopqrst.txt\nq\n", "",
+       "Enter File Name: \nNAME TOO LONG (at most 24 characters) wabcdefghijklmnopqrst.txt\n", "q"},
+      // A tag archive opened as named may be as long as its data key accepts
+      // (39 characters), and is never given ".txt".
+      {"abcdefghijklmnopqrstu.nc\nq\n", "abcdefghijklmnopqrstu.nc", "Enter File Name: \n", "q"},
+      {"corky210816-97_10Hzprh.mat\nq\n", "corky210816-97_10Hzprh.mat", "Enter File Name: \n", "q"},
+      {"abcdefghijklmnopqrstuvwxyz0123456789.nc\nq\n", "abcdefghijklmnopqrstuvwxyz0123456789.nc",
+       "Enter File Name: \n", "q"},
+      {"abcdefghijklmnopqrstuvwxyz012345678.mat\nq\n", "abcdefghijklmnopqrstuvwxyz012345678.mat",
+       "Enter File Name: \n", "q"},
+      {"abcdefghijklmnopqrstuvwxyz0123456789X.nc\nq\n", "",
+       "Enter File Name: \n"
+       "NAME TOO LONG (at most 39 characters) abcdefghijklmnopqrstuvwxyz0123456789X.nc\n",
+       "q"},
+      // Only the ending makes an archive: a long name with ".nc" inside is a
+      // configuration's.
+      {"abcdefghijklmnopqrstu.nc.txt\nq\n", "",
+       "Enter File Name: \nNAME TOO LONG (at most 24 characters) abcdefghijklmnopqrstu.nc.txt\n", "q"},
       {"", "", "Enter File Name: \n", ""},  // end of input
   };
   for (const Case& c : cases) {
     FILE* in = textStream(c.input);
     FILE* err = std::tmpfile();
-    char configName[kConfigNameSize];
+    char configName[kStartNameSize];
     std::memset(configName, 'X', sizeof configName);
     promptConfigName(in, err, configName);
     EXPECT_STREQ(configName, c.name) << c.input;

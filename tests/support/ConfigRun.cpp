@@ -81,7 +81,7 @@ whalePath* startWithConfig(GUIstruct* gui, const std::string& text, const char* 
     std::ofstream out(name, std::ios::binary);
     out << text;
   }
-  char configName[kConfigNameSize] = {};
-  boundedCopy(configName, kConfigNameSize, name);
+  char configName[kStartNameSize] = {};
+  boundedCopy(configName, kStartNameSize, name);
   return startWithFile(gui, configName);
 }

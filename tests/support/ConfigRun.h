@@ -23,6 +23,6 @@ std::string readConfigText(whalePath& wp, const std::string& text, ConfigResult*
 // its TearDown), so do not delete it, and keep gui alive while it is used.
 whalePath* startWithConfig(GUIstruct* gui, const std::string& text, const char* name = "cfg.txt");
 // The same start-up on an existing configuration file; configName as the
-// program's entry point passes it (kConfigNameSize characters, may be
+// program's entry point passes it (kStartNameSize bytes, may be
 // rewritten by the retry prompt). Deleted when the test ends, as above.
 whalePath* startWithFile(GUIstruct* gui, char* configName);

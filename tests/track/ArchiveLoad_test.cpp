@@ -1,7 +1,7 @@
-// Tag archives (netCDF): a simulated archive in every axes convention, frame,
-// layout and cut loads equal to the same record in a text layout; gaps,
-// slower sensors, positions, the clock and the configuration's precedence;
-// the refusals; the real toolbox files.
+// Tag archives (netCDF, prh MATLAB): a simulated archive in every axes
+// convention, frame, layout and cut loads equal to the same record in a text
+// layout; gaps, slower sensors, positions, the clock and the configuration's
+// precedence; the refusals; the real toolbox and CATS files.
 #include "ArchiveConfig.h"
 #include "ConfigRun.h"
 #include "ConfigWords.h"
@@ -9,6 +9,7 @@
 #include "constants.h"
 #include "GUIstruct.h"
 #include "NetcdfWriter.h"
+#include "PrhMatWriter.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
@@ -16,7 +17,10 @@
 #include "whalePath.h"
 #include "Track.h"
 
+#include "RawChannelSink.h"
+
 #include <gtest/gtest.h>
+#include <matio.h>
 #include <netcdf.h>
 
 #include <algorithm>
@@ -57,10 +61,13 @@ bool has(const std::string& log, const std::string& text) {
 
 // The largest difference of the per-sample state two loads leave (unit
 // accelerometer and magnetometer vectors, east and north references,
-// dynamic acceleration, depth / 10 m), b shifted by `offset` samples.
-double largestDifference(const Track& a, int na, const Track& b, int offset) {
+// dynamic acceleration, depth / 10 m), b shifted by `offset` samples; the
+// samples `skip` marks are not compared.
+double largestDifference(const Track& a, int na, const Track& b, int offset,
+                         const std::vector<bool>& skip = {}) {
   double worst = 0.0;
   for (int i = 0; i < na; ++i) {
+    if (i < static_cast<int>(skip.size()) && skip[i]) continue;
     const int j = i + offset;
     const auto note = [&worst](double d) { worst = std::max(worst, std::fabs(d)); };
     for (int c = 0; c < 3; ++c) {
@@ -87,21 +94,41 @@ struct ArchiveCase {
   double cut;
   bool crop;
   const char* tagOn;  // the clock the load names
+  const char* unitText = "";  // netCDF: the accelerometer's unit attribute ("": the true unit)
+  // The line about the accelerometer's unit; null: none.
+  const char* unitLine = nullptr;
+  // A prh MATLAB file (5 or 7.3) instead of netCDF, with this many NaN gaps,
+  // written from the tag on its oblique mount or from a tag along the body.
+  int matVersion = 0;
+  int nanGaps = 0;
+  bool alongTheBody = false;
 };
 
 // ---- the strongest check: every convention loads as its text twin --------------
 
 TEST_F(ArchiveLoad, EveryConventionLoadsAsTheTextTwin) {
-  TagSimulator sim(TagScenario::shortRecord(50.0));
-  // The twin holds forward, right, up: the frame the archive loader turns
-  // every convention into.
+  // A tag on an oblique mount; its twin in the text layout holds forward,
+  // right, up: the frame the archive loader turns every convention into.
+  const TagScenario scenario = TagScenario::shortRecord(50.0);
+  TagSimulator sim(scenario);
   TagWriter w(sim);
   w.axes = TagWriter::kForwardRightUp;
   ASSERT_TRUE(w.writeAsciiAmd("twin.amd"));
   auto twin = load("twin.amd", RAW_ASCII_AMD);
   const int twinCount = count;
   ASSERT_GT(twinCount, 900);
+  // A prh file holds the whale frame: what the same animal's tag would read
+  // lying along the body. Its twin is that tag's record.
+  TagScenario alongBody = scenario;
+  alongBody.mountHeading = alongBody.mountPitch = alongBody.mountRoll = 0.0;
+  TagSimulator bodySim(alongBody);
+  TagWriter wb(bodySim);
+  wb.axes = TagWriter::kForwardRightUp;
+  ASSERT_TRUE(wb.writeAsciiAmd("bodytwin.amd"));
+  auto bodyTwin = load("bodytwin.amd", RAW_ASCII_AMD);
+  ASSERT_EQ(count, twinCount);
 
+  const char* const kNoUnit = "rec.mat: variable Aw states no unit; its values are in g (median |A| 1)";
   const ArchiveCase cases[] = {
       {"FRU tag (axis, sample) g", "FRU", "tag", false, true, false, 0.0, false, "10:00:00"},
       {"FRD tag (sample, axis) m/s2", "FRD", "tag", true, false, false, 0.0, false, "10:00:00"},
@@ -110,29 +137,90 @@ TEST_F(ArchiveLoad, EveryConventionLoadsAsTheTextTwin) {
       {"RBD: axes in another order", "RBD", "tag", false, false, true, 0.0, false, "10:00:00"},
       {"BLU, a cut by udm_segment", "BLU", "tag", false, true, false, 60.0, false, "10:01:00"},
       {"FRU, a cut by crop", "FRU", "animal", false, true, true, 30.0, true, "10:00:30"},
+      {"FRU, a unit it does not know", "FRU", "tag", false, true, false, 0.0, false, "10:00:00",
+       "gravity",
+       "rec.nc: variable A: its unit \"gravity\" is not g or m/s2; the values are in g (median "
+       "|A| 1); read as g"},
+      {"prh MATLAB 5, oblique mount", "FRD", "animal", false, false, false, 0.0, false,
+       "10:00:00", "", kNoUnit, 5},
+      {"prh MATLAB 5, oblique mount, NaN gaps", "FRD", "animal", false, false, false, 0.0, false,
+       "10:00:00", "", kNoUnit, 5, 3},
+      {"prh MATLAB 7.3, NaN gaps", "FRD", "animal", false, false, false, 0.0, false, "10:00:00",
+       "", kNoUnit, 73, 2},
+      {"prh MATLAB 7.3, tag along the body", "FRD", "animal", false, false, false, 0.0, false,
+       "10:00:00", "", kNoUnit, 73, 0, true},
   };
   for (const ArchiveCase& c : cases) {
     SCOPED_TRACE(c.label);
-    NetcdfRecordOptions o;
-    o.axes = c.axes;
-    o.frame = c.frame;
-    o.metresPerSecond2 = c.metresPerSecond2;
-    o.axisFirst = c.axisFirst;
-    o.netcdf4 = c.netcdf4;
-    o.cutSeconds = c.cut;
-    o.cutByCrop = c.crop;
-    ASSERT_TRUE(writeNetcdfRecord(sim, "rec.nc", o));
     gui.rawSampleRate = 5.0f;  // the file's rate wins
     gui.tagOnSec = 0.0f;
-    auto t = load("rec.nc", RAW_NETCDF);
+    gui.declination = 0.0f;
+    std::unique_ptr<Track> t;
+    const Track* expected = twin.get();
+    std::vector<bool> skip;  // track samples whose window holds a gap
+    if (c.matVersion == 0) {
+      NetcdfRecordOptions o;
+      o.axes = c.axes;
+      o.frame = c.frame;
+      o.metresPerSecond2 = c.metresPerSecond2;
+      o.axisFirst = c.axisFirst;
+      o.netcdf4 = c.netcdf4;
+      o.cutSeconds = c.cut;
+      o.cutByCrop = c.crop;
+      o.unitText = c.unitText;
+      ASSERT_TRUE(writeNetcdfRecord(sim, "rec.nc", o));
+      t = load("rec.nc", RAW_NETCDF);
+      EXPECT_TRUE(has(log, std::string("tag-on ") + c.tagOn + " from dephist_device_datetime_start"))
+          << log;
+    } else {
+      expected = bodyTwin.get();
+      PrhMatOptions o;
+      o.mat73 = c.matVersion == 73;
+      o.nanGaps = c.nanGaps;
+      ASSERT_TRUE(writePrhMat(c.alongTheBody ? bodySim : sim, "rec.mat", o));
+      t = load("rec.mat", RAW_PRH_MAT);
+      // Only the samples on the animal, from the clock of the first of them.
+      EXPECT_TRUE(has(log, "rec.mat: tagon: samples 26 to " + std::to_string(25 + sim.rawCount()) +
+                               " of " + std::to_string(25 + sim.rawCount() + 15) +
+                               " are on the animal")) << log;
+      EXPECT_TRUE(has(log, std::string("rec.mat: tag-on ") + c.tagOn + " from DN\n")) << log;
+      EXPECT_TRUE(has(log, "rec.mat: declination 10.00 degrees from INFO.magfield.dec (the "
+                           "configuration gives none)")) << log;
+      EXPECT_NEAR(gui.declination, 10.0f, 1e-4f);
+      // A gap is carried from its neighbour: it changes the track samples
+      // whose decimation window (2 x raw_smooth samples) holds it.
+      long long firstGap = -1, gapValues = 0;
+      skip.assign(static_cast<size_t>(twinCount), false);
+      for (int j = 0; j < 25 + sim.rawCount(); ++j) {
+        if (!prhNanSample(sim, o, j)) continue;
+        if (firstGap < 0) firstGap = j + 1;
+        gapValues += 3;
+        const int raw = j - 25;
+        for (int s = raw / 10 - 1; s <= raw / 10; ++s)
+          if (s >= 0 && s < twinCount) skip[static_cast<size_t>(s)] = true;
+      }
+      ASSERT_EQ(gapValues, 3LL * kNanGapSamples * c.nanGaps);
+      for (const char* v : {"Aw", "Mw"}) {
+        const std::string line = std::string("rec.mat: variable ") + v + ": " +
+                                 std::to_string(gapValues) + " not a number (gaps), first at sample " +
+                                 std::to_string(firstGap) + ";";
+        EXPECT_EQ(has(log, line), c.nanGaps > 0) << line << "\n" << log;
+      }
+      EXPECT_LT(largestDifference(*t, count, *expected, 0), 0.02);
+    }
     const int offset = static_cast<int>(std::lround(c.cut * 50.0)) / 10;
     ASSERT_EQ(count, twinCount - offset) << log;
     EXPECT_FLOAT_EQ(gui.rawSampleRate, 50.0f);
-    EXPECT_LT(largestDifference(*t, count, *twin, offset), 1e-4);
+    EXPECT_LT(largestDifference(*t, count, *expected, offset, skip), 1e-4);
     EXPECT_EQ(t->animalFrameRecord, std::string(c.frame) == "animal");
-    EXPECT_TRUE(has(log, std::string("tag-on ") + c.tagOn + " from dephist_device_datetime_start"))
-        << log;
     EXPECT_EQ(has(log, "in the animal frame"), std::string(c.frame) == "animal") << log;
+    if (c.unitLine != nullptr) {
+      EXPECT_TRUE(has(log, c.unitLine)) << log;
+    } else {
+      EXPECT_FALSE(has(log, " unit")) << log;
+    }
+    // A file that states no unit has none to disagree with.
+    EXPECT_FALSE(has(log, "its unit says \"\"")) << log;
   }
 }
 
@@ -193,6 +281,20 @@ TEST_F(ArchiveLoad, PrecedenceBetweenFileAndConfiguration) {
   EXPECT_TRUE(has(log, "raw_sample 25 of the configuration is not the file's rate 50 Hz (variable "
                        "A); the file's rate is used")) << log;
   EXPECT_FALSE(has(log, "dephist_device_regset")) << log;  // the date agrees with its claim
+
+  // A declination of the configuration wins over the file's (10 degrees)
+  // unless it is the file's own.
+  ASSERT_TRUE(writePrhMat(sim, "rec.mat", PrhMatOptions()));
+  gui.declinationGiven = true;
+  for (const float given : {3.0f, 10.00004f}) {
+    gui.declination = given;
+    load("rec.mat", RAW_PRH_MAT);
+    EXPECT_TRUE(has(log, given == 3.0f ? "rec.mat: declination 10.00 degrees from INFO.magfield.dec; "
+                                         "the configuration's declination 3 is used\n"
+                                       : "rec.mat: declination 10.00 degrees from INFO.magfield.dec, "
+                                         "the same as the configuration's\n")) << log;
+    EXPECT_EQ(gui.declination, given);
+  }
 }
 
 // Positions become the fixes at their clock times; a fix_file wins.
@@ -426,6 +528,116 @@ TEST_F(ArchiveLoad, RealBeakedWhaleLoadsAsItsTextConversion) {
                        "HH:MM:SS\" says; read by its form")) << log;
 }
 
+// The CATS prh file of a killer whale, through the loader: only its tag-on
+// samples, its declination, and after the usual calibration on a level
+// stretch the program's pitch and roll follow the file's own.
+TEST_F(ArchiveLoad, RealCatsFileGivesTheFilesOwnPitchAndRoll) {
+  SKIP_WITHOUT_REALDATA();
+  const std::string path = realDataPath("tags/corky210816-97_10Hzprh.mat");
+  const int k = 2;  // raw_smooth of the configuration made from the file: a 5 Hz track
+  gui.rawSmooth = k;
+  gui.declinationGiven = false;
+  gui.declination = 0.0f;
+  auto t = load(path.c_str(), RAW_PRH_MAT);
+  EXPECT_TRUE(has(log, "corky210816-97_10Hzprh.mat: tagon: samples 162 to 6777 of 6908 are on the "
+                       "animal")) << log;
+  const int onAnimal = 6777 - 162 + 1;
+  ASSERT_EQ(onAnimal, 6616);
+  ASSERT_EQ(count, onAnimal / k - 1) << log;
+  EXPECT_TRUE(has(log, "corky210816-97_10Hzprh.mat: declination 11.24 degrees from "
+                       "INFO.magfield.dec (the configuration gives none)")) << log;
+  EXPECT_NEAR(gui.declination, 11.24f, 0.005f);
+  EXPECT_TRUE(has(log, "corky210816-97_10Hzprh.mat: tag-on 10:00:24 from DN")) << log;
+  EXPECT_TRUE(has(log, "variable Aw states no unit; its values are in g")) << log;
+  EXPECT_FALSE(has(log, "its unit says")) << log;
+
+  // The file's own pitch and roll (radians, per raw sample), decimated as the
+  // loader decimates the sensors: roll, which wraps at +-180 degrees, through
+  // its sine and cosine. A track sample whose window holds a NaN there is not
+  // compared.
+  mat_t* mat = Mat_Open(path.c_str(), MAT_ACC_RDONLY);
+  ASSERT_NE(mat, nullptr);
+  std::vector<float> decimated[3];  // pitch, sin roll, cos roll per track sample
+  std::vector<bool> gap(static_cast<size_t>(count), false);
+  const double toDeg = 180.0 / 3.14159265358979323846;
+  for (int which = 0; which < 3; ++which) {
+    matvar_t* v = Mat_VarRead(mat, which == 0 ? "pitch" : "roll");
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->class_type, MAT_C_DOUBLE);
+    ASSERT_EQ(v->dims[0] * v->dims[1], 6908u);
+    const double* d = static_cast<const double*>(v->data);
+    RawChannelSink sink(k, onAnimal);
+    for (int i = 161; i < 6777; ++i) {
+      const double r = d[i];
+      sink.push(static_cast<float>(which == 0 ? r * toDeg : which == 1 ? std::sin(r) : std::cos(r)));
+      if (std::isnan(r))
+        for (int s = (i - 161) / k - 1; s <= (i - 161) / k; ++s)
+          if (s >= 0 && s < count) gap[static_cast<size_t>(s)] = true;
+    }
+    Mat_VarFree(v);
+    float* out = nullptr;
+    ASSERT_EQ(sink.finish(onAnimal, out), count);
+    decimated[which].assign(out, out + count);
+    delete[] out;
+  }
+  Mat_Close(mat);
+  const std::vector<float>& filePitch = decimated[0];
+  std::vector<float> fileRoll(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    fileRoll[i] = static_cast<float>(std::atan2(decimated[1][i], decimated[2][i]) * toDeg);
+
+  // A level stretch: the minute where the file's pitch and roll stray least
+  // from 0.
+  const int window = 60 * 10 / k;
+  int best = -1;
+  float bestWorst = 1e9f;
+  for (int s = 0; s + window <= count; s += 5) {
+    float worst = 0.0f;
+    for (int i = s; i < s + window; ++i)
+      worst = gap[static_cast<size_t>(i)] ? 1e9f
+                                          : std::max({worst, std::fabs(filePitch[i]), std::fabs(fileRoll[i])});
+    if (worst < bestWorst) bestWorst = worst, best = s;
+  }
+  ASSERT_GE(best, 0);
+  ASSERT_LT(bestWorst, 10.0f);
+  {
+    StreamCapture quiet(2);
+    ASSERT_TRUE(t->SetGrav(best, best + window));
+    // Forward is the file's x axis (the whale frame): the tag azimuth that
+    // turns the calibration's horizontal axes onto it.
+    t->tagAzimuth = static_cast<float>(std::atan2(t->horizH[0], t->horizK[0]) * 180.0 / 3.14159265358979323846);
+    t->defineTrack(0, count);
+    quiet.finish();
+  }
+  // The program's pitch is positive nose-down, the file's nose-up: one is
+  // the other's negative. Both take roll positive starboard-down.
+  double sp = 0, sq = 0, spp = 0, sqq = 0, spq = 0, pitchSq = 0, rollSq = 0;
+  int used = 0;
+  for (int i = 0; i < count; ++i) {
+    if (gap[static_cast<size_t>(i)]) continue;
+    const double p = t->pitch[i], q = -filePitch[i];
+    sp += p, sq += q, spp += p * p, sqq += q * q, spq += p * q;
+    pitchSq += (p - q) * (p - q);
+    double dr = t->roll[i] - fileRoll[i];
+    dr -= 360.0 * std::round(dr / 360.0);
+    rollSq += dr * dr;
+    ++used;
+  }
+  ASSERT_GT(used, count * 9 / 10);
+  const double cov = spq / used - sp / used * sq / used;
+  const double corr =
+      cov / std::sqrt((spp / used - sp / used * sp / used) * (sqq / used - sq / used * sq / used));
+  SCOPED_TRACE("level stretch: track samples " + std::to_string(best) + " ... " +
+               std::to_string(best + window));
+  EXPECT_GT(corr, 0.999);
+  EXPECT_LT(std::sqrt(pitchSq / used), 1.0);  // degrees (0.11 found)
+  EXPECT_LT(std::sqrt(rollSq / used), 1.0);   // degrees (0.24 found)
+  // The whale rolls over and dives steeply in this record: the comparison
+  // covers more than level swimming.
+  EXPECT_GT(*std::max_element(filePitch.begin(), filePitch.end()), 60.0f);
+  EXPECT_GT(*std::max_element(fileRoll.begin(), fileRoll.end()), 150.0f);
+}
+
 TEST_F(ArchiveLoad, RealRecordWithoutMagnetometerIsRefused) {
   SKIP_WITHOUT_REALDATA();
   load(realDataPath("tags/testset5.nc").c_str(), RAW_NETCDF);
@@ -439,8 +651,8 @@ TEST_F(ArchiveLoad, RealRecordWithoutMagnetometerIsRefused) {
 TEST_F(ArchiveLoad, ArchiveNameStartsTheRunWithAMadeConfiguration) {
   SKIP_WITHOUT_REALDATA();
   ASSERT_TRUE(writeFile("beaked_whale.nc", readFile(realDataPath("tags/beaked_whale.nc"))));
-  char name[kConfigNameSize] = {};
-  ASSERT_TRUE(fixConfigName("beaked_whale.nc", true, name, kConfigNameSize));
+  char name[kStartNameSize] = {};
+  ASSERT_TRUE(fixConfigName("beaked_whale.nc", true, name, kStartNameSize));
   EXPECT_STREQ(name, "beaked_whale.nc");
   GUIstruct g;
   StreamCapture cap(2);
@@ -453,6 +665,28 @@ TEST_F(ArchiveLoad, ArchiveNameStartsTheRunWithAMadeConfiguration) {
   EXPECT_EQ(wp->nSamples, 5518);
   EXPECT_EQ(g.animal, ANIMAL_BEAKED);
   EXPECT_EQ(wp->tagOnH * 3600 + wp->tagOnM * 60 + wp->tagOnS, 14 * 3600 + 6 * 60 + 22);
+
+  // The CATS file's name (26 characters, longer than a configuration's may
+  // be) opens it too; the configuration made from it states the file's own
+  // declination, which the load does not take for the configuration's.
+  const char* cats = "corky210816-97_10Hzprh.mat";
+  ASSERT_TRUE(writeFile(cats, readFile(realDataPath("tags/corky210816-97_10Hzprh.mat"))));
+  char catsName[kStartNameSize] = {};
+  ASSERT_TRUE(fixConfigName(cats, true, catsName, kStartNameSize));
+  EXPECT_STREQ(catsName, cats);
+  GUIstruct g2;
+  StreamCapture cap2(2);
+  wp = startWithFile(&g2, catsName);
+  const std::string said2 = cap2.finish();
+  EXPECT_TRUE(has(said2, "CONFIG MADE FROM corky210816-97_10Hzprh.mat (save the lines below as a "
+                         ".txt file to edit them):\ntagon_hms 10 0 24\nraw_sample 10\nraw_smooth 2\n"
+                         "declination 11.2419\nname corky210816-97_10Hz\n"
+                         "mat_file corky210816-97_10Hzprh.mat\nend\n")) << said2;
+  EXPECT_TRUE(has(said2, "corky210816-97_10Hzprh.mat: declination 11.24 degrees from "
+                         "INFO.magfield.dec, the same as the configuration's\n")) << said2;
+  EXPECT_FALSE(has(said2, "the configuration's declination 11.2419 is used")) << said2;
+  EXPECT_EQ(wp->nSamples, 6616 / 2 - 1);
+  EXPECT_NEAR(g2.declination, 11.2419f, 1e-4f);
 }
 
 

@@ -185,6 +185,18 @@ TEST_F(BadValues, CommaSeparatedFileIsRefused) {
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("Average Magnetometer Angle = nan"), std::string::npos) << log;
+  // A name with a control character in it is shown escaped in every line.
+  writeFile("c\x1b[2Jsv.amd", amd("0.1,0.2,0.9", "0.3,0.4,-0.5", "12.5"));
+  t.reset(load("c\x1b[2Jsv.amd", RAW_ASCII_AMD));
+  EXPECT_NE(log.find("c\\x1B[2Jsv.amd: 0 of 300 samples read (the file ends early)\n"
+                     "c\\x1B[2Jsv.amd: 600 bad values, first at line 2 (\"0.1,0.2,0.9\" not a "
+                     "number); the record is refused\nc\\x1B[2Jsv.amd: no usable sample; the "
+                     "record is refused\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+  t.reset(load("missing\x1b.amd", RAW_ASCII_AMD));
+  EXPECT_NE(log.find("Failed to open missing\\x1B.amd\n"), std::string::npos) << log;
 
   // Only the depth block written with decimal commas: the motion samples are
   // read, but with no usable depth the record is refused, and the bad values

@@ -94,11 +94,11 @@ class ConfigRetry : public TempDirTest {
   // opened ("" when none) and what was written to the error stream.
   std::string open(const char* first, const std::string& typed, std::string* err) {
     struct {
-      char name[kConfigNameSize];
+      char name[kStartNameSize];
       char guard[16];
     } buf;
     std::memset(&buf, 'G', sizeof buf);
-    boundedCopy(buf.name, kConfigNameSize, first);
+    boundedCopy(buf.name, kStartNameSize, first);
     GUIstruct gui;
     whalePath wp(&gui);
     FILE* in = textStream(typed);
@@ -145,6 +145,16 @@ TEST_F(ConfigRetry, NamesAndPrompts) {
            "NAME TOO LONG (at most 24 characters) abcdefghijklmnopqrstu.txt\n"
            "Cannot open abcdefghijklmnopqrstu.txt\n" +
            prompt},
+      // An archive's name may be longer than a configuration's: up to the 39
+      // characters its data key accepts.
+      {"nofile.txt", "abcdefghijklmnopqrstuvwxyz012345678.mat abcdefghijklmnopqrstuvwxyz0123456789.mat abc",
+       "abc.txt",
+       "Cannot open nofile.txt\n" + missing("nofile.txt") + prompt +
+           "Cannot open abcdefghijklmnopqrstuvwxyz012345678.mat\n" +
+           missing("abcdefghijklmnopqrstuvwxyz012345678.mat") + prompt +
+           "NAME TOO LONG (at most 39 characters) abcdefghijklmnopqrstuvwxyz0123456789.mat\n"
+           "Cannot open abcdefghijklmnopqrstuvwxyz0123456789.mat\n" +
+           prompt},
       // A folder is not taken for a configuration: the prompt says so and asks again.
       {"folder.txt", "a\n", "a.txt",
        "Cannot open folder.txt\nfolder.txt: is a folder, not a file\n" + prompt},
@@ -175,7 +185,7 @@ TEST_F(ConfigRetryDeathTest, QuitAndEndOfInputExitWithStatusOne) {
     SCOPED_TRACE(typed);
     EXPECT_EXIT(
         {
-          char name[kConfigNameSize] = "nofile.txt";
+          char name[kStartNameSize] = "nofile.txt";
           GUIstruct gui;
           whalePath wp(&gui);
           wp.openConfiguration(name, textStream(typed), stderr);
@@ -284,7 +294,7 @@ TEST_F(Startup, SimulatedBinaryRecord) {
   ASSERT_EQ(runTool("tagsim", "--preset short --format bin --name sim --no-truth"), 0);
   GUIstruct gui;
   StreamCapture cap(2);
-  char name[kConfigNameSize] = "sim_bin.txt";
+  char name[kStartNameSize] = "sim_bin.txt";
   whalePath* wp = startWithFile(&gui, name);
   std::string err = cap.finish();
 
@@ -383,7 +393,7 @@ TEST_F(Startup, TagIdRecordIsItsOwnConfiguration) {
   ASSERT_EQ(runTool("tagsim", "--preset short --format tagid --name sim --no-truth"), 0);
   GUIstruct gui;
   StreamCapture cap(2);
-  char name[kConfigNameSize] = "sim_id.bin";
+  char name[kStartNameSize] = "sim_id.bin";
   whalePath* wp = startWithFile(&gui, name);
   std::string err = cap.finish();
   EXPECT_STREQ(wp->dataFileName, "sim_id.bin");
