@@ -106,6 +106,7 @@ done
 
 # Medians per record and measure, then the goals.
 echo
+[ "$scale" != 1 ] && echo "records shortened: TAVRIX_BENCH_SCALE=$scale (the names and the 0.35 x check are for 1)"
 printf '%-10s %-9s %8s %9s %9s\n' record measure "time s" "peak MB" "heap MB"
 awk '
   FILENAME ~ /copies/ { copy[$1] = $3; next }
