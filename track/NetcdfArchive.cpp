@@ -485,31 +485,58 @@ void readStartClock(int nc, ArchiveRecord& rec, int accVar, const char* file) {
   rec.startClockSource = source;
 }
 
-// The header of a classic-format file (CDF-1, -2, -5) read with every count
-// held to the bytes that follow: the library itself allocates what a count
-// claims before it finds the file too short, so a damaged header could ask
-// it for gigabytes. True for a header that fits (or any other kind of file,
-// or one whose header lies beyond the bytes given); false, with the reason,
-// for a count the bytes cannot hold.
+// The header of a classic-format file (CDF-1, -2, -5), parsed whole before
+// the library sees it. The library allocates what a count claims before it
+// finds the file too short, and it divides by a variable's size (its type's
+// size times its dimensions' lengths) as it checks it, so a damaged header
+// could ask it for gigabytes or stop the program. Here every count is held
+// to the bytes that follow; names, types, dimension ids, the record
+// dimension's place, each variable's size (no overflow, never zero) and
+// where its values begin (past the header, within the file) are checked.
+// True for a sound header or any other kind of file; false, with the
+// reason, for anything else.
 class ClassicHeader {
  public:
-  ClassicHeader(const unsigned char* p, size_t n) : p_(p), n_(n) {}
+  // p, n: the bytes read from the start of the file; fileBytes: the file's
+  // whole length (n when all of it was read).
+  ClassicHeader(const unsigned char* p, size_t n, unsigned long long fileBytes)
+      : p_(p), n_(n), fileBytes_(fileBytes) {}
 
   bool fits(std::string& why) {
     if (n_ < 4 || p_[0] != 'C' || p_[1] != 'D' || p_[2] != 'F') return true;
     version_ = p_[3];
     if (version_ != 1 && version_ != 2 && version_ != 5) return true;
     at_ = 4;
-    const int size = version_ == 5 ? 8 : 4;
-    unsigned long long v = 0;
-    if (!number(size, v) || !list(0x0A, why, [this](std::string& w) { return dimension(w); }) ||
+    if (!number(countSize(), numRecords_) ||
+        !list(0x0A, why, [this](std::string& w) { return dimension(w); }) ||
         !list(0x0C, why, [this](std::string& w) { return attribute(w); }) ||
-        !list(0x0B, why, [this](std::string& w) { return variable(w); }))
-      return short_ ? true : false;
+        !list(0x0B, why, [this](std::string& w) { return variable(w); }) ||
+        !recordCount(why)) {
+      if (short_)
+        why = n_ < fileBytes_ ? "its header is longer than " + std::to_string(n_) + " bytes"
+                              : "its header is cut short";
+      return false;
+    }
+    // Values begin after the header and lie within the file (those of a
+    // record variable only when the file holds records).
+    for (const Begin& b : begins_) {
+      const unsigned long long bytes = b.record && numRecords_ == 0 ? 0 : b.bytes;
+      if (b.at < at_ || b.at > fileBytes_ || bytes > fileBytes_ - b.at) {
+        why = "its header puts variable " + std::to_string(b.var + 1) + " at byte " +
+              std::to_string(b.at) + " (" + std::to_string(b.bytes) + " bytes), outside the " +
+              std::to_string(fileBytes_) + " bytes of the file after its " +
+              std::to_string(at_) + "-byte header";
+        return false;
+      }
+    }
     return true;
   }
 
  private:
+  // The longest name the library keeps, the most dimensions of a variable.
+  static constexpr unsigned long long kMaxName = 256;
+  static constexpr unsigned long long kMaxVarDims = 1024;
+
   bool number(int bytes, unsigned long long& v) {
     if (at_ + static_cast<size_t>(bytes) > n_) {
       short_ = true;  // the header goes on beyond the bytes given
@@ -521,10 +548,19 @@ class ClassicHeader {
     return true;
   }
   int countSize() const { return version_ == 5 ? 8 : 4; }
+  // The largest length or count the format holds (a signed number).
+  unsigned long long largest() const {
+    return version_ == 5 ? static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                         : 0x7FFFFFFFull;
+  }
   // A count of items of at least `least` bytes each, held to what is left.
   bool count(unsigned long long& c, size_t least, std::string& why) {
     if (!number(countSize(), c)) return false;
     if (c > (n_ - at_) / least) {
+      if (n_ < fileBytes_ && c <= (fileBytes_ - at_) / least) {
+        short_ = true;  // may fit in the part not read
+        return false;
+      }
       why = "its header claims " + std::to_string(c) + " items where " +
             std::to_string(n_ - at_) + " bytes are left";
       return false;
@@ -534,6 +570,10 @@ class ClassicHeader {
   bool skip(unsigned long long bytes, std::string& why) {
     const unsigned long long padded = (bytes + 3) / 4 * 4;
     if (padded > n_ - at_) {
+      if (n_ < fileBytes_) {
+        short_ = true;
+        return false;
+      }
       why = "its header claims " + std::to_string(bytes) + " bytes where " +
             std::to_string(n_ - at_) + " are left";
       return false;
@@ -543,7 +583,22 @@ class ClassicHeader {
   }
   bool name(std::string& why) {
     unsigned long long len = 0;
-    return count(len, 1, why) && skip(len, why);
+    if (!count(len, 1, why)) return false;
+    if (len == 0 || len > kMaxName) {
+      why = "its header holds a name of " + std::to_string(len) + " bytes";
+      return false;
+    }
+    if (std::memchr(p_ + at_, '\0', static_cast<size_t>(len)) != nullptr) {
+      why = "its header holds a name with a zero byte";
+      return false;
+    }
+    return skip(len, why);
+  }
+  // Bytes of one value of an external type; 0 for a type the format lacks.
+  size_t typeSize(unsigned long long type) const {
+    static const size_t kSize[] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
+    if (type < 1 || type > (version_ == 5 ? 11u : 6u)) return 0;
+    return kSize[type];
   }
   template <typename Item>
   bool list(unsigned long long tag, std::string& why, Item item) {
@@ -554,45 +609,127 @@ class ClassicHeader {
       return false;
     }
     if (!count(c, 4, why)) return false;
+    if (t == 0 && c != 0) {
+      why = "its header is damaged (a list of no kind with " + std::to_string(c) + " items)";
+      return false;
+    }
     for (unsigned long long i = 0; i < c; ++i)
       if (!item(why)) return false;
     return true;
   }
+  // The number of records: a length, or all ones for a file still being
+  // written (the library then counts them from the file's length).
+  bool recordCount(std::string& why) {
+    const unsigned long long streaming = version_ == 5 ? ~0ull : 0xFFFFFFFFull;
+    if (numRecords_ == streaming) {
+      numRecords_ = 0;
+      return true;
+    }
+    if (numRecords_ > largest()) {
+      why = "its header claims " + std::to_string(numRecords_) + " records";
+      return false;
+    }
+    return true;
+  }
   bool dimension(std::string& why) {
     unsigned long long len = 0;
-    return name(why) && number(countSize(), len);
+    if (!name(why) || !number(countSize(), len)) return false;
+    if (len > largest()) {
+      why = "its header gives dimension " + std::to_string(dimLength_.size() + 1) +
+            " a length of " + std::to_string(len);
+      return false;
+    }
+    if (len == 0 && recordDim_ >= 0) {
+      why = "its header holds two unlimited dimensions";
+      return false;
+    }
+    if (len == 0) recordDim_ = static_cast<long long>(dimLength_.size());
+    dimLength_.push_back(len);
+    return true;
   }
   bool attribute(std::string& why) {
     unsigned long long type = 0, c = 0;
     if (!name(why) || !number(4, type)) return false;
-    static const int kSize[] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
-    if (type < 1 || type > 11) {
-      why = "its header names an unknown type";
+    const size_t size = typeSize(type);
+    if (size == 0) {
+      why = "its header names an unknown type (" + std::to_string(type) + ")";
       return false;
     }
-    const size_t size = static_cast<size_t>(kSize[type]);
     return count(c, size, why) && skip(c * size, why);
   }
   bool variable(std::string& why) {
-    unsigned long long dims = 0, v = 0;
+    const int var = static_cast<int>(begins_.size());
+    const std::string which = "variable " + std::to_string(var + 1);
+    unsigned long long dims = 0, id = 0, type = 0, v = 0, begin = 0;
     if (!name(why) || !count(dims, static_cast<size_t>(countSize()), why)) return false;
-    for (unsigned long long i = 0; i < dims; ++i)
-      if (!number(countSize(), v)) return false;
+    if (dims > kMaxVarDims) {
+      why = "its header gives " + which + " " + std::to_string(dims) + " dimensions";
+      return false;
+    }
+    // Bytes of the variable's values (of one record for a record variable).
+    unsigned long long values = 1;
+    bool overflow = false, record = false;
+    for (unsigned long long i = 0; i < dims; ++i) {
+      if (!number(countSize(), id)) return false;
+      if (id >= dimLength_.size()) {
+        why = "its header gives " + which + " dimension id " + std::to_string(id) + " of " +
+              std::to_string(dimLength_.size());
+        return false;
+      }
+      if (static_cast<long long>(id) == recordDim_) {
+        if (i != 0) {
+          why = "its header puts the unlimited dimension of " + which + " after its first";
+          return false;
+        }
+        record = true;
+        continue;
+      }
+      const unsigned long long len = dimLength_[static_cast<size_t>(id)];
+      if (values > std::numeric_limits<unsigned long long>::max() / len) overflow = true;
+      else values *= len;
+    }
     if (!list(0x0C, why, [this](std::string& w) { return attribute(w); })) return false;
-    return number(4, v) && number(countSize(), v) && number(version_ == 1 ? 4 : 8, v);
+    if (!number(4, type) || !number(countSize(), v) || !number(version_ == 1 ? 4 : 8, begin))
+      return false;
+    const size_t size = typeSize(type);
+    if (size == 0) {
+      why = "its header gives " + which + " an unknown type (" + std::to_string(type) + ")";
+      return false;
+    }
+    // (The file's length bounds the size below; here only what 64 bits hold.)
+    if (overflow || values > static_cast<unsigned long long>(std::numeric_limits<long long>::max()) / size) {
+      why = "its header gives " + which + " more values than any file holds";
+      return false;
+    }
+    begins_.push_back({var, record, begin, values * size});
+    return true;
   }
+
+  struct Begin {
+    int var;
+    bool record;               // a record variable: bytes are of one record
+    unsigned long long at;     // first byte of its values
+    unsigned long long bytes;  // bytes of its values (of one record)
+  };
 
   const unsigned char* p_;
   size_t n_;
+  unsigned long long fileBytes_;
   size_t at_ = 0;
   int version_ = 0;
   bool short_ = false;
+  unsigned long long numRecords_ = 0;
+  long long recordDim_ = -1;
+  std::vector<unsigned long long> dimLength_;
+  std::vector<Begin> begins_;
 };
 
 // The same check on the first bytes of a file (up to 64 MB of header).
 bool classicHeaderFits(const char* fileName, std::string& why) {
   FILE* f = std::fopen(fileName, "rb");
   if (f == nullptr) return true;  // the library names why it cannot open it
+  struct stat st {};
+  const bool sized = fstat(fileno(f), &st) == 0 && st.st_size >= 0;
   std::vector<unsigned char> bytes(1 << 16);
   size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
   // A header longer than the first block: read on, within the file.
@@ -601,7 +738,9 @@ bool classicHeaderFits(const char* fileName, std::string& why) {
     got += std::fread(bytes.data() + got, 1, bytes.size() - got, f);
   }
   std::fclose(f);
-  ClassicHeader header(bytes.data(), got);
+  const unsigned long long fileBytes =
+      sized && static_cast<unsigned long long>(st.st_size) > got ? static_cast<unsigned long long>(st.st_size) : got;
+  ClassicHeader header(bytes.data(), got, fileBytes);
   return header.fits(why);
 }
 
@@ -706,7 +845,7 @@ std::unique_ptr<ArchiveReader> openNetcdfArchive(const char* fileName, ArchiveRe
 std::unique_ptr<ArchiveReader> openNetcdfArchiveMemory(const char* name, const void* data,
                                                        size_t size, ArchiveRecord& rec) {
   std::string why;
-  ClassicHeader header(static_cast<const unsigned char*>(data), size);
+  ClassicHeader header(static_cast<const unsigned char*>(data), size, size);
   if (!header.fits(why)) {
     refuse(name, "not a readable netCDF file (" + why + ")");
     return nullptr;

@@ -149,7 +149,7 @@ uint32_t word32(const unsigned char* p, bool little) {
 }
 
 // A MATLAB 5 matrix element's content (array flags, dimensions, name, and
-// for a struct or cell the elements it holds), `bytes` bytes at p. matio
+// for a struct, cell or function handle the elements it holds), `bytes` bytes at p. matio
 // sizes its arrays by the lengths and counts these hold before it reads them,
 // and follows a struct's or cell's elements without checking that they fit,
 // so a false length or count must not reach it. "" when sound.
@@ -192,7 +192,16 @@ std::string matrixProblem(const unsigned char* p, unsigned long long bytes, bool
   uint32_t type;
   unsigned long long length, dataAt;
   if (!element(type, length, dataAt) || type != 1 || length > 4096) return "a bad name";
-  if (cls != MAT_C_STRUCT && cls != MAT_C_CELL) return "";
+  // A function handle's members are read as a cell's are.
+  const bool holdsMembers = cls == MAT_C_STRUCT || cls == MAT_C_CELL || cls == MAT_C_FUNCTION;
+  if (!holdsMembers) {
+    // The values (the real part, then the imaginary one of a complex
+    // matrix): matio sizes its array by the length their tag claims.
+    const bool complex = (word32(p + 8, little) & 0x0800) != 0;
+    for (int part = 0; part < (complex ? 2 : 1) && at + 8 <= bytes; ++part)
+      if (!element(type, length, dataAt)) return "values longer than the variable";
+    return "";
+  }
   unsigned long long members = elements;
   if (cls == MAT_C_STRUCT) {
     if (!element(type, length, dataAt) || type != 5 || length != 4) return "a bad field name length";
@@ -295,12 +304,14 @@ std::string checkFileLayout(FILE* f, long long size, long long budget, bool& mat
     std::string problem;
     if (type == 14 || type == 15) {
       // An uncompressed matrix is read whole only when it holds members
-      // (struct, cell); for the others the start holds all that is checked.
-      size_t want = static_cast<size_t>(type == 15 ? bytes : std::min<long long>(bytes, 4096));
+      // (struct, cell, function handle); for the others the start holds all
+      // that is checked (flags, dimensions, a name of at most 4096 bytes,
+      // the values' tags).
+      size_t want = static_cast<size_t>(type == 15 ? bytes : std::min<long long>(bytes, 8192));
       std::vector<unsigned char> raw(want);
       if (std::fread(raw.data(), 1, want, f) != want) return "cannot be read at " + where;
       const int cls = want >= 16 ? static_cast<int>(u32(raw.data() + 8) & 0xff) : 0;
-      if (type == 14 && want < static_cast<size_t>(bytes) && (cls == MAT_C_STRUCT || cls == MAT_C_CELL)) {
+      if (type == 14 && want < static_cast<size_t>(bytes) && (cls == MAT_C_STRUCT || cls == MAT_C_CELL || cls == MAT_C_FUNCTION)) {
         raw.resize(static_cast<size_t>(bytes));
         if (std::fread(raw.data() + want, 1, raw.size() - want, f) != raw.size() - want)
           return "cannot be read at " + where;
@@ -308,7 +319,7 @@ std::string checkFileLayout(FILE* f, long long size, long long budget, bool& mat
       }
       if (type == 14) {
         // Of a matrix without members matrixProblem reads no further than
-        // its name, well within the start read.
+        // the tags of its values, well within the start read.
         problem = matrixProblem(raw.data(), static_cast<unsigned long long>(bytes), little, 0);
       } else {
         std::vector<unsigned char> plain;

@@ -8,6 +8,7 @@
 #include "Fixes.h"
 #include "constants.h"
 #include "GUIstruct.h"
+#include "NetcdfArchive.h"
 #include "NetcdfWriter.h"
 #include "PrhMatWriter.h"
 #include "TagScenario.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -476,6 +478,105 @@ TEST_F(ArchiveLoad, BadArchivesAreRefusedWithTheirReason) {
   load("none.mat", RAW_PRH_MAT);
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(has(log, "none.mat: ")) << log;
+}
+
+// A classic netCDF file made by hand (big-endian, as the format is): version
+// 1, 2 or 5, its dimensions (name, length; 0 is the unlimited one), its
+// variables without attributes, then `tail` bytes of values. A begin of
+// kAfterHeader puts a variable's values right after the header.
+constexpr uint64_t kAfterHeader = ~0ull;
+struct HandVar {
+  std::string name;
+  std::vector<uint64_t> dims;
+  uint32_t type;
+  uint64_t begin;
+};
+std::string classicFile(int version, const std::vector<std::pair<std::string, uint64_t>>& dims,
+                        const std::vector<HandVar>& vars, size_t tail) {
+  const auto put = [](std::string& s, uint64_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  const int c = version == 5 ? 8 : 4;
+  const auto name = [&](std::string& s, const std::string& n) {
+    put(s, n.size(), c);
+    s += n + std::string((4 - n.size() % 4) % 4, '\0');
+  };
+  const auto build = [&](uint64_t headerBytes) {
+    std::string s = std::string("CDF") + static_cast<char>(version);
+    put(s, 0, c);  // records
+    put(s, dims.empty() ? 0 : 0x0A, 4);
+    put(s, dims.size(), c);
+    for (const auto& d : dims) name(s, d.first), put(s, d.second, c);
+    put(s, 0, 4), put(s, 0, c);  // no global attributes
+    put(s, vars.empty() ? 0 : 0x0B, 4);
+    put(s, vars.size(), c);
+    for (const HandVar& v : vars) {
+      name(s, v.name);
+      put(s, v.dims.size(), c);
+      for (uint64_t id : v.dims) put(s, id, c);
+      put(s, 0, 4), put(s, 0, c);  // no attributes
+      put(s, v.type, 4);
+      put(s, 12, c);  // (the size the library works out itself)
+      put(s, v.begin == kAfterHeader ? headerBytes : v.begin, version == 1 ? 4 : 8);
+    }
+    return s;
+  };
+  const std::string header = build(0);
+  return build(header.size()) + std::string(tail, '\0');
+}
+
+// Headers the netCDF library would crash on, allocate wildly for or read
+// beyond the file with are refused before it sees them, with the reason.
+TEST_F(ArchiveLoad, DamagedClassicHeadersAreRefusedBeforeTheLibraryReadsThem) {
+  const std::vector<std::pair<std::string, uint64_t>> axis = {{"axis", 3}};
+  // Sound: three floats of A right after the header (opened, then refused
+  // for its shape).
+  const std::string sound = classicFile(1, axis, {{"A", {0}, 5, kAfterHeader}}, 12);
+  const struct {
+    const char* label;
+    std::string bytes;
+    const char* why;  // "" for a header that passes
+  } cases[] = {
+      {"sound", sound, ""},
+      {"a string variable, of no size in a classic file (the library divided by it)",
+       classicFile(1, axis, {{"A", {0}, 12, kAfterHeader}}, 12),
+       "its header gives variable 1 an unknown type (12)"},
+      {"a dimension id beyond the dimensions", classicFile(1, axis, {{"A", {7}, 5, kAfterHeader}}, 12),
+       "its header gives variable 1 dimension id 7 of 1"},
+      {"the unlimited dimension not first",
+       classicFile(1, {{"time", 0}, {"axis", 3}}, {{"A", {1, 0}, 5, kAfterHeader}}, 12),
+       "its header puts the unlimited dimension of variable 1 after its first"},
+      {"a dimension longer than the format holds", classicFile(5, {{"axis", 1ull << 63}}, {}, 0),
+       "its header gives dimension 1 a length of 9223372036854775808"},
+      {"a size beyond 64 bits",
+       classicFile(5, {{"a", 1ull << 40}, {"b", 1ull << 40}}, {{"A", {0, 1}, 6, kAfterHeader}}, 0),
+       "its header gives variable 1 more values than any file holds"},
+      {"values beyond the file", classicFile(2, axis, {{"A", {0}, 5, 1ull << 40}}, 12),
+       "its header puts variable 1 at byte 1099511627776 (12 bytes), outside the"},
+      {"a name of no bytes", classicFile(1, {{"", 3}}, {}, 0), "its header holds a name of 0 bytes"},
+      {"the header cut short", sound.substr(0, 30), "its header is cut short"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(writeFile("hand.nc", c.bytes));
+    load("hand.nc", RAW_NETCDF);
+    EXPECT_EQ(count, 0);
+    if (*c.why == '\0') {
+      EXPECT_FALSE(has(log, "not a readable netCDF file")) << log;
+      EXPECT_TRUE(has(log, "hand.nc: variable A (accelerometer) has one dimension")) << log;
+    } else {
+      EXPECT_TRUE(has(log, std::string("hand.nc: not a readable netCDF file (") + c.why)) << log;
+    }
+    // The same from memory.
+    ArchiveRecord rec;
+    StreamCapture cap(2);
+    const bool opened = openNetcdfArchiveMemory("mem.nc", c.bytes.data(), c.bytes.size(), rec) != nullptr;
+    const std::string said = cap.finish();
+    if (*c.why != '\0') {
+      EXPECT_FALSE(opened);
+      EXPECT_TRUE(has(said, std::string("mem.nc: not a readable netCDF file (") + c.why)) << said;
+    }
+  }
 }
 
 // ---- the real toolbox files --------------------------------------------------------

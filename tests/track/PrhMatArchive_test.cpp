@@ -12,6 +12,7 @@
 #include <matio.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -266,6 +267,24 @@ TEST_F(PrhMatArchive, RefusesFilesThatAreNotWholeMatlabFiles) {
   std::string damaged = readFile("plain.mat");
   damaged.replace(156, 4, std::string("\x00\x10\x00\x00", 4));
   ASSERT_TRUE(writeFile("damaged.mat", damaged));
+  // The same variable's values claiming almost 4 GB (matio would ask for
+  // that much memory): their tag follows the name's, at byte 168.
+  std::string longValues = readFile("plain.mat");
+  const auto word = [&longValues](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(longValues[at])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(longValues[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(longValues[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(longValues[at + 3])) << 24;
+  };
+  const size_t valuesAt = (word(168) >> 16) != 0 ? 176 : 176 + (word(172) + 7) / 8 * 8;
+  longValues.replace(valuesAt + 4, 4, std::string("\x08\x00\xff\xff", 4));
+  ASSERT_TRUE(writeFile("longvalues.mat", longValues));
+  // The same variable made a function handle (whose members matio reads as
+  // a cell's) of 268 million members in a few hundred bytes.
+  std::string handle = readFile("plain.mat");
+  handle[144] = 16;
+  handle.replace(164, 4, std::string("\x14\x00\x00\x10", 4));
+  ASSERT_TRUE(writeFile("handle.mat", handle));
   const struct {
     const char* file;
     std::string line;
@@ -278,6 +297,12 @@ TEST_F(PrhMatArchive, RefusesFilesThatAreNotWholeMatlabFiles) {
       {"damaged.mat",
        "damaged.mat: damaged: variable 1 (at byte 128) has dimensions of 4096 bytes; the record is "
        "refused"},
+      {"longvalues.mat",
+       "longvalues.mat: damaged: variable 1 (at byte 128) has values longer than the variable; the "
+       "record is refused"},
+      {"handle.mat",
+       "handle.mat: damaged: variable 1 (at byte 128) has more members than it can hold; the "
+       "record is refused"},
       {"cut73.mat", "cut73.mat: truncated: its HDF5 data end at byte " + std::to_string(seven.size())},
       {"absent.mat", "FAILURE to open absent.mat"},
   };
