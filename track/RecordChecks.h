@@ -28,12 +28,12 @@ inline long long entriesIn(long long tokens, int perEntry) {
   return perEntry > 0 ? (tokens + perEntry - 1) / perEntry : 0;
 }
 
-// The checks after a raw record of layout `layout` (RAW_*) was loaded into
-// `samples` track samples from `name` (a file, or the base of the channel
-// files): the text layouts' counts against what their files hold, and the
-// mean length of the acceleration vector, meanG (g), against 1 g. Nothing is
-// checked for a record that was refused (samples 0).
-void checkRawRecord(const char* name, int layout, int samples, double meanG, FILE* err = stderr);
+// The check after a raw record was loaded into `samples` track samples from
+// `name` (a file, or the base of the channel files): the mean length of the
+// acceleration vector, meanG (g), against 1 g. Nothing is checked for a
+// record that was refused (samples 0). (The text layouts name the entries
+// beyond their count themselves, from where their reader stopped.)
+void checkRawRecord(const char* name, int samples, double meanG, FILE* err = stderr);
 
 // The band of mean acceleration lengths, g, taken as a record in g. A tag on
 // an animal measures gravity plus the animal's own acceleration, which

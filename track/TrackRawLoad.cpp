@@ -189,6 +189,16 @@ void reportShortFile(const char* fileName, int present, int declared) {
                  declared);
 }
 
+// Names the entries of `perEntry` values a text file holds beyond its
+// declared count, read from where its reader stopped; only when the reader
+// took all the n entries it asked for (otherwise the file ended first).
+void reportEntriesBeyond(TokenReader& in, const char* fileName, const char* what, int perEntry,
+                         int present, int n, int declared) {
+  if (present != n) return;
+  reportBeyondCount(stderr, fileName, what, present + entriesIn(restOfFile(in).tokens, perEntry),
+                    declared);
+}
+
 // Replaces a channel by a fresh zeroed array of n floats.
 void freshChannel(float*& channel, int n) {
   delete[] channel;
@@ -335,7 +345,7 @@ bool composeName(char* out, int outSize, int limit, const char* fmt, const char*
 // the channels keep every row and the rows loaded are returned. 0 for a
 // refused file.
 int readDepthMagAccRows(Track& t, TokenReader& in, int n, long long bytes, const char* fileName,
-                        const int* decimateBy = nullptr) {
+                        const int* decimateBy = nullptr, const char* beyondWhat = nullptr) {
   const int declared = n;
   n = countThatFits(n, bytes, 14, LastEntry::Separated, stderr);
   std::unique_ptr<MotionSinks> sinks;
@@ -349,6 +359,7 @@ int readDepthMagAccRows(Track& t, TokenReader& in, int n, long long bytes, const
                           col(kAccX),  col(kAccY), col(kAccZ)};
   const int present = readRows(in, cols, 7, n);
   reportShortFile(fileName, present, declared);
+  if (beyondWhat) reportEntriesBeyond(in, fileName, beyondWhat, 7, present, n, declared);
   if (sinks) {
     const int m = finishMotionChannels(t, *sinks, present, fileName, in.tally(), "line");
     return m > 0 ? m : 0;
@@ -442,7 +453,7 @@ void Track::loadRawTagData(const char* name, int fileNumber, int& count, int lay
   const double mean = sum / count;  // not a number for an empty record, as printed
   for (int i = 0; i < count; ++i) dynAccel[i] = static_cast<float>((dynAccel[i] - mean) * 9.8);
   std::fprintf(stderr, "ACCEL  Avg%g %g %g\n", mean, smallest, largest);
-  checkRawRecord(name, layout, count, mean);
+  checkRawRecord(name, count, mean);
 
   // The depth channel is kept; the sensor channels are done with.
   for (int c = kAccX; c <= kMagZ; ++c) releaseChannel(motionChannel(*this, c));
@@ -921,8 +932,9 @@ int Track::loadAskiiAMd(const char* fileName) {
   int present = readRows(in, acc, 3, n);
   if (present == n) present = readRows(in, mag, 3, n);
   if (present == n) present = readRows(in, dep, 1, n);
-  std::fclose(f);
   reportShortFile(fileName, present, declared);
+  reportEntriesBeyond(in, fileName, "samples", 7, present, n, declared);
+  std::fclose(f);
   int count = finishMotionChannels(*this, sinks, present, fileName, in.tally(), "line");
   if (count < 0) count = 0;
   std::fprintf(stderr, "LEN %d\n", count);
@@ -939,7 +951,7 @@ int Track::loadAskiiDMA(const char* fileName) {
   int n = readCount(in, fileName);
   std::fprintf(stderr, "%s %d\n", shownText(word).c_str(), n);
   in.skip(7);
-  const int count = readDepthMagAccRows(*this, in, n, bytes, fileName, &gui->rawSmooth);
+  const int count = readDepthMagAccRows(*this, in, n, bytes, fileName, &gui->rawSmooth, "rows");
   std::fclose(f);
   std::fprintf(stderr, "Raw Smooth %d\n", gui->rawSmooth);
   std::fprintf(stderr, "LEN %d\n", count);
@@ -991,8 +1003,9 @@ int Track::loadAskii3files(const char* baseName) {
     for (int c = 0; c < columns; ++c)
       cols[c] = column(*this, first + c, (*sinks)[first + c], columns == 3 ? tripleSign[c] : 1.0f);
     present[file] = readRows(in, cols, columns, n);
-    std::fclose(f);
     reportShortFile(name, present[file], declared > nA ? nA : declared);
+    reportEntriesBeyond(in, name, "rows", columns, present[file], n, declared);
+    std::fclose(f);
     in.tally().report(stderr, name, kRepairAction);
     // The repair runs over the samples this file holds, for its own channels.
     for (int c = first; c < first + columns && usable; ++c) {

@@ -593,20 +593,38 @@ std::vector<float> readVariable(int nc, const char* name, int axes, size_t n) {
   return out;
 }
 
+// The real beaked-whale record (FRU axes): its file, sample count, and its
+// accelerometer (g), magnetometer and depth (m) sample after sample.
+struct RealRecord {
+  std::string path;
+  size_t n = 0;
+  std::vector<float> a, m, p;
+};
+bool readBeakedWhale(RealRecord& r) {
+  r.path = realDataPath("tags/beaked_whale.nc");
+  int nc = -1;
+  if (nc_open(r.path.c_str(), NC_NOWRITE, &nc) != NC_NOERR) return false;
+  r.n = 5519;
+  r.a = readVariable(nc, "A", 3, r.n);
+  r.m = readVariable(nc, "M", 3, r.n);
+  r.p = readVariable(nc, "P", 1, r.n);
+  nc_close(nc);
+  return true;
+}
+
 // The beaked-whale record loads as the same record converted by hand into
 // the text layout (its axes are FRU already: nothing to change), with the
 // tag-on its deployment start and exported segment give.
 TEST_F(ArchiveLoad, RealBeakedWhaleLoadsAsItsTextConversion) {
   SKIP_WITHOUT_REALDATA();
-  const std::string path = realDataPath("tags/beaked_whale.nc");
-  int nc = -1;
-  ASSERT_EQ(nc_open(path.c_str(), NC_NOWRITE, &nc), NC_NOERR);
-  const size_t n = 5519;
-  const std::vector<float> a = readVariable(nc, "A", 3, n), m = readVariable(nc, "M", 3, n),
-                           p = readVariable(nc, "P", 1, n);
-  nc_close(nc);
+  RealRecord bw;
+  ASSERT_TRUE(readBeakedWhale(bw));
+  const std::string& path = bw.path;
+  const size_t n = bw.n;
+  const std::vector<float> &a = bw.a, &m = bw.m, &p = bw.p;
   {
     FILE* f = std::fopen("bw.amd", "w");
+    ASSERT_NE(f, nullptr);
     std::fprintf(f, "%zu\n", n);
     for (size_t i = 0; i < n; ++i) std::fprintf(f, "%.9g %.9g %.9g\n", a[i * 3], a[i * 3 + 1], a[i * 3 + 2]);
     for (size_t i = 0; i < n; ++i) std::fprintf(f, "%.9g %.9g %.9g\n", m[i * 3], m[i * 3 + 1], m[i * 3 + 2]);
@@ -835,13 +853,10 @@ RecordAngles recordAngles(const double a[3], const double m[3]) {
 // their mean.
 TEST_F(ArchiveLoad, RealBeakedWhaleCalibratedLevelSwimsForward) {
   SKIP_WITHOUT_REALDATA();
-  const std::string path = realDataPath("tags/beaked_whale.nc");
-  int nc = -1;
-  ASSERT_EQ(nc_open(path.c_str(), NC_NOWRITE, &nc), NC_NOERR);
-  const size_t n = 5519;
-  const std::vector<float> a = readVariable(nc, "A", 3, n), m = readVariable(nc, "M", 3, n),
-                           p = readVariable(nc, "P", 1, n);
-  nc_close(nc);
+  RealRecord bw;
+  ASSERT_TRUE(readBeakedWhale(bw));
+  const std::string& path = bw.path;
+  const std::vector<float> &a = bw.a, &m = bw.m, &p = bw.p;
   // The file's vectors over track sample j's window.
   const auto windowOf = [&](int j, double wa[3], double wm[3]) {
     for (int c = 0; c < 3; ++c) {
