@@ -114,7 +114,7 @@ void whalePath::saveSideRollStats() {
     return;
   }
   const int n = usableSamples(*this);
-  const float r = gui->sampleRate;  // samples per s
+  const float r = gui->record.sampleRate;  // samples per s
   const int from = std::max(setPoint, 0);
   const int to = std::min(cursor, n);
   int episode = 0;
@@ -150,7 +150,7 @@ void whalePath::doAllTurnStats() {
   FILE* f = out.stream();
   const int n = usableSamples(*this);
   Track* t = track;
-  const float sps = gui->secPerSample;
+  const float sps = gui->record.secPerSample;
   int k = 20;
   for (int dive = 0; dive < 50; ++dive) {
     std::cerr << "DIVE " << dive << "\n";
@@ -219,7 +219,7 @@ void whalePath::allSideRollStats() {
   float pitches[kKept];
   const int n = usableSamples(*this);
   Track* t = track;
-  const float sps = gui->secPerSample;
+  const float sps = gui->record.secPerSample;
   bool open = false;
   int previousClass = 1;
   int start = 0;
@@ -246,7 +246,7 @@ void whalePath::allSideRollStats() {
         const int hbin = static_cast<int>(h / 10.0f);
         if (hbin >= 0 && hbin < 36) headings[hbin] += 1;
         std::fprintf(all, "%d \t%f \t%4.2f \t%5.2f \t%5.2f\n", 0,
-                     gui->tagOnHours + start * sps / 3600.0f, duration, medRoll, medPitch);
+                     gui->record.tagOnHours + start * sps / 3600.0f, duration, medRoll, medPitch);
       }
     }
     if (!open && cls == 2 && previousClass == 1) {
@@ -297,7 +297,7 @@ void whalePath::spatialStats() {
   // Half-window of 150 s in samples, divided in the single precision of the
   // stored interval (0.2 s gives 750 samples); a rate that gives no window
   // reads none.
-  const float half = 150.0f / gui->secPerSample;
+  const float half = 150.0f / gui->record.secPerSample;
   SafeFile out("spatialStats.txt");
   FILE* f = out.stream();
   std::cerr << "SPATIAL STATS " << markerCount << "\n";
@@ -330,16 +330,16 @@ void whalePath::saveFeature() {
   const int n = usableSamples(*this);
   if (ffp == nullptr || cursor < 0 || cursor >= n) return;
   Track* t = track;
-  const float sps = gui->secPerSample;
+  const float sps = gui->record.secPerSample;
   int start = -1;
   int end = -1;
   float depth = -1.0f;  // z of the deepest sample, m
   int index = -1;
   if (dives != nullptr) index = dives->inDive(cursor, start, end, depth);
-  std::fprintf(ffp, "%d  \t%f \t%f \t%f ", index + 1, gui->tagOnHours + start * sps / 3600.0f,
+  std::fprintf(ffp, "%d  \t%f \t%f \t%f ", index + 1, gui->record.tagOnHours + start * sps / 3600.0f,
                (end - start) * sps, depth);
   if (!categoriesLoaded) {
-    std::fprintf(ffp, "\t%f ", gui->tagOnHours + cursor * sps / 3600.0f);
+    std::fprintf(ffp, "\t%f ", gui->record.tagOnHours + cursor * sps / 3600.0f);
     printTime(ffp, static_cast<int>(cursor * sps), true);
     // Fluking spectrum of the 64 samples from cursor - 32; samples beyond the
     // track count as 0.
@@ -358,20 +358,20 @@ void whalePath::saveFeature() {
         moment += (i - 0.5f) * spectrum[i];
       }
       // A signal without power has no centroid; 0 is written then.
-      if (sum > 0.0f) centroid = gui->sampleRate * moment / (sum * kSpectrumSize);
+      if (sum > 0.0f) centroid = gui->record.sampleRate * moment / (sum * kSpectrumSize);
     }
     std::fprintf(ffp, "\t%5.2f \t%f ", t->z[cursor], centroid);
   } else {
     // Lunge record of the flow-noise speed values; m, the position of the
     // speed maximum, counts speed values and is added to the cursor as samples.
     const int m = t->acou != nullptr ? t->acou->recordLunge(ffp, true) : 0;
-    std::fprintf(ffp, "\t%f ", gui->tagOnHours + (m + cursor) * sps / 3600.0f);
+    std::fprintf(ffp, "\t%f ", gui->record.tagOnHours + (m + cursor) * sps / 3600.0f);
     printTime(ffp, static_cast<int>((m + cursor) * sps), true);
     const int at = std::min(std::max(cursor + m, 0), n - 1);
     std::fprintf(ffp, "\t%5.2f ", t->z[at]);
   }
-  const int cls = gui->selectedClass;
-  const char* name = (cls >= 0 && cls < kMaxCategories) ? gui->categoryNames[cls] : "";
+  const int cls = gui->selection.selectedClass;
+  const char* name = (cls >= 0 && cls < kMaxCategories) ? gui->contents.categoryNames[cls] : "";
   std::fprintf(ffp, "\t%.*s \n", kCategoryNameSize - 1, name);
 }
 
@@ -386,7 +386,7 @@ void whalePath::printGeoPRH(float step) {
   Track* t = track;
   for (int a = 0; a < end;) {
     // Clock time in decimal hours.
-    std::fprintf(f, "%f ", gui->tagOnHours + a * gui->secPerSample / 3600.0f);
+    std::fprintf(f, "%f ", gui->record.tagOnHours + a * gui->record.secPerSample / 3600.0f);
     std::fprintf(f, "\t%lf \t%lf \t%5.2f ", t->x[a] + east, t->y[a] + north, t->z[a]);
     std::fprintf(f, "\t%5.3f \t%5.3f \t%5.3f\n", t->pitch[a], t->roll[a], t->heading[a]);
     const int next = static_cast<int>(a + step);

@@ -162,16 +162,16 @@ void whalePath::loadCategories(const char* fileName) {
   }
 
   // The names live in the shared record's fixed table of kMaxCategories rows.
-  std::memset(gui->categoryNames, 0, sizeof gui->categoryNames);
-  gui->categoryCount = 0;
+  std::memset(gui->contents.categoryNames, 0, sizeof gui->contents.categoryNames);
+  gui->contents.categoryCount = 0;
   int count = 0;
   for (int i = 0; i < n && i < kMaxCategories; ++i) {
     char word[kWordSize] = {};
     if (!in.word(word, kWordSize)) break;
     std::fprintf(stderr, "%d %s\n", i, shownText(word).c_str());
-    if (!boundedCopy(gui->categoryNames[i], kCategoryNameSize, word)) {
+    if (!boundedCopy(gui->contents.categoryNames[i], kCategoryNameSize, word)) {
       std::fprintf(stderr, "CATEGORY NAME %s CUT TO %s\n", shownText(word).c_str(),
-                   shownText(gui->categoryNames[i]).c_str());
+                   shownText(gui->contents.categoryNames[i]).c_str());
     }
     count = i + 1;
   }
@@ -184,5 +184,5 @@ void whalePath::loadCategories(const char* fileName) {
   } else {
     reportAnnotations(in, fileName, "CATEGORY FILE", "categories", count, count, declared, beyond);
   }
-  gui->categoryCount = count;
+  gui->contents.categoryCount = count;
 }

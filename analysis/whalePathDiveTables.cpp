@@ -16,7 +16,7 @@
 void whalePath::printAllDives(const char* fileName) {
   SafeFile out(fileName);
   FILE* file = out.stream();
-  const float dt = gui->secPerSample;  // s per sample
+  const float dt = gui->record.secPerSample;  // s per sample
   std::fprintf(file,
                "dive, \tHMS,\tstart, \tend, \tdur, \tup, \tdepth, \tspeed, \tsurSpd, \tangle \n");
   const int count = (dives != nullptr && track != nullptr) ? dives->diveCount : 0;

@@ -57,7 +57,7 @@ void whalePath::openSampleFile(bool restart) {
   // A run (or a new prefix) starts after the highest number an earlier run
   // left in the folder, so the numbers follow the order of the runs.
   if (restart) {
-    const std::string prefix(gui->outputName, strnlen(gui->outputName, kOutputNameSize - 1));
+    const std::string prefix(gui->requests.outputName, strnlen(gui->requests.outputName, kOutputNameSize - 1));
     sampleFileNumber = highestHeldNumber(prefix) + 1;
   }
   ffp = nullptr;
@@ -72,7 +72,7 @@ void whalePath::openSampleFile(bool restart) {
   char name[kSampleFileNameSize];
   for (;;) {
     const int length = std::snprintf(name, sizeof name, "%.*s%d.txt", kOutputNameSize - 1,
-                                     gui->outputName, sampleFileNumber);
+                                     gui->requests.outputName, sampleFileNumber);
     if (length < 0 || length >= static_cast<int>(sizeof name)) {
       std::fprintf(stderr, "FILE NAME %s\n", shownText(name).c_str());
       std::fprintf(stderr, "SAMPLE FILE NAME TOO LONG\n");
@@ -81,7 +81,7 @@ void whalePath::openSampleFile(bool restart) {
     }
     if (sampleFileNumber == INT_MAX) {
       std::fprintf(stderr, "NO SAMPLE FILE NUMBER LEFT for %s\n",
-                   shownText(gui->outputName).c_str());
+                   shownText(gui->requests.outputName).c_str());
       return;
     }
     ++sampleFileNumber;
@@ -102,7 +102,7 @@ void whalePath::openSampleFile(bool restart) {
 
   // Only the key-point mode has a header of its own at opening; the other
   // writers put their headers with their tables.
-  if (gui->interactionMode == MODE_KEY_POINTS) {
+  if (gui->requests.interactionMode == MODE_KEY_POINTS) {
     std::fprintf(stderr, categoriesLoaded ? "KEY POINTS CLASSIFY\n" : "KEY POINTS \n");
     std::fprintf(ffp, "dive  \tdvStart  \tdvLen \tdeepest \tpHMS \tpTagOnSc \tDep \tRoll \tPitch \tHead ");
     if (categoriesLoaded) std::fprintf(ffp, "\tclass");

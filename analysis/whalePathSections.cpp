@@ -73,7 +73,7 @@ bool whalePath::saveKeyPoints() {
     std::fprintf(stderr, "CURSOR OUTSIDE TRACK %d\n", cursor);
     return false;
   }
-  const float dt = gui->secPerSample;
+  const float dt = gui->record.secPerSample;
   std::fprintf(ffp, "%d ", d + 1);
   printTime(ffp, static_cast<int>(static_cast<float>(start) * dt), true);
   std::fprintf(ffp, "\t%f \t%f ", static_cast<double>(static_cast<float>(end - start) * dt),
@@ -86,9 +86,9 @@ bool whalePath::saveKeyPoints() {
   if (categoriesLoaded) {
     // selectedClass is the last category button pressed, but the dive list
     // also moves it: a position past the category table names no category.
-    const int k = gui->selectedClass;
+    const int k = gui->selection.selectedClass;
     const bool named = k >= 0 && k < kMaxCategories;
-    std::fprintf(ffp, "\t%.*s \n", kCategoryNameSize - 1, named ? gui->categoryNames[k] : "");
+    std::fprintf(ffp, "\t%.*s \n", kCategoryNameSize - 1, named ? gui->contents.categoryNames[k] : "");
   }
   std::fprintf(ffp, "\n");
   // On the disk now, so a killed program keeps it; a failure is named here.
@@ -106,11 +106,11 @@ void whalePath::saveTrackSection() {
                "DecHrs \tHMS \ttSec \tazim \tpitch \troll \tdepth \tdAzim \tdPitch \tdRoll\n");
   int first = 0, end = 0;
   sectionRange(*this, first, end);
-  const float dt = gui->secPerSample;
+  const float dt = gui->record.secPerSample;
   float rollSum = 0.0f;  // degrees
   for (int i = first; i < end; ++i) {
     // Decimal clock hours of the sample.
-    const float hours = gui->tagOnHours + static_cast<float>(i) / (gui->sampleRate * 60.0f * 60.0f);
+    const float hours = gui->record.tagOnHours + static_cast<float>(i) / (gui->record.sampleRate * 60.0f * 60.0f);
     std::fprintf(ffp, "%4.5f ", static_cast<double>(hours));
     printTime(ffp, static_cast<int>(static_cast<float>(i) * dt), true);
     // Roll rate from the previous sample (deg/s); sample 0 has none before it.
@@ -163,16 +163,16 @@ void whalePath::makeSectionHist() {
     int type;
   };
   const Choice choices[] = {
-      {gui->usePitch, "pitch_hist.txt", track->pitch, HISTO_PITCH},
-      {gui->useRoll, "_roll_hist.txt", track->roll, HISTO_ROLL},
-      {gui->useDepth, "_depth_hist.txt", track->z, HISTO_DEPTH},
-      {gui->useDAzim, "_dazim_hist.txt", track->headingRate, HISTO_DAZIM},
+      {gui->selection.usePitch, "pitch_hist.txt", track->pitch, HISTO_PITCH},
+      {gui->selection.useRoll, "_roll_hist.txt", track->roll, HISTO_ROLL},
+      {gui->selection.useDepth, "_depth_hist.txt", track->z, HISTO_DEPTH},
+      {gui->selection.useDAzim, "_dazim_hist.txt", track->headingRate, HISTO_DAZIM},
   };
   for (const Choice& c : choices) {
     if (!c.on) continue;
     char name[kHistoFileNameSize];
     const int length = std::snprintf(name, sizeof name, "%.*s%s", kOutputNameSize - 1,
-                                     gui->outputName, c.suffix);
+                                     gui->requests.outputName, c.suffix);
     if (length < 0 || length >= static_cast<int>(sizeof name)) continue;
     depthHisto->makeHisto(c.values, first, end, c.type, name);
   }

@@ -76,10 +76,10 @@ Scene* sceneFor(int n) {
   if (found != scenes.end()) return found->second.get();
   auto scene = std::make_unique<Scene>();
   GUIstruct& gui = scene->gui;
-  gui.sampleRate = static_cast<float>(kRate);
-  gui.secPerSample = static_cast<float>(1.0 / kRate);
-  gui.dataState = DATA_TRACK;
-  gui.playing = true;
+  gui.record.sampleRate = static_cast<float>(kRate);
+  gui.record.secPerSample = static_cast<float>(1.0 / kRate);
+  gui.track.dataState = DATA_TRACK;
+  gui.view.playing = true;
   scene->wp = std::make_unique<whalePath>(&gui);
   whalePath* wp = scene->wp.get();
 
@@ -105,7 +105,7 @@ Scene* sceneFor(int n) {
     if (t->z[i] < lowest) lowest = t->z[i];
   }
   t->makeTrackBox(0, n);
-  gui.bottomZ = lowest;
+  gui.track.bottomZ = lowest;
   wp->track = t;
   wp->nSamples = n;
   wp->cursor = n / 2;

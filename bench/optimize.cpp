@@ -33,8 +33,8 @@ whalePath& benchPath() {
   static GUIstruct gui;
   static whalePath* wp = [] {
     auto* w = new whalePath(&gui);
-    gui.animal = ANIMAL_HUMPBACK;
-    gui.georefShiftPending = false;
+    gui.record.animal = ANIMAL_HUMPBACK;
+    gui.track.georefShiftPending = false;
     w->track = new Track(&gui, 1);
     fluking_record::build(gui, *w->track, kSamples);
     w->nSamples = kSamples;

@@ -144,8 +144,8 @@ void BM_BinaryReadConvert(benchmark::State& state) {
 void BM_BinaryLoadBinaryRaw(benchmark::State& state) {
   const Files& f = files();
   GUIstruct gui;
-  gui.rawSampleRate = static_cast<float>(kRate);
-  gui.rawSmooth = kSmooth;
+  gui.record.rawSampleRate = static_cast<float>(kRate);
+  gui.record.rawSmooth = kSmooth;
   const std::string cwd = f.dir;
   char home[4096];
   if (getcwd(home, sizeof home) == nullptr || chdir(cwd.c_str()) != 0) std::abort();
@@ -205,8 +205,8 @@ void BM_AsciiFromChars(benchmark::State& state) {
 void BM_AsciiLoadAskiiAMd(benchmark::State& state) {
   const Files& f = files();
   GUIstruct gui;
-  gui.rawSampleRate = static_cast<float>(kRate);
-  gui.rawSmooth = kSmooth;
+  gui.record.rawSampleRate = static_cast<float>(kRate);
+  gui.record.rawSmooth = kSmooth;
   double total = 0.0;
   for (auto _ : state) {
     Track* t = new Track(&gui, 0);

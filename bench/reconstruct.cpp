@@ -64,9 +64,9 @@ void setSample(Track& t, int i, double h, double p, double r) {
 Track& benchTrack() {
   static GUIstruct gui;
   static Track* track = [] {
-    gui.sampleRate = 5.0f;
-    gui.defaultSpeed = 1.5f;
-    gui.declination = 10.0f;
+    gui.record.sampleRate = 5.0f;
+    gui.track.defaultSpeed = 1.5f;
+    gui.record.declination = 10.0f;
     auto* t = new Track(&gui, 0);
     t->allocTrackMem(kSamples);
     t->sampleInterval = 0.2f;

@@ -85,8 +85,8 @@ void BM_RawLoadOnly(benchmark::State& state) {
   double total = 0.0;
   for (auto _ : state) {
     GUIstruct gui;
-    gui.rawSampleRate = static_cast<float>(kRawRate);
-    gui.rawSmooth = kSmooth;
+    gui.record.rawSampleRate = static_cast<float>(kRawRate);
+    gui.record.rawSmooth = kSmooth;
     auto* t = new Track(&gui, 0);
     int count = 0;
     QuietStderr quiet;

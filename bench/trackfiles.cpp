@@ -171,7 +171,7 @@ void BM_SaveTrack(benchmark::State& state, bool flushToDisk) {
     auto* w = new whalePath(&gui);  // kept to the end, as in the program
     w->track = &sourceTrack();
     w->nSamples = kRows;
-    std::snprintf(gui.trackName, sizeof gui.trackName, "%s", "bench");
+    std::snprintf(gui.requests.trackName, sizeof gui.requests.trackName, "%s", "bench");
     return w;
   }();
   const std::string folder = scratchName("save");

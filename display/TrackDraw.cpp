@@ -257,7 +257,7 @@ void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode) {
 
   // Fluking fin: from the centre line to the fluking point, shaded from dark
   // grey to the fluking colour. Leaves lighting off and smooth shading.
-  if (gui != nullptr && gui->showFluking && flukePoint != nullptr && flukeColour != nullptr) {
+  if (gui != nullptr && gui->view.showFluking && flukePoint != nullptr && flukeColour != nullptr) {
     glDisable(GL_LIGHTING);
     glShadeModel(GL_SMOOTH);
     if (!r.top.empty()) {

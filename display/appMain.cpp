@@ -116,7 +116,7 @@ void resetAppGlobals() {
   azim = 0.0f;
   elev = -75.0f;
   scale = 1.0f;
-  guiStruct->viewScale = scale;
+  guiStruct->view.viewScale = scale;
 }
 
 void initWindowSystem(int* argc, char** argv) {
@@ -158,7 +158,7 @@ void enterMainLoop() {
 void changeScale(float f) {
   scale = zoomedScale(scale, f);
   loadProjection(frustumFor(winAspect, scale));
-  guiStruct->viewScale = scale;
+  guiStruct->view.viewScale = scale;
 }
 
 void aspect(int w, int h) {
@@ -187,7 +187,7 @@ void myGlutIdle() {
 
 bool frameLoopMoving() {
   FrameLoopState s;
-  s.playing = guiStruct->playing;
+  s.playing = guiStruct->view.playing;
   s.buttonHeld = moving;
   s.overlayControl = OP;
   s.calibSound = calibSound;
@@ -195,7 +195,7 @@ bool frameLoopMoving() {
   s.findingLunges = findingLunges;
   s.soundPlaying = gWhalePath != nullptr && gWhalePath->soundPlaying();
   s.recording = recording;
-  s.updateRequested = guiStruct->updateRequested;
+  s.updateRequested = guiStruct->requests.updateRequested;
   return sceneMoves(s);
 }
 
@@ -255,7 +255,7 @@ void redraw() {
   ops.getLunge = batchGetLunge;
   runBatchLoops(state, ops, stderr);
 
-  const DragCall call = heldDragStep(OP, moving, guiStruct->playing, Dt, &sumDt, Sc, Rot);
+  const DragCall call = heldDragStep(OP, moving, guiStruct->view.playing, Dt, &sumDt, Sc, Rot);
   switch (call.kind) {
     case DRAG_ROTATE_TAG:
       gWhalePath->rotateTag(call.value);

@@ -151,7 +151,7 @@ void runBatchLoops(const BatchState& s, const BatchOps& ops, FILE* err) {
 // ---- idle ----
 
 void idleUpdate(const GUIstruct* gui, void (*update)(void* ctx), void* ctx) {
-  if (gui->updateRequested) update(ctx);
+  if (gui->requests.updateRequested) update(ctx);
 }
 
 // ---- the frame loop at rest ----

@@ -152,7 +152,7 @@ void handleKey(unsigned char key, int, int) {
   // \xNN, never written raw to the console.
   const char typed = static_cast<char>(key);
   std::fprintf(stderr, "KeyBoard %s\n", shownText(&typed, &typed + 1).c_str());
-  runKeyCommand(keyCommand(key, guiStruct->interactionMode));
+  runKeyCommand(keyCommand(key, guiStruct->requests.interactionMode));
 }
 
 void mousebutton(int button, int state, int x, int y) {

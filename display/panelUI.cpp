@@ -98,7 +98,7 @@ void panelUI::addControls(PanelWindow* win, GUIstruct* gui) {
   win->addCheckbox(view, "Show Grid", &opt, ID_SHOW_GRID, handleGLUIEvent);
   win->addCheckbox(view, "Hide Controls", &opt, ID_HIDE_CONTROLS, handleGLUIEvent);
   win->addCheckbox(view, "Short Track", &opt, ID_SHORT_TRACK, handleGLUIEvent);
-  if (gui->hasMarkers) win->addCheckbox(view, "Show Markers", &opt, ID_SHOW_MARKERS, handleGLUIEvent);
+  if (gui->contents.hasMarkers) win->addCheckbox(view, "Show Markers", &opt, ID_SHOW_MARKERS, handleGLUIEvent);
   win->addSeparator(top);
 
   const int field = win->addEditText(top, "Output File:", OutputFile, kOutputFileSize,
@@ -120,32 +120,32 @@ void panelUI::addControls(PanelWindow* win, GUIstruct* gui) {
   win->addRadioButton(plotGroup, "None");
   win->addRadioButton(plotGroup, "Plot Vert Vel");
   win->addRadioButton(plotGroup, "Plot Frq Ptch");
-  if (gui->hasFrameData == 1) {
+  if (gui->contents.hasFrameData == 1) {
     p_freq_lat = addPlotEntry(win, plotGroup, "Plot Lat Freq");
     p_frq_accel = addPlotEntry(win, plotGroup, "Plot Frq Accel");
     p_v_accel = addPlotEntry(win, plotGroup, "Plot V Accel");
   }
-  if (gui->hasSound) p_spect = addPlotEntry(win, plotGroup, "Sound Spectrogram");
-  if (gui->hasFrameData == 1 && gui->hasSound) {
+  if (gui->sound.hasSound) p_spect = addPlotEntry(win, plotGroup, "Sound Spectrogram");
+  if (gui->contents.hasFrameData == 1 && gui->sound.hasSound) {
     p_spect_spd = addPlotEntry(win, plotGroup, "Spect + Speed");
   }
 
-  if (gui->hasSound) {
+  if (gui->sound.hasSound) {
     const int sound = win->addRollout(top, "Sound", false);
-    soundChoice = soundEntryFor(gui->soundRatio);
+    soundChoice = soundEntryFor(gui->sound.soundRatio);
     const int ratio = win->addRadioGroup(sound, &soundChoice, ID_SOUND_RATIO, handleGLUIEvent);
     win->addRadioButton(ratio, "1:1");
     win->addRadioButton(ratio, "1:2");
   }
 
-  if (gui->hasCategories) {
+  if (gui->contents.hasCategories) {
     const int recorder = win->addRollout(top, "Pattern Recorder", false);
-    int count = gui->categoryCount;
+    int count = gui->contents.categoryCount;
     if (count > kMaxCategories) count = kMaxCategories;
     for (int i = 0; i < count; ++i) {
       // The names are bounded by their buffers; read no further.
       char name[kCategoryNameSize + 1] = {};
-      memcpy(name, gui->categoryNames[i], kCategoryNameSize);
+      memcpy(name, gui->contents.categoryNames[i], kCategoryNameSize);
       if (i >= kMaxCategoryButtons) {
         // Its id would be the id of "Quit".
         fprintf(stderr, "CATEGORY %s HAS NO BUTTON (at most %d)\n", shownText(name).c_str(),
@@ -157,7 +157,7 @@ void panelUI::addControls(PanelWindow* win, GUIstruct* gui) {
     }
   }
 
-  if (gui->dataState == DATA_RAW) {
+  if (gui->track.dataState == DATA_RAW) {
     const int newTrack = win->addRollout(top, "Create New Track", false);
     win->addSeparator(top);
     win->addButton(newTrack, "Toggle Georef", ID_TOGGLE_GEOREF, handleGLUIEvent);

@@ -84,8 +84,8 @@ int fillSceneSpectrum(whalePath* wp) {
   if (wp == nullptr || wp->gui == nullptr || wp->track == nullptr || wp->fourier == nullptr)
     return 0;
   const GUIstruct* g = wp->gui;
-  const bool wanted[4] = {g->plotFreqPitch, g->plotFreqVertSpeed, g->plotFreqAccel,
-                          g->plotLatFreq};
+  const bool wanted[4] = {g->view.plotFreqPitch, g->view.plotFreqVertSpeed, g->view.plotFreqAccel,
+                          g->view.plotLatFreq};
   const int s = spectrumStart(wp->cursor, wp->nSamples, wp->track->sampleCount);
   if (s < 0) return 0;
   int made = 0;

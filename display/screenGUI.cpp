@@ -87,15 +87,15 @@ void filledTriangle(float x0, float y0, float x1, float y1, float x2, float y2) 
 }  // namespace
 
 OverlayControls visibleControls(const GUIstruct& gui) {
-  const bool shown = gui.controlsMode == CONTROLS_SHOWN;
-  const bool calibrated = gui.dataState == DATA_CALIBRATED;
+  const bool shown = gui.view.controlsMode == CONTROLS_SHOWN;
+  const bool calibrated = gui.track.dataState == DATA_CALIBRATED;
   OverlayControls c;
-  c.diveBars = gui.interactionMode == MODE_DIVE_CLASSES;
-  c.play = shown && gui.dataState == DATA_TRACK;
+  c.diveBars = gui.requests.interactionMode == MODE_DIVE_CLASSES;
+  c.play = shown && gui.track.dataState == DATA_TRACK;
   c.set = shown;
   c.rec = shown;
   c.setAz = calibrated;
-  c.refresh = shown && gui.showSpectrogram;
+  c.refresh = shown && gui.sound.showSpectrogram;
   c.brightness = c.refresh;
   c.frequency = c.refresh;
   c.speedBar = shown;
@@ -138,13 +138,13 @@ float screenGUI::mouseAction(float fx, float fy, int& code) {
   }
   if (py < 7.0f && px - kBrightnessX > 0.0f && px - kBrightnessX < 7.0f) {
     if (py < 4.5f) {
-      gui->spectBrightness =
-          heldWithin(gui->spectBrightness * kDarker, kMinBrightness, kMaxBrightness);
+      gui->view.spectBrightness =
+          heldWithin(gui->view.spectBrightness * kDarker, kMinBrightness, kMaxBrightness);
       std::fprintf(stderr, "Darker\n");
       value = -1.0f;
     } else {
-      gui->spectBrightness =
-          heldWithin(gui->spectBrightness * kLighter, kMinBrightness, kMaxBrightness);
+      gui->view.spectBrightness =
+          heldWithin(gui->view.spectBrightness * kLighter, kMinBrightness, kMaxBrightness);
       std::fprintf(stderr, "Lighter\n");
       value = 1.0f;
     }
@@ -152,38 +152,38 @@ float screenGUI::mouseAction(float fx, float fy, int& code) {
   if (py >= 7.0f && py < 13.0f && px - kFrequencyX > 0.0f && px - kFrequencyX < 7.0f) {
     if (py < 10.5f) {
       // The panel keeps a few rows, from which zooming out returns.
-      gui->spectFreqZoom = heldWithin(gui->spectFreqZoom * kFreqZoomIn, kMinFreqZoom, 1.0f);
+      gui->sound.spectFreqZoom = heldWithin(gui->sound.spectFreqZoom * kFreqZoomIn, kMinFreqZoom, 1.0f);
       std::fprintf(stderr, "increase Freq\n");
       value = -1.0f;
     } else {
-      gui->spectFreqZoom = heldWithin(gui->spectFreqZoom * kFreqZoomOut, kMinFreqZoom, 1.0f);
+      gui->sound.spectFreqZoom = heldWithin(gui->sound.spectFreqZoom * kFreqZoomOut, kMinFreqZoom, 1.0f);
       std::fprintf(stderr, "Decrease\n");
       value = 1.0f;
     }
   }
-  if (gui->dataState == DATA_CALIBRATED && py > 6.0f && py < 12.0f && std::fabs(d) < 6.0f) {
+  if (gui->track.dataState == DATA_CALIBRATED && py > 6.0f && py < 12.0f && std::fabs(d) < 6.0f) {
     code = OVERLAY_ROTATE;
     value = -d / 2.0f;
     std::fprintf(stderr, "ROTATE %g\n", static_cast<double>(value));
   }
   if (setButton->pick2D(px, py)) {
     code = OVERLAY_TOGGLE;
-    gui->pendingAction = ACTION_SET_TIME;
+    gui->requests.pendingAction = ACTION_SET_TIME;
     recButton->setState(true);  // a section is open until "Rec"
-    gui->updateRequested = true;
+    gui->requests.updateRequested = true;
   }
   if (recButton->pick2D(px, py)) {
     code = OVERLAY_TOGGLE;
-    gui->pendingAction = ACTION_END_SECTION;
-    gui->updateRequested = true;
+    gui->requests.pendingAction = ACTION_END_SECTION;
+    gui->requests.updateRequested = true;
     recButton->setState(false);
   }
-  if (gui->dataState == DATA_CALIBRATED) {
+  if (gui->track.dataState == DATA_CALIBRATED) {
     if (setAzButton->pick2D(px, py)) code = OVERLAY_SET_AZIMUTH;
   } else if (playButton->pick2D(px, py)) {
-    gui->playing = playButton->ChangeState();
+    gui->view.playing = playButton->ChangeState();
   }
-  if (gui->showSpectrogram && refreshButton->pick2D(px, py)) code = OVERLAY_REFRESH_SPECT;
+  if (gui->sound.showSpectrogram && refreshButton->pick2D(px, py)) code = OVERLAY_REFRESH_SPECT;
   return value;
 }
 
@@ -211,18 +211,18 @@ void screenGUI::Draw() {
 
 void screenGUI::drawDiveClasses() {
   // The dive list publishes at most kMaxDives entries.
-  const int count = gui->classCount < kMaxDives ? gui->classCount : kMaxDives;
+  const int count = gui->selection.classCount < kMaxDives ? gui->selection.classCount : kMaxDives;
   for (int i = 0; i < count; ++i) {
     const float top = kDiveBarTop - kDiveBarPitch * static_cast<float>(i);
-    if (gui->classSelected[i]) {
+    if (gui->selection.classSelected[i]) {
       glColor3f(1.0f, 0.0f, 0.0f);
     } else {
       glColor4f(0.3f, 0.3f, 0.3f, 0.4f);
     }
-    quad(1.0f, top, gui->classDistance[i] + 1.3f, top - kDiveBarHeight);
+    quad(1.0f, top, gui->selection.classDistance[i] + 1.3f, top - kDiveBarHeight);
   }
   // Mark of the selected position of the list.
-  const float s = kDiveBarTop - kDiveBarPitch * static_cast<float>(gui->selectedClass);
+  const float s = kDiveBarTop - kDiveBarPitch * static_cast<float>(gui->selection.selectedClass);
   glColor3f(0.0f, 0.0f, 0.0f);
   quad(0.0f, s, 1.0f, s - kDiveBarHeight);
 }

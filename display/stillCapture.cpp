@@ -26,7 +26,7 @@ void saveImage() {
   delete pic;  // the writer of the last still or of the recording
   pic = new saveTiff(winWidth, winHeight);
   const int t = static_cast<int>(gWhalePath->getTimeInSec());  // s since tag-on, truncated
-  pic->saveFrame(frameCount, guiStruct->outputName, t);
+  pic->saveFrame(frameCount, guiStruct->requests.outputName, t);
   frameCount += 1;
 }
 

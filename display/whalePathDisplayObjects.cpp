@@ -13,9 +13,9 @@ void whalePath::makeDisplayObjects() {
   // The program makes them once; widgets of an earlier call are replaced.
   renewDisplayObjects(releaseOverlayWidgets);
   // 30-s strip chart; one value per track sample.
-  stripPlot = new simplePlot(30.0f, gui->secPerSample, 12.0f, 5.0f, 60.0f, "30.0");
+  stripPlot = new simplePlot(30.0f, gui->record.secPerSample, 12.0f, 5.0f, 60.0f, "30.0");
   // 25-s strip chart of the sound view, one value per flow-noise speed value.
-  if (gui->hasSound && spectrogram != nullptr)
+  if (gui->sound.hasSound && spectrogram != nullptr)
     soundStripPlot = new simplePlot(25.0f, spectrogram->timeStep, 12.0f, 0.0f, 89.0f, " ");
   // Time slider: x, y, width in overlay units; value 0.01; range 2 ... samples - 100.
   int sampleCount = track != nullptr ? track->sampleCount : nSamples;

@@ -52,7 +52,7 @@ void drawBodyModel(DXF* model) {
 // Samples by which tag 2's record is ahead of tag 1's (the integer offset in
 // seconds over the float seconds per sample, truncated).
 static int tag2SampleOffset(const whalePath* wp) {
-  const float sps = wp->gui->secPerSample;
+  const float sps = wp->gui->record.secPerSample;
   if (!(sps > 0.0f)) return 0;
   return static_cast<int>(static_cast<float>(wp->tag2Offset) / sps);
 }
@@ -77,10 +77,10 @@ struct SceneFrame {
 // Grid, shadow and chart, at the position before the playback step.
 void drawBackdrops(const SceneFrame& f) {
   whalePath& wp = *f.wp;
-  const float planeZ = f.g->bottomZ - f.c.z;  // grid level relative to the animal, m
-  if (f.g->showGrid && wp.grid != nullptr) wp.grid->draw(f.c.x, f.c.y, planeZ);
-  if (f.g->showShadow) f.t->drawShadow(-f.c.x, -f.c.y, planeZ, wp.nSamples);
-  if (f.g->hasMap && wp.chartMap != nullptr) {
+  const float planeZ = f.g->track.bottomZ - f.c.z;  // grid level relative to the animal, m
+  if (f.g->view.showGrid && wp.grid != nullptr) wp.grid->draw(f.c.x, f.c.y, planeZ);
+  if (f.g->view.showShadow) f.t->drawShadow(-f.c.x, -f.c.y, planeZ, wp.nSamples);
+  if (f.g->contents.hasMap && wp.chartMap != nullptr) {
     glPushMatrix();
     glTranslatef(-f.c.x, -f.c.y, planeZ - 1.0f);  // the chart lies 1 m below the grid
     wp.chartMap->Draw();
@@ -103,7 +103,7 @@ Vec3 playbackCentre(const SceneFrame& f) {
   c.z = (1.0f - w) * a.z + w * b.z;
   wp.playFraction = step.fraction;
   wp.cursor = step.cursor;
-  if (f.g->sampleRate > 0.0f) wp.cursorTime = static_cast<float>(wp.cursor) / f.g->sampleRate;
+  if (f.g->record.sampleRate > 0.0f) wp.cursorTime = static_cast<float>(wp.cursor) / f.g->record.sampleRate;
   return c;
 }
 
@@ -113,7 +113,7 @@ void drawSurfaceMarkAndVessel(const SceneFrame& f) {
   whalePath& wp = *f.wp;
   const GUIstruct* g = f.g;
   const double lonScale = std::cos(f.originN * kPi / 180.0);  // m per degree of longitude / per degree of latitude
-  const double hours = g->tagOnHours + static_cast<double>(wp.cursor) / (g->sampleRate * 60.0 * 60.0);
+  const double hours = g->record.tagOnHours + static_cast<double>(wp.cursor) / (g->record.sampleRate * 60.0 * 60.0);
   glEnable(GL_LIGHTING);
   glPushMatrix();
   glTranslatef(0.0f, 0.0f, -f.c.z);
@@ -162,7 +162,7 @@ void drawNorthArrow(float viewScale) {
 void drawBodyModels(const SceneFrame& f) {
   whalePath& wp = *f.wp;
   const GUIstruct* g = f.g;
-  const BodyPose pose = bodyTransform(g->animal, g->viewScale);
+  const BodyPose pose = bodyTransform(g->record.animal, g->view.viewScale);
   if (!pose.drawn) return;
   glColor3fv(pose.colour);
   glPushMatrix();
@@ -181,7 +181,7 @@ void drawBodyModels(const SceneFrame& f) {
   if (pose.secondTag && f.twoTags &&
       insideTrack(j, usableSamples(wp.nSamples2, wp.track2->sampleCount))) {
     glPushMatrix();
-    if (g->fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
+    if (g->contents.fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
     const Vec3 q = samplePos(wp.track2, j);
     glTranslatef(q.x - f.pc.x, q.y - f.pc.y, q.z - f.pc.z);
     rotateToPose(wp.track2, j);
@@ -196,7 +196,7 @@ void drawMarkers(const SceneFrame& f) {
   const GUIstruct* g = f.g;
   const Vec3& c = f.c;
   glPointSize(7.0f);
-  const double cubeEdge = g->viewScale < 0.1f ? 40.0 : 5.0;  // m
+  const double cubeEdge = g->view.viewScale < 0.1f ? 40.0 : 5.0;  // m
   struct MarkerSet {
     const Track* trk;
     int count;
@@ -215,7 +215,7 @@ void drawMarkers(const SceneFrame& f) {
       glColor3fv(wp.colourTable[markerColourRow(m.colour[i], kMarkerColourCount)]);
       glPushMatrix();
       glTranslatef(-c.x, -c.y, -c.z);
-      if (m.shifted && g->fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
+      if (m.shifted && g->contents.fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
       const Vec3 p = samplePos(m.trk, s);
       glTranslatef(p.x, p.y, p.z);
       glutSolidCube(cubeEdge);
@@ -253,7 +253,7 @@ void drawFixMarks(const SceneFrame& f) {
   }
   glPushMatrix();
   glTranslatef(-c.x, -c.y, -c.z);
-  if (f.g->fixesLoaded) wp.fixes->drawFixes(wp.currentFix);
+  if (f.g->contents.fixesLoaded) wp.fixes->drawFixes(wp.currentFix);
   glPopMatrix();
   glColor3f(0.0f, 0.95f, 0.0f);
   if (fixes->fixSample != nullptr && fixes->fixEast != nullptr && fixes->fixNorth != nullptr) {
@@ -275,7 +275,7 @@ void drawTrackRibbon(const SceneFrame& f) {
   whalePath& wp = *f.wp;
   const GUIstruct* g = f.g;
   Track* t = f.t;
-  switch (ribbonVariant(g->dataState, g->viewScale, g->narrowTrack)) {
+  switch (ribbonVariant(g->track.dataState, g->view.viewScale, g->view.narrowTrack)) {
     case RIBBON_FAR_LINE:
       glDisable(GL_LIGHTING);
       glColor3f(0.6f, 1.0f, 0.3f);
@@ -287,11 +287,11 @@ void drawTrackRibbon(const SceneFrame& f) {
       break;
     case RIBBON_BOX:
       glShadeModel(GL_FLAT);
-      t->drawTrackBox(wp.nSamples, wp.cursor, g->controlsMode, g->trackLengthMode);
+      t->drawTrackBox(wp.nSamples, wp.cursor, g->view.controlsMode, g->view.trackLengthMode);
       glPushMatrix();
-      if (g->fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
+      if (g->contents.fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
       if (f.twoTags)
-        wp.track2->drawTrackBox(wp.nSamples2, wp.cursor + f.t2, g->controlsMode, g->trackLengthMode);
+        wp.track2->drawTrackBox(wp.nSamples2, wp.cursor + f.t2, g->view.controlsMode, g->view.trackLengthMode);
       glPopMatrix();
       break;
     case RIBBON_RAW_LINE:
@@ -379,7 +379,7 @@ void whalePath::draw() {
   glEnable(GL_DEPTH_TEST);
 
   // 8. Playback step.
-  if (gui->playing) f.c = playbackCentre(f);
+  if (gui->view.playing) f.c = playbackCentre(f);
   f.ci = clampSample(cursor, f.stored);
   f.pc = samplePos(track, f.ci);
 
@@ -392,7 +392,7 @@ void whalePath::draw() {
 
   // 11-12. Surface marker, vessel and north arrow.
   drawSurfaceMarkAndVessel(f);
-  drawNorthArrow(gui->viewScale);
+  drawNorthArrow(gui->view.viewScale);
 
   // 13. No emission on the body model.
   const GLfloat noEmission[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -402,24 +402,24 @@ void whalePath::draw() {
   f.twoTags = vecFileCount > 1 && track2 != nullptr && track2->x != nullptr;
 
   // 14-16. Body models, markers and fixes.
-  if (gui->showAnimal) drawBodyModels(f);
-  if (gui->showMarkers) drawMarkers(f);
+  if (gui->view.showAnimal) drawBodyModels(f);
+  if (gui->view.showMarkers) drawMarkers(f);
   if (showFixes && fixes != nullptr) drawFixMarks(f);
 
   // 17. Tag axes at the animal for raw and calibrated data.
-  if (gui->dataState == DATA_RAW || gui->dataState == DATA_CALIBRATED)
+  if (gui->track.dataState == DATA_RAW || gui->track.dataState == DATA_CALIBRATED)
     track->DrawTransformedTag(cursor);
 
   // 18. Track, section and highlights, in the world frame moved by -c.
   glPushMatrix();
   glTranslatef(-f.c.x, -f.c.y, -f.c.z);
   drawTrackRibbon(f);
-  if (sectionMarksShown(gui->interactionMode)) drawSectionMarks(f);
+  if (sectionMarksShown(gui->requests.interactionMode)) drawSectionMarks(f);
 
   // The next 30 s of track in green while a 30-s strip chart is shown.
   glColor3f(0.0f, 1.0f, 0.0f);
-  if (gui->plotVertVel || gui->plotVAccel || gui->plotNAccel || gui->plotSpeed) {
-    const IndexPair h = highlightRange(cursor, gui->sampleRate, f.stored);
+  if (gui->view.plotVertVel || gui->view.plotVAccel || gui->view.plotNAccel || gui->view.plotSpeed) {
+    const IndexPair h = highlightRange(cursor, gui->record.sampleRate, f.stored);
     track->showRange(cursor, h.last);
   }
 
@@ -494,6 +494,6 @@ void whalePath::setLighting() {
   // are replaced.
   renewDisplayObjects(releaseBackdrops);
   grid = new Grid();
-  if (gui != nullptr && gui->hasMap && fixes != nullptr)
+  if (gui != nullptr && gui->contents.hasMap && fixes != nullptr)
     chartMap = new Map(fixes->originNorth, fixes->originEast);
 }

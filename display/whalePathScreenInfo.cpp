@@ -32,7 +32,7 @@ constexpr int kAheadSamples = 300;  // samples of the fast-depth-change scatter
 }  // namespace
 
 void whalePath::drawScreenInfo() {
-  if (gui->sampleRate > 0.0f) cursorTime = static_cast<float>(cursor) / gui->sampleRate;
+  if (gui->record.sampleRate > 0.0f) cursorTime = static_cast<float>(cursor) / gui->record.sampleRate;
 
   // Depth (m, positive down) at the cursor, read inside the track.
   float depth = 0.0f;
@@ -42,7 +42,7 @@ void whalePath::drawScreenInfo() {
     depth = -track->z[c];
   }
   const ScreenInfoTexts texts =
-      screenInfoTexts(depth, cursorTime, gui->tagOnHours, cursor, gui->sampleRate);
+      screenInfoTexts(depth, cursorTime, gui->record.tagOnHours, cursor, gui->record.sampleRate);
 
   glDisable(GL_DEPTH_TEST);
 
@@ -67,21 +67,21 @@ void whalePath::drawScreenInfo() {
   const bool haveTrack = track != nullptr && track->sampleCount > 0;
   const int n = haveTrack ? (nSamples < track->sampleCount ? nSamples : track->sampleCount) : 0;
 
-  if (gui->plotFreqPitch || gui->plotLatFreq || gui->plotFreqAccel) plotFFT();
+  if (gui->view.plotFreqPitch || gui->view.plotLatFreq || gui->view.plotFreqAccel) plotFFT();
 
-  if (gui->plotVertVel && stripPlot != nullptr && haveTrack) {
+  if (gui->view.plotVertVel && stripPlot != nullptr && haveTrack) {
     glPushMatrix();
     glTranslatef(0.0f, 10.0f, 0.0f);  // y' = 10 + 0.9 y
     glScalef(1.0f, 0.9f, 1.0f);
     stripPlot->plotDelta(track->z, cursor, "Ascent m/s", n);
     glPopMatrix();
   }
-  if (gui->plotVAccel && stripPlot != nullptr && haveTrack)
+  if (gui->view.plotVAccel && stripPlot != nullptr && haveTrack)
     stripPlot->plotValue(track->dynAccel, 0.1f, cursor, "Accel 0.25 m/s2", n);
 
-  if (gui->showSpectrogram && spectrogram != nullptr) spectrogram->Draw(gui->spectBrightness);
+  if (gui->sound.showSpectrogram && spectrogram != nullptr) spectrogram->Draw(gui->view.spectBrightness);
 
-  if (gui->plotSpeed && soundStripPlot != nullptr && track != nullptr && track->acou != nullptr) {
+  if (gui->view.plotSpeed && soundStripPlot != nullptr && track != nullptr && track->acou != nullptr) {
     glPushMatrix();
     glScalef(1.0f, 1.5f, 1.0f);  // y' = 1.5 (y - 3)
     glTranslatef(0.0f, -3.0f, 0.0f);
@@ -91,19 +91,19 @@ void whalePath::drawScreenInfo() {
     glPopMatrix();
   }
 
-  if (gui->dataState != DATA_TRACK && haveTrack)
+  if (gui->track.dataState != DATA_TRACK && haveTrack)
     simplePlot::Plot2DdescAscent(track->lateral, track->z, cursor, cursor + kAheadSamples, n);
 
-  if (gui->controlsMode == CONTROLS_SHOWN && timeSlider != nullptr && track != nullptr &&
+  if (gui->view.controlsMode == CONTROLS_SHOWN && timeSlider != nullptr && track != nullptr &&
       track->z != nullptr) {
-    timeSlider->draw(track->z, gui->bottomZ, n);
+    timeSlider->draw(track->z, gui->track.bottomZ, n);
   }
 
   glEnable(GL_DEPTH_TEST);
 }
 
 void whalePath::plotFFT() {
-  const float r = gui->sampleRate;  // samples per s of the transformed series
+  const float r = gui->record.sampleRate;  // samples per s of the transformed series
   // Bar heights, overlay units: 30 per unit of power; bins 2 ... 31 are shown.
   constexpr int kFirstBin = 2, kLastBin = 31;
   float v[kLastBin + 1] = {};
@@ -116,7 +116,7 @@ void whalePath::plotFFT() {
   float weighted = 0.0f, total = 0.0f;
   for (int i = kFirstBin; i <= kLastBin; ++i) {
     const float x = 2.0f * static_cast<float>(i) + 5.0f;
-    glRectf(x, 4.0f, x + 2.0f, 4.0f + v[i] * gui->flukingGain);
+    glRectf(x, 4.0f, x + 2.0f, 4.0f + v[i] * gui->track.flukingGain);
     weighted += (static_cast<float>(i) - 0.5f) * v[i];
     total += v[i];
   }

@@ -25,8 +25,8 @@ inline int decimationFactor(uint8_t b) {
 // Runs the whole raw load of one layout with decimation factor k.
 inline void loadLayout(const char* name, int fileNumber, int layout, int k) {
   GUIstruct gui;
-  gui.rawSmooth = k;
-  gui.rawSampleRate = 10.0f;
+  gui.record.rawSmooth = k;
+  gui.record.rawSampleRate = 10.0f;
   Track* t = new Track(&gui, 0);
   int count = 0;
   t->loadRawTagData(name, fileNumber, count, layout);

@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wp.loadCategories(name);
   // The count names rows of the table, and every name ends inside its row.
   const GUIstruct& g = *wp.gui;
-  if (g.categoryCount < 0 || g.categoryCount > kMaxCategories) __builtin_trap();
-  for (int i = 0; i < g.categoryCount; ++i) {
-    if (memchr(g.categoryNames[i], '\0', kCategoryNameSize) == nullptr) __builtin_trap();
+  if (g.contents.categoryCount < 0 || g.contents.categoryCount > kMaxCategories) __builtin_trap();
+  for (int i = 0; i < g.contents.categoryCount; ++i) {
+    if (memchr(g.contents.categoryNames[i], '\0', kCategoryNameSize) == nullptr) __builtin_trap();
   }
   return 0;
 }

@@ -9,8 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* name = writeFuzzInput("fixes", data, size);
   GUIstruct gui;
-  gui.tagOnSec = 36000.0f;
-  gui.sampleRate = 2.0f;
+  gui.record.tagOnSec = 36000.0f;
+  gui.record.sampleRate = 2.0f;
   Fixes fixes(&gui);
   fixes.Load(name);
   // Every entry the loader reports must be readable.

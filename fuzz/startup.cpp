@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ConfigResult config = wp->readConfiguration(cfg, "cfg.txt", stderr);
   std::fclose(cfg);
   if (!wp->tryLoadDataSet(config)) return 0;
-  if (gui.speedFromSoundFile) wp->track->loadSpdFromSnd(config.spdFileName);
+  if (gui.track.speedFromSoundFile) wp->track->loadSpdFromSnd(config.spdFileName);
 
   // No value the files gave that is no number reaches a track.
   const Track* tracks[2] = {wp->track, wp->track2};

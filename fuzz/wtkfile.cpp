@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static whalePath* wp = new whalePath(gui);
   const char* name = writeFuzzInput("wtk", data + 1, size - 1);
   wp->smoothFactor = 1 + data[0] % 8;
-  gui->sampleRate = 5.0f / wp->smoothFactor;
+  gui->record.sampleRate = 5.0f / wp->smoothFactor;
   wp->loadWtkData(name);
   if (wp->nSamples > 0) wp->WFrameFromEuler();
   delete wp->track;

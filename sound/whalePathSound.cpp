@@ -52,7 +52,7 @@ bool inTrack(const whalePath& wp, int i) {
 // record with a time step.
 bool hasSoundSpeed(const whalePath& wp) {
   const Spectrogram* s = wp.spectrogram;
-  return s != nullptr && wp.gui->hasSound && s->soundRate > 0 && s->timeStep > 0.0f &&
+  return s != nullptr && wp.gui->sound.hasSound && s->soundRate > 0 && s->timeStep > 0.0f &&
          wp.track != nullptr && wp.track->acou != nullptr && wp.track->acou->timeStep > 0.0f;
 }
 
@@ -140,8 +140,8 @@ int whalePath::getLunge() {
   // Sample of the lunge, truncated toward zero and held inside the track.
   const int last = (nSamples < track->sampleCount ? nSamples : track->sampleCount) - 1;
   double jD = cursor;
-  if (gui->secPerSample > 0.0f) {
-    jD = static_cast<float>(cursor) + (tE - cursorTime) / gui->secPerSample;
+  if (gui->record.secPerSample > 0.0f) {
+    jD = static_cast<float>(cursor) + (tE - cursorTime) / gui->record.secPerSample;
   }
   int j = cursor;
   if (jD > last) {
@@ -156,7 +156,7 @@ int whalePath::getLunge() {
   if (std::fabs(zj) > kLungeSampleDepth) {
     std::fprintf(stderr, "LUNGE %g %g\n", static_cast<double>(v), static_cast<double>(tE));
     if (v > kLungeLogged && spf != nullptr) {
-      const float hours = gui->tagOnHours + tE / 3600.0f;  // clock time, decimal hours
+      const float hours = gui->record.tagOnHours + tE / 3600.0f;  // clock time, decimal hours
       std::fprintf(spf, "%f \t%5.3f \t%2.3f \t%3.1f\n", static_cast<double>(hours),
                    static_cast<double>(tE), static_cast<double>(v), static_cast<double>(zj));
     }
@@ -231,7 +231,7 @@ bool whalePath::soundPlaying() const {
 }
 
 void whalePath::updateSpect() {
-  if (!gui->showSpectrogram) return;
+  if (!gui->sound.showSpectrogram) return;
   if (!soundReady(*this)) return;
   spectrogram->updateAll(cursorTime);
   spectrogram->calcSpeed(track->acou);

@@ -98,8 +98,8 @@ int makeFrameTrack(const TagSimulator& sim, const std::string& name) {
   std::vector<char> configName(rawConfig.begin(), rawConfig.end());
   configName.resize(std::max<size_t>(configName.size() + 1, kConfigNameSize), '\0');
   whalePath wp(configName.data(), &gui);
-  if (std::strcmp(gui.trackName, name.c_str()) != 0) {
-    std::fprintf(stderr, "maketrack: track name %s, expected %s\n", gui.trackName, name.c_str());
+  if (std::strcmp(gui.requests.trackName, name.c_str()) != 0) {
+    std::fprintf(stderr, "maketrack: track name %s, expected %s\n", gui.requests.trackName, name.c_str());
     return -1;
   }
 
@@ -108,7 +108,7 @@ int makeFrameTrack(const TagSimulator& sim, const std::string& name) {
   wp.setPoint = static_cast<int>(kCalibFrom * trackRate);
   wp.cursor = static_cast<int>(kCalibTo * trackRate);
   wp.setTagGrav();
-  if (gui.dataState != DATA_CALIBRATED) {
+  if (gui.track.dataState != DATA_CALIBRATED) {
     std::fprintf(stderr, "maketrack: the tag frame was not calibrated\n");
     return -1;
   }

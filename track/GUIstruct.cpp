@@ -12,7 +12,7 @@ bool boundedCopy(char* dst, int dstSize, const char* src) {
   return len <= room;
 }
 
-GUIstruct::GUIstruct() {
+Requests::Requests() {
   boundedCopy(outputName, kOutputNameSize, "Sample");
   boundedCopy(trackName, kTrackNameSize, "_");
 }

@@ -46,12 +46,89 @@ constexpr int kCategoryNameSize = 20;      // 19 characters and the terminator
 // always terminated. Returns true when src fitted whole.
 bool boundedCopy(char* dst, int dstSize, const char* src);
 
-struct GUIstruct {
-  GUIstruct();
+// What the configuration says about the record: its animal and tag, the raw
+// sensor rate and decimation, the track's time base and the tag-on clock.
+// Set by the configuration and by the loaders; read by readers and processing.
+struct RecordSettings {
+  int animal = ANIMAL_HUMPBACK;
+  int tagType = TAG_DTAG;
+  float secPerSample = 0.5f;      // s per track sample (1 / sampleRate once a loader ran)
+  float declination = 0.0f;       // degrees, east positive
+  bool fixesLatLon = false;       // fix files hold latitude and longitude (else metres)
+  int rawSmooth = 25;             // decimation factor of raw sensor records
+  float rawSampleRate = 5.0f;     // Hz, raw sensor records
+  float sampleRate = 2.0f;        // Hz, track samples per second
+  float tagOnSec = 0.0f;          // s of the day, tag-on clock time
+  float tagOnHours = 0.0f;        // h, tag-on clock time in decimal hours
+  // Which of these the configuration itself set (an archive record's own
+  // tag-on, rate and declination give way to them, or not: TrackArchiveLoad.cpp).
+  bool tagOnGiven = false;        // tagon_hms
+  bool rawSampleGiven = false;    // raw_sample
+  bool declinationGiven = false;  // declination
+};
 
+// How the track is rebuilt: the speed without a model, the fluking gain, the
+// flow-noise speed law, and the state of the data set.
+struct TrackSettings {
+  float bottomZ = 0.0f;           // m, z of the deepest track sample (negative)
+  float flukingGain = 1.0f;
+  int dataState = DATA_RAW;
+  bool azimuthFromCursor = false;
+  bool georefShiftPending = false;
+  bool speedFromSoundFile = false;
+  float defaultSpeed = 0.5f;      // m/s, dead reckoning without a speed model
+  float speedParms[3] = {-0.0394f, 0.9928f, -2.384f};  // flow-noise speed = a E^2 + b E + c
+};
+
+// Which series the dive likeness uses, and the dives the user selected.
+struct DiveSelection {
+  bool useDepth = true;
+  bool usePitch = false;
+  bool useRoll = false;
+  bool useDAzim = false;
+  bool classSelected[kMaxDives] = {};
+  float classDistance[kMaxDives] = {};
+  int selectedClass = 0;
+  int classCount = 0;
+};
+
+// The sound view: whether the record has sound, whether it is shown, and its
+// frequency zoom and time ratio.
+struct SoundSettings {
+  bool hasSound = false;
+  bool showSpectrogram = false;
+  float spectFreqZoom = 0.5f;
+  int soundRatio = 1;
+};
+
+// What the control panel and the overlay asked the session to do.
+struct Requests {
+  Requests();
   int examplePart = EXAMPLE_DIVE;
   int interactionMode = MODE_KEY_POINTS;
   char outputName[kOutputNameSize] = {};
+  bool saveFileRequest = false;
+  bool newFileRequest = false;
+  bool statsModeRequest = false;
+  int pendingAction = ACTION_SET_TIME;
+  int lastControlId = 0;
+  char trackName[kTrackNameSize] = {};
+  bool updateRequested = false;
+};
+
+// What the data set brought besides its samples.
+struct Contents {
+  bool hasMarkers = false;
+  bool fixesLoaded = false;
+  bool hasMap = false;
+  int hasFrameData = 0;
+  int categoryCount = 0;
+  bool hasCategories = false;
+  char categoryNames[kMaxCategories][kCategoryNameSize] = {};
+};
+
+// What the window shows and how.
+struct ViewSettings {
   bool showAnimal = false;
   bool showFluking = false;
   bool showShadow = false;        // no control or key sets it
@@ -64,60 +141,21 @@ struct GUIstruct {
   bool plotVAccel = false;
   bool plotNAccel = false;        // no control sets it
   bool plotSpeed = false;
-  bool hasSound = false;
-  bool speedFromSoundFile = false;
-  bool showSpectrogram = false;
-  bool hasMarkers = false;
   bool showMarkers = false;
   bool narrowTrack = false;
   int controlsMode = CONTROLS_SHOWN;
   int trackLengthMode = TRACK_FULL;
-  bool saveFileRequest = false;
-  bool newFileRequest = false;
-  bool statsModeRequest = false;
-  bool useDepth = true;
-  bool usePitch = false;
-  bool useRoll = false;
-  bool useDAzim = false;
-  bool fixesLoaded = false;
-  bool georefShiftPending = false;
-  bool fixesLatLon = false;
-  bool hasMap = false;
   bool playing = false;
-  int animal = ANIMAL_HUMPBACK;
-  int tagType = TAG_DTAG;
-  int pendingAction = ACTION_SET_TIME;
-  float secPerSample = 0.5f;      // s per track sample (1 / sampleRate once a loader ran)
   float viewScale = 1.0f;         // copy of the view zoom
-  float bottomZ = 0.0f;           // m, z of the deepest track sample (negative)
-  float declination = 0.0f;       // degrees, east positive
-  float flukingGain = 1.0f;
-  int hasFrameData = 0;
-  int lastControlId = 0;
   float spectBrightness = 1.0f;
-  float spectFreqZoom = 0.5f;
-  int soundRatio = 1;
-  bool classSelected[kMaxDives] = {};
-  float classDistance[kMaxDives] = {};
-  int selectedClass = 0;
-  int classCount = 0;
-  char trackName[kTrackNameSize] = {};
-  int categoryCount = 0;
-  bool hasCategories = false;
-  char categoryNames[kMaxCategories][kCategoryNameSize] = {};
-  int dataState = DATA_RAW;
-  bool azimuthFromCursor = false;
-  int rawSmooth = 25;             // decimation factor of raw sensor records
-  float rawSampleRate = 5.0f;     // Hz, raw sensor records
-  float defaultSpeed = 0.5f;      // m/s, dead reckoning without a speed model
-  float sampleRate = 2.0f;        // Hz, track samples per second
-  float tagOnSec = 0.0f;          // s of the day, tag-on clock time
-  float tagOnHours = 0.0f;        // h, tag-on clock time in decimal hours
-  // Which of these the configuration itself set (an archive record's own
-  // tag-on, rate and declination give way to them, or not: TrackArchiveLoad.cpp).
-  bool tagOnGiven = false;        // tagon_hms
-  bool rawSampleGiven = false;    // raw_sample
-  bool declinationGiven = false;  // declination
-  float speedParms[3] = {-0.0394f, 0.9928f, -2.384f};  // flow-noise speed = a E^2 + b E + c
-  bool updateRequested = false;
+};
+
+struct GUIstruct {
+  RecordSettings record;
+  TrackSettings track;
+  DiveSelection selection;
+  SoundSettings sound;
+  Requests requests;
+  Contents contents;
+  ViewSettings view;
 };

@@ -19,9 +19,9 @@ Track::Track(GUIstruct* g, int trackIndex) {
 
   acou = new acouSpeed;
   acou->timeStep = 0.0f;  // s; the start-up copies the spectrogram's once it exists
-  acou->coefA = gui->speedParms[0];
-  acou->coefB = gui->speedParms[1];
-  acou->coefC = gui->speedParms[2];
+  acou->coefA = gui->track.speedParms[0];
+  acou->coefB = gui->track.speedParms[1];
+  acou->coefC = gui->track.speedParms[2];
 
   // The second track of a run (trackIndex 1) is drawn orange, the tag's cyan.
   const float second[3] = {1.0f, 0.8f, 0.0f};
@@ -30,8 +30,8 @@ Track::Track(GUIstruct* g, int trackIndex) {
   for (int c = 0; c < 3; c++) trackColour[c] = colour[c];
 
   // Ribbon size in metres: narrow for the small animals.
-  if (gui->animal == ANIMAL_DOLPHIN || gui->animal == ANIMAL_PILOT ||
-      gui->animal == ANIMAL_MANATEE) {
+  if (gui->record.animal == ANIMAL_DOLPHIN || gui->record.animal == ANIMAL_PILOT ||
+      gui->record.animal == ANIMAL_MANATEE) {
     ribbonHalfWidth = 0.6f;
     ribbonDepth = 0.2f;
   } else {
@@ -109,7 +109,7 @@ void Track::setMaxDepth(int n) {
   float lowest = 100.0f;  // m; samples 0 ... 4 never count (settling of the tag)
   for (int i = 5; i < n; i++)
     if (z[i] < lowest) lowest = z[i];
-  gui->bottomZ = lowest;
+  gui->track.bottomZ = lowest;
   std::cerr << "MAX DEPTH " << lowest << "\n";
 }
 

@@ -99,9 +99,9 @@ whalePath::whalePath(GUIstruct* g) : gui(g) {
 void whalePath::setStartValues() {
   nSamples = 500000;
   // The shared record's start values that belong to the central object.
-  gui->sampleRate = 2.0f;  // Hz
-  gui->narrowTrack = false;
-  gui->georefShiftPending = true;
+  gui->record.sampleRate = 2.0f;  // Hz
+  gui->view.narrowTrack = false;
+  gui->track.georefShiftPending = true;
 }
 
 whalePath::~whalePath() {
@@ -223,7 +223,7 @@ void whalePath::applyRecordFrame(int recordFrame) {
 }
 
 bool whalePath::tryLoadDataSet(const ConfigResult& config) {
-  std::fprintf(stderr, "NAME LOAD %s\n", shownText(gui->trackName).c_str());
+  std::fprintf(stderr, "NAME LOAD %s\n", shownText(gui->requests.trackName).c_str());
   if (config.loaderChoice == LOADER_NONE) {
     std::fprintf(stderr, "NO DATA SET IN CONFIGURATION\n");
     return false;
@@ -242,7 +242,7 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
       std::fprintf(stderr, "Frame to be Loaded %d\n", vecFileCount);
       if (config.hasFixFile) {
         fixes->Load(config.fixFileName, nSamples > 0 ? nSamples : -1);
-        gui->fixesLoaded = true;
+        gui->contents.fixesLoaded = true;
       }
       if (vecFileCount >= 2) {
         track2 = new Track(gui, 1);
@@ -267,13 +267,13 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
       useArchiveStatements(config);
       if (config.hasFixFile) {
         fixes->Load(config.fixFileName, nSamples > 0 ? nSamples : -1);
-        gui->fixesLoaded = true;
+        gui->contents.fixesLoaded = true;
       } else if (!track->archiveFixHours.empty()) {
         fixes->loadPositions(track->archiveFixSource.c_str(), track->archiveFixHours.data(),
                              track->archiveFixLat.data(), track->archiveFixLon.data(),
                              static_cast<int>(track->archiveFixHours.size()),
                              nSamples > 0 ? nSamples : -1);
-        gui->fixesLoaded = true;
+        gui->contents.fixesLoaded = true;
       }
       std::fprintf(stderr, "Raw Loaded \n");
       break;
@@ -287,7 +287,7 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
       // fixes were read.
       if (config.hasFixFile && nSamples > 0) {
         fixes->Load(config.fixFileName, nSamples);
-        gui->fixesLoaded = true;
+        gui->contents.fixesLoaded = true;
         if (fixes->fixCount > 0) std::fprintf(stderr, "Fix Loaded \n");
       }
       break;
@@ -334,7 +334,7 @@ void whalePath::buildStartupObjects(const ConfigResult& config) {
   // A model that cannot be used stays empty (no animal is drawn); it is named
   // once: the reader itself names a binary file.
   animalModel = new DXF();
-  const char* modelFile = bodyModelFile(gui->animal);
+  const char* modelFile = bodyModelFile(gui->record.animal);
   const char* reason = nullptr;
   if (animalModel->readFrom(modelFile, &reason) != 0) {
     if (reason != nullptr)
@@ -344,7 +344,7 @@ void whalePath::buildStartupObjects(const ConfigResult& config) {
     std::fprintf(stderr, "BODY MODEL %s holds nothing to draw; no animal is drawn\n", modelFile);
   }
 
-  if (gui->speedFromSoundFile) track->loadSpdFromSnd(config.spdFileName);
+  if (gui->track.speedFromSoundFile) track->loadSpdFromSnd(config.spdFileName);
 
   // Start-up depth histogram over samples 10 ... nSamples - 10.
   depthHisto = new Histo(10, nSamples - 10);
@@ -359,18 +359,18 @@ void whalePath::buildStartupObjects(const ConfigResult& config) {
 
   dives = new diveClasses(gui, nSamples, track->heading, track->pitch, track->roll, track->z,
                           track->headingRate);
-  if (gui->dataState == DATA_TRACK) {
+  if (gui->track.dataState == DATA_TRACK) {
     dives->saveDives("allDives.txt");
     printAllDives("AllDivesStats.csv");
   }
 
-  if (gui->hasSound && spectrogram != nullptr && track->acou != nullptr)
+  if (gui->sound.hasSound && spectrogram != nullptr && track->acou != nullptr)
     track->acou->timeStep = spectrogram->timeStep;
 
   sideRollCount = 0;
   sideRollPending = false;
 
-  setSpeedModelParams(gui->animal, speedModelParams);
+  setSpeedModelParams(gui->record.animal, speedModelParams);
   climber = new hillClimb(3, speedModelParams, kFitterStartScore);
 
   openSampleFile(true);

@@ -37,7 +37,7 @@ int whalePath::advance(int k) {
     return -1;
   }
   if (cursor < kCursorMargin) cursor = kCursorMargin;
-  cursorTime = static_cast<float>(cursor) / gui->sampleRate;
+  cursorTime = static_cast<float>(cursor) / gui->record.sampleRate;
 
   if (track != nullptr && track->x != nullptr && cursor < track->sampleCount) {
     std::fprintf(stderr, "X Y %g %g\n", static_cast<double>(track->x[cursor]),
@@ -72,27 +72,27 @@ void whalePath::changePlayRate(float factor) {
 void whalePath::setTime() {
   setPoint = cursor;
   std::fprintf(stderr, "setPoint \n");
-  if (gui->interactionMode == MODE_DIVE_CLASSES) {
+  if (gui->requests.interactionMode == MODE_DIVE_CLASSES) {
     std::fprintf(stderr, "Set Dive Example \n");
-    requestOps.setDiveExample(*this, gui->examplePart, cursor);
+    requestOps.setDiveExample(*this, gui->requests.examplePart, cursor);
   }
   sideRollPending = true;
-  if (gui->interactionMode != MODE_KEY_POINTS) sectionShown = true;
+  if (gui->requests.interactionMode != MODE_KEY_POINTS) sectionShown = true;
 }
 
 void whalePath::tabset(bool flag) {
   // selectedClass is a position of the dive list, or a category index after
   // a category button; either way it must name an entry of the flag array.
-  if (gui->selectedClass >= 0 && gui->selectedClass < kMaxDives)
-    gui->classSelected[gui->selectedClass] = flag;
+  if (gui->selection.selectedClass >= 0 && gui->selection.selectedClass < kMaxDives)
+    gui->selection.classSelected[gui->selection.selectedClass] = flag;
   cursor = requestOps.nextSortedDive(*this, 1);
 }
 
 void whalePath::tabbing(int k) {
-  if (gui->interactionMode == MODE_DIVE_CLASSES) cursor = requestOps.nextSortedDive(*this, k);
+  if (gui->requests.interactionMode == MODE_DIVE_CLASSES) cursor = requestOps.nextSortedDive(*this, k);
 
   // Markers take precedence over the dive list.
-  if (gui->hasMarkers && markerCount > 0 && markerIndex != nullptr) {
+  if (gui->contents.hasMarkers && markerCount > 0 && markerIndex != nullptr) {
     currentMarker += k;
     if (currentMarker < 0) currentMarker = 0;
     currentMarker %= markerCount;
@@ -100,11 +100,11 @@ void whalePath::tabbing(int k) {
     if (c > nSamples - kCursorMargin) c = nSamples - kCursorMargin;
     if (c < kCursorMargin) c = kCursorMargin;
     cursor = c;
-    if (gui->showSpectrogram) {
+    if (gui->sound.showSpectrogram) {
       // The sound view shows 24 s from a little before the marker, and the
       // flow-noise speed is worked out again for it.
       cursor -= kSpectrogramLead;
-      cursorTime = static_cast<float>(cursor) * gui->secPerSample;
+      cursorTime = static_cast<float>(cursor) * gui->record.secPerSample;
       requestOps.spectrogramUpdateAll(*this, cursorTime);
       requestOps.spectrogramCalcSpeed(*this);
     }
@@ -126,53 +126,53 @@ void whalePath::PrintWTK(int, const char*) {}
 void whalePath::PrintWTKsection(float) {}
 
 void whalePath::Update() {
-  gui->updateRequested = false;
+  gui->requests.updateRequested = false;
   // The mode this request was made in (a refused track save changes it).
-  const int mode = gui->interactionMode;
+  const int mode = gui->requests.interactionMode;
 
   // A category button of the pattern recorder was the last control event:
   // every Update in the key-point mode appends a key point until another
   // control is used.
-  if (gui->interactionMode == MODE_KEY_POINTS && gui->lastControlId >= 80)
+  if (gui->requests.interactionMode == MODE_KEY_POINTS && gui->requests.lastControlId >= 80)
     requestOps.saveKeyPoints(*this);
 
   // While "Save Track" is on, every Update writes the track files; a "Save
   // File" request is dropped in this mode.
   if (mode == MODE_SAVE_TRACK) {
     requestOps.writeFrameTrack(*this);
-    gui->saveFileRequest = false;
+    gui->requests.saveFileRequest = false;
   }
 
   // A new sample file ends this Update; a pending Set or Rec waits for the next.
-  if (gui->saveFileRequest) {
+  if (gui->requests.saveFileRequest) {
     std::fprintf(stderr, "saveFile close only\n");
     requestOps.closeSampleFile(*this);
     requestOps.openSampleFile(*this, false);
-    gui->saveFileRequest = false;
+    gui->requests.saveFileRequest = false;
     return;
   }
-  if (gui->newFileRequest) {
+  if (gui->requests.newFileRequest) {
     requestOps.closeSampleFile(*this);
     std::fprintf(stderr, "OPEN main gui new file\n");
     requestOps.openSampleFile(*this, true);
-    gui->newFileRequest = false;
+    gui->requests.newFileRequest = false;
     return;
   }
 
-  if (gui->statsModeRequest) {
+  if (gui->requests.statsModeRequest) {
     requestOps.closeSampleFile(*this);
     std::fprintf(stderr, "OPEN main chang stats mode\n");
     requestOps.openSampleFile(*this, false);
-    gui->statsModeRequest = false;
+    gui->requests.statsModeRequest = false;
   }
 
-  if (gui->pendingAction == ACTION_SET_TIME) {
+  if (gui->requests.pendingAction == ACTION_SET_TIME) {
     setTime();
-    gui->pendingAction = ACTION_NONE;
+    gui->requests.pendingAction = ACTION_NONE;
     std::fprintf(stderr, "Track Location %d\n", cursor);
   }
 
-  if (gui->pendingAction == ACTION_END_SECTION) {
+  if (gui->requests.pendingAction == ACTION_END_SECTION) {
     std::fprintf(stderr, "END SECTION debug\n\n");
     switch (mode) {
       case MODE_TRACK_SECTION:
@@ -197,8 +197,8 @@ void whalePath::Update() {
       default:  // MODE_SAVE_TRACK: the files were written above
         break;
     }
-    gui->pendingAction = ACTION_NONE;
+    gui->requests.pendingAction = ACTION_NONE;
   }
 
-  gui->updateRequested = false;
+  gui->requests.updateRequested = false;
 }

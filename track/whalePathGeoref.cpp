@@ -95,12 +95,12 @@ void whalePath::toggleGeoref() {
   const int s = fixes->fixSample[first];
   const float dE = static_cast<float>(fixes->fixEast[first] - track->x[s]);
   const float dN = static_cast<float>(fixes->fixNorth[first] - track->y[s]);
-  if (gui->georefShiftPending) {
+  if (gui->track.georefShiftPending) {
     for (int i = 0; i < n; ++i) {
       track->x[i] += dE;
       track->y[i] += dN;
     }
-    gui->georefShiftPending = false;
+    gui->track.georefShiftPending = false;
   }
   track->makeTrackBox(0, n);
 }
@@ -117,13 +117,13 @@ void whalePath::adjustForward() {
     return;
   }
   const int e = fixes->fixSample[k];
-  if (!gui->georefShiftPending && e == adjustStart && k == fixes->fixCount - 1) {
+  if (!gui->track.georefShiftPending && e == adjustStart && k == fixes->fixCount - 1) {
     // The last fix is reached: there is no next one to aim at. The track and
     // the undo copies stay as they are.
     fprintf(stderr, "NO FIX AFTER FIX %d: THE LAST FIX IS REACHED\n", k);
     return;
   }
-  if (!gui->georefShiftPending && e < adjustStart) {
+  if (!gui->track.georefShiftPending && e < adjustStart) {
     // The fix lies before the last fix reached (after a second undo): moving
     // everything from it on would undo the fixes between; go on instead.
     fprintf(stderr, "FIX %d AT SAMPLE %d IS NOT AFTER SAMPLE %d; ON TO THE NEXT FIX\n", k, e,
@@ -146,13 +146,13 @@ void whalePath::adjustForward() {
   prevAdjustStart = adjustStart;
   undoValid = true;
 
-  if (gui->georefShiftPending) {
+  if (gui->track.georefShiftPending) {
     // First step: the whole track moves onto the fix.
     for (int i = 0; i < n; ++i) {
       x[i] += dE;
       y[i] += dN;
     }
-    gui->georefShiftPending = false;
+    gui->track.georefShiftPending = false;
   } else {
     // Spread the error linearly from the last fix reached (which stays put) to
     // this fix; everything from this fix on moves by the full error.
@@ -371,7 +371,7 @@ void whalePath::printGeoLatLon(float step) {
   FILE* out = file.stream();
   fputs("time, LAT, LON, Dep  \n", out);
   if (ffp == nullptr) fputs("NO SAMPLE FILE OPEN: export times not written there\n", stderr);
-  const float secPerSample = gui->secPerSample;
+  const float secPerSample = gui->record.secPerSample;
   for (int i = 0; i < n - 20; i = static_cast<int>(static_cast<float>(i) + step)) {
     int h = 0, m = 0, s = 0;
     timeConvert::clockParts(static_cast<float>(timeConvert::secondsOf(tagOnH, tagOnM, tagOnS)) +
@@ -401,9 +401,9 @@ void whalePath::writeGeorefPoints() {
       fprintf(stderr, "MARKER OUTSIDE TRACK %d\n", j);
       continue;
     }
-    const float tsec = static_cast<float>(s) * gui->secPerSample;
+    const float tsec = static_cast<float>(s) * gui->record.secPerSample;
     char hms[32];
-    formatHMS(gui->tagOnHours, tsec, hms, sizeof hms);
+    formatHMS(gui->record.tagOnHours, tsec, hms, sizeof hms);
     fprintf(out, "%f \t%s ", tsec, hms);
     fprintf(out, "\t%lf \t%lf \t%f\n", fixes->originEast + track->x[s],
             fixes->originNorth + track->y[s], track->z[s]);
@@ -419,7 +419,7 @@ void whalePath::writeGeorefPoint() {
   const int n = usableSamples(*this);
   if (cursor < 0 || cursor >= n) return;
   char hms[32];
-  formatHMS(gui->tagOnHours, static_cast<float>(cursor) * gui->secPerSample, hms, sizeof hms);
+  formatHMS(gui->record.tagOnHours, static_cast<float>(cursor) * gui->record.secPerSample, hms, sizeof hms);
   // North first, local metres from the origin fix.
   fprintf(ffp, "%s ", hms);
   fprintf(ffp, "\t%lf \t%lf\n", track->y[cursor], track->x[cursor]);

@@ -19,7 +19,7 @@ namespace {
 // manatees and dolphins by their dynamic acceleration, every other kind
 // (humpback, blue, pilot, beaked whales) by the fluking signal.
 void runSpeedModel(whalePath& wp) {
-  if (wp.gui->animal == ANIMAL_MANATEE || wp.gui->animal == ANIMAL_DOLPHIN) {
+  if (wp.gui->record.animal == ANIMAL_MANATEE || wp.gui->record.animal == ANIMAL_DOLPHIN) {
     wp.track->makeSpeedManatee(wp.nSamples, wp.speedModelParams);
   } else {
     wp.track->makeSpeedHumpback(wp.nSamples, wp.speedModelParams);
@@ -114,12 +114,12 @@ void whalePath::setTagGrav() {
   azimuthAtCalibration(*this);
   ++tagCalibrations;
   track->rebuildAfterCalibration(cursor < track->sampleCount ? cursor : track->sampleCount);
-  gui->dataState = DATA_CALIBRATED;
+  gui->track.dataState = DATA_CALIBRATED;
 }
 
 bool whalePath::typeTagAzimuth(const char* text) {
   const char* given = text != nullptr ? text : "";
-  if (track == nullptr || gui->dataState != DATA_CALIBRATED || !rebuildPossible(*this)) {
+  if (track == nullptr || gui->track.dataState != DATA_CALIBRATED || !rebuildPossible(*this)) {
     // One literal, so that the guide's console table finds the line in the sources.
     static const char kNotCalibrated[] =
         "TAG AZIMUTH REFUSED : calibrate the tag first (the azimuth is fixed once the track is saved)\n";
@@ -137,7 +137,7 @@ bool whalePath::typeTagAzimuth(const char* text) {
   setAzimuth(*track, deg);
   // The track turned at once, with the speed it has now (the constant speed,
   // or the speed model's values of the last SetAz).
-  const int s = gui->azimuthFromCursor ? cursor : 0;
+  const int s = gui->track.azimuthFromCursor ? cursor : 0;
   track->defineTrack(s, nSamples);
   track->makeTrackBox(s, nSamples);
   printAzimuth(*track, "typed");
@@ -160,14 +160,14 @@ void whalePath::tagAzimuthText(char* buf, int size) const {
 }
 
 void whalePath::rotateTag(float step) {
-  if (gui->dataState != DATA_CALIBRATED || track == nullptr) return;
+  if (gui->track.dataState != DATA_CALIBRATED || track == nullptr) return;
   track->tagAzimuth += step;  // degrees about the animal's vertical axis
   track->anteriorRot();       // the track itself waits for a rebuild
 }
 
 void whalePath::setTagAzim() {
   if (!rebuildPossible(*this)) return;
-  const int s = gui->azimuthFromCursor ? cursor : 0;
+  const int s = gui->track.azimuthFromCursor ? cursor : 0;
   // Axes and fluking signal with the current speed, then the speed model on
   // them, then the track again with the model's speed.
   track->defineTrack(s, nSamples);

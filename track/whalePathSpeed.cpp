@@ -41,7 +41,7 @@ void whalePath::Optimize() {
 
   for (int pass = 0; pass < kFitPasses; ++pass) {
     // Manatees and dolphins: acceleration model; every whale: fluking model.
-    if (gui->animal == ANIMAL_MANATEE || gui->animal == ANIMAL_DOLPHIN) {
+    if (gui->record.animal == ANIMAL_MANATEE || gui->record.animal == ANIMAL_DOLPHIN) {
       track->makeSpeedManatee(n, speedModelParams);
     } else {
       track->makeSpeedHumpback(n, speedModelParams);

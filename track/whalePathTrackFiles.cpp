@@ -131,7 +131,7 @@ constexpr double kMaxWtkAngle = 1.0e6;
 
 void whalePath::loadFrameData(const char* fileName, Track* trk, int& count) {
   std::fprintf(stderr, "Load %s\n", shownText(fileName).c_str());
-  gui->dataState = DATA_TRACK;
+  gui->track.dataState = DATA_TRACK;
   trk->loadFrameData(fileName, count);
   const int n = count;
   // An unreadable or rejected file gives no samples: nothing to derive (the
@@ -151,20 +151,20 @@ void whalePath::writeFrameTrack() {
     // is written, and the program goes back to calibrating, so that the
     // advice can be followed.
     std::fprintf(stderr, "TRACK NOT SAVED : %s\n", kUncalibratedAdvice);
-    gui->interactionMode = MODE_TAG_GRAVITY;
-    gui->dataState = DATA_RAW;
+    gui->requests.interactionMode = MODE_TAG_GRAVITY;
+    gui->track.dataState = DATA_RAW;
     return;
   }
-  std::fprintf(stderr, "Save Track %s\n", shownText(gui->trackName).c_str());
+  std::fprintf(stderr, "Save Track %s\n", shownText(gui->requests.trackName).c_str());
   if (track == nullptr) return;
   char vecName[kComposedNameSize];
   char configName[kComposedNameSize];
-  std::snprintf(vecName, sizeof vecName, "%s.vec", gui->trackName);
-  std::snprintf(configName, sizeof configName, "w%s.txt", gui->trackName);
+  std::snprintf(vecName, sizeof vecName, "%s.vec", gui->requests.trackName);
+  std::snprintf(configName, sizeof configName, "w%s.txt", gui->requests.trackName);
   // The pair is saved together: the reload configuration (which holds the
   // lines a researcher added by hand) is written only after the track.
   if (!track->writeFrameTrack(nSamples, vecName)) {
-    std::fprintf(stderr, "w%s.txt KEPT : the track was not saved\n", gui->trackName);
+    std::fprintf(stderr, "w%s.txt KEPT : the track was not saved\n", gui->requests.trackName);
     return;
   }
 
@@ -174,10 +174,10 @@ void whalePath::writeFrameTrack() {
   std::fprintf(f, "smooth 1\n");
   std::fprintf(f, "vec_file %s\n", vecName);
   std::fprintf(f, "tagon_hms %d %d %d\n", tagOnH, tagOnM, tagOnS);
-  std::fprintf(f, "name %s\n", gui->trackName);
+  std::fprintf(f, "name %s\n", gui->requests.trackName);
   // The origin of the fixes, also when it came from the configuration of a
   // reloaded track: saving that track again keeps its georeference.
-  if ((gui->fixesLoaded || gui->fixesLatLon) && fixes != nullptr) {
+  if ((gui->contents.fixesLoaded || gui->record.fixesLatLon) && fixes != nullptr) {
     std::fprintf(f, "lat_lon_t %lf %lf %lf\n", fixes->originNorth, fixes->originEast,
                  fixes->originTime);
   }
@@ -352,8 +352,8 @@ void normaliseHeadings(float* heading, int n) {
 }  // namespace
 
 void whalePath::loadWtkData(const char* fileName) {
-  gui->dataState = DATA_TRACK;
-  gui->hasFrameData = 0;
+  gui->track.dataState = DATA_TRACK;
+  gui->contents.hasFrameData = 0;
   timeConvert::convertToUnix();
   if (wtkTimes == nullptr) wtkTimes = new double[kWtkMaxRecords]();
   const int k = smoothFactor > 0 ? smoothFactor : 1;
@@ -407,10 +407,10 @@ void whalePath::loadWtkData(const char* fileName) {
 
   // The records are taken at the configured rate: one sample every
   // 1 / sampleRate seconds.
-  track->sampleInterval = 1.0f / gui->sampleRate;
-  gui->secPerSample = 1.0f / gui->sampleRate;
+  track->sampleInterval = 1.0f / gui->record.sampleRate;
+  gui->record.secPerSample = 1.0f / gui->record.sampleRate;
   setTagOn(tagOnH, tagOnM, tagOnS);
   std::fprintf(stderr, "TAGON HMS  %d:%d:%d\n", tagOnH, tagOnM, tagOnS);
-  std::fprintf(stderr, "TAGON DEC  %g\n", gui->tagOnHours);
+  std::fprintf(stderr, "TAGON DEC  %g\n", gui->record.tagOnHours);
   std::fprintf(stderr, "Nrecords   %d\n", records);
 }

@@ -29,9 +29,9 @@ class AnalysisOutputsTest : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     wp = std::make_unique<whalePath>(&gui);
-    gui.secPerSample = 0.5f;
-    gui.sampleRate = 2.0f;
-    gui.tagOnHours = 10.0f;
+    gui.record.secPerSample = 0.5f;
+    gui.record.sampleRate = 2.0f;
+    gui.record.tagOnHours = 10.0f;
     wp->tagOnH = 10;
   }
   void TearDown() override {
@@ -140,7 +140,7 @@ TEST_F(AnalysisOutputsTest, HeadingBinsCentredOnTenDegrees) {
 
 TEST_F(AnalysisOutputsTest, SpatialStatsSkipsFirstMarkerAndTrackEnds) {
   Track* t = makeTrack(40);
-  gui.secPerSample = 50.0f;  // 150 s = 3 samples either side
+  gui.record.secPerSample = 50.0f;  // 150 s = 3 samples either side
   t->x[13] = 3.0f;
   t->y[13] = 4.0f;
   t->z[10] = -12.0f;
@@ -172,7 +172,7 @@ TEST_F(AnalysisOutputsTest, SpatialStatsSkipsFirstMarkerAndTrackEnds) {
 // samples, as the stored interval divides it.
 TEST_F(AnalysisOutputsTest, SpatialStatsWindowAtFiveHertz) {
   Track* t = makeTrack(1600);
-  gui.secPerSample = 1.0f / 5.0f;
+  gui.record.secPerSample = 1.0f / 5.0f;
   t->x[800 + 750] = 3.0f;
   t->y[800 + 750] = 4.0f;
   t->x[800 + 749] = 30.0f;  // one sample short of the window
@@ -330,7 +330,7 @@ TEST_F(AnalysisOutputsTest, SaveFeatureLines) {
   for (int k = 0; k < 200; ++k) t->z[k] = -7.5f;
   ffp = std::fopen("f.txt", "w");
   wp->cursor = 72;
-  std::strcpy(gui.categoryNames[1], "Lunge");
+  std::strcpy(gui.contents.categoryNames[1], "Lunge");
 
   // No fluking at all: no spectral power, centroid 0 (no division by zero).
   wp->saveFeature();
@@ -355,7 +355,7 @@ TEST_F(AnalysisOutputsTest, SaveFeatureLines) {
   t->acou->speed[15] = 1.0f;
   t->z[82] = -12.25f;
   wp->categoriesLoaded = true;
-  gui.selectedClass = 1;
+  gui.selection.selectedClass = 1;
   {
     StreamCapture err(2);
     wp->saveFeature();

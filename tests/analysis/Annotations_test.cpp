@@ -100,8 +100,8 @@ TEST_F(AnnotationsTest, MarkerFilesThroughTheConfigurationSetTheMarkerFlags) {
   writeFile("m1.txt", "1 10.3 R\n");
   writeFile("m2.txt", "1 11.0 Y\n");
   errOf([&] { readConfigText(*wp, "marker_file m1.txt marker_file_T2 m2.txt end"); });
-  EXPECT_TRUE(gui.hasMarkers);
-  EXPECT_TRUE(gui.showMarkers);
+  EXPECT_TRUE(gui.contents.hasMarkers);
+  EXPECT_TRUE(gui.view.showMarkers);
   EXPECT_EQ(ints(wp->markerIndex, wp->markerCount), (std::vector<int>{13}));
   EXPECT_EQ(ints(wp->markerIndex2, wp->markerCount2), (std::vector<int>{14}));
 }
@@ -139,13 +139,13 @@ TEST_F(AnnotationsTest, CategoryNamesFollowTheTitleAndTheirCount) {
   writeFile("cats.txt", "Classes 3\nfeed rest\ntravel\n");
   const std::string err = errOf([&] { readConfigText(*wp, "cat_file cats.txt end"); });
   EXPECT_NE(err.find("0 feed\n1 rest\n2 travel\n"), std::string::npos) << err;
-  EXPECT_TRUE(gui.hasCategories);
+  EXPECT_TRUE(gui.contents.hasCategories);
   EXPECT_TRUE(wp->categoriesLoaded);
-  ASSERT_EQ(gui.categoryCount, 3);
-  EXPECT_STREQ(gui.categoryNames[0], "feed");
-  EXPECT_STREQ(gui.categoryNames[1], "rest");
-  EXPECT_STREQ(gui.categoryNames[2], "travel");
-  EXPECT_STREQ(gui.categoryNames[3], "");  // rows past the list name nothing
+  ASSERT_EQ(gui.contents.categoryCount, 3);
+  EXPECT_STREQ(gui.contents.categoryNames[0], "feed");
+  EXPECT_STREQ(gui.contents.categoryNames[1], "rest");
+  EXPECT_STREQ(gui.contents.categoryNames[2], "travel");
+  EXPECT_STREQ(gui.contents.categoryNames[3], "");  // rows past the list name nothing
 }
 
 TEST_F(AnnotationsTest, CategoryNamesAndCountsAreHeldToTheirTable) {
@@ -157,8 +157,8 @@ TEST_F(AnnotationsTest, CategoryNamesAndCountsAreHeldToTheirTable) {
   writeFile("long.txt", "T 2 abcdefghijklmnopqrstuvwxy short\n");
 
   std::string err = errOf([&] { wp->loadCategories("many.txt"); });
-  EXPECT_EQ(gui.categoryCount, kMaxCategories);
-  EXPECT_STREQ(gui.categoryNames[kMaxCategories - 1], "c19");
+  EXPECT_EQ(gui.contents.categoryCount, kMaxCategories);
+  EXPECT_STREQ(gui.contents.categoryNames[kMaxCategories - 1], "c19");
   EXPECT_NE(err.find("only the first 20 of 25 names are kept"), std::string::npos) << err;
 
   err = errOf([&] { wp->loadCategories("long.txt"); });
@@ -166,18 +166,18 @@ TEST_F(AnnotationsTest, CategoryNamesAndCountsAreHeldToTheirTable) {
   EXPECT_NE(err.find("CATEGORY NAME abcdefghijklmnopqrstuvwxy CUT TO abcdefghijklmnopqrs\n"),
             std::string::npos)
       << err;
-  ASSERT_EQ(gui.categoryCount, 2);
-  EXPECT_STREQ(gui.categoryNames[0], "abcdefghijklmnopqrs");
-  EXPECT_STREQ(gui.categoryNames[1], "short");
-  EXPECT_STREQ(gui.categoryNames[2], "");
+  ASSERT_EQ(gui.contents.categoryCount, 2);
+  EXPECT_STREQ(gui.contents.categoryNames[0], "abcdefghijklmnopqrs");
+  EXPECT_STREQ(gui.contents.categoryNames[1], "short");
+  EXPECT_STREQ(gui.contents.categoryNames[2], "");
 
   // One-letter names take two bytes each: the file's size holds all twenty.
   std::string letters = "T 20\n";
   for (char c = 'a'; c < 'a' + 20; ++c) letters += std::string(1, c) + "\n";
   writeFile("letters.txt", letters);
   err = errOf([&] { wp->loadCategories("letters.txt"); });
-  ASSERT_EQ(gui.categoryCount, 20) << err;
-  EXPECT_STREQ(gui.categoryNames[19], "t");
+  ASSERT_EQ(gui.contents.categoryCount, 20) << err;
+  EXPECT_STREQ(gui.contents.categoryNames[19], "t");
   EXPECT_EQ(err.find(" of 20 "), std::string::npos) << err;
 }
 
@@ -199,7 +199,7 @@ TEST_F(AnnotationsTest, AFileThatCannotBeOpenedIsReportedAndLeavesItsListEmpty) 
          EXPECT_FALSE(wp->hasBubbles);
        }},
       {"categories", [&] { wp->loadCategories("gone.txt"); },
-       [&] { EXPECT_EQ(gui.categoryCount, 0); }},
+       [&] { EXPECT_EQ(gui.contents.categoryCount, 0); }},
   };
   const std::string gone = "FAILURE to open gone.txt\ngone.txt: No such file or directory\n";
   for (const Case& c : cases) {
@@ -222,8 +222,8 @@ TEST_F(AnnotationsTest, AFileThatCannotBeOpenedIsReportedAndLeavesItsListEmpty) 
   EXPECT_EQ(err, gone + gone + gone);
   EXPECT_EQ(configErr.find("Bubbles loaded"), std::string::npos) << configErr;
   EXPECT_NE(configErr.find("CONFIG :: smooth\n"), std::string::npos) << configErr;
-  EXPECT_TRUE(gui.hasCategories);
-  EXPECT_TRUE(gui.hasMarkers);
+  EXPECT_TRUE(gui.contents.hasCategories);
+  EXPECT_TRUE(gui.contents.hasMarkers);
   EXPECT_EQ(wp->smoothFactor, 2);
 }
 
@@ -315,9 +315,9 @@ TEST_F(AnnotationsTest, ShortGarbageAndOverlargeFilesKeepOnlyTheirUsableEntries)
   for (const CatCase& c : cats) {
     SCOPED_TRACE(c.text);
     writeFile("c.txt", c.text);
-    gui.categoryCount = 0;
+    gui.contents.categoryCount = 0;
     errOf([&] { wp->loadCategories("c.txt"); });
-    EXPECT_EQ(gui.categoryCount, c.entries);
+    EXPECT_EQ(gui.contents.categoryCount, c.entries);
   }
 
   // A folder is named as one, by every reader.

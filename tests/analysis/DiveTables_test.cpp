@@ -40,7 +40,7 @@ class AllDivesStatsTable : public TempDirTest {
     TempDirTest::SetUp();
     StreamCapture cap(2);
     wp = new whalePath(&gui);
-    gui.secPerSample = 0.5f;  // s per sample
+    gui.record.secPerSample = 0.5f;  // s per sample
     wp->tagOnH = 10;
     wp->tagOnM = 59;
     wp->tagOnS = 55;
@@ -171,7 +171,7 @@ TEST_F(AllDivesStatsTable, StartupWritesDepthHistogramAndDiveTable) {
   StreamCapture cap(2);
   whalePath* started = startWithConfig(&g, "tagon_hms 8 0 0\nvec_file t.vec\nend\n");
   cap.finish();
-  ASSERT_EQ(g.dataState, DATA_TRACK);
+  ASSERT_EQ(g.track.dataState, DATA_TRACK);
   ASSERT_NE(started->depthHisto, nullptr);
   EXPECT_EQ(started->depthHisto->rangeStart, 10);
   EXPECT_EQ(started->depthHisto->rangeEnd, started->nSamples - 10);

@@ -104,12 +104,12 @@ class OutputFilesTest : public TempDirTest {
     wp->fixes->originNorth = 41.5;  // degrees
     wp->fixes->originEast = -70.25;
     wp->fixes->originTime = 9.5;    // h
-    gui.fixesLoaded = true;
+    gui.contents.fixesLoaded = true;
     wp->markerIndex = new int[4]{40, 350, 450, 500};  // samples; freed with the object
     wp->markerCount = 4;
     wp->setPoint = 120;
     wp->cursor = 380;
-    wp->cursorTime = wp->cursor * gui.secPerSample;
+    wp->cursorTime = wp->cursor * gui.record.secPerSample;
   }
   void TearDown() override {
     if (ffp != nullptr) std::fclose(ffp);
@@ -189,7 +189,7 @@ std::vector<Writer> streamedWriters() {
          // A file of that number that holds anything (from the writers run
          // before) would be passed over: number 2 starts empty here.
          std::remove("trk2.txt");
-         w.gui->interactionMode = MODE_KEY_POINTS;
+         w.gui->requests.interactionMode = MODE_KEY_POINTS;
          w.sampleFileNumber = 2;
          w.openSampleFile(false);
          w.saveKeyPoints();

@@ -48,11 +48,11 @@ class SampleFileTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    gui.secPerSample = 0.5f;
+    gui.record.secPerSample = 0.5f;
     wp = std::make_unique<whalePath>(&gui);
-    gui.sampleRate = 2.0f;
+    gui.record.sampleRate = 2.0f;
     wp->tagOnH = 10;
-    gui.tagOnHours = 10.0f;
+    gui.record.tagOnHours = 10.0f;
   }
   void TearDown() override {
     if (ffp != nullptr) std::fclose(ffp);  // no "END": the file of a run that stops
@@ -94,7 +94,7 @@ TEST_F(SampleFileTest, NumberingRestartAndEndWrittenOnceByClose) {
   wp->closeSampleFile();
   wp->closeSampleFile();  // nothing open: no second END
   wp->openSampleFile(false);
-  std::strcpy(gui.outputName, "Run");
+  std::strcpy(gui.requests.outputName, "Run");
   wp->closeSampleFile();
   wp->openSampleFile(true);
   const std::string log = err.finish();
@@ -126,7 +126,7 @@ TEST_F(SampleFileTest, HeaderAtOpeningByMode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
-    gui.interactionMode = c.mode;
+    gui.requests.interactionMode = c.mode;
     wp->categoriesLoaded = c.categories;
     StreamCapture err(2);
     wp->openSampleFile(true);
@@ -176,7 +176,7 @@ TEST_F(SampleFileTest, AnEarlierRunsFileIsNeverReplaced) {
 // programs started at the same moment each claim a number of their own.
 // Each file ends with its own program's one record and one END.
 TEST_F(SampleFileTest, ProgramsInOneFolderGetFilesOfTheirOwn) {
-  gui.interactionMode = MODE_TRACK_SECTION;  // no header at opening
+  gui.requests.interactionMode = MODE_TRACK_SECTION;  // no header at opening
   // A program (a child process) that opens its file once it has read a byte
   // from `go`, reports the number it took on `told`, and writes its record
   // and END once it has read a byte from `finish`.
@@ -263,7 +263,7 @@ TEST_F(SampleFileTest, APrefixWithAFolderCountsThatFolder) {
   ASSERT_EQ(mkdir("runs", 0755), 0);
   writeFile("runs/day2.txt", "x");
   writeFile("day5.txt", "x");  // the working folder's files do not count
-  std::strcpy(gui.outputName, "runs/day");
+  std::strcpy(gui.requests.outputName, "runs/day");
   StreamCapture err(2);
   wp->openSampleFile(true);
   EXPECT_EQ(err.finish(), "FILE NAME runs/day3.txt\nKEY POINTS \n");
@@ -320,20 +320,20 @@ TEST_F(SampleFileTest, RecordsReachTheFileAsWrittenAndFailuresAreNamedThere) {
 // single precision gave 15:12:50).
 TEST_F(SampleFileTest, DiveTableClockCellAgreesWithTheSampleFile) {
   constexpr int n = 4200;
-  gui.secPerSample = 1.0f;
-  gui.sampleRate = 1.0f;
+  gui.record.secPerSample = 1.0f;
+  gui.record.sampleRate = 1.0f;
   wp->tagOnH = 14;
   wp->tagOnM = 6;
   wp->tagOnS = 22;
-  gui.tagOnHours = static_cast<float>(14 + 6 / 60.0 + 22 / 3600.0);
-  gui.tagOnSec = 14 * 3600 + 6 * 60 + 22;
+  gui.record.tagOnHours = static_cast<float>(14 + 6 / 60.0 + 22 / 3600.0);
+  gui.record.tagOnSec = 14 * 3600 + 6 * 60 + 22;
   Track* t = new Track(&gui, 1);
   t->allocTrackMem(n);
   for (int i = 0; i < n; ++i) t->z[i] = (i >= 3990 && i < 4090) ? -20.0f : -1.0f;
   wp->track = t;
   wp->nSamples = n;
   wp->dives = new diveClasses(&gui, n, t->heading, t->pitch, t->roll, t->z, t->headingRate);
-  gui.interactionMode = MODE_KEY_POINTS;
+  gui.requests.interactionMode = MODE_KEY_POINTS;
   StreamCapture quiet(2);
   wp->openSampleFile(true);
   wp->cursor = 4000;
@@ -357,7 +357,7 @@ TEST_F(SampleFileTest, TenthFileAndLongestPrefix) {
   }
   wp->closeSampleFile();
   const std::string prefix(kOutputNameSize - 1, 'p');
-  std::strcpy(gui.outputName, prefix.c_str());
+  std::strcpy(gui.requests.outputName, prefix.c_str());
   wp->openSampleFile(true);
   const std::string log = err.finish();
   // The first nine carry their single digit, each name echoed as it opens.
@@ -428,7 +428,7 @@ TEST_F(SampleFileTest, KeyPointLines) {
   t.pitch[150] = -30.25f;
   t.heading[150] = 123.456f;
   t.heading[50] = -90.0f;
-  std::strcpy(gui.categoryNames[2], "Lunge");
+  std::strcpy(gui.contents.categoryNames[2], "Lunge");
 
   wp->openSampleFile(true);
   StreamCapture err(2);
@@ -443,13 +443,13 @@ TEST_F(SampleFileTest, KeyPointLines) {
   // With categories: the name of the last category button, then an empty
   // line; a position past the category table names none.
   wp->categoriesLoaded = true;
-  gui.selectedClass = 2;
+  gui.selection.selectedClass = 2;
   wp->saveKeyPoints();
-  gui.selectedClass = 700;
+  gui.selection.selectedClass = 700;
   wp->saveKeyPoints();
   // Samples 2 s apart: outside a dive the start -1 reads 2 s before tag-on.
   wp->categoriesLoaded = false;
-  gui.secPerSample = 2.0f;
+  gui.record.secPerSample = 2.0f;
   wp->cursorTime = 100.0f;
   wp->saveKeyPoints();
   const std::string log = err.finish();
@@ -516,7 +516,7 @@ TEST_F(SampleFileTest, SectionTables) {
   t.roll[7] = -4.0f;
   t.heading[7] = 1e30f;  // too large to change by subtracting 360
 
-  gui.interactionMode = MODE_TRACK_SECTION;
+  gui.requests.interactionMode = MODE_TRACK_SECTION;
   wp->openSampleFile(true);
   StreamCapture err(2);
   // From sample 0: the first line has no sample before it (roll rate 0).
@@ -558,9 +558,9 @@ TEST_F(SampleFileTest, SectionTables) {
 
 TEST_F(SampleFileTest, DiveClassesTableThenNextFile) {
   makeTrack();
-  gui.interactionMode = MODE_DIVE_CLASSES;
+  gui.requests.interactionMode = MODE_DIVE_CLASSES;
   wp->openSampleFile(true);
-  gui.classSelected[0] = true;
+  gui.selection.classSelected[0] = true;
   StreamCapture err(2);
   wp->saveDiveClasses();
   const std::string log = err.finish();
@@ -579,8 +579,8 @@ TEST_F(SampleFileTest, DiveClassesTableThenNextFile) {
 
 TEST_F(SampleFileTest, SectionHistogramFilesBySwitch) {
   makeTrack();
-  std::strcpy(gui.outputName, "Run");
-  gui.interactionMode = MODE_SECTION_HISTOGRAMS;
+  std::strcpy(gui.requests.outputName, "Run");
+  gui.requests.interactionMode = MODE_SECTION_HISTOGRAMS;
   wp->openSampleFile(true);
   wp->setPoint = 100;
   wp->cursor = 200;
@@ -597,10 +597,10 @@ TEST_F(SampleFileTest, SectionHistogramFilesBySwitch) {
   for (const auto& c : cases) {
     const bool on[4] = {c.pitch, c.roll, c.depth, c.dazim};
     for (const char* name : names) std::remove(name);
-    gui.usePitch = c.pitch;
-    gui.useRoll = c.roll;
-    gui.useDepth = c.depth;
-    gui.useDAzim = c.dazim;
+    gui.selection.usePitch = c.pitch;
+    gui.selection.useRoll = c.roll;
+    gui.selection.useDepth = c.depth;
+    gui.selection.useDAzim = c.dazim;
     StreamCapture err(2);
     wp->makeSectionHist();
     const std::string log = err.finish();
@@ -608,7 +608,7 @@ TEST_F(SampleFileTest, SectionHistogramFilesBySwitch) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(fileExists(names[k]), on[k]) << names[k];
   }
   // The depth histogram: 100 samples all deeper than 5 m, none below 20 m.
-  gui.useDepth = true;
+  gui.selection.useDepth = true;
   wp->makeSectionHist();
   const std::string depth = text("Run_depth_hist.txt");
   EXPECT_EQ(depth.substr(0, 16), "bin \tpercent \n_-");
@@ -616,8 +616,8 @@ TEST_F(SampleFileTest, SectionHistogramFilesBySwitch) {
 
   // A 29-character prefix: the 44-character names are written whole.
   const std::string prefix(kOutputNameSize - 1, 'q');
-  std::strcpy(gui.outputName, prefix.c_str());
-  gui.usePitch = true;
+  std::strcpy(gui.requests.outputName, prefix.c_str());
+  gui.selection.usePitch = true;
   wp->makeSectionHist();
   EXPECT_TRUE(fileExists(prefix + "pitch_hist.txt"));
   EXPECT_TRUE(fileExists(prefix + "_depth_hist.txt"));
@@ -630,40 +630,40 @@ TEST_F(SampleFileTest, SectionHistogramFilesBySwitch) {
 // a section table, the section histograms and the dive classes.
 TEST_F(SampleFileTest, RequestsDriveTheSampleFiles) {
   makeTrack();
-  gui.classSelected[0] = true;
+  gui.selection.classSelected[0] = true;
   StreamCapture err(2);
   wp->openSampleFile(true);  // Sample1.txt, as the start-up leaves it
 
-  gui.pendingAction = ACTION_END_SECTION;  // Rec in the key-point mode
+  gui.requests.pendingAction = ACTION_END_SECTION;  // Rec in the key-point mode
   wp->setPoint = 120;
   wp->cursor = 180;
   wp->cursorTime = 90.0f;
   wp->Update();
   EXPECT_EQ(wp->deepestIndex, 150);
 
-  gui.saveFileRequest = true;
+  gui.requests.saveFileRequest = true;
   wp->Update();  // Sample1 ends, Sample2 opens
-  EXPECT_FALSE(gui.saveFileRequest);
+  EXPECT_FALSE(gui.requests.saveFileRequest);
 
-  std::strcpy(gui.outputName, "Run");
-  gui.newFileRequest = true;
+  std::strcpy(gui.requests.outputName, "Run");
+  gui.requests.newFileRequest = true;
   wp->Update();  // Sample2 ends, Run1 opens
 
-  gui.interactionMode = MODE_TRACK_SECTION;
-  gui.statsModeRequest = true;
-  gui.pendingAction = ACTION_END_SECTION;
+  gui.requests.interactionMode = MODE_TRACK_SECTION;
+  gui.requests.statsModeRequest = true;
+  gui.requests.pendingAction = ACTION_END_SECTION;
   wp->setPoint = 10;
   wp->cursor = 12;
   wp->Update();  // Run1 ends, Run2 opens and gets a section table
 
-  gui.interactionMode = MODE_SECTION_HISTOGRAMS;
-  gui.pendingAction = ACTION_END_SECTION;
+  gui.requests.interactionMode = MODE_SECTION_HISTOGRAMS;
+  gui.requests.pendingAction = ACTION_END_SECTION;
   wp->sectionShown = true;
   wp->Update();
   EXPECT_FALSE(wp->sectionShown);
 
-  gui.interactionMode = MODE_DIVE_CLASSES;
-  gui.pendingAction = ACTION_END_SECTION;
+  gui.requests.interactionMode = MODE_DIVE_CLASSES;
+  gui.requests.pendingAction = ACTION_END_SECTION;
   wp->Update();  // Run2 gets the dive table and ends; Run3 opens
   err.finish();
 
@@ -708,7 +708,7 @@ TEST_F(SampleFileTest, StartUpOpensTheFirstFile) {
 // sample file; with none open it skips them.
 TEST_F(SampleFileTest, GeoExportTimesGoIntoTheOpenFile) {
   makeTrack();
-  gui.interactionMode = MODE_TRACK_SECTION;
+  gui.requests.interactionMode = MODE_TRACK_SECTION;
   wp->openSampleFile(true);
   StreamCapture err(2);
   wp->printGeoLatLon(100.0f);  // samples 0, 100, 200
@@ -720,8 +720,8 @@ TEST_F(SampleFileTest, GeoExportTimesGoIntoTheOpenFile) {
 
 TEST_F(SampleFileTest, FileThatCannotBeCreated) {
   makeTrack();
-  std::strcpy(gui.outputName, "missing/S");
-  gui.classSelected[0] = true;
+  std::strcpy(gui.requests.outputName, "missing/S");
+  gui.selection.classSelected[0] = true;
   StreamCapture err(2);
   wp->openSampleFile(true);
   EXPECT_EQ(ffp, nullptr);

@@ -62,7 +62,7 @@ TEST(DiveDetection, BoundariesOfDives) {
   s.dive(10, {-4.0f, -6.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), -7.0f, -3.5f});
   s.dive(36, {-4.0f, -9.0f, -12.0f, -11.0f});  // runs to the last sample
   GUIstruct gui;
-  gui.selectedClass = 7;
+  gui.selection.selectedClass = 7;
   auto d = s.make(gui);
 
   ASSERT_EQ(d->diveCount, 4);
@@ -76,11 +76,11 @@ TEST(DiveDetection, BoundariesOfDives) {
     EXPECT_EQ(d->diveDeepest[k], deepest[k]);
     EXPECT_EQ(d->diveEnd[k], ends[k]);
     EXPECT_EQ(d->sortedDive[k], k);
-    EXPECT_FLOAT_EQ(gui.classDistance[k], bars[k]);
-    EXPECT_FALSE(gui.classSelected[k]);
+    EXPECT_FLOAT_EQ(gui.selection.classDistance[k], bars[k]);
+    EXPECT_FALSE(gui.selection.classSelected[k]);
   }
-  EXPECT_EQ(gui.classCount, 4);
-  EXPECT_EQ(gui.selectedClass, 0);
+  EXPECT_EQ(gui.selection.classCount, 4);
+  EXPECT_EQ(gui.selection.selectedClass, 0);
   EXPECT_EQ(d->sortPosition, 0);
   EXPECT_EQ(d->nSamples, 40);
 }
@@ -91,7 +91,7 @@ TEST(DiveDetection, ShallowRecordHasNoDives) {
   GUIstruct gui;
   auto d = s.make(gui);
   EXPECT_EQ(d->diveCount, 0);
-  EXPECT_EQ(gui.classCount, 0);
+  EXPECT_EQ(gui.selection.classCount, 0);
 }
 
 // 1300 short dives: the list keeps the first 1200 and every kept dive is
@@ -103,7 +103,7 @@ TEST(DiveDetection, AtMost1200Dives) {
   GUIstruct gui;
   auto d = s.make(gui);
   ASSERT_EQ(d->diveCount, MAX_DIVES);
-  EXPECT_EQ(gui.classCount, MAX_DIVES);
+  EXPECT_EQ(gui.selection.classCount, MAX_DIVES);
   const int last = MAX_DIVES - 1;
   EXPECT_EQ(d->diveStart[last], 4 + 5 * last);
   EXPECT_EQ(d->diveDeepest[last], 6 + 5 * last);
@@ -172,7 +172,7 @@ TEST_F(DiveListFiles, DiveUnderWayWithItsDeepestSampleLast) {
   s.dive(10, {-5.0f, -9.0f, -7.0f});           // dive 0: 9 ... 13, finished
   s.dive(36, {-4.0f, -9.0f, -11.0f, -12.0f});  // dive 1: 35 ... 39, deepest 39
   GUIstruct gui;
-  gui.secPerSample = 1.0f;
+  gui.record.secPerSample = 1.0f;
   auto d = s.make(gui);
   ASSERT_EQ(d->diveCount, 2);
   EXPECT_EQ(d->diveEnd[1], 39);
@@ -229,7 +229,7 @@ TEST(DiveStepping, WrapsForwardAndStopsAtZeroBackward) {
   for (const auto& st : steps) {
     EXPECT_EQ(d->getNextSorted(st.step), st.start);
     EXPECT_EQ(d->sortPosition, st.position);
-    EXPECT_EQ(gui.selectedClass, st.position);
+    EXPECT_EQ(gui.selection.selectedClass, st.position);
   }
 }
 
@@ -240,7 +240,7 @@ TEST(DiveStepping, NoDivesLeavesThePosition) {
   EXPECT_EQ(d->getNextSorted(1), -1);
   EXPECT_EQ(d->getNextSorted(-1), -1);
   EXPECT_EQ(d->sortPosition, 0);
-  EXPECT_EQ(gui.selectedClass, 0);
+  EXPECT_EQ(gui.selection.selectedClass, 0);
 }
 
 // ---- comparisons ----
@@ -318,7 +318,7 @@ TEST(DiveSort, SelectionSortOrder) {
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(d->sortedDive[i], c.order[i]) << i;
       EXPECT_FLOAT_EQ(d->diveDistance[i], c.in[c.order[i]]) << i;
-      EXPECT_FLOAT_EQ(gui.classDistance[i], c.in[c.order[i]]) << i;
+      EXPECT_FLOAT_EQ(gui.selection.classDistance[i], c.in[c.order[i]]) << i;
     }
   }
 }
@@ -342,34 +342,34 @@ class DiveRanking : public ::testing::Test {
 };
 
 TEST_F(DiveRanking, ExampleDiveRanksFirst) {
-  for (int i = 0; i < 4; ++i) gui.classSelected[i] = true;
+  for (int i = 0; i < 4; ++i) gui.selection.classSelected[i] = true;
   d->getNextSorted(1);
   StreamCapture cap(2);
   d->setExample(215);  // inside dive 2
   EXPECT_EQ(cap.finish(), "Set Example 215 2\nDEPTH\n\n");
   const int order[] = {2, 0, 3, 1};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(d->sortedDive[i], order[i]) << i;
-  EXPECT_FLOAT_EQ(gui.classDistance[0], 0.0f);
-  for (int i = 1; i < 4; ++i) EXPECT_GT(gui.classDistance[i], gui.classDistance[i - 1]) << i;
-  EXPECT_TRUE(gui.classSelected[0]);
-  for (int i = 1; i < 4; ++i) EXPECT_FALSE(gui.classSelected[i]) << i;
+  EXPECT_FLOAT_EQ(gui.selection.classDistance[0], 0.0f);
+  for (int i = 1; i < 4; ++i) EXPECT_GT(gui.selection.classDistance[i], gui.selection.classDistance[i - 1]) << i;
+  EXPECT_TRUE(gui.selection.classSelected[0]);
+  for (int i = 1; i < 4; ++i) EXPECT_FALSE(gui.selection.classSelected[i]) << i;
   EXPECT_EQ(d->sortPosition, 0);
-  EXPECT_EQ(gui.selectedClass, 0);
+  EXPECT_EQ(gui.selection.selectedClass, 0);
   // Stepping now follows the ranking.
   EXPECT_EQ(d->getNextSorted(1), 49);
   EXPECT_EQ(d->getNextSorted(1), 289);
 }
 
 TEST_F(DiveRanking, EverySeriesOffKeepsTheTimeOrder) {
-  gui.useDepth = false;
+  gui.selection.useDepth = false;
   StreamCapture cap(2);
   d->setExample(300);
   EXPECT_EQ(cap.finish(), "Set Example 300 3\n\n");
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(d->sortedDive[i], i);
-    EXPECT_FLOAT_EQ(gui.classDistance[i], 0.0f);
+    EXPECT_FLOAT_EQ(gui.selection.classDistance[i], 0.0f);
   }
-  EXPECT_TRUE(gui.classSelected[0]);
+  EXPECT_TRUE(gui.selection.classSelected[0]);
 }
 
 // Each switch brings in its own series; pitch, roll and heading rate weigh
@@ -397,17 +397,17 @@ TEST(DiveExample, SeriesSwitchesAndWeights) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.distance);
     GUIstruct gui;
-    gui.useDepth = c.depth;
-    gui.usePitch = c.pitch;
-    gui.useRoll = c.roll;
-    gui.useDAzim = c.dazim;
+    gui.selection.useDepth = c.depth;
+    gui.selection.usePitch = c.pitch;
+    gui.selection.useRoll = c.roll;
+    gui.selection.useDAzim = c.dazim;
     auto d = s.make(gui);
     StreamCapture cap(2);
     d->setExample(51);
     cap.finish();
     EXPECT_EQ(d->sortedDive[0], 0);
     EXPECT_EQ(d->sortedDive[1], 1);
-    EXPECT_FLOAT_EQ(gui.classDistance[1], c.distance);
+    EXPECT_FLOAT_EQ(gui.selection.classDistance[1], c.distance);
   }
 }
 
@@ -432,13 +432,13 @@ TEST(DiveExample, ReachOf1000Samples) {
     EXPECT_EQ(d->sortedDive[0], 1);
     EXPECT_EQ(d->sortedDive[1], 0);
   }
-  gui.classSelected[1] = true;
+  gui.selection.classSelected[1] = true;
   {
     StreamCapture cap(2);
     d->setExample(1499 - 1000);
     EXPECT_EQ(cap.finish(), "Set Example 499 -1\n");
     EXPECT_EQ(d->sortedDive[0], 1);  // unchanged
-    EXPECT_TRUE(gui.classSelected[1]);
+    EXPECT_TRUE(gui.selection.classSelected[1]);
   }
 }
 
@@ -453,7 +453,7 @@ TEST(DiveExample, FirstAndLastParts) {
   s.dive(100, {-9.0f, -19.0f, -25.0f, -14.0f, -10.0f, -6.0f}); // start 99, end 106
   s.dive(140, {-4.0f, -4.0f, -4.0f, -4.0f, -4.0f, -4.0f});     // start 139, end 146
   GUIstruct gui;
-  gui.usePitch = gui.useRoll = gui.useDAzim = true;
+  gui.selection.usePitch = gui.selection.useRoll = gui.selection.useDAzim = true;
   auto d = s.make(gui);
   {
     StreamCapture cap(2);
@@ -477,7 +477,7 @@ TEST(DiveExample, FirstAndLastParts) {
     cap.finish();
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(d->sortedDive[i], i);
-      EXPECT_FLOAT_EQ(gui.classDistance[i], 0.0f);
+      EXPECT_FLOAT_EQ(gui.selection.classDistance[i], 0.0f);
     }
   }
 }
@@ -494,9 +494,9 @@ TEST_F(DiveListFiles, AllDivesTable) {
   s.dive(11420, a);  // start 11419 (5709.5 s), end 11430
   s.dive(11440, b);  // start 11439 (5719.5 s), end 11450
   GUIstruct gui;
-  gui.secPerSample = 0.5f;
-  gui.tagOnHours = 23.5f;
-  gui.tagOnSec = 23.5f * 3600.0f;
+  gui.record.secPerSample = 0.5f;
+  gui.record.tagOnHours = 23.5f;
+  gui.record.tagOnSec = 23.5f * 3600.0f;
   auto d = s.make(gui);
   StreamCapture cap(2);
   d->saveDives("allDives.txt");
@@ -525,14 +525,14 @@ TEST_F(DiveListFiles, AllDivesWithoutDivesAndUnwritable) {
 
 // The flagged ranked positions, numbered from 1, with their dives' times.
 TEST_F(DiveRanking, FlaggedDiveTable) {
-  gui.secPerSample = 2.0f;
-  gui.tagOnHours = 10.0f;
+  gui.record.secPerSample = 2.0f;
+  gui.record.tagOnHours = 10.0f;
   {
     StreamCapture cap(2);
     d->setExample(130);  // dive 1 (-30 m): ranked 1, 3, 2, 0
     cap.finish();
   }
-  gui.classSelected[2] = true;  // dive 2
+  gui.selection.classSelected[2] = true;  // dive 2
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   StreamCapture cap(2);
@@ -577,7 +577,7 @@ TEST_F(DiveListFiles, UpLungeFiles) {
   std::vector<float> acc(400, 0.0f);
   acc[140] = 40.0f;  // 0.04 x 40 = 1.6
   GUIstruct gui;
-  gui.secPerSample = 0.5f;
+  gui.record.secPerSample = 0.5f;
   auto d = s.make(gui);
   float times[MAX_DIVES];
   int count = -1;
@@ -614,7 +614,7 @@ TEST_F(DiveListFiles, UpLungeFilesWideWindow) {
   acc[140] = 40.0f;  // 1.6: a lunge, steep
   acc[540] = 50.0f;  // 2.0: a lunge, level
   GUIstruct gui;
-  gui.secPerSample = 0.5f;
+  gui.record.secPerSample = 0.5f;
   auto d = s.make(gui);
   ASSERT_EQ(d->diveCount, 3);
   StreamCapture cap(2);
@@ -668,20 +668,20 @@ TEST_F(DiveSession, StartUpSetPointAndTabs) {
   StreamCapture cap(2);
   whalePath* wp = startWithConfig(&gui, "vec_file t.vec\nend\n");
   ASSERT_NE(wp->dives, nullptr);
-  EXPECT_EQ(gui.dataState, DATA_TRACK);
-  EXPECT_EQ(gui.classCount, 3);
+  EXPECT_EQ(gui.track.dataState, DATA_TRACK);
+  EXPECT_EQ(gui.selection.classCount, 3);
   const std::string table = readFile("allDives.txt");
   EXPECT_EQ(table.rfind("D \tToD \tdecHrs \tstart \tend \tTdown \tdepth \tTup\n", 0), 0u);
   EXPECT_NE(table.find("\n1\t0:0:49 \t0.01375 \t49.50 \t70.00 \t20.50 \t-15.00 \t79.50 \n"), std::string::npos);
 
   // Before any ranking the tab keys step in time order.
-  gui.interactionMode = MODE_DIVE_CLASSES;
+  gui.requests.interactionMode = MODE_DIVE_CLASSES;
   wp->tabbing(1);
   EXPECT_EQ(wp->cursor, 299);
 
   // The set point in the shallowest dive: the next shallow one ranks second.
   wp->cursor = 110;
-  gui.examplePart = EXAMPLE_DIVE;
+  gui.requests.examplePart = EXAMPLE_DIVE;
   wp->setTime();
   EXPECT_EQ(wp->dives->sortedDive[0], 0);
   EXPECT_EQ(wp->dives->sortedDive[1], 2);
@@ -693,9 +693,9 @@ TEST_F(DiveSession, StartUpSetPointAndTabs) {
   wp->tabbing(1);     // wraps to position 0
   EXPECT_EQ(wp->cursor, 99);
   cap.finish();
-  EXPECT_TRUE(gui.classSelected[0]);
-  EXPECT_FALSE(gui.classSelected[1]);
-  EXPECT_EQ(gui.selectedClass, 0);
+  EXPECT_TRUE(gui.selection.classSelected[0]);
+  EXPECT_FALSE(gui.selection.classSelected[1]);
+  EXPECT_EQ(gui.selection.selectedClass, 0);
 }
 
 }  // namespace

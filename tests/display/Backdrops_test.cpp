@@ -375,13 +375,13 @@ TEST_F(BackdropsTest, SceneDrawsTheBackdropsAtTheirLevels) {
   makeStraightTrack(*wp->track, n, 1.0f, -10.0f);  // sample i at (0, i, -10)
   wp->nSamples = n;
   wp->cursor = 500;                  // the animal at (0, 500, -10)
-  gui.dataState = DATA_TRACK;
-  gui.sampleRate = 2.0f;
-  gui.secPerSample = 0.5f;
-  gui.tagOnHours = 12.0f;            // clock 12.0694 h = 0.50289 days: kept row 2
-  gui.bottomZ = -50.0f;              // the grid 40 m below the animal
-  gui.showGrid = true;
-  gui.hasMap = true;
+  gui.track.dataState = DATA_TRACK;
+  gui.record.sampleRate = 2.0f;
+  gui.record.secPerSample = 0.5f;
+  gui.record.tagOnHours = 12.0f;            // clock 12.0694 h = 0.50289 days: kept row 2
+  gui.track.bottomZ = -50.0f;              // the grid 40 m below the animal
+  gui.view.showGrid = true;
+  gui.contents.hasMap = true;
   wp->hasShipTrack = true;
 
   struct Case {

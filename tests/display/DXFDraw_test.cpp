@@ -398,8 +398,8 @@ TEST_F(DXFDrawTest, ProgramFrameDrawsTheBodyModel) {
     int polygons = 0, lines = 0;
   };
   auto frame = [&](bool showAnimal) {
-    gui.showAnimal = showAnimal;
-    gui.viewScale = 1.0f;
+    gui.view.showAnimal = showAnimal;
+    gui.view.viewScale = 1.0f;
     glTestResetState();
     GlFeedback fb(box, 1 << 24);
     wp->draw();

@@ -215,13 +215,13 @@ TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
         ASSERT_TRUE(xClick(ui->glutWindowId, static_cast<int>(r.x0 + 6),
                            static_cast<int>(0.5f * (r.y0 + r.y1))));
         // The click reaches the program through the X server.
-        ASSERT_TRUE(runUntil([] { return guiStruct->showGrid; }, 10.0)) << "the click was not seen";
+        ASSERT_TRUE(runUntil([] { return guiStruct->view.showGrid; }, 10.0)) << "the click was not seen";
       },
       "a panel click");
   expectRestsAndStaysStill("a panel click");
 
   // A refresh of the sound view (its glyph, with the view shown).
-  guiStruct->showSpectrogram = true;
+  guiStruct->sound.showSpectrogram = true;
   const float before = gWhalePath->spectrogram->columns[0][0];
   expectDrawsAgain(
       [] {
@@ -231,7 +231,7 @@ TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
       "a sound refresh");
   EXPECT_NE(gWhalePath->spectrogram->columns[0][0], before) << "the refresh read the sound";
   expectRestsAndStaysStill("a sound refresh");
-  guiStruct->showSpectrogram = false;
+  guiStruct->sound.showSpectrogram = false;
 
   // "Play" keeps the loop drawing, a second later still; "Stop" lets it rest.
   auto pressPlay = [] {
@@ -239,7 +239,7 @@ TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
     mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(154.0f), pixelY(4.5f));
   };
   expectDrawsAgain(pressPlay, "\"Play\"");
-  ASSERT_TRUE(guiStruct->playing);
+  ASSERT_TRUE(guiStruct->view.playing);
   runFor(0.5);
   const long playing = framesDrawn;
   bool rested = false;
@@ -251,7 +251,7 @@ TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
   EXPECT_FALSE(rested) << "the loop rested during playback";
   EXPECT_GT(framesDrawn, playing + kSettleFrames) << "playback stopped drawing";
   pressPlay();
-  EXPECT_FALSE(guiStruct->playing);
+  EXPECT_FALSE(guiStruct->view.playing);
   expectRestsAndStaysStill("\"Stop\"");
 }
 

@@ -218,7 +218,7 @@ TEST_F(InputTest, EveryKeyEchoesThenRunsItsCommand) {
       {'S', MODE_KEY_POINTS, ""},
   };
   for (const KeyCase& c : cases) {
-    guiStruct->interactionMode = c.mode;
+    guiStruct->requests.interactionMode = c.mode;
     EXPECT_EQ(keyOutput(c.key), echo(c.key) + c.after)
         << "key " << int(c.key) << " mode " << c.mode;
   }
@@ -227,7 +227,7 @@ TEST_F(InputTest, EveryKeyEchoesThenRunsItsCommand) {
 // No raw control byte reaches the console: Escape, Ctrl+] and Tab are echoed
 // as \xNN.
 TEST_F(InputTest, ControlKeysAreEchoedEscaped) {
-  guiStruct->interactionMode = MODE_KEY_POINTS;
+  guiStruct->requests.interactionMode = MODE_KEY_POINTS;
   EXPECT_EQ(keyOutput(27), "KeyBoard \\x1B\n[advance -200]\n");
   EXPECT_EQ(keyOutput(29), "KeyBoard \\x1D\n[advance 200]\n");
   EXPECT_EQ(keyOutput(9), "KeyBoard \\x09\n[tabbing 1]\n");
@@ -247,7 +247,7 @@ TEST_F(InputTest, KeysOutsideTheMapOnlyEcho) {
     for (int mode : modes) {
       ASSERT_EQ(keyCommand(key, mode).kind, KEY_NONE) << k;
     }
-    guiStruct->interactionMode = MODE_KEY_POINTS;
+    guiStruct->requests.interactionMode = MODE_KEY_POINTS;
     ASSERT_EQ(keyOutput(key), echo(key)) << k;
   }
   EXPECT_FALSE(recording || calibSound || findingLunges || speedFromSound);
@@ -294,7 +294,7 @@ TEST_F(InputTest, SoundProcedureKeysSwitchTheirFlagsAndLogs) {
 // recording whose folder cannot be made does not start (no full screen, no
 // writer, no frame).
 TEST_F(InputTest, FailedKeyPointAndMissingMovieFolderAreNotTakenForDone) {
-  guiStruct->interactionMode = MODE_KEY_POINTS;
+  guiStruct->requests.interactionMode = MODE_KEY_POINTS;
   spyWritten = false;
   EXPECT_EQ(keyOutput('r'), echo('r') + "[setMaxDepth]\n[saveKeyPoints]\n");
 
@@ -479,8 +479,8 @@ TEST_F(InputTest, PressesOnTheOverlayControlsKeepTheirValues) {
       {136, 4, DATA_TRACK, false, OVERLAY_TOGGLE, ""},  // "Set"
   };
   for (const Case& c : cases) {
-    guiStruct->dataState = c.dataState;
-    guiStruct->showSpectrogram = c.spectrogram;
+    guiStruct->track.dataState = c.dataState;
+    guiStruct->sound.showSpectrogram = c.spectrogram;
     Sc = Rot = 0.0f;
     EXPECT_EQ(pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(c.ox), pixelY(c.oy)), c.out)
         << c.ox << "," << c.oy;
@@ -490,26 +490,26 @@ TEST_F(InputTest, PressesOnTheOverlayControlsKeepTheirValues) {
     EXPECT_EQ(OP, c.op) << "a release keeps OP";
   }
   // Zoom and rotate values, kept over their release.
-  guiStruct->dataState = DATA_RAW;
+  guiStruct->track.dataState = DATA_RAW;
   pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(128), pixelY(4));
   pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(128), pixelY(4));
   EXPECT_FLOAT_EQ(Sc, -1.0f);
-  guiStruct->dataState = DATA_CALIBRATED;
+  guiStruct->track.dataState = DATA_CALIBRATED;
   pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(104), pixelY(9));
   pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(104), pixelY(9));
   EXPECT_FLOAT_EQ(Rot, 2.5f);
 }
 
 TEST_F(InputTest, BrightnessGlyphActsAtEveryMotionEvent) {
-  guiStruct->spectBrightness = 1.0f;
+  guiStruct->view.spectBrightness = 1.0f;
   // Upper half of the glyph: lighter at the press and at each of two moves.
   EXPECT_EQ(pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(4), pixelY(5)), "Lighter\n");
   motionOutput(pixelX(4) + 1, pixelY(5));
   motionOutput(pixelX(4) + 2, pixelY(5) - 1);
-  EXPECT_NEAR(guiStruct->spectBrightness, 1.12f * 1.12f * 1.12f, 1e-5);
+  EXPECT_NEAR(guiStruct->view.spectBrightness, 1.12f * 1.12f * 1.12f, 1e-5);
   // A move that leaves the glyph changes nothing more.
   motionOutput(pixelX(40), pixelY(60));
-  EXPECT_NEAR(guiStruct->spectBrightness, 1.12f * 1.12f * 1.12f, 1e-5);
+  EXPECT_NEAR(guiStruct->view.spectBrightness, 1.12f * 1.12f * 1.12f, 1e-5);
 }
 
 // ---- the real main window (Xvfb) ----

@@ -253,8 +253,8 @@ TEST_F(ChartDrawTest, ScatterMarksOnlyFastChangesInsideTheSeries) {
 TEST_F(ChartDrawTest, SpectrumBarsAndPeriodTicks) {
   GUIstruct gui;
   whalePath wp(&gui);
-  gui.sampleRate = 5.0f;  // after the constructor, which sets its own
-  gui.flukingGain = 1.0f;
+  gui.record.sampleRate = 5.0f;  // after the constructor, which sets its own
+  gui.track.flukingGain = 1.0f;
   wp.spectrum[8] = 0.1f;
 
   GlFeedback fb(overlayBox());
@@ -283,7 +283,7 @@ TEST_F(ChartDrawTest, SpectrumWithoutPowerDrawsFiniteShapes) {
   for (float rate : {5.0f, 0.0f}) {
     GUIstruct gui;
     whalePath wp(&gui);
-    gui.sampleRate = rate;
+    gui.record.sampleRate = rate;
     GlFeedback fb(overlayBox());
     wp.plotFFT();
     ASSERT_TRUE(fb.finish());
@@ -304,10 +304,10 @@ struct ChartScene {
   whalePath wp{&gui};
   Track* trk = nullptr;
   explicit ChartScene(int n) {
-    gui.sampleRate = 5.0f;
-    gui.secPerSample = 0.2f;
-    gui.dataState = DATA_RAW;
-    gui.controlsMode = CONTROLS_HIDDEN;
+    gui.record.sampleRate = 5.0f;
+    gui.record.secPerSample = 0.2f;
+    gui.track.dataState = DATA_RAW;
+    gui.view.controlsMode = CONTROLS_HIDDEN;
     trk = new Track(&gui, 0);
     trk->allocTrackMem(n);
     for (int i = 0; i < n; ++i) {
@@ -317,7 +317,7 @@ struct ChartScene {
     for (float& s : trk->acou->speed) s = 2.0f;
     wp.track = trk;
     wp.nSamples = n;
-    wp.stripPlot = new simplePlot(30, gui.secPerSample, 12, 5, 60, "30.0");
+    wp.stripPlot = new simplePlot(30, gui.record.secPerSample, 12, 5, 60, "30.0");
     wp.soundStripPlot = new simplePlot(25, 0.25f, 12, 0, 89, " ");
     wp.releaseDisplayObjects = whalePath::deleteDisplayObjects;
   }
@@ -335,18 +335,18 @@ TEST_F(ChartDrawTest, InformationOverlayDrawsTheChosenChart) {
   };
   const Case cases[] = {
       // 0.5 m/s: 10 + 0.9 (12 + 2.5)
-      {"ascent", [](GUIstruct& g) { return &g.plotVertVel; }, 100, 150, 23.05f},
-      {"ascent near the end", [](GUIstruct& g) { return &g.plotVertVel; }, 995, 4, 23.05f},
+      {"ascent", [](GUIstruct& g) { return &g.view.plotVertVel; }, 100, 150, 23.05f},
+      {"ascent near the end", [](GUIstruct& g) { return &g.view.plotVertVel; }, 995, 4, 23.05f},
       // 20 m/s2 scaled by 0.1: 12 + 10
-      {"acceleration", [](GUIstruct& g) { return &g.plotVAccel; }, 100, 150, 22.0f},
-      {"acceleration near the end", [](GUIstruct& g) { return &g.plotVAccel; }, 990, 9, 22.0f},
+      {"acceleration", [](GUIstruct& g) { return &g.view.plotVAccel; }, 100, 150, 22.0f},
+      {"acceleration near the end", [](GUIstruct& g) { return &g.view.plotVAccel; }, 990, 9, 22.0f},
       // 2 m/s from value 0 whatever the cursor: 1.5 (12 + 10 - 3); 25 / 0.25 + 1 = 101
-      {"speed", [](GUIstruct& g) { return &g.plotSpeed; }, 995, 101, 28.5f},
+      {"speed", [](GUIstruct& g) { return &g.view.plotSpeed; }, 995, 101, 28.5f},
   };
   for (const Case& c : cases) {
     ChartScene s(1000);
     *c.flag(s.gui) = true;
-    s.gui.dataState = DATA_TRACK;  // no scatter
+    s.gui.track.dataState = DATA_TRACK;  // no scatter
     s.wp.cursor = c.cursor;
     GlFeedback fb(overlayBox());
     glColor3f(0.0f, 0.0f, 0.0f);  // the box outline's colour, left by the scene pass
@@ -378,8 +378,8 @@ TEST_F(ChartDrawTest, ScatterOnlyForRawDataAndSpectrumOnlyWhenChosen) {
   for (const Case& c : cases) {
     ChartScene s(1000);
     s.trk->z[150] += 1.0f;
-    s.gui.dataState = c.dataState;
-    s.gui.plotLatFreq = c.spectrumChoice;
+    s.gui.track.dataState = c.dataState;
+    s.gui.view.plotLatFreq = c.spectrumChoice;
     if (!c.sound) {
       delete s.wp.soundStripPlot;
       s.wp.soundStripPlot = nullptr;
@@ -403,8 +403,8 @@ TEST_F(ChartDrawTest, ScatterOnlyForRawDataAndSpectrumOnlyWhenChosen) {
 // chart: the line breaks there instead of dropping to the no-value marker.
 TEST_F(ChartDrawTest, SpeedChartLeavesOutValuesWithoutSound) {
   ChartScene s(1000);
-  s.gui.plotSpeed = true;
-  s.gui.dataState = DATA_TRACK;
+  s.gui.view.plotSpeed = true;
+  s.gui.track.dataState = DATA_TRACK;
   {
     StreamCapture quiet(2);
     for (int i = 10; i < 20; ++i) s.trk->acou->setNoSound(i);

@@ -96,10 +96,10 @@ TEST(OverlayHitTest, RegionsCodesValuesAndEffects) {
   for (const HitCase& c : cases) {
     SCOPED_TRACE(c.name);
     GUIstruct gui;
-    gui.dataState = c.dataState;
-    gui.showSpectrogram = c.spectrogram;
-    gui.spectFreqZoom = 0.8f;
-    gui.pendingAction = ACTION_NONE;
+    gui.track.dataState = c.dataState;
+    gui.sound.showSpectrogram = c.spectrogram;
+    gui.sound.spectFreqZoom = 0.8f;
+    gui.requests.pendingAction = ACTION_NONE;
     screenGUI buttons(&gui, 160.0f, 120.0f);
     int code = -7;
     StreamCapture cap(2);
@@ -107,12 +107,12 @@ TEST(OverlayHitTest, RegionsCodesValuesAndEffects) {
     EXPECT_EQ(cap.finish(), c.message);
     EXPECT_EQ(code, c.code);
     EXPECT_FLOAT_EQ(value, c.value);
-    EXPECT_FLOAT_EQ(gui.spectBrightness, c.brightness);
-    EXPECT_FLOAT_EQ(gui.spectFreqZoom, c.freqZoom);
-    EXPECT_EQ(gui.playing, c.playing);
+    EXPECT_FLOAT_EQ(gui.view.spectBrightness, c.brightness);
+    EXPECT_FLOAT_EQ(gui.sound.spectFreqZoom, c.freqZoom);
+    EXPECT_EQ(gui.view.playing, c.playing);
     EXPECT_EQ(buttons.playButton->state, c.playing);
-    EXPECT_EQ(gui.pendingAction, ACTION_NONE);
-    EXPECT_FALSE(gui.updateRequested);
+    EXPECT_EQ(gui.requests.pendingAction, ACTION_NONE);
+    EXPECT_FALSE(gui.requests.updateRequested);
   }
 }
 
@@ -127,46 +127,46 @@ TEST(OverlayHitTest, SpectrogramGlyphsStayWithinReach) {
     buttons.mouseAction(fx(4), fy(8), code);  // frequency zoom in
     buttons.mouseAction(fx(4), fy(3), code);  // darker
   }
-  EXPECT_FLOAT_EQ(gui.spectFreqZoom, kMinFreqZoom);
-  EXPECT_EQ(Spectrogram::shownRows(gui.spectFreqZoom), 4);
-  EXPECT_FLOAT_EQ(gui.spectBrightness, 0.01f);
+  EXPECT_FLOAT_EQ(gui.sound.spectFreqZoom, kMinFreqZoom);
+  EXPECT_EQ(Spectrogram::shownRows(gui.sound.spectFreqZoom), 4);
+  EXPECT_FLOAT_EQ(gui.view.spectBrightness, 0.01f);
   for (int i = 0; i < 20; ++i) buttons.mouseAction(fx(4), fy(12), code);  // zoom out
-  EXPECT_FLOAT_EQ(gui.spectFreqZoom, 1.0f);
+  EXPECT_FLOAT_EQ(gui.sound.spectFreqZoom, 1.0f);
   for (int i = 0; i < 1000; ++i) buttons.mouseAction(fx(4), fy(5), code);  // lighter
-  EXPECT_FLOAT_EQ(gui.spectBrightness, 100.0f);
+  EXPECT_FLOAT_EQ(gui.view.spectBrightness, 100.0f);
   cap.finish();
 }
 
 TEST(OverlayHitTest, SetThenRecRaiseTheirRequestsAndLightRecBetween) {
   GUIstruct gui;
-  gui.pendingAction = ACTION_NONE;
-  gui.controlsMode = CONTROLS_HIDDEN;  // the buttons act also while hidden
+  gui.requests.pendingAction = ACTION_NONE;
+  gui.view.controlsMode = CONTROLS_HIDDEN;  // the buttons act also while hidden
   screenGUI buttons(&gui, 160.0f, 120.0f);
   EXPECT_FALSE(buttons.recButton->state);
   int code = OVERLAY_NONE;
 
   buttons.mouseAction(fx(132), fy(2), code);  // the box's corner belongs to it
   EXPECT_EQ(code, OVERLAY_TOGGLE);
-  EXPECT_EQ(gui.pendingAction, ACTION_SET_TIME);
+  EXPECT_EQ(gui.requests.pendingAction, ACTION_SET_TIME);
   EXPECT_TRUE(buttons.recButton->state);
-  EXPECT_TRUE(gui.updateRequested);
+  EXPECT_TRUE(gui.requests.updateRequested);
 
-  gui.updateRequested = false;
+  gui.requests.updateRequested = false;
   buttons.mouseAction(fx(145), fy(4), code);
   EXPECT_EQ(code, OVERLAY_TOGGLE);
-  EXPECT_EQ(gui.pendingAction, ACTION_END_SECTION);
+  EXPECT_EQ(gui.requests.pendingAction, ACTION_END_SECTION);
   EXPECT_FALSE(buttons.recButton->state);
-  EXPECT_TRUE(gui.updateRequested);
+  EXPECT_TRUE(gui.requests.updateRequested);
 }
 
 TEST(OverlayHitTest, PlayFlipsAtEveryEventOnIt) {
   GUIstruct gui;
-  gui.dataState = DATA_TRACK;
+  gui.track.dataState = DATA_TRACK;
   screenGUI buttons(&gui, 160.0f, 120.0f);
   int code = 0;
   for (bool expected : {true, false, true}) {
     buttons.mouseAction(fx(151), fy(3), code);
-    EXPECT_EQ(gui.playing, expected);
+    EXPECT_EQ(gui.view.playing, expected);
   }
 }
 
@@ -383,10 +383,10 @@ TEST(OverlayVisibility, ControlsByState) {
   };
   for (const auto& c : cases) {
     GUIstruct gui;
-    gui.controlsMode = c.controls;
-    gui.dataState = c.dataState;
-    gui.interactionMode = c.mode;
-    gui.showSpectrogram = c.spectrogram;
+    gui.view.controlsMode = c.controls;
+    gui.track.dataState = c.dataState;
+    gui.requests.interactionMode = c.mode;
+    gui.sound.showSpectrogram = c.spectrogram;
     const OverlayControls v = visibleControls(gui);
     const bool got[] = {v.diveBars, v.play,       v.set,       v.rec,      v.setAz, v.refresh,
                         v.brightness, v.frequency, v.speedBar, v.rotate, v.zoom};
@@ -490,7 +490,7 @@ class OverlayDrawTest : public ::testing::Test {
 
 TEST_F(OverlayDrawTest, ButtonsAndGlyphsOnTheWindow) {
   GUIstruct gui;
-  gui.dataState = DATA_RAW;
+  gui.track.dataState = DATA_RAW;
   screenGUI buttons(&gui, 160.0f, 120.0f);
   // Inside the boxes, clear of outlines and labels.
   const float recX = 141.8f, playX = 150.8f, boxY = 2.75f;
@@ -506,7 +506,7 @@ TEST_F(OverlayDrawTest, ButtonsAndGlyphsOnTheWindow) {
   // "Set" lights "Rec".
   int code = 0;
   buttons.mouseAction(fx(136), fy(4), code);
-  gui.dataState = DATA_TRACK;
+  gui.track.dataState = DATA_TRACK;
   drawOnWhite(buttons);
   expectRgb(pixelAt(recX, boxY), 255, 51, 51, "lit Rec (1, 0.2, 0.2)");
   expectRgb(pixelAt(playX, boxY), 194, 194, 194, "unlit Play for a complete track");
@@ -515,7 +515,7 @@ TEST_F(OverlayDrawTest, ButtonsAndGlyphsOnTheWindow) {
   expectRgb(pixelAt(playX, boxY), 51, 51, 51, "lit Play (Stop)");
 
   // Hidden controls draw nothing.
-  gui.controlsMode = CONTROLS_HIDDEN;
+  gui.view.controlsMode = CONTROLS_HIDDEN;
   drawOnWhite(buttons);
   expectRgb(pixelAt(recX, boxY), 255, 255, 255, "hidden Rec");
   expectRgb(pixelAt(speedX, speedY), 255, 255, 255, "hidden speed bar");
@@ -523,13 +523,13 @@ TEST_F(OverlayDrawTest, ButtonsAndGlyphsOnTheWindow) {
 
 TEST_F(OverlayDrawTest, DiveBarsFromTheSharedRecord) {
   GUIstruct gui;
-  gui.interactionMode = MODE_DIVE_CLASSES;
-  gui.controlsMode = CONTROLS_HIDDEN;
-  gui.classCount = 3;
+  gui.requests.interactionMode = MODE_DIVE_CLASSES;
+  gui.view.controlsMode = CONTROLS_HIDDEN;
+  gui.selection.classCount = 3;
   const float distance[] = {10, 20, 5};
-  for (int i = 0; i < 3; ++i) gui.classDistance[i] = distance[i];
-  gui.classSelected[1] = true;
-  gui.selectedClass = 2;
+  for (int i = 0; i < 3; ++i) gui.selection.classDistance[i] = distance[i];
+  gui.selection.classSelected[1] = true;
+  gui.selection.selectedClass = 2;
   screenGUI buttons(&gui, 160.0f, 120.0f);
 
   WorldBox box;
@@ -688,8 +688,8 @@ class ProgramOverlayTest : public TempDirTest {
 
 TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   whalePath& wp = *gWhalePath;
-  ASSERT_EQ(guiStruct->dataState, DATA_RAW);
-  ASSERT_EQ(guiStruct->interactionMode, MODE_TAG_GRAVITY);
+  ASSERT_EQ(guiStruct->track.dataState, DATA_RAW);
+  ASSERT_EQ(guiStruct->requests.interactionMode, MODE_TAG_GRAVITY);
   ASSERT_NE(screenButtons, nullptr);
   ASSERT_GT(wp.nSamples, 10000);
 
@@ -698,7 +698,7 @@ TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   const int start = wp.cursor;
   press(154, 4);
   release();
-  EXPECT_TRUE(guiStruct->playing);
+  EXPECT_TRUE(guiStruct->view.playing);
   frames(10);
   EXPECT_NEAR(wp.cursor - start, 5, 1);
   // The speed bar held during playback speeds it up.
@@ -710,7 +710,7 @@ TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   // Stop, then step with the held speed bar: 60 samples a step.
   press(154, 4);
   release();
-  EXPECT_FALSE(guiStruct->playing);
+  EXPECT_FALSE(guiStruct->view.playing);
   frames(1);
   const int stopped = wp.cursor;
   frames(3);
@@ -723,12 +723,12 @@ TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   // "Set" takes the set-point at the next idle pass and lights "Rec".
   press(136, 4);
   release();
-  EXPECT_TRUE(guiStruct->updateRequested);
+  EXPECT_TRUE(guiStruct->requests.updateRequested);
   frames(1);
-  EXPECT_FALSE(guiStruct->updateRequested);
+  EXPECT_FALSE(guiStruct->requests.updateRequested);
   const int section = wp.cursor;
   EXPECT_EQ(wp.setPoint, section);
-  EXPECT_EQ(guiStruct->pendingAction, ACTION_NONE);
+  EXPECT_EQ(guiStruct->requests.pendingAction, ACTION_NONE);
   draw(DRAW_FULL);
   expectRgb(pixelAt(141.8f, 2.75f), 255, 51, 51, "lit Rec over the scene");
 
@@ -737,18 +737,18 @@ TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   for (int i = 0; i < 10; ++i) wp.advance(60);
   press(145, 4);
   release();
-  EXPECT_EQ(guiStruct->pendingAction, ACTION_END_SECTION);
+  EXPECT_EQ(guiStruct->requests.pendingAction, ACTION_END_SECTION);
   frames(1);
-  EXPECT_EQ(guiStruct->pendingAction, ACTION_NONE);
+  EXPECT_EQ(guiStruct->requests.pendingAction, ACTION_NONE);
   EXPECT_FALSE(screenButtons->recButton->state);
-  ASSERT_EQ(guiStruct->dataState, DATA_CALIBRATED);
+  ASSERT_EQ(guiStruct->track.dataState, DATA_CALIBRATED);
 
   // Calibrated: "SetAz" takes the place of "Play", and the rotate arrows
   // turn the tag while held.
   int code = OVERLAY_NONE;
   screenButtons->mouseAction(fx(154), fy(4), code);
   EXPECT_EQ(code, OVERLAY_SET_AZIMUTH);
-  EXPECT_FALSE(guiStruct->playing);
+  EXPECT_FALSE(guiStruct->view.playing);
   const float azimuth = wp.track->tagAzimuth;
   press(112, 8);
   EXPECT_EQ(OP, OVERLAY_ROTATE);

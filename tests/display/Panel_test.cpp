@@ -48,14 +48,14 @@ std::vector<std::string> labelsIn(const PanelWindow& win, int group) {
 
 GUIstruct everythingGui() {
   GUIstruct gui;
-  gui.hasFrameData = 1;
-  gui.hasSound = true;
-  gui.hasMarkers = true;
-  gui.hasCategories = true;
-  gui.categoryCount = 2;
-  boundedCopy(gui.categoryNames[0], kCategoryNameSize, "Lunge");
-  boundedCopy(gui.categoryNames[1], kCategoryNameSize, "Roll");
-  gui.dataState = DATA_RAW;
+  gui.contents.hasFrameData = 1;
+  gui.sound.hasSound = true;
+  gui.contents.hasMarkers = true;
+  gui.contents.hasCategories = true;
+  gui.contents.categoryCount = 2;
+  boundedCopy(gui.contents.categoryNames[0], kCategoryNameSize, "Lunge");
+  boundedCopy(gui.contents.categoryNames[1], kCategoryNameSize, "Roll");
+  gui.track.dataState = DATA_RAW;
   return gui;
 }
 
@@ -150,16 +150,16 @@ TEST(PanelLayout, OptionalSectionsFollowTheDataSet) {
   };
   const std::vector<Case> cases = {
       {"complete track, nothing optional",
-       [](GUIstruct& g) { g.dataState = DATA_TRACK; },
+       [](GUIstruct& g) { g.track.dataState = DATA_TRACK; },
        {"Viewing Options", "Output File:", "Statistics", "Plot Options", "Quit"},
        {"Show Markers", "Sound", "1:1", "Pattern Recorder", "Create New Track", "Toggle Georef", "Save Track",
         "Tag Azimuth", "Set (deg):"}},
       {"calibrated raw data has no new-track section",
-       [](GUIstruct& g) { g.dataState = DATA_CALIBRATED; g.hasMarkers = true; },
+       [](GUIstruct& g) { g.track.dataState = DATA_CALIBRATED; g.contents.hasMarkers = true; },
        {"Show Markers"},
        {"Create New Track", "Track Set"}},
       {"sound only",
-       [](GUIstruct& g) { g.dataState = DATA_TRACK; g.hasSound = true; },
+       [](GUIstruct& g) { g.track.dataState = DATA_TRACK; g.sound.hasSound = true; },
        {"Sound", "1:1", "1:2"},
        {"Pattern Recorder"}},
   };
@@ -202,8 +202,8 @@ TEST(PanelLayout, PlotOptionsPositionsFollowFrameDataAndSound) {
   for (const Case& c : cases) {
     SCOPED_TRACE("frame data " + std::to_string(c.frameData) + " sound " + std::to_string(c.sound));
     GUIstruct gui;
-    gui.hasFrameData = c.frameData;
-    gui.hasSound = c.sound;
+    gui.contents.hasFrameData = c.frameData;
+    gui.sound.hasSound = c.sound;
     PanelWindow win("Control Panel", 1000, 0);
     // Positions left from an earlier build must not survive.
     p_spect = p_spect_spd = p_freq_lat = 42;
@@ -219,13 +219,13 @@ TEST(PanelLayout, PlotOptionsPositionsFollowFrameDataAndSound) {
 
 TEST(PanelLayout, CategoryButtonsNeverTakeTheIdOfQuit) {
   GUIstruct gui;
-  gui.dataState = DATA_TRACK;
-  gui.hasCategories = true;
-  gui.categoryCount = kMaxCategories;  // 20: the last one would get 99
-  for (int i = 0; i < kMaxCategories; ++i) snprintf(gui.categoryNames[i], kCategoryNameSize, "cat%d", i);
+  gui.track.dataState = DATA_TRACK;
+  gui.contents.hasCategories = true;
+  gui.contents.categoryCount = kMaxCategories;  // 20: the last one would get 99
+  for (int i = 0; i < kMaxCategories; ++i) snprintf(gui.contents.categoryNames[i], kCategoryNameSize, "cat%d", i);
   // A full-length name without a terminator, and one ImGui would cut at "##".
-  memset(gui.categoryNames[0], 'x', kCategoryNameSize);
-  boundedCopy(gui.categoryNames[1], kCategoryNameSize, "pod##2");
+  memset(gui.contents.categoryNames[0], 'x', kCategoryNameSize);
+  boundedCopy(gui.contents.categoryNames[1], kCategoryNameSize, "pod##2");
   PanelWindow win("Control Panel", 1000, 0);
   StreamCapture err(2);
   panelUI().addControls(&win, &gui);
@@ -275,141 +275,141 @@ PlotPositions fullPositions() {
 }
 
 void setAllPlotFlags(GUIstruct& g) {
-  g.plotFreqPitch = g.plotFreqVertSpeed = g.plotFreqAccel = g.plotLatFreq = g.plotVertVel = true;
-  g.plotSpeed = g.plotVAccel = g.plotNAccel = g.showSpectrogram = true;
+  g.view.plotFreqPitch = g.view.plotFreqVertSpeed = g.view.plotFreqAccel = g.view.plotLatFreq = g.view.plotVertVel = true;
+  g.view.plotSpeed = g.view.plotVAccel = g.view.plotNAccel = g.sound.showSpectrogram = true;
 }
 
 int plotFlagCount(const GUIstruct& g) {
-  return g.plotFreqPitch + g.plotFreqVertSpeed + g.plotFreqAccel + g.plotLatFreq + g.plotVertVel + g.plotSpeed +
-         g.plotVAccel + g.plotNAccel + g.showSpectrogram;
+  return g.view.plotFreqPitch + g.view.plotFreqVertSpeed + g.view.plotFreqAccel + g.view.plotLatFreq + g.view.plotVertVel + g.view.plotSpeed +
+         g.view.plotVAccel + g.view.plotNAccel + g.sound.showSpectrogram;
 }
 
 TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
   auto nothing = [](GUIstruct&) {};
   const std::vector<EventCase> cases = {
-      {"Show Animal on", 0, 1, nothing, "GUI ID OPT 0 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.showAnimal); }},
-      {"Show Fluking off", 1, 0, [](GUIstruct& g) { g.showFluking = true; }, "GUI ID OPT 1 0\n",
-       [](const GUIstruct& g) { EXPECT_FALSE(g.showFluking); }},
-      {"Narrow Track", 2, 1, nothing, "GUI ID OPT 2 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.narrowTrack); }},
-      {"Show Grid", 4, 1, nothing, "GUI ID OPT 4 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.showGrid); }},
-      {"Show Markers", 5, 1, nothing, "GUI ID OPT 5 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.showMarkers); }},
+      {"Show Animal on", 0, 1, nothing, "GUI ID OPT 0 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.view.showAnimal); }},
+      {"Show Fluking off", 1, 0, [](GUIstruct& g) { g.view.showFluking = true; }, "GUI ID OPT 1 0\n",
+       [](const GUIstruct& g) { EXPECT_FALSE(g.view.showFluking); }},
+      {"Narrow Track", 2, 1, nothing, "GUI ID OPT 2 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.view.narrowTrack); }},
+      {"Show Grid", 4, 1, nothing, "GUI ID OPT 4 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.view.showGrid); }},
+      {"Show Markers", 5, 1, nothing, "GUI ID OPT 5 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.view.showMarkers); }},
       {"Hide Controls on", 10, 1, nothing, "GUI ID OPT 10 1\nPIC MODE 2\n",
-       [](const GUIstruct& g) { EXPECT_EQ(g.controlsMode, CONTROLS_HIDDEN); }},
-      {"Hide Controls off", 10, 0, [](GUIstruct& g) { g.controlsMode = CONTROLS_HIDDEN; }, "GUI ID OPT 10 0\nPIC MODE 1\n",
-       [](const GUIstruct& g) { EXPECT_EQ(g.controlsMode, CONTROLS_SHOWN); }},
-      {"Short Track on", 14, 1, nothing, "GUI ID OPT 14 1\n", [](const GUIstruct& g) { EXPECT_EQ(g.trackLengthMode, TRACK_SHORT); }},
-      {"Short Track off", 14, 0, nothing, "GUI ID OPT 14 0\n", [](const GUIstruct& g) { EXPECT_EQ(g.trackLengthMode, TRACK_FULL); }},
+       [](const GUIstruct& g) { EXPECT_EQ(g.view.controlsMode, CONTROLS_HIDDEN); }},
+      {"Hide Controls off", 10, 0, [](GUIstruct& g) { g.view.controlsMode = CONTROLS_HIDDEN; }, "GUI ID OPT 10 0\nPIC MODE 1\n",
+       [](const GUIstruct& g) { EXPECT_EQ(g.view.controlsMode, CONTROLS_SHOWN); }},
+      {"Short Track on", 14, 1, nothing, "GUI ID OPT 14 1\n", [](const GUIstruct& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_SHORT); }},
+      {"Short Track off", 14, 0, nothing, "GUI ID OPT 14 0\n", [](const GUIstruct& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_FULL); }},
       {"Track Set cleared still sets the azimuth source", 8, 0, nothing, "GUI ID OPT 8 0\nFirst Azim Set \n",
-       [](const GUIstruct& g) { EXPECT_TRUE(g.azimuthFromCursor); }},
+       [](const GUIstruct& g) { EXPECT_TRUE(g.track.azimuthFromCursor); }},
       {"Save Track ticked", 9, 1, nothing, "GUI ID OPT 9 1\nSave Track \n",
        [](const GUIstruct& g) {
-         EXPECT_EQ(g.interactionMode, MODE_SAVE_TRACK);
-         EXPECT_EQ(g.dataState, DATA_TRACK);
-         EXPECT_TRUE(g.updateRequested);
+         EXPECT_EQ(g.requests.interactionMode, MODE_SAVE_TRACK);
+         EXPECT_EQ(g.track.dataState, DATA_TRACK);
+         EXPECT_TRUE(g.requests.updateRequested);
        }},
-      {"Save Track cleared does nothing", 9, 0, [](GUIstruct& g) { g.dataState = DATA_CALIBRATED; }, "GUI ID OPT 9 0\n",
+      {"Save Track cleared does nothing", 9, 0, [](GUIstruct& g) { g.track.dataState = DATA_CALIBRATED; }, "GUI ID OPT 9 0\n",
        [](const GUIstruct& g) {
-         EXPECT_EQ(g.interactionMode, MODE_KEY_POINTS);
-         EXPECT_EQ(g.dataState, DATA_CALIBRATED);
-         EXPECT_FALSE(g.updateRequested);
+         EXPECT_EQ(g.requests.interactionMode, MODE_KEY_POINTS);
+         EXPECT_EQ(g.track.dataState, DATA_CALIBRATED);
+         EXPECT_FALSE(g.requests.updateRequested);
        }},
       {"Save File", 11, 3, nothing, "GUI ID OPT 11 3\nGUI save track\n",
        [](const GUIstruct& g) {
-         EXPECT_TRUE(g.saveFileRequest);
-         EXPECT_TRUE(g.updateRequested);
+         EXPECT_TRUE(g.requests.saveFileRequest);
+         EXPECT_TRUE(g.requests.updateRequested);
        }},
       {"Save Image", 13, 0, nothing, "GUI ID OPT 13 0\ntake picture \n", [](const GUIstruct&) {}, PANEL_SAVE_IMAGE},
       {"Toggle Georef", 27, 0, nothing, "GUI ID OPT 27 0\ntoggle geo \n", [](const GUIstruct&) {}, PANEL_TOGGLE_GEOREF},
       {"Fit Fixes", 30, 0, nothing, "GUI ID OPT 30 0\nfit to fixes \n", [](const GUIstruct&) {}, PANEL_OPTIMIZE},
       {"Drift to Fixes", 31, 0, nothing, "GUI ID OPT 31 0\ndrift to fixes \n", [](const GUIstruct&) {}, PANEL_DRIFT},
-      {"Statistics: points", 40, 0, [](GUIstruct& g) { g.interactionMode = MODE_SAVE_TRACK; },
+      {"Statistics: points", 40, 0, [](GUIstruct& g) { g.requests.interactionMode = MODE_SAVE_TRACK; },
        "GUI ID OPT 40 0\nSave group 0\nSave Points \n",
        [](const GUIstruct& g) {
-         EXPECT_EQ(g.interactionMode, MODE_KEY_POINTS);
-         EXPECT_TRUE(g.statsModeRequest);
-         EXPECT_TRUE(g.updateRequested);
+         EXPECT_EQ(g.requests.interactionMode, MODE_KEY_POINTS);
+         EXPECT_TRUE(g.requests.statsModeRequest);
+         EXPECT_TRUE(g.requests.updateRequested);
        }},
       {"Statistics: sections", 40, 1, nothing, "GUI ID OPT 40 1\nSave group 1\nSave Sections \n",
-       [](const GUIstruct& g) { EXPECT_EQ(g.interactionMode, MODE_TRACK_SECTION); }},
+       [](const GUIstruct& g) { EXPECT_EQ(g.requests.interactionMode, MODE_TRACK_SECTION); }},
       {"Statistics: histograms", 40, 2, nothing, "GUI ID OPT 40 2\nSave group 2\nMake Histo \n",
-       [](const GUIstruct& g) { EXPECT_EQ(g.interactionMode, MODE_SECTION_HISTOGRAMS); }},
+       [](const GUIstruct& g) { EXPECT_EQ(g.requests.interactionMode, MODE_SECTION_HISTOGRAMS); }},
       {"Statistics: dive classes", 40, 3, nothing, "GUI ID OPT 40 3\nSave group 3\nMatch Dive \n",
-       [](const GUIstruct& g) { EXPECT_EQ(g.interactionMode, MODE_DIVE_CLASSES); }},
+       [](const GUIstruct& g) { EXPECT_EQ(g.requests.interactionMode, MODE_DIVE_CLASSES); }},
       {"Statistics: no such entry", 40, 4, nothing, "GUI ID OPT 40 4\nSave group 4\n",
        [](const GUIstruct& g) {
-         EXPECT_EQ(g.interactionMode, MODE_KEY_POINTS);
-         EXPECT_FALSE(g.statsModeRequest);
-         EXPECT_TRUE(g.updateRequested);
+         EXPECT_EQ(g.requests.interactionMode, MODE_KEY_POINTS);
+         EXPECT_FALSE(g.requests.statsModeRequest);
+         EXPECT_TRUE(g.requests.updateRequested);
        }},
       {"Plot: None clears every flag", 50, 0, setAllPlotFlags, "GUI ID OPT 50 0\nPlot Group None \n",
        [](const GUIstruct& g) {
          EXPECT_EQ(plotFlagCount(g), 0);
-         EXPECT_TRUE(g.updateRequested);
+         EXPECT_TRUE(g.requests.updateRequested);
        }},
       {"Plot: vertical speed", 50, 1, setAllPlotFlags, "GUI ID OPT 50 1\nPlot Group Vspeed \n",
        [](const GUIstruct& g) {
-         EXPECT_TRUE(g.plotVertVel);
+         EXPECT_TRUE(g.view.plotVertVel);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
       {"Plot: frequency of pitch", 50, 2, nothing, "GUI ID OPT 50 2\nPlot Group Freq Pitch \n",
        [](const GUIstruct& g) {
-         EXPECT_TRUE(g.plotFreqPitch);
+         EXPECT_TRUE(g.view.plotFreqPitch);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
       {"Plot: lateral frequency leaves the line open", 50, 3, nothing, "GUI ID OPT 50 3\nPlot Group ",
        [](const GUIstruct& g) {
-         EXPECT_TRUE(g.plotLatFreq);
+         EXPECT_TRUE(g.view.plotLatFreq);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
       {"Plot: frequency of acceleration", 50, 4, nothing, "GUI ID OPT 50 4\nPlot Group ",
        [](const GUIstruct& g) {
-         EXPECT_TRUE(g.plotFreqAccel);
+         EXPECT_TRUE(g.view.plotFreqAccel);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
       {"Plot: vertical acceleration", 50, 5, nothing, "GUI ID OPT 50 5\nPlot Group ",
        [](const GUIstruct& g) {
-         EXPECT_TRUE(g.plotVAccel);
+         EXPECT_TRUE(g.view.plotVAccel);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
-      {"Plot: spectrogram", 50, 6, [](GUIstruct& g) { g.hasSound = true; }, "GUI ID OPT 50 6\nPlot Group Spectrogram \n",
+      {"Plot: spectrogram", 50, 6, [](GUIstruct& g) { g.sound.hasSound = true; }, "GUI ID OPT 50 6\nPlot Group Spectrogram \n",
        [](const GUIstruct& g) {
-         EXPECT_TRUE(g.showSpectrogram);
+         EXPECT_TRUE(g.sound.showSpectrogram);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
-      {"Plot: spectrogram and speed", 50, 7, [](GUIstruct& g) { g.hasSound = true; },
+      {"Plot: spectrogram and speed", 50, 7, [](GUIstruct& g) { g.sound.hasSound = true; },
        "GUI ID OPT 50 7\nPlot Group Spectrogram Speed\n",
        [](const GUIstruct& g) {
-         EXPECT_TRUE(g.plotSpeed);
-         EXPECT_TRUE(g.showSpectrogram);
+         EXPECT_TRUE(g.view.plotSpeed);
+         EXPECT_TRUE(g.sound.showSpectrogram);
          EXPECT_EQ(plotFlagCount(g), 2);
        }},
       {"Plot: spectrogram entries need sound", 50, 7, nothing, "GUI ID OPT 50 7\nPlot Group ",
        [](const GUIstruct& g) { EXPECT_EQ(plotFlagCount(g), 0); }},
       {"Pattern part: start", 60, 1, nothing, "GUI ID OPT 60 1\nPattern \nStart \n",
        [](const GUIstruct& g) {
-         EXPECT_EQ(g.examplePart, EXAMPLE_START);
-         EXPECT_TRUE(g.updateRequested);
+         EXPECT_EQ(g.requests.examplePart, EXAMPLE_START);
+         EXPECT_TRUE(g.requests.updateRequested);
        }},
       {"Pattern part: end", 60, 2, nothing, "GUI ID OPT 60 2\nPattern \nEnd \n",
-       [](const GUIstruct& g) { EXPECT_EQ(g.examplePart, EXAMPLE_END); }},
-      {"Use depth off", 61, 0, nothing, "GUI ID OPT 61 0\n", [](const GUIstruct& g) { EXPECT_FALSE(g.useDepth); }},
-      {"Use pitch", 62, 1, nothing, "GUI ID OPT 62 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.usePitch); }},
-      {"Use roll", 63, 1, nothing, "GUI ID OPT 63 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.useRoll); }},
-      {"Use heading change", 64, 1, nothing, "GUI ID OPT 64 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.useDAzim); }},
-      {"Sound 1:1", 70, 0, nothing, "GUI ID OPT 70 0\nSound 0\n", [](const GUIstruct& g) { EXPECT_EQ(g.soundRatio, 2); }},
-      {"Sound 1:2", 70, 1, [](GUIstruct& g) { g.soundRatio = 2; }, "GUI ID OPT 70 1\nSound 1\n",
-       [](const GUIstruct& g) { EXPECT_EQ(g.soundRatio, 1); }},
+       [](const GUIstruct& g) { EXPECT_EQ(g.requests.examplePart, EXAMPLE_END); }},
+      {"Use depth off", 61, 0, nothing, "GUI ID OPT 61 0\n", [](const GUIstruct& g) { EXPECT_FALSE(g.selection.useDepth); }},
+      {"Use pitch", 62, 1, nothing, "GUI ID OPT 62 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.selection.usePitch); }},
+      {"Use roll", 63, 1, nothing, "GUI ID OPT 63 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.selection.useRoll); }},
+      {"Use heading change", 64, 1, nothing, "GUI ID OPT 64 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.selection.useDAzim); }},
+      {"Sound 1:1", 70, 0, nothing, "GUI ID OPT 70 0\nSound 0\n", [](const GUIstruct& g) { EXPECT_EQ(g.sound.soundRatio, 2); }},
+      {"Sound 1:2", 70, 1, [](GUIstruct& g) { g.sound.soundRatio = 2; }, "GUI ID OPT 70 1\nSound 1\n",
+       [](const GUIstruct& g) { EXPECT_EQ(g.sound.soundRatio, 1); }},
       {"Third category", 82, 1, nothing, "GUI ID OPT 82 1\nGROUP 82 \nTable Index 2\n",
        [](const GUIstruct& g) {
-         EXPECT_EQ(g.selectedClass, 2);
-         EXPECT_EQ(g.lastControlId, 82);
-         EXPECT_TRUE(g.updateRequested);
+         EXPECT_EQ(g.selection.selectedClass, 2);
+         EXPECT_EQ(g.requests.lastControlId, 82);
+         EXPECT_TRUE(g.requests.updateRequested);
        }},
       {"Quit", 99, 0, nothing, "GUI ID OPT 99 0\nGROUP 99 \nTable Index 19\n", [](const GUIstruct&) {}, PANEL_QUIT},
       {"Unknown id", 33, 1, nothing, "GUI ID OPT 33 1\n",
        [](const GUIstruct& g) {
-         EXPECT_EQ(g.lastControlId, 33);
-         EXPECT_FALSE(g.updateRequested);
+         EXPECT_EQ(g.requests.lastControlId, 33);
+         EXPECT_FALSE(g.requests.updateRequested);
        }},
   };
   for (const EventCase& c : cases) {
@@ -422,7 +422,7 @@ TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
     EXPECT_EQ(streamText(err), c.messages);
     fclose(err);
     EXPECT_EQ(action, c.action);
-    EXPECT_EQ(gui.lastControlId, c.id);
+    EXPECT_EQ(gui.requests.lastControlId, c.id);
     c.check(gui);
   }
 }
@@ -446,14 +446,14 @@ TEST(PanelEvents, PlotChoiceWithSoundOnlyUsesOnlyThePresentEntries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.v);
     GUIstruct gui;
-    gui.hasSound = true;
+    gui.sound.hasSound = true;
     setAllPlotFlags(gui);
     FILE* err = tmpfile();
     ASSERT_NE(err, nullptr);
     applyPanelEvent(&gui, soundOnly, ID_PLOT_OPTIONS, c.v, "", err);
     EXPECT_EQ(streamText(err), c.messages);
     fclose(err);
-    EXPECT_EQ(gui.showSpectrogram, c.spectrogram);
+    EXPECT_EQ(gui.sound.showSpectrogram, c.spectrogram);
     EXPECT_EQ(plotFlagCount(gui), c.spectrogram ? 1 : 0);
   }
 }
@@ -479,10 +479,10 @@ TEST(PanelEvents, OutputFileIsCopiedBoundedAndAsksForANewFile) {
     const std::string messages = streamText(err);
     fclose(err);
     EXPECT_EQ(messages.rfind("GUI ID OPT 12 0\nFILE " + c.text + "\n", 0), 0u) << "the whole text, before the copy";
-    EXPECT_EQ(std::string(gui.outputName), c.name);
+    EXPECT_EQ(std::string(gui.requests.outputName), c.name);
     EXPECT_EQ(messages.find("CUT") != std::string::npos, c.notice);
-    EXPECT_TRUE(gui.newFileRequest);
-    EXPECT_TRUE(gui.updateRequested);
+    EXPECT_TRUE(gui.requests.newFileRequest);
+    EXPECT_TRUE(gui.requests.updateRequested);
   }
 }
 
@@ -677,7 +677,7 @@ class RealPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gui = everythingGui();
-    gui.hasCategories = true;
+    gui.contents.hasCategories = true;
     opt = 0;
     OutputFile[0] = '\0';
     win = new PanelWindow("Control Panel", 1000, 0);
@@ -713,21 +713,21 @@ class RealPanelTest : public ::testing::Test {
 TEST_F(RealPanelTest, SoundGroupShowsThePlaybackInUse) {
   const int group = win->findId(ID_SOUND_RATIO);
   ASSERT_GE(group, 0);
-  EXPECT_EQ(gui.soundRatio, 1);
+  EXPECT_EQ(gui.sound.soundRatio, 1);
   EXPECT_EQ(win->control(group).selected, 1);
   StreamCapture err(2);
   click(PANEL_RADIO_BUTTON, "1:1");
-  EXPECT_EQ(gui.soundRatio, 2);
+  EXPECT_EQ(gui.sound.soundRatio, 2);
   EXPECT_EQ(win->control(group).selected, 0);
   click(PANEL_CHECKBOX, "Show Grid");  // opt becomes 1
   EXPECT_EQ(win->control(group).selected, 0);
   click(PANEL_RADIO_BUTTON, "1:2");
-  EXPECT_EQ(gui.soundRatio, 1);
+  EXPECT_EQ(gui.sound.soundRatio, 1);
   EXPECT_EQ(err.finish(), "GUI ID OPT 70 0\nSound 0\nGUI ID OPT 4 1\nGUI ID OPT 70 1\nSound 1\n");
 
   // A record that starts at "1:1" shows it.
   GUIstruct other = everythingGui();
-  other.soundRatio = 2;
+  other.sound.soundRatio = 2;
   PanelWindow second("Control Panel", 1000, 0);
   panelUI().addControls(&second, &other);
   second.syncLive();
@@ -743,13 +743,13 @@ TEST_F(RealPanelTest, ClicksReachTheCallbackWithTheValueOfTheControlThatFired) {
   click(PANEL_CHECKBOX, "Save Track");
   const std::string messages = err.finish();
 
-  EXPECT_TRUE(gui.showGrid);
-  EXPECT_TRUE(gui.saveFileRequest);
-  EXPECT_TRUE(gui.plotSpeed);
-  EXPECT_TRUE(gui.showSpectrogram);
-  EXPECT_EQ(gui.selectedClass, 1);
-  EXPECT_EQ(gui.interactionMode, MODE_SAVE_TRACK);
-  EXPECT_EQ(gui.dataState, DATA_TRACK);
+  EXPECT_TRUE(gui.view.showGrid);
+  EXPECT_TRUE(gui.requests.saveFileRequest);
+  EXPECT_TRUE(gui.view.plotSpeed);
+  EXPECT_TRUE(gui.sound.showSpectrogram);
+  EXPECT_EQ(gui.selection.selectedClass, 1);
+  EXPECT_EQ(gui.requests.interactionMode, MODE_SAVE_TRACK);
+  EXPECT_EQ(gui.track.dataState, DATA_TRACK);
   EXPECT_EQ(opt, 1);
   const std::string want =
       "GUI ID OPT 4 1\n"
@@ -769,8 +769,8 @@ TEST_F(RealPanelTest, OutputFileFieldSetsTheOutputName) {
   settle(*win);
   const std::string messages = err.finish();
   EXPECT_STREQ(OutputFile, "Whale2023");
-  EXPECT_STREQ(gui.outputName, "Whale2023");
-  EXPECT_TRUE(gui.newFileRequest);
+  EXPECT_STREQ(gui.requests.outputName, "Whale2023");
+  EXPECT_TRUE(gui.requests.newFileRequest);
   EXPECT_EQ(messages, "GUI ID OPT 12 0\nFILE Whale2023\n");
 }
 
@@ -793,7 +793,7 @@ TEST_F(TagAzimuthPanelTest, ReadoutShowsTheAzimuthAndATypedValueTurnsTheTrack) {
   StreamCapture startup(2);
   whalePath* wp = startWithConfig(&gui, "raw_sample 50 raw_smooth 10 bin_file sim.bin end");
   startup.finish();
-  ASSERT_EQ(gui.dataState, DATA_RAW);
+  ASSERT_EQ(gui.track.dataState, DATA_RAW);
   opt = 0;
   TagAzimuthText[0] = '\0';
   PanelWindow win("Control Panel", 1000, 0);

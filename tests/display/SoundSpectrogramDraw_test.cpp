@@ -81,7 +81,7 @@ TEST_F(TempDirTest, FrequencyLabelsStayInsideThePanelAndClearOfTheGlyphs) {
       {48000, {10, 20}, {12, 12}, {0.95 * 64, 0.95 * 128}},
   };
   GUIstruct gui;
-  gui.spectFreqZoom = 0.5f;  // the start value
+  gui.sound.spectFreqZoom = 0.5f;  // the start value
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     SoundWriter w;
@@ -90,10 +90,10 @@ TEST_F(TempDirTest, FrequencyLabelsStayInsideThePanelAndClearOfTheGlyphs) {
     StreamCapture quiet(2);
     Spectrogram s("snd", 24.0f, 40, &gui, 0);
     quiet.finish();
-    const int rows = s.panelRows(gui.spectFreqZoom);
+    const int rows = s.panelRows(gui.sound.spectFreqZoom);
     const double k = 135.0 / rows * 1000.0 / (c.rate / s.windowSize);  // panel units per kHz
     float labels[2];
-    ASSERT_TRUE(Spectrogram::frequencyLabels(s.panelTopHz(gui.spectFreqZoom), labels));
+    ASSERT_TRUE(Spectrogram::frequencyLabels(s.panelTopHz(gui.sound.spectFreqZoom), labels));
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(labels[i], c.kHz[i]);
       const PanelSpot at = Spectrogram::frequencyLabelSpot(static_cast<float>(c.kHz[i] * k), 135.0f);
@@ -131,7 +131,7 @@ class SpectrogramDrawTest : public TempDirTest {
 
 TEST_F(SpectrogramDrawTest, ColumnsTicksAndColours) {
   ASSERT_EQ(s->columnCount, 1125);
-  gui.spectFreqZoom = 0.05f;  // 90 rows shown: 45 vertex pairs per column
+  gui.sound.spectFreqZoom = 0.05f;  // 90 rows shown: 45 vertex pairs per column
   for (int c = 0; c < s->columnCount; ++c)
     for (int k = 0; k < kSpectColumnFloats; ++k) s->columns[c][k] = 0.3f;
   s->columns[0][1] = 1.5f;  // one white row at the start of column 0
@@ -187,7 +187,7 @@ TEST_F(SpectrogramDrawTest, ColumnsTicksAndColours) {
 TEST_F(SpectrogramDrawTest, SmallestFrequencyZoomKeepsRows) {
   const int allColumns = s->columnCount;
   s->columnCount = 3;
-  gui.spectFreqZoom = kMinFreqZoom;
+  gui.sound.spectFreqZoom = kMinFreqZoom;
   GlFeedback fb(panelBox(70.0));
   s->Draw(1.0f);
   ASSERT_TRUE(fb.finish());
@@ -221,7 +221,7 @@ TEST_F(SpectrogramDrawTest, FrequencyTicksAndLabelsFollowTheZoom) {
   s->columnCount = 1;  // one column keeps the capture small; the ticks do not depend on it
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zoom);
-    gui.spectFreqZoom = c.zoom;
+    gui.sound.spectFreqZoom = c.zoom;
     const double kHz = 135.0 / static_cast<int>(1800 * c.zoom) * (1000.0 / 23.4375);  // panel units per kHz
     GlFeedback fb(panelBox(70.0));
     s->Draw(1.0f);
@@ -266,11 +266,11 @@ TEST_F(SpectrogramDrawTest, LowRateAndStereoPanelsShowTheirOwnScale) {
       {8000, 2, 129, 4, {1, 2}},
       {48000, 1, 900, 24, {10, 20}},  // rows up to 21 kHz of 24
   };
-  gui.spectFreqZoom = 0.5f;  // the start value: 900 rows asked for
+  gui.sound.spectFreqZoom = 0.5f;  // the start value: 900 rows asked for
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rate) + " Hz, channels " + std::to_string(c.channels));
     open(c.rate, c.channels);
-    ASSERT_EQ(s->panelRows(gui.spectFreqZoom), c.rows);
+    ASSERT_EQ(s->panelRows(gui.sound.spectFreqZoom), c.rows);
     const int allColumns = s->columnCount;
     s->columnCount = 2;
     GlFeedback fb(panelBox(70.0));

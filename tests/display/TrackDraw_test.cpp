@@ -175,7 +175,7 @@ TEST_F(TrackDrawTest, ShortTrackAndCallerCountBeyondTheArrays) {
 TEST_F(TrackDrawTest, FlukingFinCoversTheTopAndLeavesLightingOffSmooth) {
   const int n = 300;
   makeStraightTrack(*track, n);
-  gui.showFluking = true;
+  gui.view.showFluking = true;
   glEnable(GL_LIGHTING);
   glShadeModel(GL_FLAT);
   GlFeedback fb(boxFor(n));
@@ -402,7 +402,7 @@ TEST_F(TrackDrawTest, PiecewiseStripsGiveTheWholeStripsPicture) {
   const int n = 20000;  // longer than one piece of the vertex buffer
   makeHelix(*track, n);
   const int c = 10000;
-  gui.showFluking = true;
+  gui.view.showFluking = true;
   struct Case {
     const char* what;
     int kind;        // 0 box with fin, 1 narrow, 2 line

@@ -137,7 +137,7 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   resetAppGlobals();
   char configName[kStartNameSize] = "tiny_bin.txt";
   gWhalePath = new whalePath(configName, guiStruct);
-  ASSERT_EQ(guiStruct->dataState, DATA_RAW);
+  ASSERT_EQ(guiStruct->track.dataState, DATA_RAW);
   gWhalePath->makeDisplayObjects();  // time slider, strip charts
   openMainWindow();
   panelUI panelBuilder;
@@ -160,7 +160,7 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   ASSERT_EQ(gWhalePath->cursor, 20);
   frames(2);
   EXPECT_EQ(clickMain(pixelX(kSetX), pixelY(kButtonY)), OVERLAY_TOGGLE) << "\"Set\" was not hit";
-  ASSERT_TRUE(pumpUntil([] { return !guiStruct->updateRequested; }));
+  ASSERT_TRUE(pumpUntil([] { return !guiStruct->requests.updateRequested; }));
   EXPECT_EQ(gWhalePath->setPoint, 20);
   EXPECT_FALSE(moving) << "the release ends the press";
 
@@ -190,22 +190,22 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   frames(2);
   EXPECT_EQ(gWhalePath->setPoint, 20) << "moving the cursor keeps the section start";
   EXPECT_EQ(clickMain(pixelX(kRecX), pixelY(kButtonY)), OVERLAY_TOGGLE) << "\"Rec\" was not hit";
-  ASSERT_TRUE(pumpUntil([] { return !guiStruct->updateRequested; }));
-  ASSERT_EQ(guiStruct->dataState, DATA_CALIBRATED) << "the tag frame is calibrated on the stretch";
+  ASSERT_TRUE(pumpUntil([] { return !guiStruct->requests.updateRequested; }));
+  ASSERT_EQ(guiStruct->track.dataState, DATA_CALIBRATED) << "the tag frame is calibrated on the stretch";
 
   // ---- "Save Track" on the panel ----
   clickPanel(PANEL_CHECKBOX, "Save Track");
   ASSERT_TRUE(pumpUntil([&] { return fileExists("wtiny.txt"); })) << "the track was not saved";
   pumpPanelLoop(5);
-  EXPECT_EQ(guiStruct->interactionMode, MODE_SAVE_TRACK);
-  EXPECT_EQ(guiStruct->dataState, DATA_TRACK);
+  EXPECT_EQ(guiStruct->requests.interactionMode, MODE_SAVE_TRACK);
+  EXPECT_EQ(guiStruct->track.dataState, DATA_TRACK);
   ASSERT_TRUE(fileExists("tiny.vec"));
   const int savedCount = gWhalePath->nSamples;
   Track* saved = gWhalePath->track;
 
   // ---- "Save Image" ----
   const int t = static_cast<int>(gWhalePath->getTimeInSec());
-  const std::string output = guiStruct->outputName;
+  const std::string output = guiStruct->requests.outputName;
   const std::string still = output + "_" + std::to_string(t) + ".tiff";
   // The still reads the main window's back buffer as it is. A window that
   // others cover (tests run side by side on one display) is not redrawn, so
@@ -235,7 +235,7 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   GUIstruct again;
   char reloadName[kStartNameSize] = "wtiny.txt";
   whalePath* reloaded = startWithFile(&again, reloadName);
-  EXPECT_EQ(again.dataState, DATA_TRACK);
+  EXPECT_EQ(again.track.dataState, DATA_TRACK);
   ASSERT_EQ(reloaded->nSamples, savedCount);
   for (int i = 0; i < savedCount; i += savedCount / 10) {
     EXPECT_NEAR(reloaded->track->x[i], saved->x[i], 0.05) << i;

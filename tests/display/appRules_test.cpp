@@ -348,7 +348,7 @@ TEST(IdleTest, UpdateRunsOnceWhenRequested) {
   auto count = [](void* c) { ++*static_cast<int*>(c); };
   idleUpdate(&gui, count, &calls);
   EXPECT_EQ(calls, 0);
-  gui.updateRequested = true;
+  gui.requests.updateRequested = true;
   idleUpdate(&gui, count, &calls);
   EXPECT_EQ(calls, 1);
 }

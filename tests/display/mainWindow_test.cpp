@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, ChangeScaleMultipliesTheZoomAndRebuildsTheProjection) {
   glutSetWindow(mainWindow->windowId);
   changeScale(1.2f);
   EXPECT_FLOAT_EQ(scale, 1.2f);
-  EXPECT_FLOAT_EQ(guiStruct->viewScale, 1.2f);
+  EXPECT_FLOAT_EQ(guiStruct->view.viewScale, 1.2f);
   expectProjection(expectedProjection(100.0 * 480.0 / 720.0, 1.2));
 
   // A reshape keeps the zoom and follows the new aspect.
@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, ZoomOutStopsWhereZoomInCanReturn) {
   glutSetWindow(mainWindow->windowId);
   for (int i = 0; i < 600; ++i) changeScale(0.83f);
   EXPECT_FLOAT_EQ(scale, kMinViewScale);
-  EXPECT_FLOAT_EQ(guiStruct->viewScale, kMinViewScale);
+  EXPECT_FLOAT_EQ(guiStruct->view.viewScale, kMinViewScale);
   expectProjection(expectedProjection(100.0 * 480.0 / 720.0, kMinViewScale));
   for (int i = 0; i < 51; ++i) changeScale(1.2f);
   EXPECT_GT(scale, 1.0f);

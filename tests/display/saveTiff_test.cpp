@@ -282,7 +282,7 @@ class CaptureWindowTest : public TempDirTest {
 };
 
 TEST_F(CaptureWindowTest, StillsShareTheFrameCounterWithTheMovie) {
-  boundedCopy(guiStruct->outputName, kOutputNameSize, "Sample");
+  boundedCopy(guiStruct->requests.outputName, kOutputNameSize, "Sample");
   gWhalePath->cursorTime = 1234.9f;
   StreamCapture err(2);
   saveImage();

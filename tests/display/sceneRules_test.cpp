@@ -178,10 +178,10 @@ class SceneSpectrum : public testing::Test {
 };
 
 TEST_F(SceneSpectrum, TheLastFlagSetKeepsItsSpectrum) {
-  gui.plotFreqPitch = true;
+  gui.view.plotFreqPitch = true;
   EXPECT_EQ(fillSceneSpectrum(wp.get()), 1);
   EXPECT_EQ(peakBin(), 4);
-  gui.plotLatFreq = true;  // fluking signal and lateral rate: the lateral rate stays
+  gui.view.plotLatFreq = true;  // fluking signal and lateral rate: the lateral rate stays
   EXPECT_EQ(fillSceneSpectrum(wp.get()), 2);
   EXPECT_EQ(peakBin(), 8);
 }
@@ -189,7 +189,7 @@ TEST_F(SceneSpectrum, TheLastFlagSetKeepsItsSpectrum) {
 TEST_F(SceneSpectrum, NoTransformWithoutFlagsOrOnAShortTrack) {
   wp->spectrum[3] = 42.0f;
   EXPECT_EQ(fillSceneSpectrum(wp.get()), 0);
-  gui.plotFreqPitch = true;
+  gui.view.plotFreqPitch = true;
   wp->nSamples = 50;  // fewer samples than one window
   EXPECT_EQ(fillSceneSpectrum(wp.get()), 0);
   EXPECT_EQ(wp->spectrum[3], 42.0f);

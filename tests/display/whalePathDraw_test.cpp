@@ -37,9 +37,9 @@ class SceneTest : public testing::Test {
     makeStraightTrack(*wp->track, n);
     wp->nSamples = n;
     wp->cursor = n / 2;
-    gui.dataState = DATA_TRACK;
-    gui.sampleRate = 2.0f;
-    gui.secPerSample = 0.5f;
+    gui.track.dataState = DATA_TRACK;
+    gui.record.sampleRate = 2.0f;
+    gui.record.secPerSample = 0.5f;
   }
   // The display pass of the program: view rotation, then the scene.
   void frame(float elev, float azim) {
@@ -144,7 +144,7 @@ TEST_F(SceneTest, LightingTableAndTheStateAFrameLeaves) {
 
   // A frame ends unlit with the depth test on, whatever it drew.
   useStraightTrack(3000);
-  gui.showFluking = true;  // the fin leaves smooth shading; the scene restores flat
+  gui.view.showFluking = true;  // the fin leaves smooth shading; the scene restores flat
   glTestProjection(kW, kH);
   frame(-75.0f, 0.0f);
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
@@ -163,7 +163,7 @@ TEST_F(SceneTest, PlaybackAdvancesOncePerFrame) {
   glTestProjection(kW, kH);
   frame(-75.0f, 0.0f);
   EXPECT_EQ(wp->cursor, 1000);  // not playing: the cursor stays
-  gui.playing = true;
+  gui.view.playing = true;
   for (int f = 0; f < 3; ++f) frame(-75.0f, 0.0f);
   EXPECT_EQ(wp->cursor, 1030);
   EXPECT_FLOAT_EQ(wp->cursorTime, 1030 / 2.0f);
@@ -176,8 +176,8 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   const int n = 400;
   useStraightTrack(n);
   wp->cursor = n - 25;
-  gui.showMarkers = true;
-  gui.plotVertVel = true;  // 30-s highlight reaching past the end
+  gui.view.showMarkers = true;
+  gui.view.plotVertVel = true;  // 30-s highlight reaching past the end
   // The central object frees these arrays, as the ones its readers make.
   wp->markerIndex = new int[3]{100, -5, 5000};
   wp->markerColour = new int[3]{99, 2, 3};  // code 99 lies outside the colour table
@@ -195,7 +195,7 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   wp->hasBubbles = true;
   wp->setPoint = 100000;  // a section start outside the track
   wp->deepestIndex = -7;
-  gui.interactionMode = MODE_TRACK_SECTION;
+  gui.requests.interactionMode = MODE_TRACK_SECTION;
   wp->sectionShown = true;
   // A second tag whose sample at the cursor lies past its track.
   wp->track2 = new Track(&gui, 1);
@@ -203,7 +203,7 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   wp->nSamples2 = 100;
   wp->vecFileCount = 2;
   wp->tag2Offset = 1000;  // s: 2000 samples ahead
-  gui.showAnimal = true;
+  gui.view.showAnimal = true;
   wp->markerIndex2 = new int[2]{-3, 100};
   wp->markerColour2 = new int[2]{1, 1};
   wp->markerCount2 = 2;
@@ -316,12 +316,12 @@ TEST_F(SceneTest, WhatEachModeAndFlagDraws) {
   box.z1 = 30.0;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    gui.dataState = k.dataState;
-    gui.viewScale = k.viewScale;
-    gui.narrowTrack = k.narrow;
-    gui.interactionMode = k.mode;
-    gui.plotSpeed = k.plotSpeed;
-    gui.fixesLoaded = k.fixesLoaded;
+    gui.track.dataState = k.dataState;
+    gui.view.viewScale = k.viewScale;
+    gui.view.narrowTrack = k.narrow;
+    gui.requests.interactionMode = k.mode;
+    gui.view.plotSpeed = k.plotSpeed;
+    gui.contents.fixesLoaded = k.fixesLoaded;
     wp->sectionShown = k.sectionShown;
     wp->setPoint = k.setPoint;
     wp->cursor = 200;
@@ -358,7 +358,7 @@ TEST_F(SceneTest, PictureOfAStraightTrack) {
       wp->track->ribbonBottom1[i][0] = 3.0f;
       wp->track->ribbonBottom2[i][0] = -3.0f;
     }
-    gui.dataState = k.dataState;
+    gui.track.dataState = k.dataState;
     glTestResetState();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

@@ -67,14 +67,14 @@ void usage() {
 
 int main(int argc, char** argv) {
   GUIstruct gui;
-  gui.dataState = DATA_TRACK;
+  gui.track.dataState = DATA_TRACK;
   const char* open[8] = {};
   int openCount = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--raw") == 0) {
-      gui.dataState = DATA_RAW;
+      gui.track.dataState = DATA_RAW;
     } else if (std::strcmp(argv[i], "--frame-data") == 0) {
-      gui.hasFrameData = 1;
+      gui.contents.hasFrameData = 1;
     } else if (std::strcmp(argv[i], "--open") == 0 && i + 1 < argc && openCount < 8) {
       open[openCount++] = argv[++i];
     } else {

@@ -223,8 +223,8 @@ class FlowNoiseTest : public TempDirTest {
  public:
   void SetUp() override {
     TempDirTest::SetUp();
-    gui_.secPerSample = 0.2f;  // 5 samples per s
-    gui_.tagOnHours = 10.0f;
+    gui_.record.secPerSample = 0.2f;  // 5 samples per s
+    gui_.record.tagOnHours = 10.0f;
   }
   void TearDown() override {
     wp_.closeCalibFile();
@@ -269,7 +269,7 @@ class FlowNoiseTest : public TempDirTest {
   }
   void at(int sample) {
     wp_.cursor = sample;
-    wp_.cursorTime = static_cast<float>(sample) * gui_.secPerSample;
+    wp_.cursorTime = static_cast<float>(sample) * gui_.record.secPerSample;
   }
 
   GUIstruct gui_;
@@ -581,7 +581,7 @@ TEST_F(FlowNoiseTest, SpeedFromSoundCoversEverySampleAtAnyTrackRate) {
     w.stepFrame = static_cast<long long>(c.loudFrom * kRate);
     w.stepAmplitude = 30000.0;
     ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(c.soundEnd)}));
-    gui_.secPerSample = c.interval;
+    gui_.record.secPerSample = c.interval;
     makeDataSet(560, 10.0f, true);
     track_->sampleInterval = c.interval;
     StreamCapture cap(2);
@@ -726,8 +726,8 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
          saver.tagOnH = 23;
          saver.tagOnM = 59;
          saver.tagOnS = 58;
-         boundedCopy(t.gui_.trackName, kTrackNameSize, "saved");
-         t.gui_.fixesLoaded = true;
+         boundedCopy(t.gui_.requests.trackName, kTrackNameSize, "saved");
+         t.gui_.contents.fixesLoaded = true;
          saver.fixes->originNorth = 5123456.5;
          saver.fixes->originEast = 456789.25;
          saver.fixes->originTime = 11.5;
@@ -759,8 +759,8 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
            }
            EXPECT_NEAR(b.dynAccel[i], tr->dynAccel[i], 25 * 5e-4 + 1e-5);
          }
-         EXPECT_FLOAT_EQ(back.gui->tagOnSec, 23 * 3600 + 59 * 60 + 58);
-         EXPECT_STREQ(back.gui->trackName, "saved");
+         EXPECT_FLOAT_EQ(back.gui->record.tagOnSec, 23 * 3600 + 59 * 60 + 58);
+         EXPECT_STREQ(back.gui->requests.trackName, "saved");
          EXPECT_DOUBLE_EQ(back.fixes->originNorth, 5123456.5);
          EXPECT_DOUBLE_EQ(back.fixes->originEast, 456789.25);
          EXPECT_DOUBLE_EQ(back.fixes->originTime, 11.5);
@@ -829,7 +829,7 @@ TEST_F(FlowNoiseTest, LogsAreNotCreatedWithoutSound) {
 
 TEST_F(FlowNoiseTest, StepsRefuseWithoutSound) {
   makeDataSet(1000, 10.0f, false);
-  gui_.showSpectrogram = true;
+  gui_.sound.showSpectrogram = true;
   track_->pitch[100] = -60.0f;
   track_->vertSpeed[100] = -1.5f;
   at(100);
@@ -875,7 +875,7 @@ TEST_F(FlowNoiseTest, RefreshAtTheCursorRunsTheLungeFilterWhileShown) {
   makeDataSet(300, 10.0f, true);
   at(50);
   for (bool shown : {false, true}) {
-    gui_.showSpectrogram = shown;
+    gui_.sound.showSpectrogram = shown;
     StreamCapture cap(2);
     wp_.updateSpect();
     const std::string text = cap.finish();

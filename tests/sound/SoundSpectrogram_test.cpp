@@ -145,7 +145,7 @@ TEST_F(SpectrogramTest, WindowAndColumnSizesFollowTheSampleRate) {
     EXPECT_EQ(s->columnCount, c.columns);
     EXPECT_EQ(s->rowCount, 1800);
     EXPECT_FLOAT_EQ(s->gain, 1.0f);
-    EXPECT_TRUE(gui.hasSound);
+    EXPECT_TRUE(gui.sound.hasSound);
     EXPECT_TRUE(has("SOUND FILE snd\n"));
     EXPECT_TRUE(has("ACOUSTIC SAMPLE RATE  " + std::to_string(c.rate) + "\n"));
     const std::string report = "Fourier window " + std::to_string(static_cast<int>(c.window)) +
@@ -166,7 +166,7 @@ TEST_F(SpectrogramTest, MissingSoundFilesLeaveAnEmptyView) {
   auto s = make("nothing_here");
   EXPECT_TRUE(has("NO SOUND FILES:- check drive and config file\n"));
   EXPECT_TRUE(has("ACOUSTIC SAMPLE RATE  0\n"));
-  EXPECT_FALSE(gui.hasSound);
+  EXPECT_FALSE(gui.sound.hasSound);
   EXPECT_EQ(s->soundRate, 0);
   EXPECT_EQ(s->columnCount, 0);
   EXPECT_EQ(s->windowSize, 32.0f);
@@ -234,8 +234,8 @@ TEST_F(SpectrogramTest, ToneLandsInItsBinAtItsLevel) {
     if (c.acousonde) {
       const double tagOn = 10 * 3600.0;  // s of the day
       ASSERT_TRUE(w.writeMTSequence("mt", 7, tagOn, {30L * kRate}));
-      gui.tagType = TAG_ACOUSONDE;
-      gui.tagOnSec = static_cast<float>(tagOn);
+      gui.record.tagType = TAG_ACOUSONDE;
+      gui.record.tagOnSec = static_cast<float>(tagOn);
       s = make("mt", 7);
     } else {
       ASSERT_TRUE(w.writeWavSequence("wav", {w.wavFramesFor(30.0)}));
@@ -286,7 +286,7 @@ TEST_F(SpectrogramTest, FrequencyZoomLimitsTheRowsOfARefresh) {
   for (const Case& c : {Case{0.25f, 450}, Case{0.5f, 900}, Case{1.0f, 1800}}) {
     SCOPED_TRACE(c.zoom);
     for (int k = 0; k <= 1800; ++k) s->columns[0][k] = 42.0f;
-    gui.spectFreqZoom = c.zoom;
+    gui.sound.spectFreqZoom = c.zoom;
     refresh(*s, 0.0f);
     EXPECT_NE(s->columns[0][c.lastRow], 42.0f);
     if (c.lastRow < 1800) {
@@ -328,7 +328,7 @@ TEST_F(SpectrogramTest, RowsStopAtHalfTheSampleRate) {
     ASSERT_EQ(s->soundRate, c.rate);
     const int half = static_cast<int>(s->windowSize) / 2;  // the row at half the rate
     EXPECT_EQ(s->usefulRows(), std::min(half + 1, 1800));
-    gui.spectFreqZoom = 0.5f;  // 900 rows asked for
+    gui.sound.spectFreqZoom = 0.5f;  // 900 rows asked for
     EXPECT_EQ(s->panelRows(0.5f), std::min(half + 1, 900));
     EXPECT_FLOAT_EQ(s->panelTopHz(0.5f), std::min(c.rate / 2.0f, 900.0f * c.rate / s->windowSize));
     for (int pass = 0; pass < 2; ++pass) {
@@ -378,7 +378,7 @@ TEST_F(SpectrogramTest, LowRateSoundIsPlayedAtItsOwnSpeed) {
   ASSERT_EQ(s->playRepeat, 2);
   for (int ratio : {1, 2}) {
     SCOPED_TRACE(ratio);
-    gui.soundRatio = ratio;
+    gui.sound.soundRatio = ratio;
     refresh(*s, 2.0f);
     EXPECT_EQ(log_.startedLength, 2 * s->sound->halfSize);
     for (int k = 0; k < 400; ++k) {
@@ -540,7 +540,7 @@ TEST_F(SpectrogramTest, RefreshRestartsPlaybackOfTheScaledCopy) {
 
   // Second refresh, half speed copy, louder: at stop the copy is still the
   // first one.
-  gui.soundRatio = 2;
+  gui.sound.soundRatio = 2;
   {
     StreamCapture cap(2);
     s->changeVolume(1.0f);

@@ -40,8 +40,8 @@ class ArchiveLoad : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    gui.rawSampleRate = 50.0f;
-    gui.rawSmooth = 10;
+    gui.record.rawSampleRate = 50.0f;
+    gui.record.rawSmooth = 10;
   }
 
   std::unique_ptr<Track> load(const char* name, int layout) {
@@ -154,9 +154,9 @@ TEST_F(ArchiveLoad, EveryConventionLoadsAsTheTextTwin) {
   };
   for (const ArchiveCase& c : cases) {
     SCOPED_TRACE(c.label);
-    gui.rawSampleRate = 5.0f;  // the file's rate wins
-    gui.tagOnSec = 0.0f;
-    gui.declination = 0.0f;
+    gui.record.rawSampleRate = 5.0f;  // the file's rate wins
+    gui.record.tagOnSec = 0.0f;
+    gui.record.declination = 0.0f;
     std::unique_ptr<Track> t;
     const Track* expected = twin.get();
     std::vector<bool> skip;  // track samples whose window holds a gap
@@ -188,7 +188,7 @@ TEST_F(ArchiveLoad, EveryConventionLoadsAsTheTextTwin) {
       EXPECT_TRUE(has(log, std::string("rec.mat: tag-on ") + c.tagOn + " from DN\n")) << log;
       EXPECT_TRUE(has(log, "rec.mat: declination 10.00 degrees from INFO.magfield.dec (the "
                            "configuration gives none)")) << log;
-      EXPECT_NEAR(gui.declination, 10.0f, 1e-4f);
+      EXPECT_NEAR(gui.record.declination, 10.0f, 1e-4f);
       // A gap is carried from its neighbour: it changes the track samples
       // whose decimation window (2 x raw_smooth samples) holds it.
       long long firstGap = -1, gapValues = 0;
@@ -212,7 +212,7 @@ TEST_F(ArchiveLoad, EveryConventionLoadsAsTheTextTwin) {
     }
     const int offset = static_cast<int>(std::lround(c.cut * 50.0)) / 10;
     ASSERT_EQ(count, twinCount - offset) << log;
-    EXPECT_FLOAT_EQ(gui.rawSampleRate, 50.0f);
+    EXPECT_FLOAT_EQ(gui.record.rawSampleRate, 50.0f);
     EXPECT_LT(largestDifference(*t, count, *expected, offset, skip), 1e-4);
     EXPECT_EQ(t->animalFrameRecord, std::string(c.frame) == "animal");
     EXPECT_EQ(has(log, "in the animal frame"), std::string(c.frame) == "animal") << log;
@@ -272,14 +272,14 @@ TEST_F(ArchiveLoad, PrecedenceBetweenFileAndConfiguration) {
   o.dateForm = "yyyy/mm/dd";
   o.regset = "yyyy/mm/dd HH:MM:SS";
   ASSERT_TRUE(writeNetcdfRecord(sim, "rec.nc", o));
-  gui.tagOnGiven = true;
-  gui.tagOnSec = 3600.0f * 9;
-  gui.rawSampleGiven = true;
-  gui.rawSampleRate = 25.0f;
+  gui.record.tagOnGiven = true;
+  gui.record.tagOnSec = 3600.0f * 9;
+  gui.record.rawSampleGiven = true;
+  gui.record.rawSampleRate = 25.0f;
   load("rec.nc", RAW_NETCDF);
   EXPECT_TRUE(has(log, "rec.nc: tag-on 10:00:20 from dephist_device_datetime_start + udm_segment; "
                        "the configuration's tagon_hms 09:00:00 is used")) << log;
-  EXPECT_FLOAT_EQ(gui.tagOnSec, 3600.0f * 9);
+  EXPECT_FLOAT_EQ(gui.record.tagOnSec, 3600.0f * 9);
   EXPECT_TRUE(has(log, "raw_sample 25 of the configuration is not the file's rate 50 Hz (variable "
                        "A); the file's rate is used")) << log;
   EXPECT_FALSE(has(log, "dephist_device_regset")) << log;  // the date agrees with its claim
@@ -287,15 +287,15 @@ TEST_F(ArchiveLoad, PrecedenceBetweenFileAndConfiguration) {
   // A declination of the configuration wins over the file's (10 degrees)
   // unless it is the file's own.
   ASSERT_TRUE(writePrhMat(sim, "rec.mat", PrhMatOptions()));
-  gui.declinationGiven = true;
+  gui.record.declinationGiven = true;
   for (const float given : {3.0f, 10.00004f}) {
-    gui.declination = given;
+    gui.record.declination = given;
     load("rec.mat", RAW_PRH_MAT);
     EXPECT_TRUE(has(log, given == 3.0f ? "rec.mat: declination 10.00 degrees from INFO.magfield.dec; "
                                          "the configuration's declination 3 is used\n"
                                        : "rec.mat: declination 10.00 degrees from INFO.magfield.dec, "
                                          "the same as the configuration's\n")) << log;
-    EXPECT_EQ(gui.declination, given);
+    EXPECT_EQ(gui.record.declination, given);
   }
 }
 
@@ -314,7 +314,7 @@ TEST_F(ArchiveLoad, PositionsAreTheFixesUnlessAFixFileIsGiven) {
   ASSERT_GT(wp->nSamples, 0) << said;
   EXPECT_TRUE(has(said, "FIXES FROM pos.nc variable POS")) << said;
   ASSERT_GT(wp->fixes->fixCount, 3);
-  EXPECT_TRUE(g1.fixesLoaded);
+  EXPECT_TRUE(g1.contents.fixesLoaded);
   // The first position is 10 s after the stretch's start, 10:00:20: track
   // sample 30 at 5 Hz.
   EXPECT_EQ(wp->fixes->fixSample[0], 50);
@@ -631,8 +631,8 @@ TEST_F(ArchiveLoad, RealBeakedWhaleLoadsAsItsTextConversion) {
     for (size_t i = 0; i < n; ++i) std::fprintf(f, "%.9g\n", p[i]);
     std::fclose(f);
   }
-  gui.rawSampleRate = 1.0f;
-  gui.rawSmooth = 1;
+  gui.record.rawSampleRate = 1.0f;
+  gui.record.rawSmooth = 1;
   auto text = load("bw.amd", RAW_ASCII_AMD);
   const int textCount = count;
   auto archive = load(path.c_str(), RAW_NETCDF);
@@ -641,7 +641,7 @@ TEST_F(ArchiveLoad, RealBeakedWhaleLoadsAsItsTextConversion) {
   EXPECT_EQ(largestDifference(*archive, count, *text, 0), 0.0);
   EXPECT_TRUE(archive->animalFrameRecord);
   EXPECT_TRUE(has(log, "tag-on 14:06:22 from dephist_device_datetime_start + udm_segment")) << log;
-  EXPECT_FLOAT_EQ(gui.tagOnSec, 14 * 3600 + 6 * 60 + 22);
+  EXPECT_FLOAT_EQ(gui.record.tagOnSec, 14 * 3600 + 6 * 60 + 22);
   EXPECT_TRUE(has(log, "variable A: its unit says \"m/s2\" but the values are in g")) << log;
   EXPECT_TRUE(has(log, "is written yyyy-mm-dd, not as dephist_device_regset \"dd/mm/yyyy "
                        "HH:MM:SS\" says; read by its form")) << log;
@@ -654,9 +654,9 @@ TEST_F(ArchiveLoad, RealCatsFileGivesTheFilesOwnPitchAndRoll) {
   SKIP_WITHOUT_REALDATA();
   const std::string path = realDataPath("tags/corky210816-97_10Hzprh.mat");
   const int k = 2;  // raw_smooth of the configuration made from the file: a 5 Hz track
-  gui.rawSmooth = k;
-  gui.declinationGiven = false;
-  gui.declination = 0.0f;
+  gui.record.rawSmooth = k;
+  gui.record.declinationGiven = false;
+  gui.record.declination = 0.0f;
   auto t = load(path.c_str(), RAW_PRH_MAT);
   EXPECT_TRUE(has(log, "corky210816-97_10Hzprh.mat: tagon: samples 162 to 6777 of 6908 are on the "
                        "animal")) << log;
@@ -665,7 +665,7 @@ TEST_F(ArchiveLoad, RealCatsFileGivesTheFilesOwnPitchAndRoll) {
   ASSERT_EQ(count, onAnimal / k - 1) << log;
   EXPECT_TRUE(has(log, "corky210816-97_10Hzprh.mat: declination 11.24 degrees from "
                        "INFO.magfield.dec (the configuration gives none)")) << log;
-  EXPECT_NEAR(gui.declination, 11.24f, 0.005f);
+  EXPECT_NEAR(gui.record.declination, 11.24f, 0.005f);
   EXPECT_TRUE(has(log, "corky210816-97_10Hzprh.mat: tag-on 10:00:24 from DN")) << log;
   EXPECT_TRUE(has(log, "variable Aw states no unit; its values are in g")) << log;
   EXPECT_FALSE(has(log, "its unit says")) << log;
@@ -782,7 +782,7 @@ TEST_F(ArchiveLoad, ArchiveNameStartsTheRunWithAMadeConfiguration) {
                         "name beaked_whale\nnc_file beaked_whale.nc\nend\n")) << said;
   EXPECT_TRUE(has(said, "CONFIG :: nc_file\n")) << said;
   EXPECT_EQ(wp->nSamples, 5518);
-  EXPECT_EQ(g.animal, ANIMAL_BEAKED);
+  EXPECT_EQ(g.record.animal, ANIMAL_BEAKED);
   EXPECT_EQ(wp->tagOnH * 3600 + wp->tagOnM * 60 + wp->tagOnS, 14 * 3600 + 6 * 60 + 22);
 
   // The CATS file's name (26 characters, longer than a configuration's may
@@ -805,7 +805,7 @@ TEST_F(ArchiveLoad, ArchiveNameStartsTheRunWithAMadeConfiguration) {
                          "INFO.magfield.dec, the same as the configuration's\n")) << said2;
   EXPECT_FALSE(has(said2, "the configuration's declination 11.2419 is used")) << said2;
   EXPECT_EQ(wp->nSamples, 6616 / 2 - 1);
-  EXPECT_NEAR(g2.declination, 11.2419f, 1e-4f);
+  EXPECT_NEAR(g2.record.declination, 11.2419f, 1e-4f);
 }
 
 
@@ -896,7 +896,7 @@ TEST_F(ArchiveLoad, RealBeakedWhaleCalibratedLevelSwimsForward) {
   wp->cursor = to;
   wp->setTagGrav();
   const std::string said = cap.finish();
-  ASSERT_EQ(g.dataState, DATA_CALIBRATED) << said;
+  ASSERT_EQ(g.track.dataState, DATA_CALIBRATED) << said;
   const Track& t = *wp->track;
   EXPECT_NEAR(circularDifference(t.tagAzimuth, stretch.heading), 0.0, 0.05);
   char line[80];

@@ -29,8 +29,8 @@ class BadValues : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    gui.rawSampleRate = 50.0f;
-    gui.rawSmooth = kSmooth;
+    gui.record.rawSampleRate = 50.0f;
+    gui.record.rawSmooth = kSmooth;
   }
 
   // Loads a raw data set as the start-up does; the log is kept.
@@ -64,8 +64,8 @@ class BadValues : public TempDirTest {
     std::unique_ptr<whalePath> wp(new whalePath(g));
     wp->track = t;
     wp->nSamples = count;
-    g->dataState = DATA_RAW;
-    g->defaultSpeed = 1.0f;
+    g->track.dataState = DATA_RAW;
+    g->track.defaultSpeed = 1.0f;
     wp->setPoint = 20;
     wp->cursor = 200;
     wp->setTagGrav();
@@ -215,7 +215,7 @@ TEST_F(BadValues, CommaSeparatedFileIsRefused) {
 // are parallel, give no direction; they never give NaN, in the reference
 // vectors nor in the track dead-reckoned after calibration.
 TEST_F(BadValues, DegenerateSensorVectorsGiveNoNaN) {
-  gui.rawSmooth = 1;
+  gui.record.rawSmooth = 1;
   const int n = 1000;
   std::string acc, mag, dep;
   for (int i = 0; i < n; ++i) {

@@ -64,7 +64,7 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
       {"raw record", "r.amd", amdRecord(30), "5 samples",
        [](const char* name) {
          GUIstruct gui;
-         gui.rawSmooth = 5;
+         gui.record.rawSmooth = 5;
          Track t(&gui, 0);
          int count = 0;
          t.loadRawTagData(name, 0, count, RAW_ASCII_AMD);

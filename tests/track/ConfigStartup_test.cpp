@@ -302,8 +302,8 @@ TEST_F(Startup, SimulatedBinaryRecord) {
   EXPECT_NE(err.find("NAME LOAD sim\n"), std::string::npos);
   EXPECT_NE(err.find("RAW  name sim.bin\n"), std::string::npos);
   EXPECT_NE(err.find("Raw Loaded \n"), std::string::npos);
-  EXPECT_EQ(gui.dataState, DATA_RAW);
-  EXPECT_EQ(gui.interactionMode, MODE_TAG_GRAVITY);
+  EXPECT_EQ(gui.track.dataState, DATA_RAW);
+  EXPECT_EQ(gui.requests.interactionMode, MODE_TAG_GRAVITY);
   EXPECT_TRUE(fileExists("DepthHist.csv"));
   EXPECT_FALSE(fileExists("allDives.txt"));
   EXPECT_EQ(wp->cursor, 100);
@@ -312,9 +312,9 @@ TEST_F(Startup, SimulatedBinaryRecord) {
   EXPECT_GE(wp->nSamples, 120);
   EXPECT_EQ(wp->track->sampleCount, wp->nSamples);
   // raw_sample 50, raw_smooth 10: 5 Hz, 0.2 s per track sample.
-  EXPECT_FLOAT_EQ(gui.sampleRate, 5.0f);
-  EXPECT_FLOAT_EQ(gui.secPerSample, 0.2f);
-  EXPECT_TRUE(gui.fixesLoaded);
+  EXPECT_FLOAT_EQ(gui.record.sampleRate, 5.0f);
+  EXPECT_FLOAT_EQ(gui.record.secPerSample, 0.2f);
+  EXPECT_TRUE(gui.contents.fixesLoaded);
   EXPECT_FLOAT_EQ(wp->speedModelParams[0], 0.4f);
   EXPECT_FLOAT_EQ(wp->speedModelParams[1], 0.0005f);
   EXPECT_FLOAT_EQ(wp->speedModelParams[2], 0.004f);
@@ -377,7 +377,7 @@ TEST_F(Startup, RecordFrameAndTagAzimuthKeys) {
     const std::string err = cap.finish();
     EXPECT_EQ(wp->track->animalFrameRecord, c.animalFrame);
     EXPECT_NE(err.find(c.line), std::string::npos) << err;
-    if (gui.dataState != DATA_RAW) continue;
+    if (gui.track.dataState != DATA_RAW) continue;
     wp->setPoint = 10;
     wp->cursor = 150;
     StreamCapture cal(2);
@@ -400,7 +400,7 @@ TEST_F(Startup, TagIdRecordIsItsOwnConfiguration) {
   EXPECT_NE(err.find("RAW  name sim_id.bin\n"), std::string::npos);
   EXPECT_EQ(wp->track->tagNumber, 7);
   EXPECT_GE(wp->nSamples, 120);
-  EXPECT_EQ(gui.dataState, DATA_RAW);
+  EXPECT_EQ(gui.track.dataState, DATA_RAW);
 }
 
 // Two frame-track files: the tag-2 clock offset, both tracks, a complete
@@ -418,8 +418,8 @@ TEST_F(Startup, TwoFrameTracks) {
   EXPECT_EQ(wp->nSamples, 120);
   EXPECT_EQ(wp->nSamples2, 300);
   ASSERT_NE(wp->track2, nullptr);
-  EXPECT_EQ(gui.dataState, DATA_TRACK);
-  EXPECT_FLOAT_EQ(gui.secPerSample, 0.5f);
+  EXPECT_EQ(gui.track.dataState, DATA_TRACK);
+  EXPECT_FLOAT_EQ(gui.record.secPerSample, 0.5f);
   EXPECT_NE(err.find("Frame to be Loaded 2\n"), std::string::npos);
   EXPECT_TRUE(fileExists("DepthHist.csv"));
 }
@@ -447,8 +447,8 @@ TEST_F(Startup, RawRecordTimeBaseFollowsTheLoader) {
       startWithConfig(&gui, "smooth 5 raw_sample 50 raw_smooth 10 bin_file sim.bin end");
   cap.finish();
   EXPECT_EQ(wp->smoothFactor, 5);
-  EXPECT_FLOAT_EQ(gui.sampleRate, 5.0f);
-  EXPECT_FLOAT_EQ(gui.secPerSample, 0.2f);
+  EXPECT_FLOAT_EQ(gui.record.sampleRate, 5.0f);
+  EXPECT_FLOAT_EQ(gui.record.secPerSample, 0.2f);
 }
 
 // Seconds per sample are exactly the interval the loader read or worked out,
@@ -474,7 +474,7 @@ TEST_F(Startup, SecondsPerSampleAreTheLoadedInterval) {
     cap.finish();
     ASSERT_NE(wp->track, nullptr);
     EXPECT_EQ(wp->track->sampleInterval, c.interval);
-    EXPECT_EQ(gui.secPerSample, c.interval);
+    EXPECT_EQ(gui.record.secPerSample, c.interval);
   }
 }
 
@@ -497,9 +497,9 @@ TEST_F(Startup, WtkSceneTimeBase) {
     whalePath* wp = startWithConfig(&gui, c.config);
     cap.finish();
     EXPECT_EQ(wp->nSamples, c.samples);
-    EXPECT_EQ(gui.dataState, DATA_TRACK);
-    EXPECT_FLOAT_EQ(gui.sampleRate, c.rate);
-    EXPECT_FLOAT_EQ(gui.secPerSample, 1.0f / c.rate);
+    EXPECT_EQ(gui.track.dataState, DATA_TRACK);
+    EXPECT_FLOAT_EQ(gui.record.sampleRate, c.rate);
+    EXPECT_FLOAT_EQ(gui.record.secPerSample, 1.0f / c.rate);
     ASSERT_NE(wp->track, nullptr);
     EXPECT_NE(wp->undoX, nullptr);  // made by the wtk reader
   }

@@ -52,8 +52,8 @@ TEST_F(ConfigKeys, KeyTable) {
          EXPECT_EQ(r.wp.tagOnH, 10);
          EXPECT_EQ(r.wp.tagOnM, 20);
          EXPECT_EQ(r.wp.tagOnS, 30);
-         EXPECT_NEAR(r.gui.tagOnHours, 10.0 + 20 / 60.0 + 30 / 3600.0, 1e-5);
-         EXPECT_FLOAT_EQ(r.gui.tagOnSec, 37230.0f);
+         EXPECT_NEAR(r.gui.record.tagOnHours, 10.0 + 20 / 60.0 + 30 / 3600.0, 1e-5);
+         EXPECT_FLOAT_EQ(r.gui.record.tagOnSec, 37230.0f);
        }},
       {"tagon_hms_2 after tagon_hms", "tagon_hms 10 0 0\ntagon_hms_2 9 59 30\nend\n",
        [](const Parsed& r) {
@@ -67,14 +67,14 @@ TEST_F(ConfigKeys, KeyTable) {
          EXPECT_DOUBLE_EQ(r.wp.fixes->originNorth, 21.5);
          EXPECT_DOUBLE_EQ(r.wp.fixes->originEast, -157.25);
          EXPECT_DOUBLE_EQ(r.wp.fixes->originTime, 10.5);
-         EXPECT_TRUE(r.gui.fixesLatLon);
+         EXPECT_TRUE(r.gui.record.fixesLatLon);
        }},
       {"vec_file once", "vec_file a.vec end",
        [](const Parsed& r) {
          EXPECT_STREQ(r.wp.dataFileName, "a.vec");
          EXPECT_EQ(r.wp.vecFileCount, 1);
          EXPECT_EQ(r.result.loaderChoice, LOADER_FRAME);
-         EXPECT_EQ(r.gui.hasFrameData, 1);
+         EXPECT_EQ(r.gui.contents.hasFrameData, 1);
          EXPECT_NE(r.err.find("VEC 1 a.vec\n"), std::string::npos);
        }},
       {"vec_file twice", "vec_file a.vec vec_file b.vec end",
@@ -114,23 +114,23 @@ TEST_F(ConfigKeys, KeyTable) {
        }},
       {"speed_parms", "speed_parms 0.5 -1.5 2.25 end",
        [](const Parsed& r) {
-         EXPECT_FLOAT_EQ(r.gui.speedParms[0], 0.5f);
-         EXPECT_FLOAT_EQ(r.gui.speedParms[1], -1.5f);
-         EXPECT_FLOAT_EQ(r.gui.speedParms[2], 2.25f);
+         EXPECT_FLOAT_EQ(r.gui.track.speedParms[0], 0.5f);
+         EXPECT_FLOAT_EQ(r.gui.track.speedParms[1], -1.5f);
+         EXPECT_FLOAT_EQ(r.gui.track.speedParms[2], 2.25f);
        }},
       {"wtk_file after vec_file: the last data key wins", "vec_file a.vec wtk_file x.wtk end",
        [](const Parsed& r) {
          EXPECT_EQ(r.result.loaderChoice, LOADER_WTK);
          EXPECT_STREQ(r.wp.dataFileName, "x.wtk");
-         EXPECT_EQ(r.gui.hasFrameData, 0);
+         EXPECT_EQ(r.gui.contents.hasFrameData, 0);
        }},
       {"ascii_amd", "ascii_amd rec.amd end",
        [](const Parsed& r) {
          EXPECT_EQ(r.result.loaderChoice, LOADER_RAW);
          EXPECT_EQ(r.result.rawFormat, RAW_ASCII_AMD);
          EXPECT_STREQ(r.wp.dataFileName, "rec.amd");
-         EXPECT_EQ(r.gui.dataState, DATA_RAW);
-         EXPECT_EQ(r.gui.interactionMode, MODE_TAG_GRAVITY);
+         EXPECT_EQ(r.gui.track.dataState, DATA_RAW);
+         EXPECT_EQ(r.gui.requests.interactionMode, MODE_TAG_GRAVITY);
        }},
       {"ship_track", "ship_track end",
        [](const Parsed& r) {
@@ -139,14 +139,14 @@ TEST_F(ConfigKeys, KeyTable) {
        }},
       {"tag ACOU", "tag ACOU end",
        [](const Parsed& r) {
-         EXPECT_EQ(r.gui.tagType, TAG_ACOUSONDE);
+         EXPECT_EQ(r.gui.record.tagType, TAG_ACOUSONDE);
          EXPECT_NE(r.err.find("TAG ACOU\n"), std::string::npos);
        }},
       {"tag DTAG after ACOU", "tag ACOU tag DTAG end",
-       [](const Parsed& r) { EXPECT_EQ(r.gui.tagType, TAG_DTAG); }},
+       [](const Parsed& r) { EXPECT_EQ(r.gui.record.tagType, TAG_DTAG); }},
       {"tag of another kind", "tag ACOU tag OTHER end",
        [](const Parsed& r) {
-         EXPECT_EQ(r.gui.tagType, TAG_ACOUSONDE);
+         EXPECT_EQ(r.gui.record.tagType, TAG_ACOUSONDE);
          EXPECT_NE(r.err.find("TAG OTHER\n"), std::string::npos);
        }},
       {"ascii_dma", "ascii_dma rec.dma end",
@@ -158,8 +158,8 @@ TEST_F(ConfigKeys, KeyTable) {
       {"ascii_3files sets a DTAG", "tag ACOU ascii_3files base end",
        [](const Parsed& r) {
          EXPECT_EQ(r.result.rawFormat, RAW_ASCII_3FILES);
-         EXPECT_EQ(r.gui.tagType, TAG_DTAG);
-         EXPECT_EQ(r.gui.interactionMode, MODE_TAG_GRAVITY);
+         EXPECT_EQ(r.gui.record.tagType, TAG_DTAG);
+         EXPECT_EQ(r.gui.requests.interactionMode, MODE_TAG_GRAVITY);
          EXPECT_NE(r.err.find("NAME base\n"), std::string::npos);
        }},
       {"acou_raw", "acou_raw base 12 end",
@@ -167,8 +167,8 @@ TEST_F(ConfigKeys, KeyTable) {
          EXPECT_EQ(r.result.loaderChoice, LOADER_ACOU);
          EXPECT_EQ(r.result.rawFormat, RAW_ACOUSONDE);
          EXPECT_EQ(r.result.fileNumber, 12);
-         EXPECT_EQ(r.gui.tagType, TAG_ACOUSONDE);
-         EXPECT_EQ(r.gui.dataState, DATA_RAW);
+         EXPECT_EQ(r.gui.record.tagType, TAG_ACOUSONDE);
+         EXPECT_EQ(r.gui.track.dataState, DATA_RAW);
          EXPECT_STREQ(r.wp.dataFileName, "base");
        }},
       {"bin_file after ascii_amd: the last raw key decides the layout",
@@ -179,33 +179,33 @@ TEST_F(ConfigKeys, KeyTable) {
        }},
       {"raw_smooth and raw_sample", "raw_smooth 10 raw_sample 50.5 end",
        [](const Parsed& r) {
-         EXPECT_EQ(r.gui.rawSmooth, 10);
-         EXPECT_FLOAT_EQ(r.gui.rawSampleRate, 50.5f);
+         EXPECT_EQ(r.gui.record.rawSmooth, 10);
+         EXPECT_FLOAT_EQ(r.gui.record.rawSampleRate, 50.5f);
        }},
       {"speed", "speed 1.25 end",
        [](const Parsed& r) {
-         EXPECT_FLOAT_EQ(r.gui.defaultSpeed, 1.25f);
+         EXPECT_FLOAT_EQ(r.gui.track.defaultSpeed, 1.25f);
          EXPECT_NE(r.err.find("SPEED 1.25\n"), std::string::npos);
        }},
       {"animal MANATEE", "animal MANATEE end",
-       [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_MANATEE); }},
+       [](const Parsed& r) { EXPECT_EQ(r.gui.record.animal, ANIMAL_MANATEE); }},
       {"animal BEAKED", "animal BEAKED end",
-       [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_BEAKED); }},
+       [](const Parsed& r) { EXPECT_EQ(r.gui.record.animal, ANIMAL_BEAKED); }},
       {"animal DOLPHIN", "animal DOLPHIN end",
-       [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_DOLPHIN); }},
+       [](const Parsed& r) { EXPECT_EQ(r.gui.record.animal, ANIMAL_DOLPHIN); }},
       {"animal BLUE", "animal BLUE end",
-       [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_BLUE); }},
+       [](const Parsed& r) { EXPECT_EQ(r.gui.record.animal, ANIMAL_BLUE); }},
       {"animal PILOT", "animal PILOT end",
-       [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_PILOT); }},
+       [](const Parsed& r) { EXPECT_EQ(r.gui.record.animal, ANIMAL_PILOT); }},
       {"animal HUMPBACK after another", "animal PILOT animal HUMPBACK end",
-       [](const Parsed& r) { EXPECT_EQ(r.gui.animal, ANIMAL_HUMPBACK); }},
+       [](const Parsed& r) { EXPECT_EQ(r.gui.record.animal, ANIMAL_HUMPBACK); }},
       {"unknown animal keeps the humpback", "animal ORCA end",
        [](const Parsed& r) {
-         EXPECT_EQ(r.gui.animal, ANIMAL_HUMPBACK);
+         EXPECT_EQ(r.gui.record.animal, ANIMAL_HUMPBACK);
          EXPECT_NE(r.err.find("ANIMAL ORCA\n"), std::string::npos);
        }},
       {"declination", "declination -12.5 end",
-       [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.declination, -12.5f); }},
+       [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.record.declination, -12.5f); }},
       {"tag_id after a raw key keeps its layout and stops reading",
        "ascii_dma rec.dma tag_id smooth 5 end",
        [](const Parsed& r) {
@@ -219,8 +219,8 @@ TEST_F(ConfigKeys, KeyTable) {
        [](const Parsed& r) {
          EXPECT_EQ(r.result.loaderChoice, LOADER_RAW);
          EXPECT_EQ(r.result.rawFormat, RAW_BINARY_DTAG);
-         EXPECT_EQ(r.gui.dataState, DATA_RAW);
-         EXPECT_EQ(r.gui.interactionMode, MODE_TAG_GRAVITY);
+         EXPECT_EQ(r.gui.track.dataState, DATA_RAW);
+         EXPECT_EQ(r.gui.requests.interactionMode, MODE_TAG_GRAVITY);
        }},
       {"fix_file", "fix_file fixes.txt end",
        [](const Parsed& r) {
@@ -229,34 +229,34 @@ TEST_F(ConfigKeys, KeyTable) {
        }},
       {"spd_frm_snd", "spd_frm_snd SpdFromSnd.txt end",
        [](const Parsed& r) {
-         EXPECT_TRUE(r.gui.speedFromSoundFile);
+         EXPECT_TRUE(r.gui.track.speedFromSoundFile);
          EXPECT_STREQ(r.result.spdFileName, "SpdFromSnd.txt");
        }},
-      {"has_map", "has_map end", [](const Parsed& r) { EXPECT_TRUE(r.gui.hasMap); }},
+      {"has_map", "has_map end", [](const Parsed& r) { EXPECT_TRUE(r.gui.contents.hasMap); }},
       {"cat_file", "cat_file cats.txt end",
        [](const Parsed& r) {
-         EXPECT_TRUE(r.gui.hasCategories);
+         EXPECT_TRUE(r.gui.contents.hasCategories);
          EXPECT_TRUE(r.wp.categoriesLoaded);
          EXPECT_NE(r.err.find("CAT FILE\n"), std::string::npos);
        }},
       {"marker_file", "marker_file marks.txt end",
        [](const Parsed& r) {
-         EXPECT_TRUE(r.gui.hasMarkers);
-         EXPECT_TRUE(r.gui.showMarkers);
+         EXPECT_TRUE(r.gui.contents.hasMarkers);
+         EXPECT_TRUE(r.gui.view.showMarkers);
        }},
       {"marker_file_T2", "marker_file_T2 marks2.txt end",
        [](const Parsed& r) {
-         EXPECT_TRUE(r.gui.hasMarkers);
-         EXPECT_TRUE(r.gui.showMarkers);
+         EXPECT_TRUE(r.gui.contents.hasMarkers);
+         EXPECT_TRUE(r.gui.view.showMarkers);
        }},
       {"smooth 5", "smooth 5 end",
        [](const Parsed& r) {
          EXPECT_EQ(r.wp.smoothFactor, 5);
-         EXPECT_FLOAT_EQ(r.gui.sampleRate, 1.0f);
-         EXPECT_FLOAT_EQ(r.gui.secPerSample, 1.0f);
+         EXPECT_FLOAT_EQ(r.gui.record.sampleRate, 1.0f);
+         EXPECT_FLOAT_EQ(r.gui.record.secPerSample, 1.0f);
        }},
       {"fluking_gain", "fluking_gain 2.5 end",
-       [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.flukingGain, 2.5f); }},
+       [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.track.flukingGain, 2.5f); }},
       {"bubble_file that cannot be read", "bubble_file bub.txt end",
        [](const Parsed& r) {
          EXPECT_EQ(r.err.find("Bubbles loaded"), std::string::npos);
@@ -270,8 +270,8 @@ TEST_F(ConfigKeys, KeyTable) {
        }},
       {"name", "name myTrack end",
        [](const Parsed& r) {
-         EXPECT_STREQ(r.gui.trackName, "myTrack");
-         EXPECT_STREQ(r.gui.outputName, "myTrack");
+         EXPECT_STREQ(r.gui.requests.trackName, "myTrack");
+         EXPECT_STREQ(r.gui.requests.outputName, "myTrack");
        }},
       {"nothing after end is read", "smooth 5 end smooth 10",
        [](const Parsed& r) {
@@ -281,7 +281,7 @@ TEST_F(ConfigKeys, KeyTable) {
       {"end of file counts as end", "smooth 5\nname x",
        [](const Parsed& r) {
          EXPECT_EQ(r.wp.smoothFactor, 5);
-         EXPECT_STREQ(r.gui.trackName, "x");
+         EXPECT_STREQ(r.gui.requests.trackName, "x");
        }},
       {"values of a misspelled key are words of their own", "smoth 5 end",
        [](const Parsed& r) {
@@ -324,12 +324,12 @@ TEST_F(ConfigKeys, NamesUnknownWords) {
     Check check;
   } cases[] = {
       {"declinaton 10 end", "declinaton ignored (did you mean declination?)|10 ignored|",
-       [](const Parsed& r) { EXPECT_EQ(r.gui.declination, 0.0f); }},
+       [](const Parsed& r) { EXPECT_EQ(r.gui.record.declination, 0.0f); }},
       {"smoth 5 end", "smoth ignored (did you mean smooth?)|5 ignored|",
        [](const Parsed& r) { EXPECT_EQ(r.wp.smoothFactor, 1); }},
       {"Tagon_hms 10 0 0 end",
        "Tagon_hms ignored (did you mean tagon_hms?)|10 ignored|0 ignored|0 ignored|",
-       [](const Parsed& r) { EXPECT_EQ(r.gui.tagOnSec, 0.0f); }},
+       [](const Parsed& r) { EXPECT_EQ(r.gui.record.tagOnSec, 0.0f); }},
       {"naem x marker_file_T3 m.txt end",
        "naem ignored (did you mean name?)|x ignored|marker_file_T3 ignored (did you mean "
        "marker_file_T2?)|m.txt ignored|",
@@ -347,7 +347,7 @@ TEST_F(ConfigKeys, NamesUnknownWords) {
       // Every value consumed, also words a key looks up and file names.
       {"tagon_hms 10 20 30 tag XYZ animal ORCA name declination vec_file speed "
        "acou_raw b 3 lat_lon_t 1 2 3 end",
-       "", [](const Parsed& r) { EXPECT_STREQ(r.gui.trackName, "declination"); }},
+       "", [](const Parsed& r) { EXPECT_STREQ(r.gui.requests.trackName, "declination"); }},
       // A word a numeric key gave back is a word of its own; so is the number
       // of a spectrogram key without an Acousonde tag.
       {"tagon_hms 1 x 3 spectrogram snd 7 end", "x ignored|3 ignored|7 ignored|", nullptr},
@@ -399,16 +399,16 @@ TEST_F(ConfigKeys, RefusesNonPositiveRatesAndFactors) {
     r.err = readConfigText(r.wp, c.text, &r.result);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.wp.smoothFactor, 1);
-    EXPECT_FLOAT_EQ(r.gui.sampleRate, 2.0f);
-    EXPECT_FLOAT_EQ(r.gui.secPerSample, 0.5f);
-    EXPECT_EQ(r.gui.rawSmooth, 25);
-    EXPECT_FLOAT_EQ(r.gui.rawSampleRate, 5.0f);
+    EXPECT_FLOAT_EQ(r.gui.record.sampleRate, 2.0f);
+    EXPECT_FLOAT_EQ(r.gui.record.secPerSample, 0.5f);
+    EXPECT_EQ(r.gui.record.rawSmooth, 25);
+    EXPECT_FLOAT_EQ(r.gui.record.rawSampleRate, 5.0f);
   }
   // A refused value keeps an earlier accepted one.
   Parsed r;
   readConfigText(r.wp, "smooth 5 smooth 0 end", &r.result);
   EXPECT_EQ(r.wp.smoothFactor, 5);
-  EXPECT_FLOAT_EQ(r.gui.sampleRate, 1.0f);
+  EXPECT_FLOAT_EQ(r.gui.record.sampleRate, 1.0f);
 }
 
 // Every numeric key: a value that is not wholly a finite number, or lies
@@ -422,19 +422,19 @@ TEST_F(ConfigKeys, NumericKeysRefuseValuesOutsideTheirQuantity) {
     Check check;
   } cases[] = {
       {"tagon_hms 24 0 0", "bad value tagon_hms 24 0 0, keeping 0 0 0",
-       [](const Parsed& r) { EXPECT_EQ(r.gui.tagOnSec, 0.0f); }},
+       [](const Parsed& r) { EXPECT_EQ(r.gui.record.tagOnSec, 0.0f); }},
       {"tagon_hms 10 60 0", "bad value tagon_hms 10 60 0, keeping 0 0 0", nullptr},
       {"tagon_hms 10 0 -1", "bad value tagon_hms 10 0 -1, keeping 0 0 0", nullptr},
       {"tagon_hms 2147483647 0 0", "bad value tagon_hms 2147483647 0 0, keeping 0 0 0", nullptr},
       {"tagon_hms 99999999999 0 0", "bad value tagon_hms 99999999999 0 0, keeping 0 0 0", nullptr},
       {"tagon_hms 23 59 59", "",
-       [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.tagOnSec, 86399.0f); }},
+       [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.record.tagOnSec, 86399.0f); }},
       // Tag 2 may start after tag 1: a negative offset.
       {"tagon_hms 10 0 0 tagon_hms_2 10 0 30", "",
        [](const Parsed& r) { EXPECT_EQ(r.wp.tag2Offset, -30); }},
       {"tagon_hms_2 25 0 0", "bad value tagon_hms_2 25 0 0, keeping 0", nullptr},
       {"lat_lon_t nan 0 0", "bad value lat_lon_t nan 0 0, keeping 0 0 0",
-       [](const Parsed& r) { EXPECT_FALSE(r.gui.fixesLatLon); }},
+       [](const Parsed& r) { EXPECT_FALSE(r.gui.record.fixesLatLon); }},
       {"lat_lon_t 10 inf 0", "bad value lat_lon_t 10 inf 0, keeping 0 0 0", nullptr},
       {"lat_lon_t -91 10 12", "bad value lat_lon_t -91 10 12, keeping 0 0 0", nullptr},
       {"lat_lon_t 45 -181 12", "bad value lat_lon_t 45 -181 12, keeping 0 0 0", nullptr},
@@ -445,16 +445,16 @@ TEST_F(ConfigKeys, NumericKeysRefuseValuesOutsideTheirQuantity) {
       {"lat_lon_t 4700000.5 350000.25 9.5", "",
        [](const Parsed& r) { EXPECT_DOUBLE_EQ(r.wp.fixes->originNorth, 4700000.5); }},
       {"speed nan", "bad value speed nan, keeping 0.5",
-       [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.defaultSpeed, 0.5f); }},
+       [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.track.defaultSpeed, 0.5f); }},
       {"speed -1", "bad value speed -1, keeping 0.5", nullptr},
       {"speed 50", "bad value speed 50, keeping 0.5", nullptr},
       {"speed 1,5", "bad value speed 1,5, keeping 0.5", nullptr},
-      {"speed 0", "", [](const Parsed& r) { EXPECT_EQ(r.gui.defaultSpeed, 0.0f); }},
+      {"speed 0", "", [](const Parsed& r) { EXPECT_EQ(r.gui.track.defaultSpeed, 0.0f); }},
       {"declination 181", "bad value declination 181, keeping 0", nullptr},
-      {"declination -180", "", [](const Parsed& r) { EXPECT_EQ(r.gui.declination, -180.0f); }},
+      {"declination -180", "", [](const Parsed& r) { EXPECT_EQ(r.gui.record.declination, -180.0f); }},
       {"raw_smooth 10001", "bad value raw_smooth 10001, keeping 25", nullptr},
       {"raw_smooth 2147483647", "bad value raw_smooth 2147483647, keeping 25", nullptr},
-      {"raw_smooth 10000", "", [](const Parsed& r) { EXPECT_EQ(r.gui.rawSmooth, 10000); }},
+      {"raw_smooth 10000", "", [](const Parsed& r) { EXPECT_EQ(r.gui.record.rawSmooth, 10000); }},
       {"raw_sample 1e-9", "bad value raw_sample 1e-9, keeping 5", nullptr},
       {"raw_sample 1e30", "bad value raw_sample 1e30, keeping 5", nullptr},
       {"smooth 10001", "bad value smooth 10001, keeping 1", nullptr},
@@ -539,12 +539,12 @@ TEST_F(ConfigKeys, WordsAreCutToTheirBuffers) {
   EXPECT_STREQ(r.wp.dataFileName2, "");
   EXPECT_EQ(std::strlen(r.result.fixFileName), 29u);
   EXPECT_NE(r.err.find("CONFIG :: value of fix_file too long"), std::string::npos);
-  EXPECT_EQ(r.gui.tagType, TAG_DTAG);
+  EXPECT_EQ(r.gui.record.tagType, TAG_DTAG);
   EXPECT_NE(r.err.find("TAG ACOUSONDE\n"), std::string::npos);
-  EXPECT_EQ(std::string(r.gui.trackName), std::string(19, 'n'));
-  EXPECT_EQ(std::string(r.gui.outputName), std::string(29, 'n'));
+  EXPECT_EQ(std::string(r.gui.requests.trackName), std::string(19, 'n'));
+  EXPECT_EQ(std::string(r.gui.requests.outputName), std::string(29, 'n'));
   EXPECT_NE(r.err.find("CONFIG :: value of name too long"), std::string::npos);
-  EXPECT_EQ(r.gui.categoryCount, 0);  // the field after trackName is untouched
+  EXPECT_EQ(r.gui.contents.categoryCount, 0);  // the field after trackName is untouched
 }
 
 // The configuration's own name becomes the data file of tag_id, cut to fit.

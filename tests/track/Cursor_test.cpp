@@ -102,7 +102,7 @@ TEST_F(CursorTest, AdvanceWrapsAtTheEndClampsAtTheStartAndKeepsTheTime) {
       {40, -50, 20, 20, 10.0f},    // before the start: held at 20
       {100, 5, 105, 105, 52.5f},
   };
-  gui_.sampleRate = 2.0f;
+  gui_.record.sampleRate = 2.0f;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.cursor) + " + " + std::to_string(c.k));
     wp_.cursor = c.cursor;
@@ -257,27 +257,27 @@ TEST_F(CursorTest, UpdatePerformsTheRequestsInItsOrder) {
     wp_.setPoint = 100;
     wp_.sectionShown = true;
     wp_.sideRollPending = false;
-    gui_.interactionMode = c.mode;
-    gui_.lastControlId = c.lastControlId;
-    gui_.saveFileRequest = c.saveFile;
-    gui_.newFileRequest = c.newFile;
-    gui_.statsModeRequest = c.statsMode;
-    gui_.pendingAction = c.pending;
-    gui_.examplePart = EXAMPLE_END;
-    gui_.updateRequested = true;
+    gui_.requests.interactionMode = c.mode;
+    gui_.requests.lastControlId = c.lastControlId;
+    gui_.requests.saveFileRequest = c.saveFile;
+    gui_.requests.newFileRequest = c.newFile;
+    gui_.requests.statsModeRequest = c.statsMode;
+    gui_.requests.pendingAction = c.pending;
+    gui_.requests.examplePart = EXAMPLE_END;
+    gui_.requests.updateRequested = true;
 
     StreamCapture cap(2);
     wp_.Update();
     EXPECT_EQ(cap.finish(), c.messages);
     EXPECT_EQ(calls, c.calls);
-    EXPECT_EQ(gui_.pendingAction, c.pendingAfter);
+    EXPECT_EQ(gui_.requests.pendingAction, c.pendingAfter);
     EXPECT_EQ(wp_.setPoint, c.setPointMoved ? 345 : 100);
     EXPECT_EQ(wp_.sideRollPending, c.setPointMoved);
     EXPECT_EQ(wp_.sectionShown, c.sectionShown);
-    EXPECT_FALSE(gui_.saveFileRequest);
-    EXPECT_EQ(gui_.newFileRequest, c.newFileAfter);
-    EXPECT_EQ(gui_.statsModeRequest, c.statsAfter);
-    EXPECT_FALSE(gui_.updateRequested);
+    EXPECT_FALSE(gui_.requests.saveFileRequest);
+    EXPECT_EQ(gui_.requests.newFileRequest, c.newFileAfter);
+    EXPECT_EQ(gui_.requests.statsModeRequest, c.statsAfter);
+    EXPECT_FALSE(gui_.requests.updateRequested);
     EXPECT_EQ(wp_.cursor, 345);
   }
 }
@@ -290,7 +290,7 @@ TEST_F(CursorTest, SetOutsideTheKeyPointModeHighlightsTheSection) {
                {MODE_DIVE_CLASSES, true},      {MODE_TAG_GRAVITY, true},
                {MODE_SECTION_HISTOGRAMS, true}};
   for (const auto& c : cases) {
-    gui_.interactionMode = c.mode;
+    gui_.requests.interactionMode = c.mode;
     wp_.sectionShown = false;
     wp_.setTime();
     EXPECT_EQ(wp_.sectionShown, c.shown) << c.mode;
@@ -299,29 +299,29 @@ TEST_F(CursorTest, SetOutsideTheKeyPointModeHighlightsTheSection) {
 
 TEST_F(CursorTest, RequestsWaitingBehindSaveFileRunAtTheNextUpdate) {
   // "Save File" together with "Rec".
-  gui_.pendingAction = ACTION_END_SECTION;
-  gui_.saveFileRequest = true;
+  gui_.requests.pendingAction = ACTION_END_SECTION;
+  gui_.requests.saveFileRequest = true;
   wp_.Update();
   EXPECT_EQ(calls, "closeSampleFile openSampleFile(0)");
   calls.clear();
   wp_.Update();
   EXPECT_EQ(calls, "setMaxDepth saveKeyPoints");
-  EXPECT_EQ(gui_.pendingAction, ACTION_NONE);
+  EXPECT_EQ(gui_.requests.pendingAction, ACTION_NONE);
 }
 
 TEST_F(CursorTest, StickyModesRepeatAtEveryUpdate) {
   // The last control event stays a category button: a key point per Update.
-  gui_.pendingAction = ACTION_NONE;
-  gui_.lastControlId = 81;
+  gui_.requests.pendingAction = ACTION_NONE;
+  gui_.requests.lastControlId = 81;
   for (int i = 0; i < 3; ++i) wp_.Update();
   EXPECT_EQ(calls, "saveKeyPoints saveKeyPoints saveKeyPoints");
 
   // "Save Track" stays on: the files are written at each Update, Set included.
   calls.clear();
-  gui_.lastControlId = 3;
-  gui_.interactionMode = MODE_SAVE_TRACK;
+  gui_.requests.lastControlId = 3;
+  gui_.requests.interactionMode = MODE_SAVE_TRACK;
   wp_.Update();
-  gui_.pendingAction = ACTION_SET_TIME;
+  gui_.requests.pendingAction = ACTION_SET_TIME;
   wp_.Update();
   EXPECT_EQ(calls, "writeFrameTrack writeFrameTrack");
 }
@@ -337,9 +337,9 @@ TEST_F(SaveTrackUpdateTest, EveryUpdateRewritesBothTrackFiles) {
   t->sampleInterval = 0.5f;
   wp.track = t;
   wp.nSamples = 300;
-  boundedCopy(gui.trackName, kTrackNameSize, "saved");
-  gui.interactionMode = MODE_SAVE_TRACK;
-  gui.pendingAction = ACTION_NONE;
+  boundedCopy(gui.requests.trackName, kTrackNameSize, "saved");
+  gui.requests.interactionMode = MODE_SAVE_TRACK;
+  gui.requests.pendingAction = ACTION_NONE;
   for (int i = 0; i < 2; ++i) {
     std::remove("saved.vec");
     std::remove("wsaved.txt");
@@ -356,7 +356,7 @@ TEST_F(CursorTest, TabbingStepsThroughTheMarkersWithinTheTrack) {
   wp_.markerIndex = new int[4]{50, 500, 990, 5};  // freed by the central object
   wp_.markerCount = 4;
   wp_.currentMarker = 0;
-  gui_.hasMarkers = true;
+  gui_.contents.hasMarkers = true;
   const struct {
     int k, marker, cursor;
   } steps[] = {
@@ -382,9 +382,9 @@ TEST_F(CursorTest, TabbingStepsThroughTheMarkersWithinTheTrack) {
 TEST_F(CursorTest, TabbingWithTheSpectrogramStartsTheSoundViewBeforeTheMarker) {
   wp_.markerIndex = new int[2]{600, 500};
   wp_.markerCount = 2;
-  gui_.hasMarkers = true;
-  gui_.showSpectrogram = true;
-  gui_.secPerSample = 0.5f;
+  gui_.contents.hasMarkers = true;
+  gui_.sound.showSpectrogram = true;
+  gui_.record.secPerSample = 0.5f;
   wp_.tabbing(1);
   EXPECT_EQ(wp_.cursor, 487);
   EXPECT_FLOAT_EQ(wp_.cursorTime, 243.5f);
@@ -392,14 +392,14 @@ TEST_F(CursorTest, TabbingWithTheSpectrogramStartsTheSoundViewBeforeTheMarker) {
 }
 
 TEST_F(CursorTest, TabbingThroughDivesUnlessMarkersTakeOver) {
-  gui_.interactionMode = MODE_DIVE_CLASSES;
+  gui_.requests.interactionMode = MODE_DIVE_CLASSES;
   wp_.tabbing(-1);
   EXPECT_EQ(wp_.cursor, 699);
   EXPECT_EQ(calls, "nextSortedDive(-1)");
 
   // Markers win; a marker flag without markers leaves the dive jump.
   calls.clear();
-  gui_.hasMarkers = true;
+  gui_.contents.hasMarkers = true;
   wp_.markerCount = 0;
   wp_.tabbing(1);
   EXPECT_EQ(wp_.cursor, 701);
@@ -409,7 +409,7 @@ TEST_F(CursorTest, TabbingThroughDivesUnlessMarkersTakeOver) {
   EXPECT_EQ(wp_.cursor, 333);
 
   // Markers only: the cursor stays when the list is empty.
-  gui_.interactionMode = MODE_KEY_POINTS;
+  gui_.requests.interactionMode = MODE_KEY_POINTS;
   wp_.markerCount = 0;
   wp_.cursor = 444;
   wp_.tabbing(1);
@@ -417,16 +417,16 @@ TEST_F(CursorTest, TabbingThroughDivesUnlessMarkersTakeOver) {
 }
 
 TEST_F(CursorTest, TabsetFlagsTheSelectedDiveAndJumpsToTheNext) {
-  gui_.selectedClass = 7;
+  gui_.selection.selectedClass = 7;
   wp_.tabset(true);
-  EXPECT_TRUE(gui_.classSelected[7]);
+  EXPECT_TRUE(gui_.selection.classSelected[7]);
   EXPECT_EQ(wp_.cursor, 701);
   wp_.tabset(false);
-  EXPECT_FALSE(gui_.classSelected[7]);
+  EXPECT_FALSE(gui_.selection.classSelected[7]);
 
   // A selection outside the dive list flags nothing but still jumps.
   for (int s : {-1, kMaxDives}) {
-    gui_.selectedClass = s;
+    gui_.selection.selectedClass = s;
     wp_.cursor = 0;
     wp_.tabset(true);
     EXPECT_EQ(wp_.cursor, 701);

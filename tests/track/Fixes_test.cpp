@@ -20,8 +20,8 @@ class FixesTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    gui.tagOnSec = 10 * 3600.0f;  // tag-on 10:00:00
-    gui.sampleRate = 2.0f;        // Hz
+    gui.record.tagOnSec = 10 * 3600.0f;  // tag-on 10:00:00
+    gui.record.sampleRate = 2.0f;        // Hz
   }
   GUIstruct gui;
 };
@@ -56,8 +56,8 @@ TEST_F(FixesTest, AllFourFormsGiveTheSameSamplesAndMetres) {
   for (const auto& c : cases) {
     writeFile("fix.txt", c.text);
     GUIstruct g;
-    g.tagOnSec = gui.tagOnSec;
-    g.sampleRate = gui.sampleRate;
+    g.record.tagOnSec = gui.record.tagOnSec;
+    g.record.sampleRate = gui.record.sampleRate;
     Fixes fixes(&g);
     // A lat_lon_t origin of the configuration is replaced by the first fix.
     fixes.originNorth = 1.0;
@@ -70,7 +70,7 @@ TEST_F(FixesTest, AllFourFormsGiveTheSameSamplesAndMetres) {
     EXPECT_NE(log.find("fix.txt: 1 fix out of time order; the fixes are sorted by time\n"),
               std::string::npos)
         << c.name;
-    EXPECT_EQ(g.fixesLatLon, c.latLon) << c.name;
+    EXPECT_EQ(g.record.fixesLatLon, c.latLon) << c.name;
     EXPECT_DOUBLE_EQ(fixes.originTime, 9.75) << c.name;
     EXPECT_DOUBLE_EQ(fixes.originNorth, c.latLon ? 60.0 : 5000.0) << c.name;
     EXPECT_DOUBLE_EQ(fixes.originEast, c.latLon ? -122.299 : 2990.0) << c.name;
@@ -235,8 +235,8 @@ TEST_F(FixesTest, ClockTimesRunOnPastMidnight) {
     int h = 0, m = 0, sec = 0;
     ASSERT_EQ(std::sscanf(c.tagOn, "%d:%d:%d", &h, &m, &sec), 3);
     GUIstruct g;
-    g.tagOnSec = static_cast<float>(h * 3600 + m * 60 + sec);
-    g.sampleRate = 2.0f;
+    g.record.tagOnSec = static_cast<float>(h * 3600 + m * 60 + sec);
+    g.record.sampleRate = 2.0f;
     writeFile("fix.txt", c.text);
     Fixes fixes(&g);
     StreamCapture err(2);
@@ -261,7 +261,7 @@ TEST_F(FixesTest, ClockTimesRunOnPastMidnight) {
 
 // Seconds keep their fraction, so a fix lands on its own sample (5 Hz).
 TEST_F(FixesTest, ClockSecondsKeepTheirFraction) {
-  gui.sampleRate = 5.0f;
+  gui.record.sampleRate = 5.0f;
   writeFile("fix.txt",
             "HMS 5\nT N E\n10:02:30.8 0 0\n10:02:31.19 0 0\n10:03:59.95 0 0\n10:04:60.0 0 0\n"
             "10:05:00.4 0 0\n");
@@ -317,7 +317,7 @@ TEST_F(FixesTest, SecondColumnWordOtherThanLatMeansMetres) {
     Fixes fixes(&g);
     fixes.Load("fix.txt");
     ASSERT_EQ(fixes.fixCount, 2) << word;
-    EXPECT_FALSE(g.fixesLatLon) << word;
+    EXPECT_FALSE(g.record.fixesLatLon) << word;
     EXPECT_DOUBLE_EQ(fixes.fixNorth[1], 0.5) << word;
     EXPECT_DOUBLE_EQ(fixes.fixEast[1], 0.5) << word;
   }
@@ -407,14 +407,14 @@ TEST_F(FixesTest, MalformedFilesAreReadSafely) {
   for (const auto& c : cases) {
     writeFile("fix.txt", c.text);
     GUIstruct g;
-    g.tagOnSec = 36000.0f;
-    g.sampleRate = 2.0f;
+    g.record.tagOnSec = 36000.0f;
+    g.record.sampleRate = 2.0f;
     Fixes fixes(&g);
     StreamCapture err(2);
     fixes.Load("fix.txt");
     const std::string log = err.finish();
     EXPECT_EQ(fixes.fixCount, c.count) << c.what;
-    EXPECT_FALSE(g.fixesLatLon) << c.what;
+    EXPECT_FALSE(g.record.fixesLatLon) << c.what;
     EXPECT_NE(log.find(c.message), std::string::npos) << c.what << "\n" << log;
     // Success is said only of a file whose count was taken.
     const std::string said = c.message;

@@ -24,9 +24,9 @@ constexpr double kStrokeHz = 0.125;   // fluking frequency
 
 // Fills trk (allocated here for n samples) and sets gui's time base.
 inline void build(GUIstruct& gui, Track& trk, int n) {
-  gui.sampleRate = kSampleRate;
-  gui.secPerSample = 1.0f / kSampleRate;
-  gui.declination = 0.0f;
+  gui.record.sampleRate = kSampleRate;
+  gui.record.secPerSample = 1.0f / kSampleRate;
+  gui.record.declination = 0.0f;
   trk.allocTrackMem(n);
   trk.sampleInterval = 1.0f / kSampleRate;
   trk.accelUnit = new float[n][3]();

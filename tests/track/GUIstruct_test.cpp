@@ -10,20 +10,20 @@
 // rate, so a fresh record must agree with itself.
 TEST(GUIstructTest, FreshRecordTextFieldsAndRateAgree) {
   GUIstruct g;
-  EXPECT_STREQ(g.outputName, "Sample");
-  EXPECT_STREQ(g.trackName, "_");
-  EXPECT_FLOAT_EQ(g.secPerSample * g.sampleRate, 1.0f);
+  EXPECT_STREQ(g.requests.outputName, "Sample");
+  EXPECT_STREQ(g.requests.trackName, "_");
+  EXPECT_FLOAT_EQ(g.record.secPerSample * g.record.sampleRate, 1.0f);
 }
 
 TEST(GUIstructTest, BoundedCopyKeepsTheTerminatorInsideEachTextField) {
   GUIstruct g;
   const std::string longWord(40, 'w');
-  EXPECT_FALSE(boundedCopy(g.outputName, kOutputNameSize, longWord.c_str()));
-  EXPECT_FALSE(boundedCopy(g.trackName, kTrackNameSize, longWord.c_str()));
-  EXPECT_EQ(std::strlen(g.outputName), 29u);
-  EXPECT_EQ(std::strlen(g.trackName), 19u);
+  EXPECT_FALSE(boundedCopy(g.requests.outputName, kOutputNameSize, longWord.c_str()));
+  EXPECT_FALSE(boundedCopy(g.requests.trackName, kTrackNameSize, longWord.c_str()));
+  EXPECT_EQ(std::strlen(g.requests.outputName), 29u);
+  EXPECT_EQ(std::strlen(g.requests.trackName), 19u);
   // The field after trackName is untouched.
-  EXPECT_EQ(g.categoryCount, 0);
-  EXPECT_TRUE(boundedCopy(g.trackName, kTrackNameSize, "dive7"));
-  EXPECT_STREQ(g.trackName, "dive7");
+  EXPECT_EQ(g.contents.categoryCount, 0);
+  EXPECT_TRUE(boundedCopy(g.requests.trackName, kTrackNameSize, "dive7"));
+  EXPECT_STREQ(g.requests.trackName, "dive7");
 }

@@ -31,8 +31,8 @@ class GeorefTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    gui.secPerSample = 0.5f;
-    gui.sampleRate = 2.0f;
+    gui.record.secPerSample = 0.5f;
+    gui.record.sampleRate = 2.0f;
     wp = std::make_unique<whalePath>(&gui);  // georefShiftPending set, as at start-up
   }
 
@@ -93,7 +93,7 @@ TEST_F(GeorefTest, ToggleShiftsOnceThenOnlyShowsAndHides) {
   StreamCapture err(2);
   wp->toggleGeoref();
   EXPECT_TRUE(wp->showFixes);
-  EXPECT_FALSE(gui.georefShiftPending);
+  EXPECT_FALSE(gui.track.georefShiftPending);
   for (int i : {0, 100, 999}) {
     EXPECT_FLOAT_EQ(wp->track->x[i], 5.0f) << i;
     EXPECT_FLOAT_EQ(wp->track->y[i], i + 3.0f) << i;
@@ -115,7 +115,7 @@ TEST_F(GeorefTest, AdjustSpreadsBetweenFixesAndUndoRestores) {
 
   // First 'a': the whole track moves onto fix 0, the cursor on to fix 1.
   wp->adjustForward();
-  EXPECT_FALSE(gui.georefShiftPending);
+  EXPECT_FALSE(gui.track.georefShiftPending);
   for (int i : {0, 100, 999}) {
     EXPECT_FLOAT_EQ(wp->track->x[i], 2.0f) << i;
     EXPECT_FLOAT_EQ(wp->track->y[i], i + 1.0f) << i;
@@ -175,7 +175,7 @@ TEST_F(GeorefTest, UndoBeforeAnyAdjustmentDoesNothing) {
   EXPECT_EQ(ys(), y);
   EXPECT_EQ(wp->currentFix, 1);
   EXPECT_EQ(wp->cursor, 400);
-  EXPECT_TRUE(gui.georefShiftPending);
+  EXPECT_TRUE(gui.track.georefShiftPending);
 }
 
 // ---- drift toward the fixes -----------------------------------------------------------
@@ -307,7 +307,7 @@ TEST_F(GeorefTest, StepsWithoutFixesAreRefused) {
       EXPECT_EQ(ys(), y) << s.name;
       EXPECT_EQ(wp->cursor, cursor) << s.name;
       EXPECT_FALSE(wp->showFixes) << s.name;
-      EXPECT_TRUE(gui.georefShiftPending) << s.name;
+      EXPECT_TRUE(gui.track.georefShiftPending) << s.name;
     }
   }
 }
@@ -440,9 +440,9 @@ TEST_F(GeorefTest, UnorderedAndRepeatedFixesGiveTheCleanResult) {
     repeated += row + row.substr(0, row.find(' ')) + " 4700500.00 350500.00\n";
   }
 
-  gui.tagOnSec = 10 * 3600.0f;  // the simulated tag-on, 10:00:00
-  gui.sampleRate = 5.0f;
-  gui.secPerSample = 0.2f;
+  gui.record.tagOnSec = 10 * 3600.0f;  // the simulated tag-on, 10:00:00
+  gui.record.sampleRate = 5.0f;
+  gui.record.secPerSample = 0.2f;
   const int n = static_cast<int>(sim.scenario().totalDuration() / 0.2) - 1;
   // Runs the keys ("a" for each fix and one more) or the drift pass on the
   // record with the fix file text; returns the track and the log.
@@ -542,7 +542,7 @@ TEST_F(GeorefTest, MarkerTableAndCursorLine) {
   setFixes({{100, 0.0, 100.0}});
   wp->fixes->originEast = 500000.0;  // metric fixes, m
   wp->fixes->originNorth = 4000000.0;
-  gui.tagOnHours = 9.0f;
+  gui.record.tagOnHours = 9.0f;
   for (int i = 0; i < 1000; ++i) wp->track->x[i] = 12.5f;
   int markers[3] = {615, 4000, 0};  // 307.5 s after tag-on; outside; tag-on
   wp->markerIndex = markers;

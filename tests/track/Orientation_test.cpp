@@ -57,7 +57,7 @@ class OrientationTest : public ::testing::Test {
       track->northRef = new float[n][3]();
     }
     track->sampleInterval = 0.2f;
-    gui.sampleRate = 5.0f;
+    gui.record.sampleRate = 5.0f;
   }
 
   // Tag axes aligned with world east, north, up, and a frame whose forward,
@@ -133,9 +133,9 @@ TEST_F(OrientationTest, DefineTrackStepsAlongTheUnitForwardAxis) {
     SCOPED_TRACE(testing::Message() << "declination " << c.declination << " model " << c.model);
     make(5);
     alignedReferences();
-    gui.declination = c.declination;
-    gui.defaultSpeed = 0.5f;
-    gui.georefShiftPending = true;
+    gui.record.declination = c.declination;
+    gui.track.defaultSpeed = 0.5f;
+    gui.track.georefShiftPending = true;
     for (int i = 0; i < 5; ++i) {
       track->z[i] = -3.0f - i;
       track->modelSpeed[i] = c.model;
@@ -173,8 +173,8 @@ TEST_F(OrientationTest, DefineTrackStartsAtTheOriginOnlyBeforeTheGeoreferencingS
     SCOPED_TRACE(testing::Message() << "pending " << c.pending << " start " << c.start);
     make(30);
     alignedReferences();
-    gui.defaultSpeed = 0.5f;
-    gui.georefShiftPending = c.pending;
+    gui.track.defaultSpeed = 0.5f;
+    gui.track.georefShiftPending = c.pending;
     for (int i = 0; i < 30; ++i) {
       track->x[i] = 100.0f + i;
       track->y[i] = 200.0f + i;
@@ -203,9 +203,9 @@ TEST_F(OrientationTest, RebuildOfAnyStretchMatchesTheWholeRebuildSampleForSample
   // start and end anywhere must give the same samples as a whole rebuild).
   const int n = 301;
   make(n);
-  gui.defaultSpeed = 1.5f;
-  gui.declination = 10.0f;
-  gui.georefShiftPending = false;
+  gui.track.defaultSpeed = 1.5f;
+  gui.record.declination = 10.0f;
+  gui.track.georefShiftPending = false;
   auto angles = [](int i, double out[3]) {
     const bool level = i < 40;
     out[0] = level ? 0.0 : 170.0 * std::sin(i / 37.0);  // heading, magnetic
@@ -368,7 +368,7 @@ TEST_F(OrientationTest, MakeTrackAnglesMeasuresTurnsBetweenForwardAxes) {
   const double hpr[5][3] = {
       {0, 0, 0}, {step, 0, 0}, {step, -nod, 0}, {step, -nod - step, 0}, {step, -nod - step, 0}};
   make(5, false);
-  gui.sampleRate = 2.0f;
+  gui.record.sampleRate = 2.0f;
   for (int i = 0; i < 5; ++i)
     bodyAxes(hpr[i][0], hpr[i][1], hpr[i][2], track->forward[i], track->lateral[i],
              track->dorsal[i]);
@@ -394,7 +394,7 @@ TEST_F(OrientationTest, MakeTrackAnglesMeasuresTurnsBetweenForwardAxes) {
 
 TEST_F(OrientationTest, YawRateIsNotLimited) {
   make(3, false);
-  gui.sampleRate = 1.0f;
+  gui.record.sampleRate = 1.0f;
   bodyAxes(0, 0, 0, track->forward[0], track->lateral[0], track->dorsal[0]);
   bodyAxes(120, 0, 0, track->forward[1], track->lateral[1], track->dorsal[1]);
   track->makeTrackAngles(3);
@@ -418,7 +418,7 @@ TEST_F(OrientationTest, DifferentiateClipsLargeRatesIntoTheExistingArray) {
     SCOPED_TRACE(testing::Message()
                  << "sampleRate " << c.sampleRate << " step " << c.before << " -> " << c.after);
     make(6, false);
-    gui.sampleRate = c.sampleRate;
+    gui.record.sampleRate = c.sampleRate;
     const float series[6] = {c.before, c.before, c.before, c.after, c.after, c.after};
     float* result = track->headingRate;
     for (int i = 0; i < 6; ++i) result[i] = 99.0f;
@@ -484,7 +484,7 @@ TEST_F(OrientationTest, RollBeyondFortyDegreesColoursTheSampleYellow) {
 
 TEST_F(OrientationTest, MakeTrackBoxBuildsEdgesAndTheFlukingLine) {
   make(4, false);
-  gui.flukingGain = 1.5f;  // 0.3 m per unit of fluking signal
+  gui.track.flukingGain = 1.5f;  // 0.3 m per unit of fluking signal
   const float fluke[3] = {5.0f, 0.0f, -1.0f};
   for (int i = 0; i < 4; ++i) {
     set3(track->lateral[i], 0.6f, 0.8f, 0.0f);
@@ -551,9 +551,9 @@ TEST_F(OrientationTest, SetGravCalibratesOnTheStretchAndRebuilds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "fromCursor " << c.fromCursor << " pending " << c.pending);
     make(40);
-    gui.azimuthFromCursor = c.fromCursor;
-    gui.georefShiftPending = c.pending;
-    gui.defaultSpeed = 0.5f;
+    gui.track.azimuthFromCursor = c.fromCursor;
+    gui.track.georefShiftPending = c.pending;
+    gui.track.defaultSpeed = 0.5f;
     for (int i = 0; i < 40; ++i) {
       sensorSample(i, 0.0, 0.0, 0.0);  // level, heading magnetic north
       track->x[i] = 100.0f + i;
@@ -627,7 +627,7 @@ TEST_F(OrientationTest, DegenerateReferencesGiveZeroAxesNotNaN) {
   // Samples 0 ... 19: accelerometer parallel to the magnetometer (no
   // horizontal reference); the rest a normal level animal heading east.
   make(40);
-  gui.georefShiftPending = true;
+  gui.track.georefShiftPending = true;
   for (int i = 0; i < 40; ++i) sensorSample(i, 90.0, 0.0, 0.0);
   for (int i = 0; i < 20; ++i) {
     set3(track->magUnit[i], -track->accelUnit[i][0], -track->accelUnit[i][1],

@@ -231,7 +231,7 @@ TEST_F(StreamedLoad, BinaryDtagDecimatesAsTheWholeRecord) {
     file += std::string(5, '\x01');  // a tail shorter than a record
     ASSERT_TRUE(writeFile("s.bin", file));
 
-    gui.rawSmooth = c.k;
+    gui.record.rawSmooth = c.k;
     Track t(&gui, 0);
     StreamCapture cap(2);
     const int m = t.loadBinaryRaw("s.bin");
@@ -286,7 +286,7 @@ TEST_F(StreamedLoad, TextBlocksDecimateAsTheWholeRecord) {
     }
   }
   ASSERT_TRUE(writeFile("s.amd", text));
-  gui.rawSmooth = k;
+  gui.record.rawSmooth = k;
   Track t(&gui, 0);
   StreamCapture cap(2);
   const int m = t.loadAskiiAMd("s.amd");

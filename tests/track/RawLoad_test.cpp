@@ -24,8 +24,8 @@ class RawLoad : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    gui.rawSampleRate = 50.0f;
-    gui.rawSmooth = 10;
+    gui.record.rawSampleRate = 50.0f;
+    gui.record.rawSmooth = 10;
   }
 
   // Loads a data set through the loader the start-up calls; stderr is kept.
@@ -157,7 +157,7 @@ TEST_F(RawLoad, BinaryDtagHeaderAndWordConversions) {
   file += std::string(10, '\x7f');
   writeFile("t.bin", file);
 
-  gui.rawSmooth = 1;  // a 2-tap window: each sample is the mean of two equal records
+  gui.record.rawSmooth = 1;  // a 2-tap window: each sample is the mean of two equal records
   Track t(&gui, 0);
   StreamCapture cap(2);
   const int n = t.loadBinaryRaw("t.bin");
@@ -345,7 +345,7 @@ TEST_F(RawLoad, DmaColumnOrder) {
   std::string text = "DMA 4\nd mx my mz ax ay az\n";
   for (int i = 0; i < 4; ++i) text += "7 0.1 0.2 0.3 0.4 0.5 0.6\n";
   writeFile("s.dma", text);
-  gui.rawSmooth = 1;
+  gui.record.rawSmooth = 1;
   Track t(&gui, 0);
   StreamCapture quiet(2);
   ASSERT_EQ(t.loadAskiiDMA("s.dma"), 3);
@@ -369,7 +369,7 @@ TEST_F(RawLoad, ThreeFilesTransformAndCounts) {
     int nA, nM, nP;
     int expected;
   } cases[] = {{4, 4, 4, 3}, {4, 8, 4, 3}, {4, 4, 3, 2}, {4, 2, 9, 1}, {4, 4, -3, 0}};
-  gui.rawSmooth = 1;
+  gui.record.rawSmooth = 1;
   for (const auto& c : cases) {
     writeFile("b_acc.txt", triples("acc", c.nA, c.nA, "1 2 3\n"));
     writeFile("b_mag.txt", triples("mag", c.nM, c.nM, "4 5 6\n"));
@@ -417,7 +417,7 @@ TEST_F(RawLoad, TextCountsAreBounded) {
   std::string text = "40\n";
   for (int i = 0; i < 40; ++i) text += "0 0 1\n";
   writeFile("short.amd", text);
-  gui.rawSmooth = 1;
+  gui.record.rawSmooth = 1;
   std::unique_ptr<Track> t = load("short.amd", RAW_ASCII_AMD);
   EXPECT_EQ(count, 16);  // n cut to 243 bytes / 14 = 17 raw samples, 16 decimated
 }
@@ -510,15 +510,15 @@ TEST_F(RawLoad, CountsAndTimeBase) {
   TagWriter w(sim);
   ASSERT_TRUE(w.writeAsciiAmd("r.amd"));
   GUIstruct defaults;
-  gui.rawSmooth = defaults.rawSmooth;
-  gui.rawSampleRate = defaults.rawSampleRate;
-  gui.secPerSample = 2.0f;  // as a configuration with "smooth 10" leaves it
+  gui.record.rawSmooth = defaults.record.rawSmooth;
+  gui.record.rawSampleRate = defaults.record.rawSampleRate;
+  gui.record.secPerSample = 2.0f;  // as a configuration with "smooth 10" leaves it
   std::unique_ptr<Track> t = load("r.amd", RAW_ASCII_AMD);
   ASSERT_EQ(count, 399);
   EXPECT_EQ(t->sampleCount, 399);
-  EXPECT_FLOAT_EQ(gui.sampleRate, 0.2f);
+  EXPECT_FLOAT_EQ(gui.record.sampleRate, 0.2f);
   EXPECT_FLOAT_EQ(t->sampleInterval, 5.0f);
-  EXPECT_FLOAT_EQ(gui.secPerSample, 5.0f);
+  EXPECT_FLOAT_EQ(gui.record.secPerSample, 5.0f);
   EXPECT_FLOAT_EQ(t->x[1] - t->x[0], 5.0f);
   EXPECT_FLOAT_EQ(t->x[398], 398 * 5.0f);
   float deepest = 0.0f;
@@ -527,7 +527,7 @@ TEST_F(RawLoad, CountsAndTimeBase) {
     EXPECT_EQ(t->y[j], 0.0f);
     deepest = std::max(deepest, t->rawDepth[j]);
   }
-  EXPECT_FLOAT_EQ(gui.bottomZ, -deepest);
+  EXPECT_FLOAT_EQ(gui.track.bottomZ, -deepest);
   EXPECT_NE(log.find("Track\tLen (sec) 1995.0\n"), std::string::npos);
   EXPECT_EQ(t->gravityDir[2], 1.0f);
   EXPECT_EQ(t->tagAzimuth, 0.0f);
@@ -558,7 +558,7 @@ TEST_F(RawLoad, DynamicAccelerationIsMeanFreeAtNinePointEight) {
   for (int i = 0; i < n; ++i) text += "0.2 0.3 0.1\n";
   for (int i = 0; i < n; ++i) text += "4\n";
   writeFile("dyn.amd", text);
-  gui.rawSmooth = 1;
+  gui.record.rawSmooth = 1;
   std::unique_ptr<Track> t = load("dyn.amd", RAW_ASCII_AMD);
   ASSERT_EQ(count, n - 1);
   const float expected[] = {-4.9f, -4.9f, -4.9f, 0.0f, 4.9f, 4.9f, 4.9f};  // m/s^2
@@ -591,7 +591,7 @@ TEST_F(RawLoad, LoadEdgeCases) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(t->sampleCount, 0);
 
-  gui.rawSmooth = 1;
+  gui.record.rawSmooth = 1;
   constantAmd("m801.amd", 802);  // 801 samples: count / 2 = 400
   t = load("m801.amd", RAW_ASCII_AMD);
   ASSERT_EQ(count, 801);

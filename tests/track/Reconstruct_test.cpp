@@ -53,8 +53,8 @@ class Reconstruct : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    gui.rawSampleRate = static_cast<float>(kRawRate);
-    gui.rawSmooth = kSmooth;
+    gui.record.rawSampleRate = static_cast<float>(kRawRate);
+    gui.record.rawSmooth = kSmooth;
     testing::internal::CaptureStderr();
     wp = new whalePath(&gui);
     testing::internal::GetCapturedStderr();
@@ -78,7 +78,7 @@ class Reconstruct : public TempDirTest {
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(count, sim.decimatedCount(kSmooth));
     wp->nSamples = count;
-    gui.dataState = DATA_RAW;
+    gui.track.dataState = DATA_RAW;
   }
 
   // A track without raw references (as from a frame-track or wtk file).
@@ -116,16 +116,16 @@ TEST_F(Reconstruct, RebuiltTrackMatchesTheSimulatedAnimal) {
     loadRecord(sim);
     Track& t = *wp->track;
     const int n = wp->nSamples;
-    gui.defaultSpeed = 1.0f;  // the simulated speed, m/s
-    gui.declination = static_cast<float>(c.declination);
-    gui.georefShiftPending = true;
+    gui.track.defaultSpeed = 1.0f;  // the simulated speed, m/s
+    gui.record.declination = static_cast<float>(c.declination);
+    gui.track.georefShiftPending = true;
 
     // Calibration stretch: 20 ... 100 s of the level first leg.
     wp->setPoint = static_cast<int>(20.0 * kRawRate / kSmooth);
     wp->cursor = static_cast<int>(100.0 * kRawRate / kSmooth);
     testing::internal::CaptureStderr();
     wp->setTagGrav();
-    ASSERT_EQ(gui.dataState, DATA_CALIBRATED);
+    ASSERT_EQ(gui.track.dataState, DATA_CALIBRATED);
     wp->rotateTag(static_cast<float>(40.0 - c.declination));  // magnetic heading of the leg
     t.defineTrack(0, n);
     testing::internal::GetCapturedStderr();
@@ -179,13 +179,13 @@ TEST_F(Reconstruct, SetTagGravCalibratesOnlyOnAUsableStretch) {
   } cases[] = {{60, 60, DATA_RAW}, {90, 30, DATA_RAW}, {30, 90, DATA_CALIBRATED}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.setPoint << " ... " << c.cursor);
-    gui.dataState = DATA_RAW;
+    gui.track.dataState = DATA_RAW;
     wp->setPoint = c.setPoint;
     wp->cursor = c.cursor;
     testing::internal::CaptureStderr();
     wp->setTagGrav();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(gui.dataState, c.state);
+    EXPECT_EQ(gui.track.dataState, c.state);
     EXPECT_EQ(wp->track->frameCalibrated, c.state == DATA_CALIBRATED);
     EXPECT_EQ(err.find("Track Made") != std::string::npos, c.state == DATA_CALIBRATED) << err;
   }
@@ -210,7 +210,7 @@ TEST_F(Reconstruct, RotateTagTurnsTheTagOnlyWhenCalibrated) {
     t.tagAzimuth = 0.0f;
     t.anteriorRot();
     const float row0 = t.tagToAnimal[0][0];
-    gui.dataState = c.state;
+    gui.track.dataState = c.state;
     wp->rotateTag(5.0f);
     EXPECT_EQ(t.tagAzimuth, c.azimuth);
     EXPECT_EQ(t.tagToAnimal[0][0] != row0, c.azimuth != 0.0f) << "frame rows follow the azimuth";
@@ -224,7 +224,7 @@ TEST_F(Reconstruct, SetTagAzimRebuildsWithTheSpeedModel) {
   loadRecord(sim);
   Track& t = *wp->track;
   const int n = wp->nSamples;
-  gui.animal = ANIMAL_HUMPBACK;
+  gui.record.animal = ANIMAL_HUMPBACK;
   wp->speedModelParams[0] = 0.4f;
   wp->speedModelParams[1] = 0.0005f;
   wp->speedModelParams[2] = 0.004f;
@@ -239,8 +239,8 @@ TEST_F(Reconstruct, SetTagAzimRebuildsWithTheSpeedModel) {
 
   wp->setPoint = 10;
   wp->cursor = 150;
-  gui.azimuthFromCursor = true;  // both the calibration and the rebuild start at the cursor
-  gui.georefShiftPending = false;
+  gui.track.azimuthFromCursor = true;  // both the calibration and the rebuild start at the cursor
+  gui.track.georefShiftPending = false;
   testing::internal::CaptureStderr();
   wp->setTagGrav();
   for (int j = 0; j < n; ++j) t.x[j] = 1000.0f + j;  // marks what the rebuild must keep
@@ -264,16 +264,16 @@ TEST_F(Reconstruct, SetTagAzimRebuildsWithTheSpeedModel) {
 TEST_F(Reconstruct, SaveTrackBeforeTheFirstCalibrationKeepsTheEarlierPair) {
   const TagSimulator sim(TagScenario::shortRecord(kRawRate));
   loadRecord(sim);
-  boundedCopy(gui.trackName, kTrackNameSize, "demo");
+  boundedCopy(gui.requests.trackName, kTrackNameSize, "demo");
   const std::string earlierVec = "Vers2 0.200000\nNRecords 1\nan earlier, calibrated track\n";
   const std::string earlierConfig = "smooth 1\nvec_file demo.vec\nanimal BLUE\nfix_file f.txt\nend\n";
   writeFile("demo.vec", earlierVec);
   writeFile("wdemo.txt", earlierConfig);
   // As the panel's tick leaves it, with a Rec waiting in the same request.
   auto tickSaveTrack = [&] {
-    gui.interactionMode = MODE_SAVE_TRACK;
-    gui.dataState = DATA_TRACK;
-    gui.pendingAction = ACTION_END_SECTION;
+    gui.requests.interactionMode = MODE_SAVE_TRACK;
+    gui.track.dataState = DATA_TRACK;
+    gui.requests.pendingAction = ACTION_END_SECTION;
     testing::internal::CaptureStderr();
     wp->Update();
     return testing::internal::GetCapturedStderr();
@@ -287,8 +287,8 @@ TEST_F(Reconstruct, SaveTrackBeforeTheFirstCalibrationKeepsTheEarlierPair) {
             "level stretch), then Save Track\nEND SECTION debug\n\n");
   EXPECT_EQ(readFile("demo.vec"), earlierVec);
   EXPECT_EQ(readFile("wdemo.txt"), earlierConfig);
-  EXPECT_EQ(gui.interactionMode, MODE_TAG_GRAVITY);
-  EXPECT_EQ(gui.dataState, DATA_RAW);
+  EXPECT_EQ(gui.requests.interactionMode, MODE_TAG_GRAVITY);
+  EXPECT_EQ(gui.track.dataState, DATA_RAW);
   EXPECT_FALSE(wp->track->frameCalibrated);
 
   testing::internal::CaptureStderr();
@@ -361,15 +361,15 @@ TEST_F(Reconstruct, AnimalFrameRecordSetsItsOwnTagAzimuth) {
     const TagSimulator sim(truthScenario(0.0, 0.0, 0.0, c.declination));
     loadRecord(sim, TagWriter::kForwardRightUp);
     Track& t = *wp->track;
-    gui.defaultSpeed = 1.0f;
-    gui.declination = static_cast<float>(c.declination);
+    gui.track.defaultSpeed = 1.0f;
+    gui.record.declination = static_cast<float>(c.declination);
     testing::internal::CaptureStderr();
     wp->applyRecordFrame(RECORD_FRAME_ANIMAL);
     wp->setPoint = sampleAt(c.from);
     wp->cursor = sampleAt(c.to);
     wp->setTagGrav();
     const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(gui.dataState, DATA_CALIBRATED);
+    ASSERT_EQ(gui.track.dataState, DATA_CALIBRATED);
     EXPECT_FLOAT_EQ(t.tagAzimuth, t.recordForwardAzimuth());
     char line[80];
     std::snprintf(line, sizeof line, "TAG AZIMUTH %.1f deg (computed: the record's x axis forward)\n",
@@ -407,9 +407,9 @@ TEST_F(Reconstruct, TypedAzimuthIsTheStateTheRotateStepsReach) {
   // The right azimuth is the animal's magnetic heading over the stretch,
   // whatever the tag's heading on the animal.
   const int azimuth = static_cast<int>(40.0 - kDeclination);  // 48 degrees
-  gui.defaultSpeed = 1.0f;
-  gui.declination = static_cast<float>(kDeclination);
-  gui.animal = ANIMAL_HUMPBACK;
+  gui.track.defaultSpeed = 1.0f;
+  gui.record.declination = static_cast<float>(kDeclination);
+  gui.record.animal = ANIMAL_HUMPBACK;
   wp->speedModelParams[0] = 0.4f;
   wp->speedModelParams[1] = 0.0005f;
   wp->speedModelParams[2] = 0.004f;
@@ -531,11 +531,11 @@ TEST_F(Reconstruct, TypedAzimuthTakesFiniteNumbersOnly) {
   // Taken: the track turned with the constant speed (no speed model yet).
   EXPECT_FALSE(t.speedModelActive);
   for (int j = 1; j + 1 < n; j += 41) {
-    EXPECT_NEAR(t.x[j + 1] - t.x[j], t.sampleInterval * t.forward[j][0] * gui.defaultSpeed, 1e-4);
+    EXPECT_NEAR(t.x[j + 1] - t.x[j], t.sampleInterval * t.forward[j][0] * gui.track.defaultSpeed, 1e-4);
   }
 
   // A saved track is not turned any more, neither by typing nor by the arrows.
-  gui.dataState = DATA_TRACK;
+  gui.track.dataState = DATA_TRACK;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(wp->typeTagAzimuth("50"));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("TAG AZIMUTH REFUSED"), std::string::npos);

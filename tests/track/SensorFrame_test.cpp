@@ -186,9 +186,9 @@ class SensorFrame : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    gui.rawSampleRate = static_cast<float>(kRawRate);
-    gui.rawSmooth = kSmooth;
-    gui.defaultSpeed = 1.0f;  // the simulated speed, m/s
+    gui.record.rawSampleRate = static_cast<float>(kRawRate);
+    gui.record.rawSmooth = kSmooth;
+    gui.track.defaultSpeed = 1.0f;  // the simulated speed, m/s
     StreamCapture quiet(2);
     wp = new whalePath(&gui);
     quiet.finish();
@@ -216,8 +216,8 @@ class SensorFrame : public TempDirTest {
     wp->track->loadRawTagData(files.name, w.acouFileNumber, count, files.code);
     Track& t = *wp->track;
     wp->nSamples = count;
-    gui.dataState = DATA_RAW;
-    gui.georefShiftPending = true;
+    gui.track.dataState = DATA_RAW;
+    gui.track.georefShiftPending = true;
     wp->setPoint = static_cast<int>(20.0 * kRawRate / kSmooth);
     wp->cursor = static_cast<int>(120.0 * kRawRate / kSmooth);
     wp->setTagGrav();
@@ -225,7 +225,7 @@ class SensorFrame : public TempDirTest {
     t.defineTrack(0, count);
     quiet.finish();
     EXPECT_EQ(count, sim.decimatedCount(kSmooth));
-    EXPECT_EQ(gui.dataState, DATA_CALIBRATED);
+    EXPECT_EQ(gui.track.dataState, DATA_CALIBRATED);
     r.heading.assign(t.heading, t.heading + count);
     r.pitch.assign(t.pitch, t.pitch + count);
     r.roll.assign(t.roll, t.roll + count);

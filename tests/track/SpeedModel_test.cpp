@@ -336,7 +336,7 @@ class FitTest : public TempDirTest {
     wp->track = new Track(&gui, 1);
     fluking_record::build(gui, *wp->track, kSamples);
     wp->nSamples = kSamples;
-    gui.georefShiftPending = false;
+    gui.track.georefShiftPending = false;
     Track& t = *wp->track;
     t.defineTrack(0, kSamples);  // fluking signal
     float truth[3] = {kTrueParams[0], kTrueParams[1], kTrueParams[2]};
@@ -376,7 +376,7 @@ TEST_F(FitTest, TheRecordSwimsBelowTheSpeedCap) {
 TEST_F(FitTest, FitMovesTowardTheTrueParameters) {
   for (int animal : {ANIMAL_HUMPBACK, ANIMAL_PILOT}) {
     SCOPED_TRACE(animal);
-    gui.animal = animal;
+    gui.record.animal = animal;
     const float start[3] = {kTrueParams[0] / 1.12f, kTrueParams[1], kTrueParams[2]};
     for (int i = 0; i < 3; ++i) wp->speedModelParams[i] = start[i];
     delete wp->climber;
@@ -403,7 +403,7 @@ TEST_F(FitTest, FitMovesTowardTheTrueParameters) {
 }
 
 TEST_F(FitTest, AccelerationModelAnimalsFitTheirModel) {
-  gui.animal = ANIMAL_DOLPHIN;
+  gui.record.animal = ANIMAL_DOLPHIN;
   for (int i = 0; i < wp->track->sampleCount; ++i) wp->track->dynAccel[i] = 0.0f;
   float params[3] = {1.0f, 0.005f, 0.04f};
   for (int i = 0; i < 3; ++i) wp->speedModelParams[i] = params[i];

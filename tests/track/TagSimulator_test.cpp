@@ -125,10 +125,10 @@ TEST_F(TagSimulatorTruth, RecordReconstructsToItsTruth) {
   ASSERT_TRUE(writer.writeDtagCalibration("DTAG7.txt"));
 
   GUIstruct gui;
-  gui.rawSampleRate = 50.0f;
-  gui.rawSmooth = 10;
-  gui.declination = static_cast<float>(sc.declination);
-  gui.defaultSpeed = 1.0f;  // the scenario's speed
+  gui.record.rawSampleRate = 50.0f;
+  gui.record.rawSmooth = 10;
+  gui.record.declination = static_cast<float>(sc.declination);
+  gui.track.defaultSpeed = 1.0f;  // the scenario's speed
   Track track(&gui, 0);
   int n = 0;
   StreamCapture quiet(2);
@@ -185,8 +185,8 @@ TEST_F(TagSimulatorTruth, CommandLineWritesLoadableData) {
   EXPECT_NE(id.find(std::string(" tag_id") + '\0'), std::string::npos);
 
   GUIstruct gui;
-  gui.rawSampleRate = 10.0f;
-  gui.rawSmooth = 2;
+  gui.record.rawSampleRate = 10.0f;
+  gui.record.rawSmooth = 2;
   Track track(&gui, 0);
   int n = 0;
   StreamCapture quiet(2);

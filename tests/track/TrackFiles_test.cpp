@@ -94,7 +94,7 @@ TEST_F(TrackFilesTest, SimulatedTrackSurvivesSaveReloadAndResave) {
   saver.tagOnH = 10;
   saver.tagOnM = 4;
   saver.tagOnS = 30;
-  boundedCopy(gui.trackName, kTrackNameSize, "simtrk");
+  boundedCopy(gui.requests.trackName, kTrackNameSize, "simtrk");
   saver.writeFrameTrack();
   const std::string firstVec = readFile("simtrk.vec");
   const std::string firstConfig = readFile("wsimtrk.txt");
@@ -116,12 +116,12 @@ TEST_F(TrackFilesTest, SimulatedTrackSurvivesSaveReloadAndResave) {
   ASSERT_NE(back, nullptr);
 
   // Time base: the file's own interval; tag-on from the configuration.
-  EXPECT_FLOAT_EQ(gui2.sampleRate, 5.0f);
-  EXPECT_FLOAT_EQ(gui2.secPerSample, 0.2f);
+  EXPECT_FLOAT_EQ(gui2.record.sampleRate, 5.0f);
+  EXPECT_FLOAT_EQ(gui2.record.secPerSample, 0.2f);
   EXPECT_FLOAT_EQ(back->sampleInterval, 0.2f);
-  EXPECT_FLOAT_EQ(gui2.tagOnSec, 10 * 3600 + 4 * 60 + 30);
-  EXPECT_EQ(gui2.dataState, DATA_TRACK);
-  EXPECT_STREQ(gui2.trackName, "simtrk");
+  EXPECT_FLOAT_EQ(gui2.record.tagOnSec, 10 * 3600 + 4 * 60 + 30);
+  EXPECT_EQ(gui2.track.dataState, DATA_TRACK);
+  EXPECT_STREQ(gui2.requests.trackName, "simtrk");
 
   double worstAngle = 0.0;
   for (int i = 0; i < n; ++i) {
@@ -215,8 +215,8 @@ TEST_F(TrackFilesTest, ReadsVersionOneAndTwoFiles) {
     t.loadFrameData("v1.vec", count);
     ASSERT_EQ(count, 3);
     EXPECT_EQ(t.sampleCount, 3);
-    EXPECT_FLOAT_EQ(gui.sampleRate, 2.0f);
-    EXPECT_FLOAT_EQ(gui.secPerSample, 0.5f);
+    EXPECT_FLOAT_EQ(gui.record.sampleRate, 2.0f);
+    EXPECT_FLOAT_EQ(gui.record.secPerSample, 0.5f);
     EXPECT_FLOAT_EQ(t.sampleInterval, 0.5f);
     EXPECT_FLOAT_EQ(t.x[2], 3.5f);
     EXPECT_FLOAT_EQ(t.y[1], -3.25f);
@@ -235,7 +235,7 @@ TEST_F(TrackFilesTest, ReadsVersionOneAndTwoFiles) {
     int count = -1;
     t.loadFrameData("v2.vec", count);
     ASSERT_EQ(count, 2);
-    EXPECT_FLOAT_EQ(gui.sampleRate, 4.0f);
+    EXPECT_FLOAT_EQ(gui.record.sampleRate, 4.0f);
     EXPECT_FLOAT_EQ(t.dynAccel[0], 1.0f);   // stored / 25
     EXPECT_FLOAT_EQ(t.dynAccel[1], -2.5f);
     EXPECT_FLOAT_EQ(t.northAccel[0], 0.5f);
@@ -281,7 +281,7 @@ TEST_F(TrackFilesTest, RefusesFilesWithBadIntervalOrCount) {
     const std::string said = err.finish();
     EXPECT_EQ(count, 0) << c.what;
     EXPECT_EQ(t.sampleCount, 0) << c.what;
-    EXPECT_FLOAT_EQ(g.sampleRate, 2.0f) << c.what;
+    EXPECT_FLOAT_EQ(g.record.sampleRate, 2.0f) << c.what;
     EXPECT_NE(said.find(std::string("FAILURE to open bad.vec") + c.message), std::string::npos)
         << c.what << ": " << said;
     // A refused file's values are never named as carried.
@@ -466,7 +466,7 @@ TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
   wp.tagOnM = 5;
   wp.tagOnS = 7;
   const char* longName = "abcdefghijklmnopqrs";  // 19 characters, the most a name holds
-  boundedCopy(gui.trackName, kTrackNameSize, longName);
+  boundedCopy(gui.requests.trackName, kTrackNameSize, longName);
 
   wp.writeFrameTrack();
   EXPECT_TRUE(fileExists("abcdefghijklmnopqrs.vec"));
@@ -474,7 +474,7 @@ TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
             "smooth 1\nvec_file abcdefghijklmnopqrs.vec\ntagon_hms 9 5 7\n"
             "name abcdefghijklmnopqrs\nend\n");
 
-  gui.fixesLoaded = true;
+  gui.contents.fixesLoaded = true;
   wp.fixes->originNorth = 47.6;
   wp.fixes->originEast = -122.3;
   wp.fixes->originTime = 10.5;
@@ -494,11 +494,11 @@ TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
   EXPECT_STREQ(back.dataFileName, "abcdefghijklmnopqrs.vec");
   EXPECT_EQ(back.smoothFactor, 1);
   EXPECT_EQ(back.tagOnH * 3600 + back.tagOnM * 60 + back.tagOnS, 9 * 3600 + 5 * 60 + 7);
-  EXPECT_STREQ(g2.trackName, longName);
+  EXPECT_STREQ(g2.requests.trackName, longName);
   EXPECT_DOUBLE_EQ(back.fixes->originNorth, 47.6);
   EXPECT_DOUBLE_EQ(back.fixes->originEast, -122.3);
   EXPECT_DOUBLE_EQ(back.fixes->originTime, 10.5);
-  EXPECT_TRUE(g2.fixesLatLon);
+  EXPECT_TRUE(g2.record.fixesLatLon);
 }
 
 // The pair is saved together: when the track cannot be saved (a missing
@@ -529,7 +529,7 @@ TEST_F(TrackFilesTest, AFailedTrackSaveKeepsTheReloadConfiguration) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    boundedCopy(gui.trackName, kTrackNameSize, c.name);
+    boundedCopy(gui.requests.trackName, kTrackNameSize, c.name);
     const std::string vec = std::string(c.name) + ".vec";
     const std::string config = "w" + std::string(c.name) + ".txt";
     const bool here = std::string(c.name) == "trk";
@@ -596,8 +596,8 @@ TEST_F(WtkTest, ReadsHeaderRecordsAndEndMark) {
   EXPECT_EQ(wp.nSamples, 4);
   ASSERT_NE(wp.track, nullptr);
   EXPECT_EQ(wp.track->sampleCount, 5);
-  EXPECT_EQ(gui.dataState, DATA_TRACK);
-  EXPECT_EQ(gui.hasFrameData, 0);
+  EXPECT_EQ(gui.track.dataState, DATA_TRACK);
+  EXPECT_EQ(gui.contents.hasFrameData, 0);
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(wp.track->x[i], 10.7, 1e-3);  // 500133.7 - 500123 (origin truncated)
     EXPECT_NEAR(wp.track->y[i], 10.2, 1e-3);  // 4100466.2 - 4100456
@@ -614,10 +614,10 @@ TEST_F(WtkTest, ReadsHeaderRecordsAndEndMark) {
   EXPECT_EQ(wp.tagOnH, 2);
   EXPECT_EQ(wp.tagOnM, 40);
   EXPECT_EQ(wp.tagOnS, 0);
-  EXPECT_FLOAT_EQ(gui.tagOnSec, 9600.0f);
+  EXPECT_FLOAT_EQ(gui.record.tagOnSec, 9600.0f);
   // Without a smooth key the rate stays 2 Hz; the track takes its interval.
   EXPECT_FLOAT_EQ(wp.track->sampleInterval, 0.5f);
-  EXPECT_FLOAT_EQ(gui.secPerSample, 0.5f);
+  EXPECT_FLOAT_EQ(gui.record.secPerSample, 0.5f);
   EXPECT_NE(wp.undoX, nullptr);
 }
 
@@ -652,7 +652,7 @@ TEST_F(WtkTest, SampleCountsFollowTheSmoothFactor) {
     GUIstruct g;
     whalePath wp(&g);
     wp.smoothFactor = c.smooth;
-    g.sampleRate = c.rate;  // as the smooth key sets it
+    g.record.sampleRate = c.rate;  // as the smooth key sets it
     wp.loadWtkData("n.wtk");
     EXPECT_EQ(wp.wtkRecordCount, c.records) << c.records << "/" << c.smooth;
     EXPECT_EQ(wp.nSamples, c.nSamples) << c.records << "/" << c.smooth;
@@ -897,8 +897,8 @@ TEST_F(TrackFilesTest, GisTableHasOneRowPerFiveSeconds) {
     t.y[i] = static_cast<float>(2 * i);
     t.z[i] = static_cast<float>(-i);
   }
-  gui.secPerSample = 1.0f;
-  gui.tagOnHours = 10.5f;
+  gui.record.secPerSample = 1.0f;
+  gui.record.tagOnHours = 10.5f;
   Fixes fixes(&gui);
   fixes.originEast = 1000.0;
   fixes.originNorth = 2000.0;

@@ -48,10 +48,10 @@ TEST(TrackStoreTest, ConstructorColourRibbonAndFlowNoiseRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "index " << c.trackIndex << " animal " << c.animal);
     GUIstruct gui;
-    gui.animal = c.animal;
-    gui.speedParms[0] = 1.5f;
-    gui.speedParms[1] = -2.5f;
-    gui.speedParms[2] = 3.25f;
+    gui.record.animal = c.animal;
+    gui.track.speedParms[0] = 1.5f;
+    gui.track.speedParms[1] = -2.5f;
+    gui.track.speedParms[2] = 3.25f;
     Track t(&gui, c.trackIndex);
     for (int i = 0; i < 3; i++) EXPECT_EQ(t.trackColour[i], c.colour[i]);
     EXPECT_EQ(t.ribbonHalfWidth, c.halfWidth);
@@ -132,7 +132,7 @@ TEST(TrackStoreTest, SetMaxDepth) {
     StreamCapture err(2);
     s.track->setMaxDepth(c.n);
     const std::string line = err.finish();
-    EXPECT_EQ(s.gui.bottomZ, c.bottom);
+    EXPECT_EQ(s.gui.track.bottomZ, c.bottom);
     std::ostringstream want;
     want << "MAX DEPTH " << c.bottom << "\n";
     EXPECT_EQ(line, want.str());
