@@ -31,15 +31,15 @@ namespace {
 
 // Samples of track 1 that may be read.
 int usableSamples(const whalePath& wp) {
-  if (wp.track == nullptr) return 0;
-  return std::max(0, std::min(wp.nSamples, wp.track->sampleCount));
+  if (wp.data.track == nullptr) return 0;
+  return std::max(0, std::min(wp.data.nSamples, wp.data.track->sampleCount));
 }
 
 }  // namespace
 
 void whalePath::smooth(int k, float* source, float* destination) {
   if (k <= 0 || source == nullptr || destination == nullptr) return;
-  const int count = wtkRecordCount / k;
+  const int count = data.wtkRecordCount / k;
   for (int i = 0; i < count; ++i) {
     float sum = 0.0f;  // single precision, as the records are
     for (int j = 0; j < k; ++j) sum += source[k * i + j];
@@ -47,14 +47,14 @@ void whalePath::smooth(int k, float* source, float* destination) {
     destination[i] = mean;
     // A record far from the group mean (a wrap of an angle) is taken as is.
     const int probe = k * i + 1;
-    if (probe < wtkRecordCount && std::fabs(source[probe] - mean) > 20.0f) {
+    if (probe < data.wtkRecordCount && std::fabs(source[probe] - mean) > 20.0f) {
       destination[i] = source[probe];
     }
   }
 }
 
 void whalePath::differentiate(float* series, float rate, float*& result) {
-  const int n = std::max(0, nSamples);
+  const int n = std::max(0, data.nSamples);
   result = new float[n]();  // ends stay 0; the caller owns the array
   if (series == nullptr) return;
   for (int i = 1; i < n - 1; ++i) {
@@ -80,16 +80,16 @@ void whalePath::LLtoXY(double a, double b, double& first, double& second) {
 void whalePath::doTurnStats() {
   const int n = usableSamples(*this);
   if (n < 2) return;
-  Track* t = track;
+  Track* t = data.track;
   // Time after tag-on at the configuration's 5-Hz base rate, s.
-  auto tsec = [this](int i) { return smoothFactor * i / 5.0; };
+  auto tsec = [this](int i) { return data.smoothFactor * i / 5.0; };
   const int last = n - 1;
-  int j = std::min(std::max(setPoint + 10, 1), last);
+  int j = std::min(std::max(section.setPoint + 10, 1), last);
   for (int steps = 0; steps < 100 && j < last && t->pitch[j] > 10.0f; ++steps) ++j;
-  std::cerr << "\nSTART TIME " << tsec(setPoint) << "  " << "BOTTOM TIME " << tsec(j) << "\n"
+  std::cerr << "\nSTART TIME " << tsec(section.setPoint) << "  " << "BOTTOM TIME " << tsec(j) << "\n"
             << "BOTTOM DEPTH " << t->z[j] << "\n"
-            << "START UP T " << tsec(cursor) << "  ";
-  const int end = std::min(cursor, n);
+            << "START UP T " << tsec(playback.cursor) << "  ";
+  const int end = std::min(playback.cursor, n);
   float total = 0.0f;  // degrees
   bool turning = false;
   int start = 0;
@@ -101,7 +101,7 @@ void whalePath::doTurnStats() {
       std::cerr << "S: " << tsec(k) << " ";
       start = k;
     } else if (!now && turning) {
-      std::cerr << tsec(k) << "    " << smoothFactor * (k - start) / 5.0 << "    ";
+      std::cerr << tsec(k) << "    " << data.smoothFactor * (k - start) / 5.0 << "    ";
     }
     turning = now;
   }
@@ -109,29 +109,29 @@ void whalePath::doTurnStats() {
 }
 
 void whalePath::saveSideRollStats() {
-  if (!sideRollPending) {
+  if (!section.sideRollPending) {
     std::fputc(7, stderr);  // bell: this section was already saved
     return;
   }
   const int n = usableSamples(*this);
   const float r = gui->record.sampleRate;  // samples per s
-  const int from = std::max(setPoint, 0);
-  const int to = std::min(cursor, n);
+  const int from = std::max(section.setPoint, 0);
+  const int to = std::min(playback.cursor, n);
   int episode = 0;
   int start = 0;
   bool open = false;
   auto finish = [&](int end) {
     if ((end - start) / r > 5.0f) {
       if (ffp != nullptr) {
-        std::fprintf(ffp, "%d %d %f %f %f %f\n", sideRollCount, episode, setPoint / r,
-                     cursor / r, start / r, end / r);
+        std::fprintf(ffp, "%d %d %f %f %f %f\n", section.sideRollCount, episode, section.setPoint / r,
+                     playback.cursor / r, start / r, end / r);
       }
-      ++sideRollCount;
+      ++section.sideRollCount;
     }
     ++episode;
   };
   for (int k = from; k < to; ++k) {
-    const bool rolled = std::fabs(track->roll[k]) > 40.0f;
+    const bool rolled = std::fabs(data.track->roll[k]) > 40.0f;
     if (rolled && !open) {
       std::cerr << "S: " << k / r << " ";
       start = k;
@@ -140,8 +140,8 @@ void whalePath::saveSideRollStats() {
     }
     open = rolled;
   }
-  if (open) finish(cursor);  // still rolled at the cursor
-  sideRollPending = false;
+  if (open) finish(playback.cursor);  // still rolled at the cursor
+  section.sideRollPending = false;
 }
 
 void whalePath::doAllTurnStats() {
@@ -149,7 +149,7 @@ void whalePath::doAllTurnStats() {
   SafeFile out("turnHist.txt");
   FILE* f = out.stream();
   const int n = usableSamples(*this);
-  Track* t = track;
+  Track* t = data.track;
   const float sps = gui->record.secPerSample;
   int k = 20;
   for (int dive = 0; dive < 50; ++dive) {
@@ -182,13 +182,13 @@ void whalePath::doAllTurnStats() {
       }
       if (now && !turning) {
         e = q;
-        std::cerr << "S: " << smoothFactor * q / 5.0 << " ";
+        std::cerr << "S: " << data.smoothFactor * q / 5.0 << " ";
         rollSum = 0.0f;
         pitchSum = 0.0f;
         count = 0;
       } else if (!now && turning) {
         const float duration = sps * static_cast<float>(q - e);  // s
-        std::cerr << smoothFactor * q / 5.0 << "    " << duration << "    ";
+        std::cerr << data.smoothFactor * q / 5.0 << "    " << duration << "    ";
         const int bin = static_cast<int>(duration);
         if (bin >= 0 && bin < 60) hist[bin] += 1;
         // A one-sample episode has nothing summed: its means are written as 0.
@@ -218,7 +218,7 @@ void whalePath::allSideRollStats() {
   float rolls[kKept];
   float pitches[kKept];
   const int n = usableSamples(*this);
-  Track* t = track;
+  Track* t = data.track;
   const float sps = gui->record.secPerSample;
   bool open = false;
   int previousClass = 1;
@@ -282,7 +282,7 @@ void whalePath::headingBins() {
   int bins[36] = {};  // bin b: headings 10b - 5 ... 10b + 5 degrees
   const int n = usableSamples(*this);
   for (int k = 0; k < n - 50; k += 20) {
-    float h = track->heading[k] + 5.0f;
+    float h = data.track->heading[k] + 5.0f;
     if (h < 0.0f) h += 360.0f;
     const int b = static_cast<int>(h * 0.1f);
     if (b >= 0 && b < 36) bins[b] += 1;
@@ -300,19 +300,19 @@ void whalePath::spatialStats() {
   const float half = 150.0f / gui->record.secPerSample;
   SafeFile out("spatialStats.txt");
   FILE* f = out.stream();
-  std::cerr << "SPATIAL STATS " << markerCount << "\n";
+  std::cerr << "SPATIAL STATS " << annotations.markerCount << "\n";
   const int n = usableSamples(*this);
-  if (markerIndex != nullptr && std::isfinite(half) && half >= 0.0f && half < static_cast<float>(n)) {
+  if (annotations.markerIndex != nullptr && std::isfinite(half) && half >= 0.0f && half < static_cast<float>(n)) {
     const int w = static_cast<int>(half);
-    for (int i = 1; i < markerCount; ++i) {
-      const int m = markerIndex[i];
+    for (int i = 1; i < annotations.markerCount; ++i) {
+      const int m = annotations.markerIndex[i];
       // A marker whose window leaves the track has no line. Compared without
       // forming m - w or m + w, which overflow for a marker at a huge time
       // (0 <= w < n here).
       if (m < w || m >= n - w) continue;
-      const float dx = track->x[m + w] - track->x[m - w];
-      const float dy = track->y[m + w] - track->y[m - w];
-      std::fprintf(f, "%f \t%f\n", -track->z[m], std::sqrt(dx * dx + dy * dy));
+      const float dx = data.track->x[m + w] - data.track->x[m - w];
+      const float dy = data.track->y[m + w] - data.track->y[m - w];
+      std::fprintf(f, "%f \t%f\n", -data.track->z[m], std::sqrt(dx * dx + dy * dy));
     }
   }
   out.commit();
@@ -320,54 +320,54 @@ void whalePath::spatialStats() {
 
 void whalePath::saveNorthAccel() {
   const int n = usableSamples(*this);
-  if (ffp == nullptr || n == 0 || track->northAccel == nullptr) return;
-  const int end = std::min(cursor + 100, n - 1);
-  for (int i = std::max(cursor, 0); i <= end; ++i) std::fprintf(ffp, "\t%3.3f ", track->northAccel[i]);
+  if (ffp == nullptr || n == 0 || data.track->northAccel == nullptr) return;
+  const int end = std::min(playback.cursor + 100, n - 1);
+  for (int i = std::max(playback.cursor, 0); i <= end; ++i) std::fprintf(ffp, "\t%3.3f ", data.track->northAccel[i]);
   std::fprintf(ffp, "\n");
 }
 
 void whalePath::saveFeature() {
   const int n = usableSamples(*this);
-  if (ffp == nullptr || cursor < 0 || cursor >= n) return;
-  Track* t = track;
+  if (ffp == nullptr || playback.cursor < 0 || playback.cursor >= n) return;
+  Track* t = data.track;
   const float sps = gui->record.secPerSample;
   int start = -1;
   int end = -1;
   float depth = -1.0f;  // z of the deepest sample, m
   int index = -1;
-  if (dives != nullptr) index = dives->inDive(cursor, start, end, depth);
+  if (tables.dives != nullptr) index = tables.dives->inDive(playback.cursor, start, end, depth);
   std::fprintf(ffp, "%d  \t%f \t%f \t%f ", index + 1, gui->record.tagOnHours + start * sps / 3600.0f,
                (end - start) * sps, depth);
-  if (!categoriesLoaded) {
-    std::fprintf(ffp, "\t%f ", gui->record.tagOnHours + cursor * sps / 3600.0f);
-    printTime(ffp, static_cast<int>(cursor * sps), true);
+  if (!annotations.categoriesLoaded) {
+    std::fprintf(ffp, "\t%f ", gui->record.tagOnHours + playback.cursor * sps / 3600.0f);
+    printTime(ffp, static_cast<int>(playback.cursor * sps), true);
     // Fluking spectrum of the 64 samples from cursor - 32; samples beyond the
     // track count as 0.
     float window[kSpectrumSize] = {};
     for (int i = 0; i < kSpectrumSize; ++i) {
-      const int s = cursor - kSpectrumSize / 2 + i;
+      const int s = playback.cursor - kSpectrumSize / 2 + i;
       if (s >= 0 && s < n && t->flukeSignal != nullptr) window[i] = t->flukeSignal[s];
     }
     float centroid = 0.0f;  // Hz
-    if (fourier != nullptr) {
-      fourier->ComplexFFT(window, kSpectrumSize, kSpectrumSize / 2, spectrum, FFT_POWER);
+    if (sound.fourier != nullptr) {
+      sound.fourier->ComplexFFT(window, kSpectrumSize, kSpectrumSize / 2, sound.spectrum, FFT_POWER);
       float sum = 0.0f;
       float moment = 0.0f;
       for (int i = 1; i <= 31; ++i) {
-        sum += spectrum[i];
-        moment += (i - 0.5f) * spectrum[i];
+        sum += sound.spectrum[i];
+        moment += (i - 0.5f) * sound.spectrum[i];
       }
       // A signal without power has no centroid; 0 is written then.
       if (sum > 0.0f) centroid = gui->record.sampleRate * moment / (sum * kSpectrumSize);
     }
-    std::fprintf(ffp, "\t%5.2f \t%f ", t->z[cursor], centroid);
+    std::fprintf(ffp, "\t%5.2f \t%f ", t->z[playback.cursor], centroid);
   } else {
     // Lunge record of the flow-noise speed values; m, the position of the
     // speed maximum, counts speed values and is added to the cursor as samples.
     const int m = t->acou != nullptr ? t->acou->recordLunge(ffp, true) : 0;
-    std::fprintf(ffp, "\t%f ", gui->record.tagOnHours + (m + cursor) * sps / 3600.0f);
-    printTime(ffp, static_cast<int>((m + cursor) * sps), true);
-    const int at = std::min(std::max(cursor + m, 0), n - 1);
+    std::fprintf(ffp, "\t%f ", gui->record.tagOnHours + (m + playback.cursor) * sps / 3600.0f);
+    printTime(ffp, static_cast<int>((m + playback.cursor) * sps), true);
+    const int at = std::min(std::max(playback.cursor + m, 0), n - 1);
     std::fprintf(ffp, "\t%5.2f ", t->z[at]);
   }
   const int cls = gui->selection.selectedClass;
@@ -380,10 +380,10 @@ void whalePath::printGeoPRH(float step) {
   FILE* f = out.stream();
   std::fprintf(f, "time \tEast \tNorth \tDep  \tPitch \tRoll\tHead \n");
   const int n = usableSamples(*this);
-  const int end = std::min(nSamples - 20, n);
-  const double east = fixes != nullptr ? fixes->originEast : 0.0;
-  const double north = fixes != nullptr ? fixes->originNorth : 0.0;
-  Track* t = track;
+  const int end = std::min(data.nSamples - 20, n);
+  const double east = georef.fixes != nullptr ? georef.fixes->originEast : 0.0;
+  const double north = georef.fixes != nullptr ? georef.fixes->originNorth : 0.0;
+  Track* t = data.track;
   for (int a = 0; a < end;) {
     // Clock time in decimal hours.
     std::fprintf(f, "%f ", gui->record.tagOnHours + a * gui->record.secPerSample / 3600.0f);
@@ -400,14 +400,14 @@ void whalePath::make2Dhist() {
   // Run lengths 5 ... 100 samples by 5, depth levels 0 ... 30 m by 1 m.
   Histo table(5.0f, 100.0f, 5.0f, 0.0f, 30.0f, 1.0f);
   const int n = usableSamples(*this);
-  const int from = std::max(setPoint, 0);
-  const int to = std::min(cursor, n);
+  const int from = std::max(section.setPoint, 0);
+  const int to = std::min(playback.cursor, n);
   for (int d = 0; d <= 28; d += 2) {
     const float level = d + 0.99f;  // m, positive down
-    std::cerr << "DEPTH " << d + 1 << " " << setPoint << " " << cursor << "\n";
+    std::cerr << "DEPTH " << d + 1 << " " << section.setPoint << " " << playback.cursor << "\n";
     int run = 0;  // samples of the current run within 1 m of the level
     for (int i = from; i <= to; ++i) {
-      const bool inBand = i < to && std::fabs(-track->z[i] - level) < 1.0f;
+      const bool inBand = i < to && std::fabs(-data.track->z[i] - level) < 1.0f;
       if (inBand) {
         ++run;
         continue;

@@ -59,7 +59,7 @@ int readCountOrRefuse(TokenReader& in, FILE* f, const char* fileName, const char
 }  // namespace
 
 void whalePath::getMarkers(const char* fileName, int type) {
-  currentMarker = 0;
+  playback.currentMarker = 0;
   FILE* f = openAnnotationInput(fileName);
   if (f == nullptr) return;
 
@@ -94,17 +94,17 @@ void whalePath::getMarkers(const char* fileName, int type) {
   reportAnnotations(in, fileName, "MARKER FILE", "markers", count, seen, declared, beyond);
 
   if (type == 2) {
-    delete[] markerIndex2;
-    delete[] markerColour2;
-    markerIndex2 = index;
-    markerColour2 = colour;
-    markerCount2 = count;
+    delete[] annotations.markerIndex2;
+    delete[] annotations.markerColour2;
+    annotations.markerIndex2 = index;
+    annotations.markerColour2 = colour;
+    annotations.markerCount2 = count;
   } else {
-    delete[] markerIndex;
-    delete[] markerColour;
-    markerIndex = index;
-    markerColour = colour;
-    markerCount = count;
+    delete[] annotations.markerIndex;
+    delete[] annotations.markerColour;
+    annotations.markerIndex = index;
+    annotations.markerColour = colour;
+    annotations.markerCount = count;
   }
 }
 
@@ -123,7 +123,7 @@ int whalePath::loadBubbleRanges(const char* fileName) {
   int* end = new int[n]();
 
   // Track samples per second of time: 5 Hz over the smoothing factor read so far.
-  const float factor = smoothFactor > 0 ? static_cast<float>(smoothFactor) : 1.0f;
+  const float factor = data.smoothFactor > 0 ? static_cast<float>(data.smoothFactor) : 1.0f;
   int count = 0, seen = 0;
   for (int b = 0; b < n; ++b) {
     float t0 = 0.0f, t1 = 0.0f;  // s since tag-on
@@ -139,12 +139,12 @@ int whalePath::loadBubbleRanges(const char* fileName) {
   std::fclose(f);
   reportAnnotations(in, fileName, "BUBBLE FILE", "bubble ranges", count, seen, declared, beyond);
 
-  delete[] bubbleStart;
-  delete[] bubbleEnd;
-  bubbleStart = start;
-  bubbleEnd = end;
-  bubbleCount = count;
-  hasBubbles = true;
+  delete[] annotations.bubbleStart;
+  delete[] annotations.bubbleEnd;
+  annotations.bubbleStart = start;
+  annotations.bubbleEnd = end;
+  annotations.bubbleCount = count;
+  annotations.hasBubbles = true;
   return count;
 }
 

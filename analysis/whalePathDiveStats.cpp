@@ -10,11 +10,11 @@
 // the configuration's smooth factor; opens "divestats.txt" anew. The tag-on
 // clock time is echoed in decimal hours before and after.
 void whalePath::startDiveStats() {
-  const float hours = tagOnH + tagOnM / 60.0f + tagOnS / 3600.0f;  // tag-on clock time, h
+  const float hours = data.tagOnH + data.tagOnM / 60.0f + data.tagOnS / 3600.0f;  // tag-on clock time, h
   std::cerr << "START STATS " << hours << "\n";
-  if (track != nullptr) {
-    delete diveStats;
-    diveStats = new DiveStats(track->heading, track->pitch, track->roll, smoothFactor);
+  if (data.track != nullptr) {
+    delete tables.diveStats;
+    tables.diveStats = new DiveStats(data.track->heading, data.track->pitch, data.track->roll, data.smoothFactor);
   }
   std::cerr << "After NEW STATS " << hours << "\n";
 }
@@ -23,5 +23,5 @@ void whalePath::startDiveStats() {
 // to the cursor, on standard error. Does nothing more before startDiveStats.
 void whalePath::doDiveStats(const char* /*unused*/) {
   std::cerr << "DO DIVE STATS\n";
-  if (diveStats != nullptr) diveStats->angleRateStats(setPoint, cursor);
+  if (tables.diveStats != nullptr) tables.diveStats->angleRateStats(section.setPoint, playback.cursor);
 }

@@ -19,24 +19,24 @@ void whalePath::printAllDives(const char* fileName) {
   const float dt = gui->record.secPerSample;  // s per sample
   std::fprintf(file,
                "dive, \tHMS,\tstart, \tend, \tdur, \tup, \tdepth, \tspeed, \tsurSpd, \tangle \n");
-  const int count = (dives != nullptr && track != nullptr) ? dives->diveCount : 0;
+  const int count = (tables.dives != nullptr && data.track != nullptr) ? tables.dives->diveCount : 0;
   for (int i = 0; i < count - 1; i++) {
     int s = 0;             // sample before the dive
     int e = 0;             // first sample after the dive
     int nextStart = 0;     // start sample of the next dive
     float depth = 0.0f;    // m, z of the deepest sample
-    dives->getDive(i, s, e, nextStart, depth);
+    tables.dives->getDive(i, s, e, nextStart, depth);
 
     std::fprintf(file, "%d, ", i);
     printTime(file, static_cast<int>(s * dt), true);
 
     const float dur = (e - s) * dt;        // s
     const float up = (nextStart - e) * dt; // s at the surface before the next dive
-    const float speed = track->calcPathLength(s, e) / dur;
-    const float dx = track->x[e] - track->x[s];
-    const float dy = track->y[e] - track->y[s];
+    const float speed = data.track->calcPathLength(s, e) / dur;
+    const float dx = data.track->x[e] - data.track->x[s];
+    const float dy = data.track->y[e] - data.track->y[s];
     const float surSpd = std::sqrt(dx * dx + dy * dy) / dur;
-    const float angle = track->calcAverageAngle(s, e);
+    const float angle = data.track->calcAverageAngle(s, e);
     std::fprintf(file,
                  ", \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f, \t%5.2f \n",
                  s * dt, e * dt, dur, up, depth, speed, surSpd, angle);

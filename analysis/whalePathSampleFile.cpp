@@ -58,7 +58,7 @@ void whalePath::openSampleFile(bool restart) {
   // left in the folder, so the numbers follow the order of the runs.
   if (restart) {
     const std::string prefix(gui->requests.outputName, strnlen(gui->requests.outputName, kOutputNameSize - 1));
-    sampleFileNumber = highestHeldNumber(prefix) + 1;
+    outputs.sampleFileNumber = highestHeldNumber(prefix) + 1;
   }
   ffp = nullptr;
 
@@ -72,19 +72,19 @@ void whalePath::openSampleFile(bool restart) {
   char name[kSampleFileNameSize];
   for (;;) {
     const int length = std::snprintf(name, sizeof name, "%.*s%d.txt", kOutputNameSize - 1,
-                                     gui->requests.outputName, sampleFileNumber);
+                                     gui->requests.outputName, outputs.sampleFileNumber);
     if (length < 0 || length >= static_cast<int>(sizeof name)) {
       std::fprintf(stderr, "FILE NAME %s\n", shownText(name).c_str());
       std::fprintf(stderr, "SAMPLE FILE NAME TOO LONG\n");
-      ++sampleFileNumber;
+      ++outputs.sampleFileNumber;
       return;
     }
-    if (sampleFileNumber == INT_MAX) {
+    if (outputs.sampleFileNumber == INT_MAX) {
       std::fprintf(stderr, "NO SAMPLE FILE NUMBER LEFT for %s\n",
                    shownText(gui->requests.outputName).c_str());
       return;
     }
-    ++sampleFileNumber;
+    ++outputs.sampleFileNumber;
     bool held = false;
     int err = 0;
     FILE* file = openRecordFile(name, &held, &err);
@@ -103,9 +103,9 @@ void whalePath::openSampleFile(bool restart) {
   // Only the key-point mode has a header of its own at opening; the other
   // writers put their headers with their tables.
   if (gui->requests.interactionMode == MODE_KEY_POINTS) {
-    std::fprintf(stderr, categoriesLoaded ? "KEY POINTS CLASSIFY\n" : "KEY POINTS \n");
+    std::fprintf(stderr, annotations.categoriesLoaded ? "KEY POINTS CLASSIFY\n" : "KEY POINTS \n");
     std::fprintf(ffp, "dive  \tdvStart  \tdvLen \tdeepest \tpHMS \tpTagOnSc \tDep \tRoll \tPitch \tHead ");
-    if (categoriesLoaded) std::fprintf(ffp, "\tclass");
+    if (annotations.categoriesLoaded) std::fprintf(ffp, "\tclass");
     std::fprintf(ffp, "\n");
     endRecord(ffp);
   }
@@ -124,6 +124,6 @@ void whalePath::printTime(FILE* file, int seconds, bool write) {
   // Clock time of tag-on plus seconds, in whole seconds of the day; hours go
   // on past 24 (a record that runs over midnight shows 25:3:7).
   int h = 0, m = 0, s = 0;
-  timeConvert::clockParts(timeConvert::secondsOf(tagOnH, tagOnM, tagOnS) + seconds, h, m, s);
+  timeConvert::clockParts(timeConvert::secondsOf(data.tagOnH, data.tagOnM, data.tagOnS) + seconds, h, m, s);
   if (write && file != nullptr) std::fprintf(file, "\t%d:%d:%d", h, m, s);
 }

@@ -22,16 +22,16 @@ constexpr int kHistoFileNameSize = 64;
 
 // Samples of track 1 that the section writers may index.
 int trackSamples(const whalePath& wp) {
-  if (wp.track == nullptr) return 0;
-  return wp.nSamples < wp.track->sampleCount ? wp.nSamples : wp.track->sampleCount;
+  if (wp.data.track == nullptr) return 0;
+  return wp.data.nSamples < wp.data.track->sampleCount ? wp.data.nSamples : wp.data.track->sampleCount;
 }
 
 // The section setPoint ... cursor - 1, kept inside the track; empty (first >=
 // end) when the cursor is at or before the set point.
 void sectionRange(const whalePath& wp, int& first, int& end) {
   const int n = trackSamples(wp);
-  first = wp.setPoint < 0 ? 0 : wp.setPoint;
-  end = wp.cursor > n ? n : wp.cursor;
+  first = wp.section.setPoint < 0 ? 0 : wp.section.setPoint;
+  end = wp.playback.cursor > n ? n : wp.playback.cursor;
 }
 
 // Heading brought down into (0, 360] when it is above 360 degrees, as if 360
@@ -52,9 +52,9 @@ void whalePath::setMaxDepth() {
   sectionRange(*this, first, end);
   float lowest = 100.0f;  // m, above any sample
   for (int i = first; i < end; ++i) {
-    if (track->z[i] < lowest) {
-      lowest = track->z[i];
-      deepestIndex = i;
+    if (data.track->z[i] < lowest) {
+      lowest = data.track->z[i];
+      section.deepestIndex = i;
     }
   }
 }
@@ -63,14 +63,14 @@ bool whalePath::saveKeyPoints() {
   // The dive that holds the cursor: -1, -1, -1, -1.0 when it is in no dive.
   int start = -1, end = -1;
   float depth = -1.0f;
-  const int d = dives != nullptr ? dives->inDive(cursor, start, end, depth) : -1;
+  const int d = tables.dives != nullptr ? tables.dives->inDive(playback.cursor, start, end, depth) : -1;
   std::fprintf(stderr, "SAVE POINTS DIVE %d\n", d);
   if (ffp == nullptr) {
     std::fprintf(stderr, "NO SAMPLE FILE OPEN: key point not written\n");
     return false;
   }
-  if (cursor < 0 || cursor >= trackSamples(*this)) {
-    std::fprintf(stderr, "CURSOR OUTSIDE TRACK %d\n", cursor);
+  if (playback.cursor < 0 || playback.cursor >= trackSamples(*this)) {
+    std::fprintf(stderr, "CURSOR OUTSIDE TRACK %d\n", playback.cursor);
     return false;
   }
   const float dt = gui->record.secPerSample;
@@ -78,12 +78,12 @@ bool whalePath::saveKeyPoints() {
   printTime(ffp, static_cast<int>(static_cast<float>(start) * dt), true);
   std::fprintf(ffp, "\t%f \t%f ", static_cast<double>(static_cast<float>(end - start) * dt),
                static_cast<double>(depth));
-  printTime(ffp, static_cast<int>(cursorTime), true);
-  std::fprintf(ffp, "\t%5.3f ", static_cast<double>(static_cast<float>(cursor) * dt));
-  std::fprintf(ffp, "\t%3.2f \t%3.2f \t%3.2f \t%3.2f", static_cast<double>(track->z[cursor]),
-               static_cast<double>(track->roll[cursor]), static_cast<double>(track->pitch[cursor]),
-               static_cast<double>(track->heading[cursor]));
-  if (categoriesLoaded) {
+  printTime(ffp, static_cast<int>(playback.cursorTime), true);
+  std::fprintf(ffp, "\t%5.3f ", static_cast<double>(static_cast<float>(playback.cursor) * dt));
+  std::fprintf(ffp, "\t%3.2f \t%3.2f \t%3.2f \t%3.2f", static_cast<double>(data.track->z[playback.cursor]),
+               static_cast<double>(data.track->roll[playback.cursor]), static_cast<double>(data.track->pitch[playback.cursor]),
+               static_cast<double>(data.track->heading[playback.cursor]));
+  if (annotations.categoriesLoaded) {
     // selectedClass is the last category button pressed, but the dive list
     // also moves it: a position past the category table names no category.
     const int k = gui->selection.selectedClass;
@@ -96,10 +96,10 @@ bool whalePath::saveKeyPoints() {
 }
 
 void whalePath::saveTrackSection() {
-  std::fprintf(stderr, "Saving Section\n%d %d\n", setPoint, cursor);
+  std::fprintf(stderr, "Saving Section\n%d %d\n", section.setPoint, playback.cursor);
   if (ffp == nullptr) {
     std::fprintf(stderr, "NO SAMPLE FILE OPEN: section not written\n");
-    sectionShown = false;
+    section.sectionShown = false;
     return;
   }
   std::fprintf(ffp,
@@ -114,19 +114,19 @@ void whalePath::saveTrackSection() {
     std::fprintf(ffp, "%4.5f ", static_cast<double>(hours));
     printTime(ffp, static_cast<int>(static_cast<float>(i) * dt), true);
     // Roll rate from the previous sample (deg/s); sample 0 has none before it.
-    const float rollStep = i > 0 ? track->roll[i] - track->roll[i - 1] : 0.0f;
+    const float rollStep = i > 0 ? data.track->roll[i] - data.track->roll[i - 1] : 0.0f;
     std::fprintf(ffp, " \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \n",
-                 static_cast<double>(static_cast<float>(i - setPoint) * dt),
-                 static_cast<double>(foldHeading(track->heading[i])),
-                 static_cast<double>(track->pitch[i]), static_cast<double>(track->roll[i]),
-                 static_cast<double>(track->z[i]),
-                 static_cast<double>(std::fabs(track->headingRate[i])),
-                 static_cast<double>(std::fabs(track->pitchRate[i])),
+                 static_cast<double>(static_cast<float>(i - section.setPoint) * dt),
+                 static_cast<double>(foldHeading(data.track->heading[i])),
+                 static_cast<double>(data.track->pitch[i]), static_cast<double>(data.track->roll[i]),
+                 static_cast<double>(data.track->z[i]),
+                 static_cast<double>(std::fabs(data.track->headingRate[i])),
+                 static_cast<double>(std::fabs(data.track->pitchRate[i])),
                  static_cast<double>(std::fabs(rollStep) / dt));
-    rollSum += track->roll[i];
+    rollSum += data.track->roll[i];
   }
   endRecord(ffp);  // the whole table on the disk, or its failure named now
-  sectionShown = false;
+  section.sectionShown = false;
   if (end > first) {
     std::fprintf(stderr, "Average Roll %g\n",
                  static_cast<double>(rollSum / static_cast<float>(end - first)));
@@ -139,16 +139,16 @@ void whalePath::saveDiveClasses() {
   // The flagged dives into this file, which then ends; the next number opens.
   if (ffp == nullptr) {
     std::fprintf(stderr, "NO SAMPLE FILE OPEN: dive classes not written\n");
-  } else if (dives != nullptr) {
-    dives->saveStats(ffp);
+  } else if (tables.dives != nullptr) {
+    tables.dives->saveStats(ffp);
   }
   closeSampleFile();
   openSampleFile(false);
 }
 
 void whalePath::makeSectionHist() {
-  std::fprintf(stderr, "Making Histo\n%d %d\n", setPoint, cursor);
-  if (depthHisto == nullptr || track == nullptr) {
+  std::fprintf(stderr, "Making Histo\n%d %d\n", section.setPoint, playback.cursor);
+  if (tables.depthHisto == nullptr || data.track == nullptr) {
     std::fprintf(stderr, "NO HISTOGRAM WRITER: section histograms not written\n");
     return;
   }
@@ -163,10 +163,10 @@ void whalePath::makeSectionHist() {
     int type;
   };
   const Choice choices[] = {
-      {gui->selection.usePitch, "pitch_hist.txt", track->pitch, HISTO_PITCH},
-      {gui->selection.useRoll, "_roll_hist.txt", track->roll, HISTO_ROLL},
-      {gui->selection.useDepth, "_depth_hist.txt", track->z, HISTO_DEPTH},
-      {gui->selection.useDAzim, "_dazim_hist.txt", track->headingRate, HISTO_DAZIM},
+      {gui->selection.usePitch, "pitch_hist.txt", data.track->pitch, HISTO_PITCH},
+      {gui->selection.useRoll, "_roll_hist.txt", data.track->roll, HISTO_ROLL},
+      {gui->selection.useDepth, "_depth_hist.txt", data.track->z, HISTO_DEPTH},
+      {gui->selection.useDAzim, "_dazim_hist.txt", data.track->headingRate, HISTO_DAZIM},
   };
   for (const Choice& c : choices) {
     if (!c.on) continue;
@@ -174,6 +174,6 @@ void whalePath::makeSectionHist() {
     const int length = std::snprintf(name, sizeof name, "%.*s%s", kOutputNameSize - 1,
                                      gui->requests.outputName, c.suffix);
     if (length < 0 || length >= static_cast<int>(sizeof name)) continue;
-    depthHisto->makeHisto(c.values, first, end, c.type, name);
+    tables.depthHisto->makeHisto(c.values, first, end, c.type, name);
   }
 }

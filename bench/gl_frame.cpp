@@ -106,11 +106,11 @@ Scene* sceneFor(int n) {
   }
   t->makeTrackBox(0, n);
   gui.track.bottomZ = lowest;
-  wp->track = t;
-  wp->nSamples = n;
-  wp->cursor = n / 2;
-  wp->setPoint = n / 2 - 100;
-  wp->deepestIndex = n / 2 - 50;
+  wp->data.track = t;
+  wp->data.nSamples = n;
+  wp->playback.cursor = n / 2;
+  wp->section.setPoint = n / 2 - 100;
+  wp->section.deepestIndex = n / 2 - 50;
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   wp->setLighting();
@@ -166,8 +166,8 @@ void BM_TrackBox(benchmark::State& state) {
   }
   Scene* scene = sceneFor(static_cast<int>(state.range(0)));
   whalePath* wp = scene->wp.get();
-  Track* t = wp->track;
-  const int n = wp->nSamples;
+  Track* t = wp->data.track;
+  const int n = wp->data.nSamples;
   auto once = [&] {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();

@@ -35,15 +35,15 @@ whalePath& benchPath() {
     auto* w = new whalePath(&gui);
     gui.record.animal = ANIMAL_HUMPBACK;
     gui.track.georefShiftPending = false;
-    w->track = new Track(&gui, 1);
-    fluking_record::build(gui, *w->track, kSamples);
-    w->nSamples = kSamples;
-    Track& t = *w->track;
+    w->data.track = new Track(&gui, 1);
+    fluking_record::build(gui, *w->data.track, kSamples);
+    w->data.nSamples = kSamples;
+    Track& t = *w->data.track;
     t.defineTrack(0, kSamples);
     float truth[3] = {0.4f, 0.0005f, 0.004f};
     t.makeSpeedHumpback(kSamples, truth);
     t.defineTrack(0, kSamples);
-    Fixes& f = *w->fixes;
+    Fixes& f = *w->georef.fixes;
     f.fixCount = kSamples / kFixSpacing - 1;
     f.fixSample = new int[f.fixCount + 1]();
     f.fixEast = new double[f.fixCount + 1]();
@@ -54,10 +54,10 @@ whalePath& benchPath() {
       f.fixEast[i] = t.x[s];
       f.fixNorth[i] = t.y[s];
     }
-    w->speedModelParams[0] = 0.36f;
-    w->speedModelParams[1] = 0.0005f;
-    w->speedModelParams[2] = 0.004f;
-    w->climber = new hillClimb(3, w->speedModelParams, 10000.0f);
+    w->speedModel.speedModelParams[0] = 0.36f;
+    w->speedModel.speedModelParams[1] = 0.0005f;
+    w->speedModel.speedModelParams[2] = 0.004f;
+    w->speedModel.climber = new hillClimb(3, w->speedModel.speedModelParams, 10000.0f);
     return w;
   }();
   return *wp;
@@ -74,7 +74,7 @@ void BM_Optimize(benchmark::State& state) {
 void BM_FlukingModel(benchmark::State& state) {
   whalePath& wp = benchPath();
   for (auto _ : state) {
-    wp.track->makeSpeedHumpback(kSamples, wp.speedModelParams);
+    wp.data.track->makeSpeedHumpback(kSamples, wp.speedModel.speedModelParams);
     benchmark::ClobberMemory();
   }
 }
@@ -84,10 +84,10 @@ void BM_ReferenceRebuilds(benchmark::State& state) {
   whalePath& wp = benchPath();
   for (auto _ : state) {
     for (int pass = 0; pass < kPasses; ++pass) {
-      wp.track->defineTrack(0, kSamples);
+      wp.data.track->defineTrack(0, kSamples);
       benchmark::DoNotOptimize(wp.testPtrackError());
     }
-    wp.track->makeTrackBox(0, kSamples);
+    wp.data.track->makeTrackBox(0, kSamples);
     benchmark::ClobberMemory();
   }
 }

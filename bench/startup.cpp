@@ -75,7 +75,7 @@ void BM_StartUp(benchmark::State& state) {
     auto* wp = new whalePath(name, gui);
     total += now() - t0;
     benchmark::DoNotOptimize(wp);
-    state.counters["samples"] = wp->nSamples;
+    state.counters["samples"] = wp->data.nSamples;
   }
   gStartUp = total / static_cast<double>(state.iterations());
 }

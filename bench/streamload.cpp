@@ -155,7 +155,7 @@ int runChild(const char* mode, const char* dir) {
     auto* gui = new GUIstruct();
     char name[] = "start.txt";
     auto* wp = new whalePath(name, gui);
-    result = wp->nSamples;
+    result = wp->data.nSamples;
     const struct mallinfo2 mi = mallinfo2();
     retained = static_cast<double>(mi.uordblks + mi.hblkhd);
   }

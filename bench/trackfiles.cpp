@@ -153,14 +153,14 @@ void BM_WtkRead(benchmark::State& state) {
   whalePath wp(&gui);
   for (auto _ : state) {
     wp.loadWtkData(name.c_str());
-    benchmark::DoNotOptimize(wp.track->heading);
+    benchmark::DoNotOptimize(wp.data.track->heading);
     state.PauseTiming();
-    delete wp.track;  // the program keeps its one track; here each pass frees it
-    wp.track = nullptr;
+    delete wp.data.track;  // the program keeps its one track; here each pass frees it
+    wp.data.track = nullptr;
     state.ResumeTiming();
   }
   std::remove(name.c_str());
-  state.counters["records"] = wp.wtkRecordCount;
+  state.counters["records"] = wp.data.wtkRecordCount;
 }
 
 // "Save Track" into a scratch folder on the disk that holds /tmp, flushed
@@ -169,8 +169,8 @@ void BM_SaveTrack(benchmark::State& state, bool flushToDisk) {
   static GUIstruct gui;
   static whalePath* wp = [] {
     auto* w = new whalePath(&gui);  // kept to the end, as in the program
-    w->track = &sourceTrack();
-    w->nSamples = kRows;
+    w->data.track = &sourceTrack();
+    w->data.nSamples = kRows;
     std::snprintf(gui.requests.trackName, sizeof gui.requests.trackName, "%s", "bench");
     return w;
   }();

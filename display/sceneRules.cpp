@@ -81,19 +81,19 @@ int spectrumStart(int cursor, int n, int sampleCount) {
 }
 
 int fillSceneSpectrum(whalePath* wp) {
-  if (wp == nullptr || wp->gui == nullptr || wp->track == nullptr || wp->fourier == nullptr)
+  if (wp == nullptr || wp->gui == nullptr || wp->data.track == nullptr || wp->sound.fourier == nullptr)
     return 0;
   const GUIstruct* g = wp->gui;
   const bool wanted[4] = {g->view.plotFreqPitch, g->view.plotFreqVertSpeed, g->view.plotFreqAccel,
                           g->view.plotLatFreq};
-  const int s = spectrumStart(wp->cursor, wp->nSamples, wp->track->sampleCount);
+  const int s = spectrumStart(wp->playback.cursor, wp->data.nSamples, wp->data.track->sampleCount);
   if (s < 0) return 0;
   int made = 0;
   for (int k = 0; k < 4; ++k) {
-    const float* series = spectrumSeries(wp->track, k);
+    const float* series = spectrumSeries(wp->data.track, k);
     if (!wanted[k] || series == nullptr) continue;
     // Power spectrum, bins 0 ... 32 of the 64-point transform.
-    wp->fourier->ComplexFFT(series + s, 32, 32, wp->spectrum, FFT_POWER);
+    wp->sound.fourier->ComplexFFT(series + s, 32, 32, wp->sound.spectrum, FFT_POWER);
     ++made;
   }
   return made;

@@ -13,40 +13,40 @@ void whalePath::makeDisplayObjects() {
   // The program makes them once; widgets of an earlier call are replaced.
   renewDisplayObjects(releaseOverlayWidgets);
   // 30-s strip chart; one value per track sample.
-  stripPlot = new simplePlot(30.0f, gui->record.secPerSample, 12.0f, 5.0f, 60.0f, "30.0");
+  scene.stripPlot = new simplePlot(30.0f, gui->record.secPerSample, 12.0f, 5.0f, 60.0f, "30.0");
   // 25-s strip chart of the sound view, one value per flow-noise speed value.
-  if (gui->sound.hasSound && spectrogram != nullptr)
-    soundStripPlot = new simplePlot(25.0f, spectrogram->timeStep, 12.0f, 0.0f, 89.0f, " ");
+  if (gui->sound.hasSound && sound.spectrogram != nullptr)
+    scene.soundStripPlot = new simplePlot(25.0f, sound.spectrogram->timeStep, 12.0f, 0.0f, 89.0f, " ");
   // Time slider: x, y, width in overlay units; value 0.01; range 2 ... samples - 100.
-  int sampleCount = track != nullptr ? track->sampleCount : nSamples;
-  timeSlider = new Slider(1.0f, 115.0f, 158.0f, 0.01f, 2.0f, static_cast<float>(sampleCount - 100));
+  int sampleCount = data.track != nullptr ? data.track->sampleCount : data.nSamples;
+  scene.timeSlider = new Slider(1.0f, 115.0f, 158.0f, 0.01f, 2.0f, static_cast<float>(sampleCount - 100));
   // The vessel track of the key ship_track (its file reader touches no OpenGL state).
-  if (hasShipTrack && shipTrack == nullptr) shipTrack = new ShipTrack();
+  if (scene.hasShipTrack && scene.shipTrack == nullptr) scene.shipTrack = new ShipTrack();
 }
 
 void whalePath::releaseOverlayWidgets(whalePath& wp) {
-  delete wp.stripPlot;
-  delete wp.soundStripPlot;
-  delete wp.timeSlider;
-  wp.stripPlot = wp.soundStripPlot = nullptr;
-  wp.timeSlider = nullptr;
+  delete wp.scene.stripPlot;
+  delete wp.scene.soundStripPlot;
+  delete wp.scene.timeSlider;
+  wp.scene.stripPlot = wp.scene.soundStripPlot = nullptr;
+  wp.scene.timeSlider = nullptr;
 }
 
 void whalePath::releaseBackdrops(whalePath& wp) {
-  delete wp.grid;
-  delete wp.chartMap;
-  wp.grid = nullptr;
-  wp.chartMap = nullptr;
+  delete wp.scene.grid;
+  delete wp.scene.chartMap;
+  wp.scene.grid = nullptr;
+  wp.scene.chartMap = nullptr;
 }
 
 void whalePath::deleteDisplayObjects(whalePath& wp) {
   releaseOverlayWidgets(wp);
-  delete wp.shipTrack;
-  wp.shipTrack = nullptr;
+  delete wp.scene.shipTrack;
+  wp.scene.shipTrack = nullptr;
   releaseBackdrops(wp);
 }
 
 void whalePath::renewDisplayObjects(void (*release)(whalePath& wp)) {
   release(*this);
-  releaseDisplayObjects = deleteDisplayObjects;
+  scene.releaseDisplayObjects = deleteDisplayObjects;
 }

@@ -54,7 +54,7 @@ void drawBodyModel(DXF* model) {
 static int tag2SampleOffset(const whalePath* wp) {
   const float sps = wp->gui->record.secPerSample;
   if (!(sps > 0.0f)) return 0;
-  return static_cast<int>(static_cast<float>(wp->tag2Offset) / sps);
+  return static_cast<int>(static_cast<float>(wp->data.tag2Offset) / sps);
 }
 
 namespace {
@@ -78,12 +78,12 @@ struct SceneFrame {
 void drawBackdrops(const SceneFrame& f) {
   whalePath& wp = *f.wp;
   const float planeZ = f.g->track.bottomZ - f.c.z;  // grid level relative to the animal, m
-  if (f.g->view.showGrid && wp.grid != nullptr) wp.grid->draw(f.c.x, f.c.y, planeZ);
-  if (f.g->view.showShadow) f.t->drawShadow(-f.c.x, -f.c.y, planeZ, wp.nSamples);
-  if (f.g->contents.hasMap && wp.chartMap != nullptr) {
+  if (f.g->view.showGrid && wp.scene.grid != nullptr) wp.scene.grid->draw(f.c.x, f.c.y, planeZ);
+  if (f.g->view.showShadow) f.t->drawShadow(-f.c.x, -f.c.y, planeZ, wp.data.nSamples);
+  if (f.g->contents.hasMap && wp.scene.chartMap != nullptr) {
     glPushMatrix();
     glTranslatef(-f.c.x, -f.c.y, planeZ - 1.0f);  // the chart lies 1 m below the grid
-    wp.chartMap->Draw();
+    wp.scene.chartMap->Draw();
     glPopMatrix();
   }
 }
@@ -93,17 +93,17 @@ void drawBackdrops(const SceneFrame& f) {
 Vec3 playbackCentre(const SceneFrame& f) {
   whalePath& wp = *f.wp;
   const PlaybackStep step =
-      playbackStep(wp.cursor, wp.playFraction, wp.playRate, wp.nSamples, f.stored);
-  const Vec3 a = samplePos(f.t, clampSample(wp.cursor, f.stored));
+      playbackStep(wp.playback.cursor, wp.playback.playFraction, wp.playback.playRate, wp.data.nSamples, f.stored);
+  const Vec3 a = samplePos(f.t, clampSample(wp.playback.cursor, f.stored));
   const Vec3 b = samplePos(f.t, step.partner);
   const float w = step.weight;
   Vec3 c;
   c.x = (1.0f - w) * a.x + w * b.x;
   c.y = (1.0f - w) * a.y + w * b.y;
   c.z = (1.0f - w) * a.z + w * b.z;
-  wp.playFraction = step.fraction;
-  wp.cursor = step.cursor;
-  if (f.g->record.sampleRate > 0.0f) wp.cursorTime = static_cast<float>(wp.cursor) / f.g->record.sampleRate;
+  wp.playback.playFraction = step.fraction;
+  wp.playback.cursor = step.cursor;
+  if (f.g->record.sampleRate > 0.0f) wp.playback.cursorTime = static_cast<float>(wp.playback.cursor) / f.g->record.sampleRate;
   return c;
 }
 
@@ -113,17 +113,17 @@ void drawSurfaceMarkAndVessel(const SceneFrame& f) {
   whalePath& wp = *f.wp;
   const GUIstruct* g = f.g;
   const double lonScale = std::cos(f.originN * kPi / 180.0);  // m per degree of longitude / per degree of latitude
-  const double hours = g->record.tagOnHours + static_cast<double>(wp.cursor) / (g->record.sampleRate * 60.0 * 60.0);
+  const double hours = g->record.tagOnHours + static_cast<double>(wp.playback.cursor) / (g->record.sampleRate * 60.0 * 60.0);
   glEnable(GL_LIGHTING);
   glPushMatrix();
   glTranslatef(0.0f, 0.0f, -f.c.z);
   glutSolidCube(1.5);
-  if (wp.hasShipTrack && wp.shipTrack != nullptr) {
+  if (wp.scene.hasShipTrack && wp.scene.shipTrack != nullptr) {
     const double lon = f.t->x[f.ci] / (lonScale * kMetresPerDegreeLat) + f.originE;
     const double lat = f.t->y[f.ci] / kMetresPerDegreeLat + f.originN;
     glDisable(GL_LIGHTING);
     float sx = 0.0f, sy = 0.0f;  // vessel offset from the animal, m east and north
-    if (wp.shipTrack->draw(lat, lon, hours, sx, sy)) {
+    if (wp.scene.shipTrack->draw(lat, lon, hours, sx, sy)) {
       glDisable(GL_LIGHTING);
       glColor3f(0.8f, 0.7f, 1.0f);
       glBegin(GL_LINES);
@@ -177,14 +177,14 @@ void drawBodyModels(const SceneFrame& f) {
   glPopMatrix();
 
   // Second tag, only while its sample lies in its track.
-  const int j = wp.cursor + f.t2;
+  const int j = wp.playback.cursor + f.t2;
   if (pose.secondTag && f.twoTags &&
-      insideTrack(j, usableSamples(wp.nSamples2, wp.track2->sampleCount))) {
+      insideTrack(j, usableSamples(wp.data.nSamples2, wp.data.track2->sampleCount))) {
     glPushMatrix();
     if (g->contents.fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
-    const Vec3 q = samplePos(wp.track2, j);
+    const Vec3 q = samplePos(wp.data.track2, j);
     glTranslatef(q.x - f.pc.x, q.y - f.pc.y, q.z - f.pc.z);
-    rotateToPose(wp.track2, j);
+    rotateToPose(wp.data.track2, j);
     drawBodyModel(wp.animalModel);
     glPopMatrix();
   }
@@ -205,14 +205,14 @@ void drawMarkers(const SceneFrame& f) {
     bool shifted;  // tag 2, in the fix origin's frame
   };
   const MarkerSet sets[2] = {
-      {f.t, wp.markerCount, wp.markerIndex, wp.markerColour, false},
-      {f.twoTags ? wp.track2 : nullptr, wp.markerCount2, wp.markerIndex2, wp.markerColour2, true}};
+      {f.t, wp.annotations.markerCount, wp.annotations.markerIndex, wp.annotations.markerColour, false},
+      {f.twoTags ? wp.data.track2 : nullptr, wp.annotations.markerCount2, wp.annotations.markerIndex2, wp.annotations.markerColour2, true}};
   for (const MarkerSet& m : sets) {
     if (m.trk == nullptr || m.index == nullptr || m.colour == nullptr) continue;
     for (int i = 0; i < m.count; ++i) {
       const int s = m.index[i];
       if (!insideTrack(s, m.trk->sampleCount)) continue;  // a marker outside the track
-      glColor3fv(wp.colourTable[markerColourRow(m.colour[i], kMarkerColourCount)]);
+      glColor3fv(wp.annotations.colourTable[markerColourRow(m.colour[i], kMarkerColourCount)]);
       glPushMatrix();
       glTranslatef(-c.x, -c.y, -c.z);
       if (m.shifted && g->contents.fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
@@ -232,7 +232,7 @@ void drawMarkers(const SceneFrame& f) {
 // current one ringed in red, and a green line up to the fix at the surface.
 void drawFixMarks(const SceneFrame& f) {
   whalePath& wp = *f.wp;
-  const Fixes* fixes = wp.fixes;
+  const Fixes* fixes = wp.georef.fixes;
   const Track* t = f.t;
   const Vec3& c = f.c;
   glColor3f(1.0f, 0.6f, 0.0f);
@@ -244,7 +244,7 @@ void drawFixMarks(const SceneFrame& f) {
     const Vec3 p = samplePos(t, s);
     glTranslatef(p.x, p.y, p.z);
     glutSolidSphere(6.0, 6, 6);
-    if (i == wp.currentFix) {
+    if (i == wp.georef.currentFix) {
       glColor3f(1.0f, 0.0f, 0.0f);
       glutWireSphere(12.0, 12, 6);
       glColor3f(1.0f, 0.6f, 0.0f);
@@ -253,7 +253,7 @@ void drawFixMarks(const SceneFrame& f) {
   }
   glPushMatrix();
   glTranslatef(-c.x, -c.y, -c.z);
-  if (f.g->contents.fixesLoaded) wp.fixes->drawFixes(wp.currentFix);
+  if (f.g->contents.fixesLoaded) wp.georef.fixes->drawFixes(wp.georef.currentFix);
   glPopMatrix();
   glColor3f(0.0f, 0.95f, 0.0f);
   if (fixes->fixSample != nullptr && fixes->fixEast != nullptr && fixes->fixNorth != nullptr) {
@@ -279,24 +279,24 @@ void drawTrackRibbon(const SceneFrame& f) {
     case RIBBON_FAR_LINE:
       glDisable(GL_LIGHTING);
       glColor3f(0.6f, 1.0f, 0.3f);
-      t->drawTrackLine(wp.nSamples);
+      t->drawTrackLine(wp.data.nSamples);
       glEnable(GL_LIGHTING);
       break;
     case RIBBON_NARROW:
-      t->drawNarrowTrack(wp.nSamples);
+      t->drawNarrowTrack(wp.data.nSamples);
       break;
     case RIBBON_BOX:
       glShadeModel(GL_FLAT);
-      t->drawTrackBox(wp.nSamples, wp.cursor, g->view.controlsMode, g->view.trackLengthMode);
+      t->drawTrackBox(wp.data.nSamples, wp.playback.cursor, g->view.controlsMode, g->view.trackLengthMode);
       glPushMatrix();
       if (g->contents.fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
       if (f.twoTags)
-        wp.track2->drawTrackBox(wp.nSamples2, wp.cursor + f.t2, g->view.controlsMode, g->view.trackLengthMode);
+        wp.data.track2->drawTrackBox(wp.data.nSamples2, wp.playback.cursor + f.t2, g->view.controlsMode, g->view.trackLengthMode);
       glPopMatrix();
       break;
     case RIBBON_RAW_LINE:
       glColor3f(0.0f, 0.0f, 0.0f);
-      t->drawTrackLine(wp.nSamples);
+      t->drawTrackLine(wp.data.nSamples);
       break;
     case RIBBON_NONE:
       break;
@@ -307,11 +307,11 @@ void drawTrackRibbon(const SceneFrame& f) {
 // set-point (red) and the section's deepest sample (dark blue).
 void drawSectionMarks(const SceneFrame& f) {
   whalePath& wp = *f.wp;
-  if (wp.sectionShown) {
+  if (wp.section.sectionShown) {
     glColor3f(0.8f, 0.8f, 0.8f);
-    f.t->showRange(wp.setPoint, wp.cursor);
+    f.t->showRange(wp.section.setPoint, wp.playback.cursor);
   }
-  const int cubes[2] = {clampSample(wp.setPoint, f.stored), clampSample(wp.deepestIndex, f.stored)};
+  const int cubes[2] = {clampSample(wp.section.setPoint, f.stored), clampSample(wp.section.deepestIndex, f.stored)};
   const float cubeColours[2][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.3f}};
   for (int k = 0; k < 2; ++k) {
     glColor3fv(cubeColours[k]);
@@ -338,10 +338,10 @@ void drawBubbleRanges(const SceneFrame& f) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) glColor4f(1.0f, 0.2f, 0.3f, 0.8f);
-    for (int b = 0; b < wp.bubbleCount; ++b) {
+    for (int b = 0; b < wp.annotations.bubbleCount; ++b) {
       // Only the stored samples of a range are drawn.
-      const int first = wp.bubbleStart[b] < 0 ? 0 : wp.bubbleStart[b];
-      const int end = wp.bubbleEnd[b] > f.stored ? f.stored : wp.bubbleEnd[b];
+      const int first = wp.annotations.bubbleStart[b] < 0 ? 0 : wp.annotations.bubbleStart[b];
+      const int end = wp.annotations.bubbleEnd[b] > f.stored ? f.stored : wp.annotations.bubbleEnd[b];
       if (pass == 1) glBegin(GL_QUAD_STRIP);
       else glBegin(GL_LINES);
       for (int s = first; s < end; ++s) {
@@ -357,17 +357,17 @@ void drawBubbleRanges(const SceneFrame& f) {
 }  // namespace
 
 void whalePath::draw() {
-  if (gui == nullptr || track == nullptr || track->x == nullptr || track->sampleCount < 1)
+  if (gui == nullptr || data.track == nullptr || data.track->x == nullptr || data.track->sampleCount < 1)
     return;
   SceneFrame f;
   f.wp = this;
   f.g = gui;
-  f.t = track;
-  f.stored = track->sampleCount;
+  f.t = data.track;
+  f.stored = data.track->sampleCount;
 
   // 1-2. Slider value and the animal's position at the cursor.
-  if (timeSlider != nullptr) timeSlider->setValue(static_cast<float>(cursor));
-  f.c = samplePos(track, clampSample(cursor, f.stored));
+  if (scene.timeSlider != nullptr) scene.timeSlider->setValue(static_cast<float>(playback.cursor));
+  f.c = samplePos(data.track, clampSample(playback.cursor, f.stored));
 
   // 3. Spectra of the overlay.
   fillSceneSpectrum(this);
@@ -380,12 +380,12 @@ void whalePath::draw() {
 
   // 8. Playback step.
   if (gui->view.playing) f.c = playbackCentre(f);
-  f.ci = clampSample(cursor, f.stored);
-  f.pc = samplePos(track, f.ci);
+  f.ci = clampSample(playback.cursor, f.stored);
+  f.pc = samplePos(data.track, f.ci);
 
   // 9. The fix origin, for the vessel track and the tag-2 frame.
-  f.originN = fixes != nullptr ? fixes->originNorth : 0.0;
-  f.originE = fixes != nullptr ? fixes->originEast : 0.0;
+  f.originN = georef.fixes != nullptr ? georef.fixes->originNorth : 0.0;
+  f.originE = georef.fixes != nullptr ? georef.fixes->originEast : 0.0;
 
   // 10. Depth scale at the animal.
   drawDepthScale(f.c.z);
@@ -399,16 +399,16 @@ void whalePath::draw() {
   glMaterialfv(GL_FRONT, GL_EMISSION, noEmission);
 
   f.t2 = tag2SampleOffset(this);
-  f.twoTags = vecFileCount > 1 && track2 != nullptr && track2->x != nullptr;
+  f.twoTags = data.vecFileCount > 1 && data.track2 != nullptr && data.track2->x != nullptr;
 
   // 14-16. Body models, markers and fixes.
   if (gui->view.showAnimal) drawBodyModels(f);
   if (gui->view.showMarkers) drawMarkers(f);
-  if (showFixes && fixes != nullptr) drawFixMarks(f);
+  if (georef.showFixes && georef.fixes != nullptr) drawFixMarks(f);
 
   // 17. Tag axes at the animal for raw and calibrated data.
   if (gui->track.dataState == DATA_RAW || gui->track.dataState == DATA_CALIBRATED)
-    track->DrawTransformedTag(cursor);
+    data.track->DrawTransformedTag(playback.cursor);
 
   // 18. Track, section and highlights, in the world frame moved by -c.
   glPushMatrix();
@@ -419,13 +419,13 @@ void whalePath::draw() {
   // The next 30 s of track in green while a 30-s strip chart is shown.
   glColor3f(0.0f, 1.0f, 0.0f);
   if (gui->view.plotVertVel || gui->view.plotVAccel || gui->view.plotNAccel || gui->view.plotSpeed) {
-    const IndexPair h = highlightRange(cursor, gui->record.sampleRate, f.stored);
-    track->showRange(cursor, h.last);
+    const IndexPair h = highlightRange(playback.cursor, gui->record.sampleRate, f.stored);
+    data.track->showRange(playback.cursor, h.last);
   }
 
   glShadeModel(GL_FLAT);
-  if (showDepthBands) track->drawDepthBands();
-  if (hasBubbles && bubbleStart != nullptr && bubbleEnd != nullptr) drawBubbleRanges(f);
+  if (scene.showDepthBands) data.track->drawDepthBands();
+  if (annotations.hasBubbles && annotations.bubbleStart != nullptr && annotations.bubbleEnd != nullptr) drawBubbleRanges(f);
   glLineWidth(1.0f);
   glPopMatrix();
 
@@ -493,7 +493,7 @@ void whalePath::setLighting() {
   // The program sets the lights once; the grid and chart of an earlier call
   // are replaced.
   renewDisplayObjects(releaseBackdrops);
-  grid = new Grid();
-  if (gui != nullptr && gui->contents.hasMap && fixes != nullptr)
-    chartMap = new Map(fixes->originNorth, fixes->originEast);
+  scene.grid = new Grid();
+  if (gui != nullptr && gui->contents.hasMap && georef.fixes != nullptr)
+    scene.chartMap = new Map(georef.fixes->originNorth, georef.fixes->originEast);
 }

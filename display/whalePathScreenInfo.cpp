@@ -32,17 +32,17 @@ constexpr int kAheadSamples = 300;  // samples of the fast-depth-change scatter
 }  // namespace
 
 void whalePath::drawScreenInfo() {
-  if (gui->record.sampleRate > 0.0f) cursorTime = static_cast<float>(cursor) / gui->record.sampleRate;
+  if (gui->record.sampleRate > 0.0f) playback.cursorTime = static_cast<float>(playback.cursor) / gui->record.sampleRate;
 
   // Depth (m, positive down) at the cursor, read inside the track.
   float depth = 0.0f;
-  if (track != nullptr && track->z != nullptr && track->sampleCount > 0) {
-    int c = cursor < 0 ? 0 : cursor;
-    if (c >= track->sampleCount) c = track->sampleCount - 1;
-    depth = -track->z[c];
+  if (data.track != nullptr && data.track->z != nullptr && data.track->sampleCount > 0) {
+    int c = playback.cursor < 0 ? 0 : playback.cursor;
+    if (c >= data.track->sampleCount) c = data.track->sampleCount - 1;
+    depth = -data.track->z[c];
   }
   const ScreenInfoTexts texts =
-      screenInfoTexts(depth, cursorTime, gui->record.tagOnHours, cursor, gui->record.sampleRate);
+      screenInfoTexts(depth, playback.cursorTime, gui->record.tagOnHours, playback.cursor, gui->record.sampleRate);
 
   glDisable(GL_DEPTH_TEST);
 
@@ -64,39 +64,39 @@ void whalePath::drawScreenInfo() {
   strokeText(135.0f, 11.5f, texts.clock);
 
   // Samples the track's series hold; the cursor's charts read only these.
-  const bool haveTrack = track != nullptr && track->sampleCount > 0;
-  const int n = haveTrack ? (nSamples < track->sampleCount ? nSamples : track->sampleCount) : 0;
+  const bool haveTrack = data.track != nullptr && data.track->sampleCount > 0;
+  const int n = haveTrack ? (data.nSamples < data.track->sampleCount ? data.nSamples : data.track->sampleCount) : 0;
 
   if (gui->view.plotFreqPitch || gui->view.plotLatFreq || gui->view.plotFreqAccel) plotFFT();
 
-  if (gui->view.plotVertVel && stripPlot != nullptr && haveTrack) {
+  if (gui->view.plotVertVel && scene.stripPlot != nullptr && haveTrack) {
     glPushMatrix();
     glTranslatef(0.0f, 10.0f, 0.0f);  // y' = 10 + 0.9 y
     glScalef(1.0f, 0.9f, 1.0f);
-    stripPlot->plotDelta(track->z, cursor, "Ascent m/s", n);
+    scene.stripPlot->plotDelta(data.track->z, playback.cursor, "Ascent m/s", n);
     glPopMatrix();
   }
-  if (gui->view.plotVAccel && stripPlot != nullptr && haveTrack)
-    stripPlot->plotValue(track->dynAccel, 0.1f, cursor, "Accel 0.25 m/s2", n);
+  if (gui->view.plotVAccel && scene.stripPlot != nullptr && haveTrack)
+    scene.stripPlot->plotValue(data.track->dynAccel, 0.1f, playback.cursor, "Accel 0.25 m/s2", n);
 
-  if (gui->sound.showSpectrogram && spectrogram != nullptr) spectrogram->Draw(gui->view.spectBrightness);
+  if (gui->sound.showSpectrogram && sound.spectrogram != nullptr) sound.spectrogram->Draw(gui->view.spectBrightness);
 
-  if (gui->view.plotSpeed && soundStripPlot != nullptr && track != nullptr && track->acou != nullptr) {
+  if (gui->view.plotSpeed && scene.soundStripPlot != nullptr && data.track != nullptr && data.track->acou != nullptr) {
     glPushMatrix();
     glScalef(1.0f, 1.5f, 1.0f);  // y' = 1.5 (y - 3)
     glTranslatef(0.0f, -3.0f, 0.0f);
     // Values without sound under them have no point.
-    soundStripPlot->plotValue(track->acou->speed, 1.0f, 0, "Speed m/s", kAcouSpeedCount,
-                              track->acou->noSound);
+    scene.soundStripPlot->plotValue(data.track->acou->speed, 1.0f, 0, "Speed m/s", kAcouSpeedCount,
+                              data.track->acou->noSound);
     glPopMatrix();
   }
 
   if (gui->track.dataState != DATA_TRACK && haveTrack)
-    simplePlot::Plot2DdescAscent(track->lateral, track->z, cursor, cursor + kAheadSamples, n);
+    simplePlot::Plot2DdescAscent(data.track->lateral, data.track->z, playback.cursor, playback.cursor + kAheadSamples, n);
 
-  if (gui->view.controlsMode == CONTROLS_SHOWN && timeSlider != nullptr && track != nullptr &&
-      track->z != nullptr) {
-    timeSlider->draw(track->z, gui->track.bottomZ, n);
+  if (gui->view.controlsMode == CONTROLS_SHOWN && scene.timeSlider != nullptr && data.track != nullptr &&
+      data.track->z != nullptr) {
+    scene.timeSlider->draw(data.track->z, gui->track.bottomZ, n);
   }
 
   glEnable(GL_DEPTH_TEST);
@@ -107,7 +107,7 @@ void whalePath::plotFFT() {
   // Bar heights, overlay units: 30 per unit of power; bins 2 ... 31 are shown.
   constexpr int kFirstBin = 2, kLastBin = 31;
   float v[kLastBin + 1] = {};
-  for (int i = kFirstBin; i <= kLastBin; ++i) v[i] = 30.0f * spectrum[i];
+  for (int i = kFirstBin; i <= kLastBin; ++i) v[i] = 30.0f * sound.spectrum[i];
 
   glColor4f(0.0f, 0.0f, 0.4f, 0.1f);
   glRectf(4.0f, 2.0f, 74.0f, 16.0f);

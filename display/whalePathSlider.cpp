@@ -12,22 +12,22 @@ constexpr int kCursorMargin = 20;
 }  // namespace
 
 void whalePath::handleSlider(float fx, float fy, int type) {
-  if (timeSlider == nullptr) return;
+  if (scene.timeSlider == nullptr) return;
   const float px = kOverlayWidth * fx;
   const float py = kOverlayHeight * fy;
   switch (type) {
     case 0:  // button pressed: grab the cursor box if it was hit
-      timeSlider->update(px, py, SLIDER_PRESS);
+      scene.timeSlider->update(px, py, SLIDER_PRESS);
       break;
     case 1:  // button released
-      timeSlider->update(px, py, SLIDER_RELEASE);
+      scene.timeSlider->update(px, py, SLIDER_RELEASE);
       break;
     case 33: {  // moved with the button held
-      int c = static_cast<int>(timeSlider->update(px, py, SLIDER_DRAG));
+      int c = static_cast<int>(scene.timeSlider->update(px, py, SLIDER_DRAG));
       // The slider's range was fixed at start-up; after clipEnd the track in
       // use is shorter, and the cursor must stay inside it.
-      if (c > nSamples - kCursorMargin) c = nSamples - kCursorMargin;
-      cursor = c;
+      if (c > data.nSamples - kCursorMargin) c = data.nSamples - kCursorMargin;
+      playback.cursor = c;
       break;
     }
     default:

@@ -9,11 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   whalePath& wp = centralObject();
-  wp.smoothFactor = 1 + static_cast<int>(size % 5);  // the configuration's smooth
+  wp.data.smoothFactor = 1 + static_cast<int>(size % 5);  // the configuration's smooth
   const char* name = writeFuzzInput("bubbles", data, size);
   wp.loadBubbleRanges(name);
   long long sum = 0;
-  for (int b = 0; b < wp.bubbleCount; ++b) sum += static_cast<long long>(wp.bubbleStart[b]) + wp.bubbleEnd[b];
+  for (int b = 0; b < wp.annotations.bubbleCount; ++b) sum += static_cast<long long>(wp.annotations.bubbleStart[b]) + wp.annotations.bubbleEnd[b];
   (void)sum;
   return 0;
 }

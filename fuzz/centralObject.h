@@ -32,24 +32,24 @@ inline whalePath* freshCentralObject(GUIstruct* gui) {
     return wp;
   }
   wp->setStartValues();
-  delete wp->spectrogram;
-  delete wp->averager;
+  delete wp->sound.spectrogram;
+  delete wp->tables.averager;
   delete wp->replaced;  // sound views and averagers that later keys replaced
-  wp->spectrogram = nullptr;
-  wp->averager = nullptr;
+  wp->sound.spectrogram = nullptr;
+  wp->tables.averager = nullptr;
   wp->replaced = nullptr;
-  delete wp->track;
-  delete wp->track2;
-  wp->track = wp->track2 = nullptr;
+  delete wp->data.track;
+  delete wp->data.track2;
+  wp->data.track = wp->data.track2 = nullptr;
   wp->allocTrackMem(0);
-  wp->nSamples2 = 0;
-  wp->tagOnH = wp->tagOnM = wp->tagOnS = 0;
-  wp->tag2Offset = 0;
-  wp->vecFileCount = 0;
-  wp->dataFileName[0] = wp->dataFileName2[0] = '\0';
-  wp->hasShipTrack = false;
-  wp->smoothFactor = 1;
-  wp->categoriesLoaded = false;
-  wp->fixes->originNorth = wp->fixes->originEast = wp->fixes->originTime = 0.0;
+  wp->data.nSamples2 = 0;
+  wp->data.tagOnH = wp->data.tagOnM = wp->data.tagOnS = 0;
+  wp->data.tag2Offset = 0;
+  wp->data.vecFileCount = 0;
+  wp->data.dataFileName[0] = wp->data.dataFileName2[0] = '\0';
+  wp->scene.hasShipTrack = false;
+  wp->data.smoothFactor = 1;
+  wp->annotations.categoriesLoaded = false;
+  wp->georef.fixes->originNorth = wp->georef.fixes->originEast = wp->georef.fixes->originTime = 0.0;
   return wp;
 }

@@ -24,20 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wp->readConfiguration(cfg, "fuzz_config.txt", err);
 
   // What the reader fills must stay within its fields.
-  if (wp->smoothFactor <= 0 || gui.record.rawSmooth <= 0 || !(gui.record.rawSampleRate > 0.0f)) std::abort();
+  if (wp->data.smoothFactor <= 0 || gui.record.rawSmooth <= 0 || !(gui.record.rawSampleRate > 0.0f)) std::abort();
   // Every numeric value taken lies in its quantity's range.
-  if (wp->smoothFactor > 10000 || gui.record.rawSmooth > 10000 || !(gui.record.rawSampleRate <= 1.0e6f) ||
+  if (wp->data.smoothFactor > 10000 || gui.record.rawSmooth > 10000 || !(gui.record.rawSampleRate <= 1.0e6f) ||
       !(gui.track.defaultSpeed >= 0.0f && gui.track.defaultSpeed < 50.0f) ||
       !(std::fabs(gui.record.declination) <= 180.0f) || !std::isfinite(gui.track.flukingGain) ||
-      wp->tagOnH < 0 || wp->tagOnH > 23 || wp->tagOnM < 0 || wp->tagOnM > 59 || wp->tagOnS < 0 ||
-      wp->tagOnS > 59 || !std::isfinite(wp->fixes->originNorth) ||
-      !std::isfinite(wp->fixes->originEast) || !std::isfinite(wp->fixes->originTime))
+      wp->data.tagOnH < 0 || wp->data.tagOnH > 23 || wp->data.tagOnM < 0 || wp->data.tagOnM > 59 || wp->data.tagOnS < 0 ||
+      wp->data.tagOnS > 59 || !std::isfinite(wp->georef.fixes->originNorth) ||
+      !std::isfinite(wp->georef.fixes->originEast) || !std::isfinite(wp->georef.fixes->originTime))
     std::abort();
   for (float p : gui.track.speedParms)
     if (!std::isfinite(p)) std::abort();
   if (gui.requests.trackName[kTrackNameSize - 1] != '\0' || gui.requests.outputName[kOutputNameSize - 1] != '\0' ||
-      wp->dataFileName[kDataFileNameSize - 1] != '\0' ||
-      wp->dataFileName2[kDataFileNameSize - 1] != '\0')
+      wp->data.dataFileName[kDataFileNameSize - 1] != '\0' ||
+      wp->data.dataFileName2[kDataFileNameSize - 1] != '\0')
     std::abort();
 
   std::fclose(err);

@@ -57,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ConfigResult config = wp->readConfiguration(cfg, "cfg.txt", stderr);
   std::fclose(cfg);
   if (!wp->tryLoadDataSet(config)) return 0;
-  if (gui.track.speedFromSoundFile) wp->track->loadSpdFromSnd(config.spdFileName);
+  if (gui.track.speedFromSoundFile) wp->data.track->loadSpdFromSnd(config.spdFileName);
 
   // No value the files gave that is no number reaches a track.
-  const Track* tracks[2] = {wp->track, wp->track2};
-  const int counts[2] = {wp->nSamples, wp->track2 != nullptr ? wp->nSamples2 : 0};
+  const Track* tracks[2] = {wp->data.track, wp->data.track2};
+  const int counts[2] = {wp->data.nSamples, wp->data.track2 != nullptr ? wp->data.nSamples2 : 0};
   for (int k = 0; k < 2; ++k) {
     const Track* t = tracks[k];
     const int n = counts[k];

@@ -14,12 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static GUIstruct* gui = new GUIstruct();
   static whalePath* wp = new whalePath(gui);
   const char* name = writeFuzzInput("wtk", data + 1, size - 1);
-  wp->smoothFactor = 1 + data[0] % 8;
-  gui->record.sampleRate = 5.0f / wp->smoothFactor;
+  wp->data.smoothFactor = 1 + data[0] % 8;
+  gui->record.sampleRate = 5.0f / wp->data.smoothFactor;
   wp->loadWtkData(name);
-  if (wp->nSamples > 0) wp->WFrameFromEuler();
-  delete wp->track;
-  wp->track = nullptr;
+  if (wp->data.nSamples > 0) wp->WFrameFromEuler();
+  delete wp->data.track;
+  wp->data.track = nullptr;
   wp->allocTrackMem(0);  // releases the undo buffers
   return 0;
 }

@@ -44,16 +44,16 @@ const char* const kSpeedFromSoundFile = "SpdFromSnd.txt";
 
 // True when the sample index lies in track 1 (its arrays and nSamples).
 bool inTrack(const whalePath& wp, int i) {
-  return wp.track != nullptr && wp.track->z != nullptr && i >= 0 && i < wp.nSamples &&
-         i < wp.track->sampleCount;
+  return wp.data.track != nullptr && wp.data.track->z != nullptr && i >= 0 && i < wp.data.nSamples &&
+         i < wp.data.track->sampleCount;
 }
 
 // True when the data set has a spectrogram with sound and track 1 a speed
 // record with a time step.
 bool hasSoundSpeed(const whalePath& wp) {
-  const Spectrogram* s = wp.spectrogram;
+  const Spectrogram* s = wp.sound.spectrogram;
   return s != nullptr && wp.gui->sound.hasSound && s->soundRate > 0 && s->timeStep > 0.0f &&
-         wp.track != nullptr && wp.track->acou != nullptr && wp.track->acou->timeStep > 0.0f;
+         wp.data.track != nullptr && wp.data.track->acou != nullptr && wp.data.track->acou->timeStep > 0.0f;
 }
 
 // hasSoundSpeed; when there is none, says so on standard error.
@@ -80,14 +80,14 @@ void whalePath::closeCalibFile() {
 }
 
 int whalePath::calcSpeedSound() {
-  if (!inTrack(*this, cursor) || track->pitch == nullptr || track->vertSpeed == nullptr) return 0;
-  const float p = std::fabs(track->pitch[cursor]);  // degrees
+  if (!inTrack(*this, playback.cursor) || data.track->pitch == nullptr || data.track->vertSpeed == nullptr) return 0;
+  const float p = std::fabs(data.track->pitch[playback.cursor]);  // degrees
   if (!(p > kCalibMinPitch)) return 0;
 
   // On a steep dive or ascent the vertical speed over the sine of the pitch is
   // the speed along the body.
   const float sinP = static_cast<float>(std::sin(static_cast<double>(p) * kPi / 180.0));
-  const float spd = std::fabs(track->vertSpeed[cursor] / sinP);  // m/s
+  const float spd = std::fabs(data.track->vertSpeed[playback.cursor] / sinP);  // m/s
   std::fprintf(stderr, "SPEED %g  ", static_cast<double>(spd));
 
   // Speed bin of 0.25 m/s; bins past the table (4.875 m/s and faster, or no
@@ -98,15 +98,15 @@ int whalePath::calcSpeedSound() {
     return 0;
   }
   const int b = static_cast<int>(binF);
-  const float z = track->z[cursor];
+  const float z = data.track->z[playback.cursor];
   if (b > 1) {
-    std::fprintf(stderr, "X %d %g ", calibBinCount[b], static_cast<double>(z));
+    std::fprintf(stderr, "X %d %g ", outputs.calibBinCount[b], static_cast<double>(z));
   }
-  if (b > 1 && calibBinCount[b] < kCalibPerBin && z < kCalibMaxZ) {
+  if (b > 1 && outputs.calibBinCount[b] < kCalibPerBin && z < kCalibMaxZ) {
     std::fputs("Y ", stderr);
     if (!soundReady(*this)) return 0;
     float energy[4] = {};  // log-power band sums: bins 8-15, 5-9, their sum, 0
-    if (!spectrogram->getEnergy(cursorTime, energy)) {
+    if (!sound.spectrogram->getEnergy(playback.cursorTime, energy)) {
       // No sound under the sample: nothing to calibrate against; the search
       // goes on at the next sample.
       std::fputs("NO SOUND at the cursor: not logged\n", stderr);
@@ -117,7 +117,7 @@ int whalePath::calcSpeedSound() {
       std::fprintf(spf, "%3.3f\t%2.3f \t%2.3f \n", static_cast<double>(spd),
                    static_cast<double>(energy[0]), static_cast<double>(energy[1]));
     }
-    calibBinCount[b] += 1;
+    outputs.calibBinCount[b] += 1;
     return 1;
   }
   std::fputs("\n", stderr);
@@ -125,25 +125,25 @@ int whalePath::calcSpeedSound() {
 }
 
 int whalePath::getLunge() {
-  if (!inTrack(*this, cursor)) return 0;
-  if (!(std::fabs(track->z[cursor]) > kLungeMinDepth)) return 0;
+  if (!inTrack(*this, playback.cursor)) return 0;
+  if (!(std::fabs(data.track->z[playback.cursor]) > kLungeMinDepth)) return 0;
   if (!soundReady(*this)) return 0;
 
   // getEnergy recomputes the columns from 0.3 s before the cursor; the speed
   // values then start there while the filter times count from the cursor.
   float energy[4] = {};
-  spectrogram->getEnergy(cursorTime, energy);
-  spectrogram->calcSpeed(track->acou);
-  float tE = cursorTime;  // s after tag-on of the filter maximum
-  const float v = track->acou->filter(cursorTime, tE);
+  sound.spectrogram->getEnergy(playback.cursorTime, energy);
+  sound.spectrogram->calcSpeed(data.track->acou);
+  float tE = playback.cursorTime;  // s after tag-on of the filter maximum
+  const float v = data.track->acou->filter(playback.cursorTime, tE);
 
   // Sample of the lunge, truncated toward zero and held inside the track.
-  const int last = (nSamples < track->sampleCount ? nSamples : track->sampleCount) - 1;
-  double jD = cursor;
+  const int last = (data.nSamples < data.track->sampleCount ? data.nSamples : data.track->sampleCount) - 1;
+  double jD = playback.cursor;
   if (gui->record.secPerSample > 0.0f) {
-    jD = static_cast<float>(cursor) + (tE - cursorTime) / gui->record.secPerSample;
+    jD = static_cast<float>(playback.cursor) + (tE - playback.cursorTime) / gui->record.secPerSample;
   }
-  int j = cursor;
+  int j = playback.cursor;
   if (jD > last) {
     j = last;
   } else if (jD < 0.0) {
@@ -151,7 +151,7 @@ int whalePath::getLunge() {
   } else {
     j = static_cast<int>(jD);
   }
-  const float zj = track->z[j];  // m
+  const float zj = data.track->z[j];  // m
 
   if (std::fabs(zj) > kLungeSampleDepth) {
     std::fprintf(stderr, "LUNGE %g %g\n", static_cast<double>(v), static_cast<double>(tE));
@@ -161,8 +161,8 @@ int whalePath::getLunge() {
                    static_cast<double>(tE), static_cast<double>(v), static_cast<double>(zj));
     }
   } else {
-    lastLungeValue = 0.0f;
-    lastLungeTime = 0.0f;
+    sound.lastLungeValue = 0.0f;
+    sound.lastLungeTime = 0.0f;
   }
   return 1;
 }
@@ -172,31 +172,31 @@ bool whalePath::soundProceduresReady() {
 }
 
 bool whalePath::updateTrackSpeed() {
-  if (inTrack(*this, cursor) && std::fabs(track->z[cursor]) > kTrackSpeedDepth) {
+  if (inTrack(*this, playback.cursor) && std::fabs(data.track->z[playback.cursor]) > kTrackSpeedDepth) {
     if (!soundReady(*this)) return false;
     // The step's samples and its sound start together: near the track's end
     // the step moves back to the last 30 samples, and so does the sound.
-    const int start = track->acouStepStart(cursor);
-    const double t0 = start == cursor
-                          ? static_cast<double>(cursorTime)
-                          : static_cast<double>(cursorTime) -
-                                static_cast<double>(cursor - start) * track->sampleInterval;  // s
-    spectrogram->updateAll(static_cast<float>(t0));
-    spectrogram->calcSpeed(track->acou);
+    const int start = data.track->acouStepStart(playback.cursor);
+    const double t0 = start == playback.cursor
+                          ? static_cast<double>(playback.cursorTime)
+                          : static_cast<double>(playback.cursorTime) -
+                                static_cast<double>(playback.cursor - start) * data.track->sampleInterval;  // s
+    sound.spectrogram->updateAll(static_cast<float>(t0));
+    sound.spectrogram->calcSpeed(data.track->acou);
     AcouSpeedStep step;
-    if (track->beginAcouStep(start, step)) {
+    if (data.track->beginAcouStep(start, step)) {
       // A refresh covers 24 s of sound; samples of a slow track that lie
       // beyond take the values of the refreshes that follow it.
-      while (track->takeAcouRefresh(step) && step.refreshes < kMaxStepRefreshes) {
-        const double reach = static_cast<double>(track->acou->written) * track->acou->timeStep;  // s
-        spectrogram->updateAll(static_cast<float>(t0 + step.refreshes * reach));
-        spectrogram->calcSpeed(track->acou);
+      while (data.track->takeAcouRefresh(step) && step.refreshes < kMaxStepRefreshes) {
+        const double reach = static_cast<double>(data.track->acou->written) * data.track->acou->timeStep;  // s
+        sound.spectrogram->updateAll(static_cast<float>(t0 + step.refreshes * reach));
+        sound.spectrogram->calcSpeed(data.track->acou);
       }
       int count = 0;
-      track->endAcouStep(step, count);
+      data.track->endAcouStep(step, count);
     }
   }
-  return cursor <= nSamples - kTrackSpeedTail;
+  return playback.cursor <= data.nSamples - kTrackSpeedTail;
 }
 
 void whalePath::saveSpdFromSound() {
@@ -210,9 +210,9 @@ void whalePath::saveSpdFromSound() {
   FILE* f = out.stream();
   // One line per sample of the data set; a sample the track arrays do not
   // hold has no value.
-  const float* values = track != nullptr ? track->soundSpeed : nullptr;
-  const int held = values != nullptr ? track->sampleCount : 0;
-  for (int i = 0; i < nSamples; ++i) {
+  const float* values = data.track != nullptr ? data.track->soundSpeed : nullptr;
+  const int held = values != nullptr ? data.track->sampleCount : 0;
+  for (int i = 0; i < data.nSamples; ++i) {
     float s = i < held ? values[i] : kNoSoundSpeed;  // m/s
     // What the speed file cannot hold as a speed is written as no value.
     if (!isStorableSoundSpeed(s)) s = kNoSoundSpeed;
@@ -223,18 +223,18 @@ void whalePath::saveSpdFromSound() {
 
 void whalePath::applySpeedFromSound() {
   std::fputs("Apply Speed from Sound \n", stderr);
-  if (track != nullptr) track->setAccoSpeed(setPoint, cursor);
+  if (data.track != nullptr) data.track->setAccoSpeed(section.setPoint, playback.cursor);
 }
 
 bool whalePath::soundPlaying() const {
-  return spectrogram != nullptr && spectrogram->playing();
+  return sound.spectrogram != nullptr && sound.spectrogram->playing();
 }
 
 void whalePath::updateSpect() {
   if (!gui->sound.showSpectrogram) return;
   if (!soundReady(*this)) return;
-  spectrogram->updateAll(cursorTime);
-  spectrogram->calcSpeed(track->acou);
-  float t = cursorTime;  // s after tag-on of the filter maximum (shown on the console only)
-  track->acou->filter(cursorTime, t);
+  sound.spectrogram->updateAll(playback.cursorTime);
+  sound.spectrogram->calcSpeed(data.track->acou);
+  float t = playback.cursorTime;  // s after tag-on of the filter maximum (shown on the console only)
+  data.track->acou->filter(playback.cursorTime, t);
 }

@@ -105,8 +105,8 @@ int makeFrameTrack(const TagSimulator& sim, const std::string& name) {
 
   // Calibration stretch: set-point and cursor on the level first leg.
   const double trackRate = sc.rawRate / kRawSmooth;  // Hz
-  wp.setPoint = static_cast<int>(kCalibFrom * trackRate);
-  wp.cursor = static_cast<int>(kCalibTo * trackRate);
+  wp.section.setPoint = static_cast<int>(kCalibFrom * trackRate);
+  wp.playback.cursor = static_cast<int>(kCalibTo * trackRate);
   wp.setTagGrav();
   if (gui.track.dataState != DATA_CALIBRATED) {
     std::fprintf(stderr, "maketrack: the tag frame was not calibrated\n");
@@ -121,10 +121,10 @@ int makeFrameTrack(const TagSimulator& sim, const std::string& name) {
   // by a few degrees at most; a large mean error means a broken pipeline.
   double sum2 = 0.0, worst = 0.0;
   int used = 0;
-  for (int j = 0; j < wp.nSamples; ++j) {
+  for (int j = 0; j < wp.data.nSamples; ++j) {
     const TagSimulator::Truth tr = sim.truthAt(sim.centreTime(j, kRawSmooth));
     if (std::fabs(tr.pitch) >= 60.0) continue;  // heading loses meaning near the poles
-    const double e = angleDiff(wp.track->heading[j], tr.heading);
+    const double e = angleDiff(wp.data.track->heading[j], tr.heading);
     sum2 += e * e;
     worst = std::max(worst, std::fabs(e));
     ++used;
@@ -143,7 +143,7 @@ int makeFrameTrack(const TagSimulator& sim, const std::string& name) {
     std::fprintf(stderr, "maketrack: the track was not saved\n");
     return -1;
   }
-  return wp.nSamples;
+  return wp.data.nSamples;
 }
 
 // The truth series as a wtk track scene with its configuration. Returns the

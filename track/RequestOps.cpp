@@ -38,16 +38,16 @@ void callSaveDiveClasses(whalePath& wp) {
 // Ranks the dives against the example dive near sample: the whole dive, its
 // first part up to sample or its last part from sample.
 void callSetDiveExample(whalePath& wp, int part, int sample) {
-  if (wp.dives == nullptr) return;
+  if (wp.tables.dives == nullptr) return;
   switch (part) {
     case EXAMPLE_DIVE:
-      wp.dives->setExample(sample);
+      wp.tables.dives->setExample(sample);
       break;
     case EXAMPLE_END:
-      wp.dives->setExampleEnd(sample);
+      wp.tables.dives->setExampleEnd(sample);
       break;
     case EXAMPLE_START:
-      wp.dives->setExampleStart(sample);
+      wp.tables.dives->setExampleStart(sample);
       break;
     default:
       break;
@@ -56,20 +56,20 @@ void callSetDiveExample(whalePath& wp, int part, int sample) {
 // Start sample of the next dive of the ranking; with no dives the cursor
 // stays where it is.
 int callNextSortedDive(whalePath& wp, int k) {
-  if (wp.dives == nullptr) return wp.cursor;
-  const int start = wp.dives->getNextSorted(k);
-  return start < 0 ? wp.cursor : start;
+  if (wp.tables.dives == nullptr) return wp.playback.cursor;
+  const int start = wp.tables.dives->getNextSorted(k);
+  return start < 0 ? wp.playback.cursor : start;
 }
 
 // The sound view; nothing happens without one (no `spectrogram` key).
 void callSpectrogramUpdateAll(whalePath& wp, float t) {
-  if (wp.spectrogram != nullptr) wp.spectrogram->updateAll(t);
+  if (wp.sound.spectrogram != nullptr) wp.sound.spectrogram->updateAll(t);
 }
 void callSpectrogramCalcSpeed(whalePath& wp) {
-  if (wp.spectrogram != nullptr) wp.spectrogram->calcSpeed(wp.track != nullptr ? wp.track->acou : nullptr);
+  if (wp.sound.spectrogram != nullptr) wp.sound.spectrogram->calcSpeed(wp.data.track != nullptr ? wp.data.track->acou : nullptr);
 }
 void callChangeVolume(whalePath& wp, float step) {
-  if (wp.spectrogram != nullptr) wp.spectrogram->changeVolume(step);
+  if (wp.sound.spectrogram != nullptr) wp.sound.spectrogram->changeVolume(step);
 }
 
 }  // namespace

@@ -87,17 +87,17 @@ void setSpeedModelParams(int animal, float params[3]) {
 }  // namespace
 
 whalePath::whalePath(GUIstruct* g) : gui(g) {
-  vecFileCount = 0;
-  categoriesLoaded = false;
-  fixes = new Fixes(gui);
-  wtkTimes = new double[kWtkMaxRecords]();
-  fourier = new CFourier(kSpectrumSize);
+  data.vecFileCount = 0;
+  annotations.categoriesLoaded = false;
+  georef.fixes = new Fixes(gui);
+  data.wtkTimes = new double[kWtkMaxRecords]();
+  sound.fourier = new CFourier(kSpectrumSize);
   ffp = nullptr;  // no numbered sample file is open
   setStartValues();
 }
 
 void whalePath::setStartValues() {
-  nSamples = 500000;
+  data.nSamples = 500000;
   // The shared record's start values that belong to the central object.
   gui->record.sampleRate = 2.0f;  // Hz
   gui->view.narrowTrack = false;
@@ -105,23 +105,23 @@ void whalePath::setStartValues() {
 }
 
 whalePath::~whalePath() {
-  if (releaseDisplayObjects != nullptr) releaseDisplayObjects(*this);
-  if (track2 != track) delete track2;
-  delete track;
-  delete spectrogram;
-  delete fixes;
-  delete climber;
+  if (scene.releaseDisplayObjects != nullptr) scene.releaseDisplayObjects(*this);
+  if (data.track2 != data.track) delete data.track2;
+  delete data.track;
+  delete sound.spectrogram;
+  delete georef.fixes;
+  delete speedModel.climber;
   delete animalModel;
-  delete fourier;
-  delete depthHisto;
-  delete diveStats;
-  delete averager;
-  delete dives;
+  delete sound.fourier;
+  delete tables.depthHisto;
+  delete tables.diveStats;
+  delete tables.averager;
+  delete tables.dives;
   delete replaced;
-  delete[] wtkTimes;
-  delete[] undoX;
-  delete[] undoY;
-  int* ints[] = {markerIndex, markerIndex2, markerColour, markerColour2, bubbleStart, bubbleEnd};
+  delete[] data.wtkTimes;
+  delete[] georef.undoX;
+  delete[] georef.undoY;
+  int* ints[] = {annotations.markerIndex, annotations.markerIndex2, annotations.markerColour, annotations.markerColour2, annotations.bubbleStart, annotations.bubbleEnd};
   for (int* a : ints) delete[] a;
 }
 
@@ -215,11 +215,11 @@ void whalePath::loadDataSet(const ConfigResult& config) {
 void whalePath::applyRecordFrame(int recordFrame) {
   if (recordFrame == RECORD_FRAME_UNSET) return;
   // Only a raw record has sensor axes to take as the animal's.
-  if (track == nullptr || track->accelUnit == nullptr) {
+  if (data.track == nullptr || data.track->accelUnit == nullptr) {
     std::fprintf(stderr, "FRAME ignored: the data set is not a raw record\n");
     return;
   }
-  track->animalFrameRecord = recordFrame == RECORD_FRAME_ANIMAL;
+  data.track->animalFrameRecord = recordFrame == RECORD_FRAME_ANIMAL;
 }
 
 bool whalePath::tryLoadDataSet(const ConfigResult& config) {
@@ -231,64 +231,64 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
 
   switch (config.loaderChoice) {
     case LOADER_WTK:
-      loadWtkData(dataFileName);
+      loadWtkData(data.dataFileName);
       // The body axes need samples; an empty data set ends the start-up below.
-      if (nSamples > 0) WFrameFromEuler();
+      if (data.nSamples > 0) WFrameFromEuler();
       break;
 
     case LOADER_FRAME:
-      track = new Track(gui, 0);
-      loadFrameData(dataFileName, track, nSamples);
-      std::fprintf(stderr, "Frame to be Loaded %d\n", vecFileCount);
+      data.track = new Track(gui, 0);
+      loadFrameData(data.dataFileName, data.track, data.nSamples);
+      std::fprintf(stderr, "Frame to be Loaded %d\n", data.vecFileCount);
       if (config.hasFixFile) {
-        fixes->Load(config.fixFileName, nSamples > 0 ? nSamples : -1);
+        georef.fixes->Load(config.fixFileName, data.nSamples > 0 ? data.nSamples : -1);
         gui->contents.fixesLoaded = true;
       }
-      if (vecFileCount >= 2) {
-        track2 = new Track(gui, 1);
-        loadFrameData(dataFileName2, track2, nSamples2);
-        if (nSamples2 <= 0) {
+      if (data.vecFileCount >= 2) {
+        data.track2 = new Track(gui, 1);
+        loadFrameData(data.dataFileName2, data.track2, data.nSamples2);
+        if (data.nSamples2 <= 0) {
           // A second tag without samples would be drawn and stepped as if it
           // had them: run with the first tag alone.
           std::fprintf(stderr, "NO SAMPLES LOADED FROM %s, ONE TAG ONLY\n",
-                       shownText(dataFileName2).c_str());
-          nSamples2 = 0;
-          vecFileCount = 1;
-          delete track2;
-          track2 = nullptr;
+                       shownText(data.dataFileName2).c_str());
+          data.nSamples2 = 0;
+          data.vecFileCount = 1;
+          delete data.track2;
+          data.track2 = nullptr;
         }
       }
       break;
 
     case LOADER_RAW:
-      track = new Track(gui, 0);
-      std::fprintf(stderr, "RAW  name %s\n", shownText(dataFileName).c_str());
-      track->loadRawTagData(dataFileName, 0, nSamples, config.rawFormat);
+      data.track = new Track(gui, 0);
+      std::fprintf(stderr, "RAW  name %s\n", shownText(data.dataFileName).c_str());
+      data.track->loadRawTagData(data.dataFileName, 0, data.nSamples, config.rawFormat);
       useArchiveStatements(config);
       if (config.hasFixFile) {
-        fixes->Load(config.fixFileName, nSamples > 0 ? nSamples : -1);
+        georef.fixes->Load(config.fixFileName, data.nSamples > 0 ? data.nSamples : -1);
         gui->contents.fixesLoaded = true;
-      } else if (!track->archiveFixHours.empty()) {
-        fixes->loadPositions(track->archiveFixSource.c_str(), track->archiveFixHours.data(),
-                             track->archiveFixLat.data(), track->archiveFixLon.data(),
-                             static_cast<int>(track->archiveFixHours.size()),
-                             nSamples > 0 ? nSamples : -1);
+      } else if (!data.track->archiveFixHours.empty()) {
+        georef.fixes->loadPositions(data.track->archiveFixSource.c_str(), data.track->archiveFixHours.data(),
+                             data.track->archiveFixLat.data(), data.track->archiveFixLon.data(),
+                             static_cast<int>(data.track->archiveFixHours.size()),
+                             data.nSamples > 0 ? data.nSamples : -1);
         gui->contents.fixesLoaded = true;
       }
       std::fprintf(stderr, "Raw Loaded \n");
       break;
 
     case LOADER_ACOU:
-      track = new Track(gui, 0);
-      std::fprintf(stderr, "RAW  name %s\n", shownText(dataFileName).c_str());
-      track->loadRawTagData(dataFileName, config.fileNumber, nSamples, RAW_ACOUSONDE);
+      data.track = new Track(gui, 0);
+      std::fprintf(stderr, "RAW  name %s\n", shownText(data.dataFileName).c_str());
+      data.track->loadRawTagData(data.dataFileName, config.fileNumber, data.nSamples, RAW_ACOUSONDE);
       std::fprintf(stderr, "Raw Loaded \n");
       // Fixes only for a record that was loaded; "Fix Loaded" only when
       // fixes were read.
-      if (config.hasFixFile && nSamples > 0) {
-        fixes->Load(config.fixFileName, nSamples);
+      if (config.hasFixFile && data.nSamples > 0) {
+        georef.fixes->Load(config.fixFileName, data.nSamples);
         gui->contents.fixesLoaded = true;
-        if (fixes->fixCount > 0) std::fprintf(stderr, "Fix Loaded \n");
+        if (georef.fixes->fixCount > 0) std::fprintf(stderr, "Fix Loaded \n");
       }
       break;
 
@@ -297,12 +297,12 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
   }
   applyRecordFrame(config.recordFrame);
 
-  if (nSamples <= 0 || track == nullptr) {
-    std::fprintf(stderr, "NO SAMPLES LOADED FROM %s\n", shownText(dataFileName).c_str());
+  if (data.nSamples <= 0 || data.track == nullptr) {
+    std::fprintf(stderr, "NO SAMPLES LOADED FROM %s\n", shownText(data.dataFileName).c_str());
     return false;
   }
-  if (nSamples < kMinStartupSamples) {
-    std::fprintf(stderr, "TOO FEW SAMPLES %d\n", nSamples);
+  if (data.nSamples < kMinStartupSamples) {
+    std::fprintf(stderr, "TOO FEW SAMPLES %d\n", data.nSamples);
     return false;
   }
   // Seconds per track sample are set by the loader itself (raw records: the
@@ -315,21 +315,21 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
 void whalePath::useArchiveStatements(const ConfigResult& config) {
   // The tag-on an archive gave is the run's, as if tagon_hms had said it (a
   // reload configuration writes it).
-  if (track->archiveTagOn >= 0) {
-    tagOnH = track->archiveTagOn / 3600;
-    tagOnM = (track->archiveTagOn / 60) % 60;
-    tagOnS = track->archiveTagOn % 60;
-    setTagOn(tagOnH, tagOnM, tagOnS);
+  if (data.track->archiveTagOn >= 0) {
+    data.tagOnH = data.track->archiveTagOn / 3600;
+    data.tagOnM = (data.track->archiveTagOn / 60) % 60;
+    data.tagOnS = data.track->archiveTagOn % 60;
+    setTagOn(data.tagOnH, data.tagOnM, data.tagOnS);
   }
-  if (config.hasFixFile && !track->archiveFixHours.empty())
+  if (config.hasFixFile && !data.track->archiveFixHours.empty())
     std::fprintf(stderr, "FIXES FROM fix_file %s, not the %zu positions of %s\n",
-                 shownText(config.fixFileName).c_str(), track->archiveFixHours.size(),
-                 track->archiveFixSource.c_str());
+                 shownText(config.fixFileName).c_str(), data.track->archiveFixHours.size(),
+                 data.track->archiveFixSource.c_str());
 }
 
 void whalePath::buildStartupObjects(const ConfigResult& config) {
   // Undo buffers of the georeferencing (the wtk reader makes its own).
-  if (config.loaderChoice != LOADER_WTK) allocTrackMem(nSamples);
+  if (config.loaderChoice != LOADER_WTK) allocTrackMem(data.nSamples);
 
   // A model that cannot be used stays empty (no animal is drawn); it is named
   // once: the reader itself names a binary file.
@@ -344,34 +344,34 @@ void whalePath::buildStartupObjects(const ConfigResult& config) {
     std::fprintf(stderr, "BODY MODEL %s holds nothing to draw; no animal is drawn\n", modelFile);
   }
 
-  if (gui->track.speedFromSoundFile) track->loadSpdFromSnd(config.spdFileName);
+  if (gui->track.speedFromSoundFile) data.track->loadSpdFromSnd(config.spdFileName);
 
   // Start-up depth histogram over samples 10 ... nSamples - 10.
-  depthHisto = new Histo(10, nSamples - 10);
+  tables.depthHisto = new Histo(10, data.nSamples - 10);
   {
     SafeFile hist("DepthHist.csv");
-    depthHisto->depthHisto(track->z, 10, nSamples - 10, 5.0f, 500.0f, hist.stream());
+    tables.depthHisto->depthHisto(data.track->z, 10, data.nSamples - 10, 5.0f, 500.0f, hist.stream());
     hist.commit();
   }
 
   // The strip charts and the time slider are overlay widgets: the display
   // library makes them (makeDisplayObjects) once this constructor has returned.
 
-  dives = new diveClasses(gui, nSamples, track->heading, track->pitch, track->roll, track->z,
-                          track->headingRate);
+  tables.dives = new diveClasses(gui, data.nSamples, data.track->heading, data.track->pitch, data.track->roll, data.track->z,
+                          data.track->headingRate);
   if (gui->track.dataState == DATA_TRACK) {
-    dives->saveDives("allDives.txt");
+    tables.dives->saveDives("allDives.txt");
     printAllDives("AllDivesStats.csv");
   }
 
-  if (gui->sound.hasSound && spectrogram != nullptr && track->acou != nullptr)
-    track->acou->timeStep = spectrogram->timeStep;
+  if (gui->sound.hasSound && sound.spectrogram != nullptr && data.track->acou != nullptr)
+    data.track->acou->timeStep = sound.spectrogram->timeStep;
 
-  sideRollCount = 0;
-  sideRollPending = false;
+  section.sideRollCount = 0;
+  section.sideRollPending = false;
 
-  setSpeedModelParams(gui->record.animal, speedModelParams);
-  climber = new hillClimb(3, speedModelParams, kFitterStartScore);
+  setSpeedModelParams(gui->record.animal, speedModel.speedModelParams);
+  speedModel.climber = new hillClimb(3, speedModel.speedModelParams, kFitterStartScore);
 
   openSampleFile(true);
 }

@@ -98,105 +98,150 @@ struct ConfigResult {
   int recordFrame = RECORD_FRAME_UNSET;
 };
 
-class whalePath {
- public:
-  // ---- samples, tags and overlay objects ----
-  // Set by the configuration reader (track/whalePathConfig.cpp) and the
-  // loaders (track/whalePath.cpp, track/whalePathTrackFiles.cpp); the overlay
-  // objects are made in display/whalePathDisplayObjects.cpp.
-  int nSamples = 0;        // samples of track 1 in use (setStartValues; a loader sets it;
-                           // clipEnd shortens it)
-  int nSamples2 = 0;       // samples of track 2
-  GUIstruct* gui = nullptr;   // the shared record, not owned
-  int vecFileCount = 0;    // vec_file keys read; 2 or more means two tags
-  int tag2Offset = 0;      // s, clock offset of tag 2 against tag 1
-  simplePlot* stripPlot = nullptr;       // 30-s strip chart
-  simplePlot* soundStripPlot = nullptr;  // 25-s strip chart of the sound view (hasSound only)
-  Slider* timeSlider = nullptr;          // time slider of the overlay
-  Histo* depthHisto = nullptr;           // histogram writer, reused for section histograms
-  float playFraction = 0.0f;  // fractional sample position during playback
-  float playRate = 0.5f;      // samples per drawn frame, 0.1 ... 10
+// ---- the owners of a run's state ----
+
+// The loaded data set: the tracks of tag 1 and tag 2, how many samples are in
+// use, the data files and the tag-on clock time. Set by the configuration
+// reader and the loaders.
+struct DataSet {
+  Track* track = nullptr;    // track of tag 1
+  Track* track2 = nullptr;   // track of tag 2 (second vec_file only)
+  int nSamples = 0;          // samples of track 1 in use (setStartValues; a loader sets it;
+                             // clipEnd shortens it)
+  int nSamples2 = 0;         // samples of track 2
+  int vecFileCount = 0;      // vec_file keys read; 2 or more means two tags
+  int tag2Offset = 0;        // s, clock offset of tag 2 against tag 1
   char dataFileName[kDataFileNameSize] = {};   // data file or base name of the last data key
   char dataFileName2[kDataFileNameSize] = {};  // second frame-track file name
+  int smoothFactor = 1;      // the configuration's smooth factor k
+  int tagOnH = 0;            // tag-on clock time: hour
+  int tagOnM = 0;            //   minute
+  int tagOnS = 0;            //   second
+  double* wtkTimes = nullptr;  // kWtkMaxRecords record times of the wtk reader, s since 1970
+  int wtkRecordCount = 0;      // records read from a wtk file
+};
 
-  // ---- owned objects and buffers ----
-  // Made by track/whalePath.cpp (constructors, buildStartupObjects), the
-  // configuration reader (spectrogram), display/whalePathDraw.cpp (setLighting:
-  // grid, chartMap) and the georeferencing (undo buffers); freed by ~whalePath.
-  Track* track = nullptr;          // track of tag 1
-  Track* track2 = nullptr;         // track of tag 2 (second vec_file only)
-  Spectrogram* spectrogram = nullptr;  // sound view (key spectrogram)
-  Fixes* fixes = nullptr;          // position fixes, made first
-  hillClimb* climber = nullptr;    // fitter of speedModelParams
-  Map* chartMap = nullptr;         // chart image (made by the lighting set-up when hasMap)
-  float speedModelParams[3] = {};  // thrust gain, linear drag, quadratic drag
-  float* undoX = nullptr;          // nSamples copies of track x, m, for undoing a georeferencing step
-  float* undoY = nullptr;          // the same for y
-  double* wtkTimes = nullptr;      // kWtkMaxRecords record times of the wtk reader, s since 1970
-  DXF* animalModel = nullptr;      // the animal's body model
-  Grid* grid = nullptr;            // grid plane (made by the lighting set-up)
-  int calibBinCount[kCalibBinCount] = {};  // speed-calibration lines logged per speed bin
-  CFourier* fourier = nullptr;     // 64-point transform of the overlay spectrum
-  float spectrum[kSpectrumSize] = {};  // values of the overlay spectrum
+// The tag frame's calibration state of track 1 beyond the track's own frame.
+struct TagCalibrationState {
+  // tag_azimuth of the configuration: set at the first calibration.
+  bool configAzimuthGiven = false;
+  float configAzimuth = 0.0f;     // degrees, reduced to -180 ... 180
+  int tagCalibrations = 0;        // calibrations of track 1 so far
+};
 
-  // ---- time, cursor and section ----
-  // Moved by track/whalePathCursor.cpp and display/whalePathSlider.cpp; the
-  // playback step is in display/whalePathDraw.cpp (draw).
-  int tagOnH = 0;             // tag-on clock time: hour
-  int tagOnM = 0;             //   minute
-  int tagOnS = 0;             //   second
-  float cursorTime = 0.0f;    // s since tag-on, time of the cursor
-  int smoothFactor = 1;       // the configuration's smooth factor k
+// The cursor and the playback over track 1.
+struct Playback {
   int cursor = 100;           // current sample index
-  int setPoint = 100;         // start sample of the current section
-  int deepestIndex = 100;     // deepest sample of the current section
-  int sideRollCount = 0;      // side-roll episode counter
-  int sampleFileNumber = 1;   // number of the next numbered sample file
-  bool sideRollPending = false;  // a set-point waits for the side-roll statistics
-  bool showDepthBands = false;   // draw depth bands (nothing sets it)
-  bool showFixes = false;        // draw the fixes
+  float cursorTime = 0.0f;    // s since tag-on, time of the cursor
+  float playFraction = 0.0f;  // fractional sample position during playback
+  float playRate = 0.5f;      // samples per drawn frame, 0.1 ... 10
+  int currentMarker = 0;      // marker reached by tabbing
+};
+
+// The section from the set-point to the cursor.
+struct SectionState {
+  int setPoint = 100;            // start sample of the current section
+  int deepestIndex = 100;        // deepest sample of the current section
   bool sectionShown = false;     // the set-point to cursor range is highlighted
-  int wtkRecordCount = 0;        // records read from a wtk file
+  int sideRollCount = 0;         // side-roll episode counter
+  bool sideRollPending = false;  // a set-point waits for the side-roll statistics
+};
 
-  // ---- georeferencing state ----
-  // track/whalePathGeoref.cpp.
-  int currentFix = 0;         // fix that the next georeferencing step aims at
-  int adjustStart = 0;        // first sample of the next georeferencing adjustment
-  int prevAdjustStart = 0;    // adjustStart before the last adjustment
-  bool undoValid = false;     // undoX, undoY hold the state before an adjustment
-  int undoSize = 0;           // floats allocated in undoX and in undoY
+// The fixes and the georeferencing steps with their undo.
+struct GeorefState {
+  Fixes* fixes = nullptr;      // position fixes, made first
+  bool showFixes = false;      // draw the fixes
+  int currentFix = 0;          // fix that the next georeferencing step aims at
+  int adjustStart = 0;         // first sample of the next georeferencing adjustment
+  int prevAdjustStart = 0;     // adjustStart before the last adjustment
+  bool undoValid = false;      // undoX, undoY hold the state before an adjustment
+  int undoSize = 0;            // floats allocated in undoX and in undoY
+  float* undoX = nullptr;      // nSamples copies of track x, m, for undoing a georeferencing step
+  float* undoY = nullptr;      // the same for y
+};
 
-  // ---- analysis objects ----
-  // Made by track/whalePath.cpp (buildStartupObjects: dives), the
-  // configuration reader (averager) and analysis/whalePathDiveStats.cpp.
-  DiveStats* diveStats = nullptr;      // per-dive statistics writer
-  combineSamples* averager = nullptr;  // averaging intervals (key avg_file)
-  diveClasses* dives = nullptr;        // dive list of track 1
+// The swimming-speed model's parameters and their fitter.
+struct SpeedModelFit {
+  float speedModelParams[3] = {};  // thrust gain, linear drag, quadratic drag
+  hillClimb* climber = nullptr;    // fitter of speedModelParams
+};
 
-  // ---- markers, bubble ranges, categories, vessel track ----
-  // Read by analysis/whalePathAnnotations.cpp, drawn by
-  // display/whalePathDraw.cpp; the vessel track is made in
-  // display/whalePathDisplayObjects.cpp; lunge values by sound/whalePathSound.cpp.
+// Markers, bubble ranges and categories read from the annotation files.
+struct Annotations {
   int* markerIndex = nullptr;    // sample of each tag-1 marker
   int* markerIndex2 = nullptr;   // sample of each tag-2 marker
   int markerCount = 0;           // tag-1 markers
   int markerCount2 = 0;          // tag-2 markers
-  int currentMarker = 0;         // marker reached by tabbing
   int* markerColour = nullptr;   // colour code of each tag-1 marker (row of colourTable)
   int* markerColour2 = nullptr;  // the same for tag 2
   float colourTable[kMarkerColourCount][3] = {  // marker colours, RGB, by colour code
       {0.0f, 0.0f, 0.0f}, {1.0f, 0.3f, 0.3f}, {0.3f, 1.0f, 0.3f},
       {0.3f, 0.3f, 1.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 1.0f},
       {1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 0.0f}, {1.0f, 0.3f, 0.3f}};
-  float lastLungeValue = 0.0f;   // filter maximum of the last lunge found
-  float lastLungeTime = 0.0f;    // s since tag-on of the last lunge found
   int bubbleCount = 0;           // bubble ranges
   int* bubbleStart = nullptr;    // first sample of each range
   int* bubbleEnd = nullptr;      // end sample of each range
   bool hasBubbles = false;       // bubble ranges were read
   bool categoriesLoaded = false; // a category file was read
-  ShipTrack* shipTrack = nullptr;  // vessel track (key ship_track)
-  bool hasShipTrack = false;       // the vessel track is drawn
+};
+
+// The dive list and the table writers of the run.
+struct DiveTables {
+  diveClasses* dives = nullptr;        // dive list of track 1
+  DiveStats* diveStats = nullptr;      // per-dive statistics writer
+  Histo* depthHisto = nullptr;         // histogram writer, reused for section histograms
+  combineSamples* averager = nullptr;  // averaging intervals (key avg_file)
+};
+
+// The numbered sample files and the speed-calibration log's bins.
+struct SampleFiles {
+  int sampleFileNumber = 1;   // number of the next numbered sample file
+  int calibBinCount[kCalibBinCount] = {};  // speed-calibration lines logged per speed bin
+};
+
+// The sound view, the overlay spectrum and the lunge search's last find.
+struct SoundView {
+  Spectrogram* spectrogram = nullptr;  // sound view (key spectrogram)
+  CFourier* fourier = nullptr;         // 64-point transform of the overlay spectrum
+  float spectrum[kSpectrumSize] = {};  // values of the overlay spectrum
+  float lastLungeValue = 0.0f;         // filter maximum of the last lunge found
+  float lastLungeTime = 0.0f;          // s since tag-on of the last lunge found
+};
+
+class whalePath;
+
+// The objects of the display library that a run's scene uses (strip charts,
+// time slider, vessel track, grid, chart).
+struct SceneObjects {
+  simplePlot* stripPlot = nullptr;       // 30-s strip chart
+  simplePlot* soundStripPlot = nullptr;  // 25-s strip chart of the sound view (hasSound only)
+  Slider* timeSlider = nullptr;          // time slider of the overlay
+  Map* chartMap = nullptr;               // chart image (made by the lighting set-up when hasMap)
+  Grid* grid = nullptr;                  // grid plane (made by the lighting set-up)
+  ShipTrack* shipTrack = nullptr;        // vessel track (key ship_track)
+  bool hasShipTrack = false;             // the vessel track is drawn
+  bool showDepthBands = false;           // draw depth bands (nothing sets it)
+  // Frees the objects above: set by the display library when it makes them,
+  // called by the destructor (the model library cannot free display classes
+  // itself).
+  void (*releaseDisplayObjects)(whalePath& wp) = nullptr;
+};
+
+class whalePath {
+ public:
+  GUIstruct* gui = nullptr;   // the shared record, not owned
+  DataSet data;
+  TagCalibrationState calibration;
+  Playback playback;
+  SectionState section;
+  GeorefState georef;
+  SpeedModelFit speedModel;
+  Annotations annotations;
+  DiveTables tables;
+  SampleFiles outputs;
+  SoundView sound;
+  SceneObjects scene;
+  DXF* animalModel = nullptr;      // the animal's body model
 
   // Sound views and averagers that a later `spectrogram` or `avg_file` key
   // replaced. The run keeps them alive and never uses them again; they are
@@ -211,12 +256,6 @@ class whalePath {
     ReplacedObjects& operator=(const ReplacedObjects&) = delete;
   };
   ReplacedObjects* replaced = nullptr;
-
-  // Frees the objects of the display library above (strip charts, time
-  // slider, vessel track, grid, chart): set by the display library when it
-  // makes them, called by the destructor (the model library cannot free
-  // display classes itself).
-  void (*releaseDisplayObjects)(whalePath& wp) = nullptr;
 
   // ---- configuration and start-up ----
   // track/whalePath.cpp; readConfiguration and setTagOn in
@@ -338,10 +377,6 @@ class whalePath {
   // The configuration's `frame` (RECORD_FRAME_*) after the load: marks a raw
   // track 1 as being in the animal frame or not; UNSET changes nothing.
   void applyRecordFrame(int recordFrame);
-  // tag_azimuth of the configuration: set at the first calibration.
-  bool configAzimuthGiven = false;
-  float configAzimuth = 0.0f;     // degrees, reduced to -180 ... 180
-  int tagCalibrations = 0;        // calibrations of track 1 so far
   // Rates and ribbon of track 1 for nSamples samples.
   void makeTrack();
   // Body axes of track 1 from heading, pitch and roll.

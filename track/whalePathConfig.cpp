@@ -218,11 +218,11 @@ struct KeyStep {
 // tagon_hms: tag-on clock time of tag 1.
 void readTagOn(KeyStep& s) {
   int v[3] = {};
-  const Kept kept(s.wp.tagOnH, s.wp.tagOnM, s.wp.tagOnS);
+  const Kept kept(s.wp.data.tagOnH, s.wp.data.tagOnM, s.wp.data.tagOnS);
   if (!s.in.numbers(s.key, v, 3, kept.text, isClockTime)) return;
-  s.wp.tagOnH = v[0];
-  s.wp.tagOnM = v[1];
-  s.wp.tagOnS = v[2];
+  s.wp.data.tagOnH = v[0];
+  s.wp.data.tagOnM = v[1];
+  s.wp.data.tagOnS = v[2];
   s.wp.setTagOn(v[0], v[1], v[2]);
   s.gui->record.tagOnGiven = true;
 }
@@ -231,17 +231,17 @@ void readTagOn(KeyStep& s) {
 // tag 1. The offset may be negative: tag 2 may have started after tag 1.
 void readTagOn2(KeyStep& s) {
   int v[3] = {};
-  const Kept kept(s.wp.tag2Offset);
+  const Kept kept(s.wp.data.tag2Offset);
   if (!s.in.numbers(s.key, v, 3, kept.text, isClockTime)) return;
-  s.wp.tag2Offset = static_cast<int>(
+  s.wp.data.tag2Offset = static_cast<int>(
       std::trunc(static_cast<double>(s.gui->record.tagOnSec) - timeConvert::secondsOf(v[0], v[1], v[2])));
-  std::fprintf(s.err, "TIME OFFSET Tag 2 %d\n", s.wp.tag2Offset);
+  std::fprintf(s.err, "TIME OFFSET Tag 2 %d\n", s.wp.data.tag2Offset);
 }
 
 // lat_lon_t: fix origin (latitude and longitude, degrees, and clock time, h).
 void readFixOrigin(KeyStep& s) {
   double v[3] = {};
-  Fixes* fixes = s.wp.fixes;
+  Fixes* fixes = s.wp.georef.fixes;
   const Kept kept(fixes->originNorth, fixes->originEast, fixes->originTime);
   if (!s.in.numbers(s.key, v, 3, kept.text, isOrigin)) return;
   fixes->originNorth = v[0];
@@ -254,15 +254,15 @@ void readFixOrigin(KeyStep& s) {
 void readVecFile(KeyStep& s) {
   char name[kDataFileNameSize] = {};
   if (!s.in.word(s.key, name, kDataFileNameSize)) return;
-  if (s.wp.vecFileCount == 0) {
-    boundedCopy(s.wp.dataFileName, kDataFileNameSize, name);
+  if (s.wp.data.vecFileCount == 0) {
+    boundedCopy(s.wp.data.dataFileName, kDataFileNameSize, name);
     std::fprintf(s.err, "VEC 1 %s\n", shownText(name).c_str());
   } else {
-    boundedCopy(s.wp.dataFileName2, kDataFileNameSize, name);
+    boundedCopy(s.wp.data.dataFileName2, kDataFileNameSize, name);
     std::fprintf(s.err, "VEC 2 %s\n", shownText(name).c_str());
   }
   s.result.loaderChoice = LOADER_FRAME;
-  s.wp.vecFileCount += 1;
+  s.wp.data.vecFileCount += 1;
   s.gui->contents.hasFrameData = 1;
 }
 
@@ -276,8 +276,8 @@ void readSpectrogram(KeyStep& s) {
     if (!s.in.numbers(s.key, &n, 1, kept.text, inRange(0, kMaxFileNumber))) n = 0;
   }
   s.result.fileNumber = n;
-  keepReplaced(s.wp.replaced, s.wp.spectrogram, nullptr);
-  s.wp.spectrogram = newSpectrogram(prefix, s.gui, s.result.fileNumber);
+  keepReplaced(s.wp.replaced, s.wp.sound.spectrogram, nullptr);
+  s.wp.sound.spectrogram = newSpectrogram(prefix, s.gui, s.result.fileNumber);
 }
 
 // speed_parms: flow-noise speed law coefficients.
@@ -293,7 +293,7 @@ void readSpeedParms(KeyStep& s) {
 void readWtkFile(KeyStep& s) {
   char name[kDataFileNameSize] = {};
   if (!s.in.word(s.key, name, kDataFileNameSize)) return;
-  boundedCopy(s.wp.dataFileName, kDataFileNameSize, name);
+  boundedCopy(s.wp.data.dataFileName, kDataFileNameSize, name);
   s.result.loaderChoice = LOADER_WTK;
   s.gui->contents.hasFrameData = 0;
 }
@@ -310,19 +310,19 @@ void readRawRecord(KeyStep& s) {
   if (layout.readsFileNumber &&
       !s.in.numbers(s.key, &number, 1, kept.text, inRange(0, kMaxFileNumber)))
     return;
-  boundedCopy(s.wp.dataFileName, kDataFileNameSize, name);
+  boundedCopy(s.wp.data.dataFileName, kDataFileNameSize, name);
   s.result.fileNumber = number;
   s.result.loaderChoice = layout.code == RAW_ACOUSONDE ? LOADER_ACOU : LOADER_RAW;
   s.result.rawFormat = layout.code;
   s.gui->track.dataState = DATA_RAW;
   s.gui->requests.interactionMode = MODE_TAG_GRAVITY;
   if (layout.setsTagType != 0) s.gui->record.tagType = layout.setsTagType;
-  if (layout.echoesName) std::fprintf(s.err, "NAME %s\n", shownText(s.wp.dataFileName).c_str());
+  if (layout.echoesName) std::fprintf(s.err, "NAME %s\n", shownText(s.wp.data.dataFileName).c_str());
 }
 
 // ship_track: vessel track (made with the overlay widgets, see makeDisplayObjects).
 void readShipTrack(KeyStep& s) {
-  s.wp.hasShipTrack = true;
+  s.wp.scene.hasShipTrack = true;
 }
 
 // tag: tag kind; another word changes nothing.
@@ -391,14 +391,14 @@ void readDeclination(KeyStep& s) {
 void readTagAzimuth(KeyStep& s) {
   double deg = 0.0;
   char kept[32];
-  if (s.wp.configAzimuthGiven) {
-    std::snprintf(kept, sizeof kept, "%g", static_cast<double>(s.wp.configAzimuth));
+  if (s.wp.calibration.configAzimuthGiven) {
+    std::snprintf(kept, sizeof kept, "%g", static_cast<double>(s.wp.calibration.configAzimuth));
   } else {
     std::snprintf(kept, sizeof kept, "none");
   }
   if (!s.in.numbers(s.key, &deg, 1, kept)) return;
-  s.wp.configAzimuth = static_cast<float>(reducedDegrees(deg));
-  s.wp.configAzimuthGiven = true;
+  s.wp.calibration.configAzimuth = static_cast<float>(reducedDegrees(deg));
+  s.wp.calibration.configAzimuthGiven = true;
 }
 
 // frame: a raw record in the tag's own frame (`tag`) or already in the
@@ -426,7 +426,7 @@ void readTagId(KeyStep& s) {
   boundedCopy(s.word, kConfigWordSize, "end");
   s.gui->track.dataState = DATA_RAW;
   s.gui->requests.interactionMode = MODE_TAG_GRAVITY;
-  s.in.store(s.key, s.wp.dataFileName, kDataFileNameSize, s.configName);
+  s.in.store(s.key, s.wp.data.dataFileName, kDataFileNameSize, s.configName);
 }
 
 // fix_file: fix file, loaded after the data set.
@@ -457,7 +457,7 @@ void readCategories(KeyStep& s) {
   std::fprintf(s.err, "CAT FILE\n");
   s.wp.loadCategories(name);
   s.gui->contents.hasCategories = true;
-  s.wp.categoriesLoaded = true;
+  s.wp.annotations.categoriesLoaded = true;
 }
 
 // marker_file, marker_file_T2: markers of tag 1 or tag 2.
@@ -472,9 +472,9 @@ void readMarkers(KeyStep& s) {
 // smooth: smoothing factor k (> 0): track samples at 5 / k Hz.
 void readSmooth(KeyStep& s) {
   int k = 0;
-  const Kept kept(s.wp.smoothFactor);
+  const Kept kept(s.wp.data.smoothFactor);
   if (!s.in.numbers(s.key, &k, 1, kept.text, inRange(1, kMaxSmoothFactor))) return;
-  s.wp.smoothFactor = k;
+  s.wp.data.smoothFactor = k;
   s.gui->record.sampleRate = kSmoothBaseRate / static_cast<float>(k);
   s.gui->record.secPerSample = 1.0f / s.gui->record.sampleRate;
 }
@@ -500,8 +500,8 @@ void readBubbles(KeyStep& s) {
 void readAveraging(KeyStep& s) {
   char name[kConfigFileNameSize] = {};
   if (!s.in.word(s.key, name, kConfigFileNameSize)) return;
-  keepReplaced(s.wp.replaced, nullptr, s.wp.averager);
-  s.wp.averager = newAverager(name, s.wp.smoothFactor);
+  keepReplaced(s.wp.replaced, nullptr, s.wp.tables.averager);
+  s.wp.tables.averager = newAverager(name, s.wp.data.smoothFactor);
   std::fprintf(s.err, " \n");
 }
 

@@ -28,56 +28,56 @@ constexpr int kSpectrogramLead = 13;
 }  // namespace
 
 int whalePath::advance(int k) {
-  std::fprintf(stderr, "Track Center %d\n", cursor);
-  cursor += k;
-  if (cursor > nSamples - kCursorMargin) {
+  std::fprintf(stderr, "Track Center %d\n", playback.cursor);
+  playback.cursor += k;
+  if (playback.cursor > data.nSamples - kCursorMargin) {
     // Past the end: wrap to the start and tell the batch procedures. The time
     // of the cursor keeps its old value.
-    cursor = kCursorMargin;
+    playback.cursor = kCursorMargin;
     return -1;
   }
-  if (cursor < kCursorMargin) cursor = kCursorMargin;
-  cursorTime = static_cast<float>(cursor) / gui->record.sampleRate;
+  if (playback.cursor < kCursorMargin) playback.cursor = kCursorMargin;
+  playback.cursorTime = static_cast<float>(playback.cursor) / gui->record.sampleRate;
 
-  if (track != nullptr && track->x != nullptr && cursor < track->sampleCount) {
-    std::fprintf(stderr, "X Y %g %g\n", static_cast<double>(track->x[cursor]),
-                 static_cast<double>(track->y[cursor]));
+  if (data.track != nullptr && data.track->x != nullptr && playback.cursor < data.track->sampleCount) {
+    std::fprintf(stderr, "X Y %g %g\n", static_cast<double>(data.track->x[playback.cursor]),
+                 static_cast<double>(data.track->y[playback.cursor]));
   }
-  if (vecFileCount == 2 && track2 != nullptr && track2->x != nullptr &&
-      cursor < track2->sampleCount) {
-    std::fprintf(stderr, "X Y %g %g\n", static_cast<double>(track2->x[cursor]),
-                 static_cast<double>(track2->y[cursor]));
+  if (data.vecFileCount == 2 && data.track2 != nullptr && data.track2->x != nullptr &&
+      playback.cursor < data.track2->sampleCount) {
+    std::fprintf(stderr, "X Y %g %g\n", static_cast<double>(data.track2->x[playback.cursor]),
+                 static_cast<double>(data.track2->y[playback.cursor]));
   }
-  return cursor;
+  return playback.cursor;
 }
 
 void whalePath::clipEnd() {
   // The cursor goes 100 samples back from the new end; it must stay at or
   // beyond the first sample stepping can reach.
-  if (cursor - kClipBack < kCursorMargin) {
+  if (playback.cursor - kClipBack < kCursorMargin) {
     std::fprintf(stderr, "CLIP END REFUSED AT %d: the cursor must be at sample %d or later\n",
-                 cursor, kCursorMargin + kClipBack);
+                 playback.cursor, kCursorMargin + kClipBack);
     return;
   }
-  nSamples = cursor;
-  cursor = nSamples - kClipBack;
+  data.nSamples = playback.cursor;
+  playback.cursor = data.nSamples - kClipBack;
 }
 
 void whalePath::changePlayRate(float factor) {
-  playRate *= factor;
-  if (playRate > kMaxPlayRate) playRate = kMaxPlayRate;
-  if (playRate < kMinPlayRate) playRate = kMinPlayRate;
+  playback.playRate *= factor;
+  if (playback.playRate > kMaxPlayRate) playback.playRate = kMaxPlayRate;
+  if (playback.playRate < kMinPlayRate) playback.playRate = kMinPlayRate;
 }
 
 void whalePath::setTime() {
-  setPoint = cursor;
+  section.setPoint = playback.cursor;
   std::fprintf(stderr, "setPoint \n");
   if (gui->requests.interactionMode == MODE_DIVE_CLASSES) {
     std::fprintf(stderr, "Set Dive Example \n");
-    requestOps.setDiveExample(*this, gui->requests.examplePart, cursor);
+    requestOps.setDiveExample(*this, gui->requests.examplePart, playback.cursor);
   }
-  sideRollPending = true;
-  if (gui->requests.interactionMode != MODE_KEY_POINTS) sectionShown = true;
+  section.sideRollPending = true;
+  if (gui->requests.interactionMode != MODE_KEY_POINTS) section.sectionShown = true;
 }
 
 void whalePath::tabset(bool flag) {
@@ -85,39 +85,39 @@ void whalePath::tabset(bool flag) {
   // a category button; either way it must name an entry of the flag array.
   if (gui->selection.selectedClass >= 0 && gui->selection.selectedClass < kMaxDives)
     gui->selection.classSelected[gui->selection.selectedClass] = flag;
-  cursor = requestOps.nextSortedDive(*this, 1);
+  playback.cursor = requestOps.nextSortedDive(*this, 1);
 }
 
 void whalePath::tabbing(int k) {
-  if (gui->requests.interactionMode == MODE_DIVE_CLASSES) cursor = requestOps.nextSortedDive(*this, k);
+  if (gui->requests.interactionMode == MODE_DIVE_CLASSES) playback.cursor = requestOps.nextSortedDive(*this, k);
 
   // Markers take precedence over the dive list.
-  if (gui->contents.hasMarkers && markerCount > 0 && markerIndex != nullptr) {
-    currentMarker += k;
-    if (currentMarker < 0) currentMarker = 0;
-    currentMarker %= markerCount;
-    int c = markerIndex[currentMarker];
-    if (c > nSamples - kCursorMargin) c = nSamples - kCursorMargin;
+  if (gui->contents.hasMarkers && annotations.markerCount > 0 && annotations.markerIndex != nullptr) {
+    playback.currentMarker += k;
+    if (playback.currentMarker < 0) playback.currentMarker = 0;
+    playback.currentMarker %= annotations.markerCount;
+    int c = annotations.markerIndex[playback.currentMarker];
+    if (c > data.nSamples - kCursorMargin) c = data.nSamples - kCursorMargin;
     if (c < kCursorMargin) c = kCursorMargin;
-    cursor = c;
+    playback.cursor = c;
     if (gui->sound.showSpectrogram) {
       // The sound view shows 24 s from a little before the marker, and the
       // flow-noise speed is worked out again for it.
-      cursor -= kSpectrogramLead;
-      cursorTime = static_cast<float>(cursor) * gui->record.secPerSample;
-      requestOps.spectrogramUpdateAll(*this, cursorTime);
+      playback.cursor -= kSpectrogramLead;
+      playback.cursorTime = static_cast<float>(playback.cursor) * gui->record.secPerSample;
+      requestOps.spectrogramUpdateAll(*this, playback.cursorTime);
       requestOps.spectrogramCalcSpeed(*this);
     }
   }
 }
 
 void whalePath::volume(float step) {
-  if (spectrogram != nullptr) requestOps.changeVolume(*this, step);
+  if (sound.spectrogram != nullptr) requestOps.changeVolume(*this, step);
   std::fprintf(stderr, "CHNG %g\n", static_cast<double>(step));
 }
 
 float whalePath::getTimeInSec() {
-  return cursorTime;
+  return playback.cursorTime;
 }
 
 // The scene-file export bound to the menu entry "Print WTK" and to keys has
@@ -169,7 +169,7 @@ void whalePath::Update() {
   if (gui->requests.pendingAction == ACTION_SET_TIME) {
     setTime();
     gui->requests.pendingAction = ACTION_NONE;
-    std::fprintf(stderr, "Track Location %d\n", cursor);
+    std::fprintf(stderr, "Track Location %d\n", playback.cursor);
   }
 
   if (gui->requests.pendingAction == ACTION_END_SECTION) {
@@ -181,7 +181,7 @@ void whalePath::Update() {
       case MODE_SECTION_HISTOGRAMS:
         std::fprintf(stderr, "MAKE HISTOGRAM \n");
         requestOps.makeSectionHist(*this);
-        sectionShown = false;
+        section.sectionShown = false;
         break;
       case MODE_KEY_POINTS:
         requestOps.setMaxDepth(*this);

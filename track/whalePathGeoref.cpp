@@ -21,8 +21,8 @@ namespace {
 
 // Samples of track 1 that the georeferencing may touch.
 int usableSamples(const whalePath& wp) {
-  if (wp.track == nullptr || wp.track->x == nullptr || wp.track->y == nullptr) return 0;
-  return wp.nSamples < wp.track->sampleCount ? wp.nSamples : wp.track->sampleCount;
+  if (wp.data.track == nullptr || wp.data.track->x == nullptr || wp.data.track->y == nullptr) return 0;
+  return wp.data.nSamples < wp.data.track->sampleCount ? wp.data.nSamples : wp.data.track->sampleCount;
 }
 
 bool fixInside(const Fixes& f, int i, int n) {
@@ -33,7 +33,7 @@ bool fixInside(const Fixes& f, int i, int n) {
 // outside it is reported once); otherwise the step is refused with "NO FIXES".
 bool haveFixesInTrack(const whalePath& wp) {
   const int n = usableSamples(wp);
-  const Fixes* f = wp.fixes;
+  const Fixes* f = wp.georef.fixes;
   bool any = false;
   if (n >= 2 && f != nullptr && f->fixSample != nullptr && f->fixEast != nullptr &&
       f->fixNorth != nullptr) {
@@ -70,81 +70,81 @@ constexpr float kMaxDriftPerSample = 0.03f;  // m per sample toward a fix
 }  // namespace
 
 void whalePath::moveNextFix(int step) {
-  if (fixes == nullptr || fixes->fixCount <= 0 || fixes->fixSample == nullptr) {
+  if (georef.fixes == nullptr || georef.fixes->fixCount <= 0 || georef.fixes->fixSample == nullptr) {
     fputs("NO FIXES\n", stderr);
     return;
   }
-  currentFix += step;
-  if (currentFix > fixes->fixCount - 1) currentFix = fixes->fixCount - 1;
-  if (currentFix < 0) currentFix = 0;
+  georef.currentFix += step;
+  if (georef.currentFix > georef.fixes->fixCount - 1) georef.currentFix = georef.fixes->fixCount - 1;
+  if (georef.currentFix < 0) georef.currentFix = 0;
   // The cursor stays where stepping can reach: [20, nSamples - 20].
-  int c = fixes->fixSample[currentFix];
-  const int hi = nSamples - 20;
+  int c = georef.fixes->fixSample[georef.currentFix];
+  const int hi = data.nSamples - 20;
   if (c > hi) c = hi;
   if (c < 20) c = 20;
-  cursor = c;
+  playback.cursor = c;
 }
 
 void whalePath::toggleGeoref() {
   if (!haveFixesInTrack(*this)) return;
   const int n = usableSamples(*this);
-  showFixes = !showFixes;
+  georef.showFixes = !georef.showFixes;
   // Fix 0, or the first fix inside the track when fix 0 lies outside it.
   int first = 0;
-  while (!fixInside(*fixes, first, n)) ++first;
-  const int s = fixes->fixSample[first];
-  const float dE = static_cast<float>(fixes->fixEast[first] - track->x[s]);
-  const float dN = static_cast<float>(fixes->fixNorth[first] - track->y[s]);
+  while (!fixInside(*georef.fixes, first, n)) ++first;
+  const int s = georef.fixes->fixSample[first];
+  const float dE = static_cast<float>(georef.fixes->fixEast[first] - data.track->x[s]);
+  const float dN = static_cast<float>(georef.fixes->fixNorth[first] - data.track->y[s]);
   if (gui->track.georefShiftPending) {
     for (int i = 0; i < n; ++i) {
-      track->x[i] += dE;
-      track->y[i] += dN;
+      data.track->x[i] += dE;
+      data.track->y[i] += dN;
     }
     gui->track.georefShiftPending = false;
   }
-  track->makeTrackBox(0, n);
+  data.track->makeTrackBox(0, n);
 }
 
 void whalePath::adjustForward() {
   if (!haveFixesInTrack(*this)) return;
   const int n = usableSamples(*this);
-  if (currentFix < 0) currentFix = 0;
-  if (currentFix > fixes->fixCount - 1) currentFix = fixes->fixCount - 1;
-  const int k = currentFix;
-  if (!fixInside(*fixes, k, n)) {
+  if (georef.currentFix < 0) georef.currentFix = 0;
+  if (georef.currentFix > georef.fixes->fixCount - 1) georef.currentFix = georef.fixes->fixCount - 1;
+  const int k = georef.currentFix;
+  if (!fixInside(*georef.fixes, k, n)) {
     // Reported above; the step goes on to the next fix.
     moveNextFix(+1);
     return;
   }
-  const int e = fixes->fixSample[k];
-  if (!gui->track.georefShiftPending && e == adjustStart && k == fixes->fixCount - 1) {
+  const int e = georef.fixes->fixSample[k];
+  if (!gui->track.georefShiftPending && e == georef.adjustStart && k == georef.fixes->fixCount - 1) {
     // The last fix is reached: there is no next one to aim at. The track and
     // the undo copies stay as they are.
     fprintf(stderr, "NO FIX AFTER FIX %d: THE LAST FIX IS REACHED\n", k);
     return;
   }
-  if (!gui->track.georefShiftPending && e < adjustStart) {
+  if (!gui->track.georefShiftPending && e < georef.adjustStart) {
     // The fix lies before the last fix reached (after a second undo): moving
     // everything from it on would undo the fixes between; go on instead.
     fprintf(stderr, "FIX %d AT SAMPLE %d IS NOT AFTER SAMPLE %d; ON TO THE NEXT FIX\n", k, e,
-            adjustStart);
+            georef.adjustStart);
     moveNextFix(+1);
     return;
   }
-  float* x = track->x;
-  float* y = track->y;
-  const float dE = static_cast<float>(fixes->fixEast[k] - x[e]);
-  const float dN = static_cast<float>(fixes->fixNorth[k] - y[e]);
+  float* x = data.track->x;
+  float* y = data.track->y;
+  const float dE = static_cast<float>(georef.fixes->fixEast[k] - x[e]);
+  const float dN = static_cast<float>(georef.fixes->fixNorth[k] - y[e]);
   fprintf(stderr, "DX  DY %g %g\n", dE, dN);
 
   // Undo state: the track as it is now.
-  if (undoX == nullptr || undoY == nullptr || undoSize < n) allocTrackMem(n);
+  if (georef.undoX == nullptr || georef.undoY == nullptr || georef.undoSize < n) allocTrackMem(n);
   for (int i = 0; i < n; ++i) {
-    undoX[i] = x[i];
-    undoY[i] = y[i];
+    georef.undoX[i] = x[i];
+    georef.undoY[i] = y[i];
   }
-  prevAdjustStart = adjustStart;
-  undoValid = true;
+  georef.prevAdjustStart = georef.adjustStart;
+  georef.undoValid = true;
 
   if (gui->track.georefShiftPending) {
     // First step: the whole track moves onto the fix.
@@ -156,8 +156,8 @@ void whalePath::adjustForward() {
   } else {
     // Spread the error linearly from the last fix reached (which stays put) to
     // this fix; everything from this fix on moves by the full error.
-    const int s = adjustStart;  // at or below e (tested above)
-    const int t = static_cast<int>(static_cast<double>(e - s) * smoothFactor / 5.0);
+    const int s = georef.adjustStart;  // at or below e (tested above)
+    const int t = static_cast<int>(static_cast<double>(e - s) * data.smoothFactor / 5.0);
     if (t > 0) {
       fprintf(stderr, "T vX  vY %d %g %g\n", t, dE / static_cast<float>(t),
               dN / static_cast<float>(t));
@@ -178,68 +178,68 @@ void whalePath::adjustForward() {
     }
   }
   WFrameFromEuler();
-  adjustStart = e;
-  cursor = e;
+  georef.adjustStart = e;
+  playback.cursor = e;
   moveNextFix(+1);
 }
 
 void whalePath::undoLastAdjustment() {
-  if (!undoValid || undoX == nullptr || undoY == nullptr || track == nullptr) {
+  if (!georef.undoValid || georef.undoX == nullptr || georef.undoY == nullptr || data.track == nullptr) {
     fputs("NOTHING TO UNDO\n", stderr);
     return;
   }
   int n = usableSamples(*this);
-  if (n > undoSize) n = undoSize;
+  if (n > georef.undoSize) n = georef.undoSize;
   for (int i = 0; i < n; ++i) {
-    track->x[i] = undoX[i];
-    track->y[i] = undoY[i];
+    data.track->x[i] = georef.undoX[i];
+    data.track->y[i] = georef.undoY[i];
   }
   moveNextFix(-1);
-  adjustStart = prevAdjustStart;
+  georef.adjustStart = georef.prevAdjustStart;
   WFrameFromEuler();
 }
 
 void whalePath::allocTrackMem(int n) {
-  delete[] undoX;
-  delete[] undoY;
-  undoX = nullptr;
-  undoY = nullptr;
-  undoSize = 0;
-  undoValid = false;
+  delete[] georef.undoX;
+  delete[] georef.undoY;
+  georef.undoX = nullptr;
+  georef.undoY = nullptr;
+  georef.undoSize = 0;
+  georef.undoValid = false;
   if (n <= 0) return;
-  undoX = new float[n]();
-  undoY = new float[n]();
-  undoSize = n;
+  georef.undoX = new float[n]();
+  georef.undoY = new float[n]();
+  georef.undoSize = n;
 }
 
 void whalePath::driftToFixes() {
   if (!haveFixesInTrack(*this)) return;
   const int n = usableSamples(*this);
-  float* x = track->x;
-  float* y = track->y;
-  const float* z = track->z;
+  float* x = data.track->x;
+  float* y = data.track->y;
+  const float* z = data.track->z;
   fputs("FUDGE 1\n", stderr);
   fprintf(stderr, "DEPTH 0 %g\n", z[1]);
 
   int f = 0;                      // first sample of the next stretch
   float offE = 0.0f, offN = 0.0f;  // offset carried from the earlier stretches, m
   float total = 0.0f;             // sum of the drift lengths, m
-  for (int step = 0; step < fixes->fixCount - 1; ++step) {
+  for (int step = 0; step < georef.fixes->fixCount - 1; ++step) {
     // The first fix after f (fixes outside the track skipped); the loader
     // keeps the fixes in time order, so this is the next one in time.
     int i = 0;
-    while (i < fixes->fixCount &&
-           !(fixes->fixSample[i] > f && fixInside(*fixes, i, n))) {
+    while (i < georef.fixes->fixCount &&
+           !(georef.fixes->fixSample[i] > f && fixInside(*georef.fixes, i, n))) {
       ++i;
     }
-    if (i >= fixes->fixCount) {
+    if (i >= georef.fixes->fixCount) {
       fprintf(stderr, "NO FIX AFTER SAMPLE %d\n", f);
       break;
     }
-    const int e = fixes->fixSample[i];
+    const int e = georef.fixes->fixSample[i];
     fprintf(stderr, "NEXT FIX %d ", i);
-    const float u = static_cast<float>(fixes->fixEast[i] - x[e]) - offE;
-    const float w = static_cast<float>(fixes->fixNorth[i] - y[e]) - offN;
+    const float u = static_cast<float>(georef.fixes->fixEast[i] - x[e]) - offE;
+    const float w = static_cast<float>(georef.fixes->fixNorth[i] - y[e]) - offN;
     const float d = std::sqrt(u * u + w * w);
     const int len = e - f;
     fprintf(stderr, "%g %d\n", d, len);
@@ -265,7 +265,7 @@ void whalePath::driftToFixes() {
     y[k] += offN;
   }
   // The average over the samples up to the last fix (the latest).
-  const int lastSample = fixes->fixSample[fixes->fixCount - 1];
+  const int lastSample = georef.fixes->fixSample[georef.fixes->fixCount - 1];
   if (lastSample > 0) {
     fprintf(stderr, "AVERAGE ADJUSTMENT %g\n", total / static_cast<float>(lastSample));
   } else {
@@ -274,15 +274,15 @@ void whalePath::driftToFixes() {
   fprintf(stderr, "DEPTH 1 %g\n", z[1]);
   testPtrackError();
   fprintf(stderr, "DEPTH 2 %g\n", z[1]);
-  track->makeTrackBox(0, n);
+  data.track->makeTrackBox(0, n);
   fprintf(stderr, "DEPTH 2 %g\n", z[1]);
 }
 
 void whalePath::fit_197a() {
   if (!haveFixesInTrack(*this)) return;
   const int n = usableSamples(*this);
-  float* x = track->x;
-  float* y = track->y;
+  float* x = data.track->x;
+  float* y = data.track->y;
   int lo[kFitWindowCount];
   int hi[kFitWindowCount];
   for (int p = 0; p < kFitWindowCount; ++p) {
@@ -297,12 +297,12 @@ void whalePath::fit_197a() {
     }
     int c = 0;
     float sumE = 0.0f, sumN = 0.0f;
-    for (int i = 0; i < fixes->fixCount; ++i) {
-      const int s = fixes->fixSample[i];
+    for (int i = 0; i < georef.fixes->fixCount; ++i) {
+      const int s = georef.fixes->fixSample[i];
       if (s > lo[p] && s < hi[p]) {
         ++c;
-        sumE += static_cast<float>(fixes->fixEast[i] - x[s]);
-        sumN += static_cast<float>(fixes->fixNorth[i] - y[s]);
+        sumE += static_cast<float>(georef.fixes->fixEast[i] - x[s]);
+        sumN += static_cast<float>(georef.fixes->fixNorth[i] - y[s]);
       }
     }
     fprintf(stderr, "%d COUNT %d\n", p, c);
@@ -332,19 +332,19 @@ void whalePath::fit_197a() {
     }
   }
   fputs("END\n\n", stderr);
-  track->makeTrackBox(0, n);
+  data.track->makeTrackBox(0, n);
 }
 
 float whalePath::testPtrackError() {
   const int n = usableSamples(*this);
   float sum = 0.0f;
   int count = 0;
-  if (fixes != nullptr && fixes->fixSample != nullptr) {
-    for (int i = 0; i < fixes->fixCount; ++i) {
-      if (!fixInside(*fixes, i, n)) continue;
-      const int s = fixes->fixSample[i];
-      const float dE = static_cast<float>(fixes->fixEast[i] - track->x[s]);
-      const float dN = static_cast<float>(fixes->fixNorth[i] - track->y[s]);
+  if (georef.fixes != nullptr && georef.fixes->fixSample != nullptr) {
+    for (int i = 0; i < georef.fixes->fixCount; ++i) {
+      if (!fixInside(*georef.fixes, i, n)) continue;
+      const int s = georef.fixes->fixSample[i];
+      const float dE = static_cast<float>(georef.fixes->fixEast[i] - data.track->x[s]);
+      const float dN = static_cast<float>(georef.fixes->fixNorth[i] - data.track->y[s]);
       sum += std::sqrt(dE * dE + dN * dN);
       ++count;
     }
@@ -364,9 +364,9 @@ void whalePath::printGeoLatLon(float step) {
     return;
   }
   const int n = usableSamples(*this);
-  if (n == 0 || fixes == nullptr || track->z == nullptr) return;
+  if (n == 0 || georef.fixes == nullptr || data.track->z == nullptr) return;
   // Metres per degree of longitude at the origin latitude.
-  const double c = std::cos(fixes->originNorth * kPi / 180.0);
+  const double c = std::cos(georef.fixes->originNorth * kPi / 180.0);
   SafeFile file("geoTimeLatLon.csv");
   FILE* out = file.stream();
   fputs("time, LAT, LON, Dep  \n", out);
@@ -374,14 +374,14 @@ void whalePath::printGeoLatLon(float step) {
   const float secPerSample = gui->record.secPerSample;
   for (int i = 0; i < n - 20; i = static_cast<int>(static_cast<float>(i) + step)) {
     int h = 0, m = 0, s = 0;
-    timeConvert::clockParts(static_cast<float>(timeConvert::secondsOf(tagOnH, tagOnM, tagOnS)) +
+    timeConvert::clockParts(static_cast<float>(timeConvert::secondsOf(data.tagOnH, data.tagOnM, data.tagOnS)) +
                                 static_cast<float>(i) * secPerSample,
                             h, m, s);
     fprintf(out, "%d:%d:%d,  ", h, m, s);
     if (ffp != nullptr) printTime(ffp, static_cast<int>(static_cast<float>(i) * secPerSample), true);
-    const double lat = fixes->originNorth + track->y[i] / kMetresPerDegreeLat;
-    const double lon = fixes->originEast + track->x[i] / (c * kMetresPerDegreeLat);
-    fprintf(out, "%lf, %lf, %5.2f \n", lat, lon, track->z[i]);
+    const double lat = georef.fixes->originNorth + data.track->y[i] / kMetresPerDegreeLat;
+    const double lon = georef.fixes->originEast + data.track->x[i] / (c * kMetresPerDegreeLat);
+    fprintf(out, "%lf, %lf, %5.2f \n", lat, lon, data.track->z[i]);
   }
   if (ffp != nullptr) endRecord(ffp);  // the time cells on the disk, or their failure named
   file.commit();
@@ -390,13 +390,13 @@ void whalePath::printGeoLatLon(float step) {
 void whalePath::writeGeorefPoints() {
   fputs("GEOREF \n", stderr);
   const int n = usableSamples(*this);
-  if (n == 0 || fixes == nullptr || track->z == nullptr) return;
+  if (n == 0 || georef.fixes == nullptr || data.track->z == nullptr) return;
   SafeFile file("Georef.txt");
   FILE* out = file.stream();
   fputs("Tsec \tHMS \tUTM_E \tUTM_N \tDepth \n", out);
-  const int count = markerIndex != nullptr ? markerCount : 0;
+  const int count = annotations.markerIndex != nullptr ? annotations.markerCount : 0;
   for (int j = 0; j < count; ++j) {
-    const int s = markerIndex[j];
+    const int s = annotations.markerIndex[j];
     if (s < 0 || s >= n) {
       fprintf(stderr, "MARKER OUTSIDE TRACK %d\n", j);
       continue;
@@ -405,8 +405,8 @@ void whalePath::writeGeorefPoints() {
     char hms[32];
     formatHMS(gui->record.tagOnHours, tsec, hms, sizeof hms);
     fprintf(out, "%f \t%s ", tsec, hms);
-    fprintf(out, "\t%lf \t%lf \t%f\n", fixes->originEast + track->x[s],
-            fixes->originNorth + track->y[s], track->z[s]);
+    fprintf(out, "\t%lf \t%lf \t%f\n", georef.fixes->originEast + data.track->x[s],
+            georef.fixes->originNorth + data.track->y[s], data.track->z[s]);
   }
   file.commit();
 }
@@ -417,12 +417,12 @@ void whalePath::writeGeorefPoint() {
     return;
   }
   const int n = usableSamples(*this);
-  if (cursor < 0 || cursor >= n) return;
+  if (playback.cursor < 0 || playback.cursor >= n) return;
   char hms[32];
-  formatHMS(gui->record.tagOnHours, static_cast<float>(cursor) * gui->record.secPerSample, hms, sizeof hms);
+  formatHMS(gui->record.tagOnHours, static_cast<float>(playback.cursor) * gui->record.secPerSample, hms, sizeof hms);
   // North first, local metres from the origin fix.
   fprintf(ffp, "%s ", hms);
-  fprintf(ffp, "\t%lf \t%lf\n", track->y[cursor], track->x[cursor]);
+  fprintf(ffp, "\t%lf \t%lf\n", data.track->y[playback.cursor], data.track->x[playback.cursor]);
   endRecord(ffp);  // on the disk now, or its failure named now
 }
 

@@ -20,21 +20,21 @@ namespace {
 // (humpback, blue, pilot, beaked whales) by the fluking signal.
 void runSpeedModel(whalePath& wp) {
   if (wp.gui->record.animal == ANIMAL_MANATEE || wp.gui->record.animal == ANIMAL_DOLPHIN) {
-    wp.track->makeSpeedManatee(wp.nSamples, wp.speedModelParams);
+    wp.data.track->makeSpeedManatee(wp.data.nSamples, wp.speedModel.speedModelParams);
   } else {
-    wp.track->makeSpeedHumpback(wp.nSamples, wp.speedModelParams);
+    wp.data.track->makeSpeedHumpback(wp.data.nSamples, wp.speedModel.speedModelParams);
   }
 }
 
 // True when track 1 has the raw references and a calibrated tag frame;
 // otherwise says why on standard error.
 bool rebuildPossible(const whalePath& wp) {
-  if (wp.track == nullptr || wp.track->accelUnit == nullptr || wp.track->eastRef == nullptr ||
-      wp.track->northRef == nullptr) {
+  if (wp.data.track == nullptr || wp.data.track->accelUnit == nullptr || wp.data.track->eastRef == nullptr ||
+      wp.data.track->northRef == nullptr) {
     std::fprintf(stderr, "NO RAW SENSOR DATA\n");
     return false;
   }
-  if (!wp.track->frameCalibrated) {
+  if (!wp.data.track->frameCalibrated) {
     std::fprintf(stderr, "CALIBRATE TAG FIRST\n");
     return false;
   }
@@ -66,8 +66,8 @@ void printAzimuth(Track& t, const char* how) {
 // configuration wins at the first calibration. Otherwise the azimuth stays
 // as it was (0 after the load, or where the user turned it).
 void azimuthAtCalibration(whalePath& wp) {
-  Track& t = *wp.track;
-  const bool first = wp.tagCalibrations == 0;
+  Track& t = *wp.data.track;
+  const bool first = wp.calibration.tagCalibrations == 0;
   if (t.animalFrameRecord) {
     float pitch = 0.0f, roll = 0.0f;
     t.stretchAttitude(&pitch, &roll);
@@ -79,8 +79,8 @@ void azimuthAtCalibration(whalePath& wp) {
                    static_cast<double>(kLevelStretchLimitDeg));
     }
   }
-  if (first && wp.configAzimuthGiven) {
-    setAzimuth(t, wp.configAzimuth);
+  if (first && wp.calibration.configAzimuthGiven) {
+    setAzimuth(t, wp.calibration.configAzimuth);
     if (t.animalFrameRecord) {
       char how[96];
       std::snprintf(how, sizeof how, "configuration; the record's x axis gives %.1f",
@@ -105,21 +105,21 @@ double reducedDegrees(double deg) {
 }
 
 void whalePath::setTagGrav() {
-  if (track == nullptr) {
+  if (data.track == nullptr) {
     std::fprintf(stderr, "NO RAW SENSOR DATA\n");
     return;
   }
   // A refused calibration (no raw data, empty stretch) leaves the state alone.
-  if (!track->calibrateStretch(setPoint, cursor)) return;
+  if (!data.track->calibrateStretch(section.setPoint, playback.cursor)) return;
   azimuthAtCalibration(*this);
-  ++tagCalibrations;
-  track->rebuildAfterCalibration(cursor < track->sampleCount ? cursor : track->sampleCount);
+  ++calibration.tagCalibrations;
+  data.track->rebuildAfterCalibration(playback.cursor < data.track->sampleCount ? playback.cursor : data.track->sampleCount);
   gui->track.dataState = DATA_CALIBRATED;
 }
 
 bool whalePath::typeTagAzimuth(const char* text) {
   const char* given = text != nullptr ? text : "";
-  if (track == nullptr || gui->track.dataState != DATA_CALIBRATED || !rebuildPossible(*this)) {
+  if (data.track == nullptr || gui->track.dataState != DATA_CALIBRATED || !rebuildPossible(*this)) {
     // One literal, so that the guide's console table finds the line in the sources.
     static const char kNotCalibrated[] =
         "TAG AZIMUTH REFUSED : calibrate the tag first (the azimuth is fixed once the track is saved)\n";
@@ -131,62 +131,62 @@ bool whalePath::typeTagAzimuth(const char* text) {
   if (check != NumberCheck::Good) {
     std::fprintf(stderr, "TAG AZIMUTH REFUSED : '%s' is %s; the azimuth stays %.1f deg\n",
                  shownText(given, 40).c_str(), numberCheckText(check),
-                 shownAzimuth(track->tagAzimuth));
+                 shownAzimuth(data.track->tagAzimuth));
     return false;
   }
-  setAzimuth(*track, deg);
+  setAzimuth(*data.track, deg);
   // The track turned at once, with the speed it has now (the constant speed,
   // or the speed model's values of the last SetAz).
-  const int s = gui->track.azimuthFromCursor ? cursor : 0;
-  track->defineTrack(s, nSamples);
-  track->makeTrackBox(s, nSamples);
-  printAzimuth(*track, "typed");
+  const int s = gui->track.azimuthFromCursor ? playback.cursor : 0;
+  data.track->defineTrack(s, data.nSamples);
+  data.track->makeTrackBox(s, data.nSamples);
+  printAzimuth(*data.track, "typed");
   return true;
 }
 
 void whalePath::reportTagAzimuth(const char* how) {
-  if (track == nullptr || !track->frameCalibrated) return;
-  if (track->tagAzimuth == track->tagAzimuthReported) return;
-  printAzimuth(*track, how);
+  if (data.track == nullptr || !data.track->frameCalibrated) return;
+  if (data.track->tagAzimuth == data.track->tagAzimuthReported) return;
+  printAzimuth(*data.track, how);
 }
 
 void whalePath::tagAzimuthText(char* buf, int size) const {
   if (buf == nullptr || size <= 0) return;
-  if (track == nullptr || !track->frameCalibrated) {
+  if (data.track == nullptr || !data.track->frameCalibrated) {
     std::snprintf(buf, static_cast<size_t>(size), "not calibrated");
   } else {
-    std::snprintf(buf, static_cast<size_t>(size), "%.1f deg", shownAzimuth(track->tagAzimuth));
+    std::snprintf(buf, static_cast<size_t>(size), "%.1f deg", shownAzimuth(data.track->tagAzimuth));
   }
 }
 
 void whalePath::rotateTag(float step) {
-  if (gui->track.dataState != DATA_CALIBRATED || track == nullptr) return;
-  track->tagAzimuth += step;  // degrees about the animal's vertical axis
-  track->anteriorRot();       // the track itself waits for a rebuild
+  if (gui->track.dataState != DATA_CALIBRATED || data.track == nullptr) return;
+  data.track->tagAzimuth += step;  // degrees about the animal's vertical axis
+  data.track->anteriorRot();       // the track itself waits for a rebuild
 }
 
 void whalePath::setTagAzim() {
   if (!rebuildPossible(*this)) return;
-  const int s = gui->track.azimuthFromCursor ? cursor : 0;
+  const int s = gui->track.azimuthFromCursor ? playback.cursor : 0;
   // Axes and fluking signal with the current speed, then the speed model on
   // them, then the track again with the model's speed.
-  track->defineTrack(s, nSamples);
+  data.track->defineTrack(s, data.nSamples);
   runSpeedModel(*this);
-  track->defineTrack(s, nSamples);
-  track->makeTrackBox(s, nSamples);
+  data.track->defineTrack(s, data.nSamples);
+  data.track->makeTrackBox(s, data.nSamples);
 }
 
 void whalePath::makeTrack() {
-  if (track == nullptr) return;
-  track->makeTrackAngles(nSamples);
-  track->makeTrackBox(0, nSamples);
+  if (data.track == nullptr) return;
+  data.track->makeTrackAngles(data.nSamples);
+  data.track->makeTrackBox(0, data.nSamples);
 }
 
 void whalePath::WFrameFromEuler() {
   std::fprintf(stderr, "MAKE TRACK EULER\n");
-  if (track == nullptr) return;
-  Track& t = *track;
-  const int n = nSamples < t.sampleCount ? nSamples : t.sampleCount;
+  if (data.track == nullptr) return;
+  Track& t = *data.track;
+  const int n = data.nSamples < t.sampleCount ? data.nSamples : t.sampleCount;
   static const float kUnitX[3] = {1.0f, 0.0f, 0.0f};
   static const float kUnitY[3] = {0.0f, 1.0f, 0.0f};
   static const float kUnitZ[3] = {0.0f, 0.0f, 1.0f};

@@ -15,44 +15,44 @@ constexpr int kFitPasses = 15;
 }
 
 void whalePath::Optimize() {
-  if (track == nullptr || gui == nullptr) return;
-  if (track->accelUnit == nullptr || track->eastRef == nullptr || track->northRef == nullptr) {
+  if (data.track == nullptr || gui == nullptr) return;
+  if (data.track->accelUnit == nullptr || data.track->eastRef == nullptr || data.track->northRef == nullptr) {
     fputs("NO RAW SENSOR DATA\n", stderr);
     return;
   }
-  if (!track->frameCalibrated) {
+  if (!data.track->frameCalibrated) {
     fputs("CALIBRATE TAG FIRST\n", stderr);
     return;
   }
-  const int n = nSamples < track->sampleCount ? nSamples : track->sampleCount;
+  const int n = data.nSamples < data.track->sampleCount ? data.nSamples : data.track->sampleCount;
   // The error is measured at fixes inside the track; without one there is
   // nothing to fit to.
   int inside = 0;
-  if (fixes != nullptr && fixes->fixSample != nullptr) {
-    for (int i = 0; i < fixes->fixCount; ++i) {
-      if (fixes->fixSample[i] >= 0 && fixes->fixSample[i] < n) ++inside;
+  if (georef.fixes != nullptr && georef.fixes->fixSample != nullptr) {
+    for (int i = 0; i < georef.fixes->fixCount; ++i) {
+      if (georef.fixes->fixSample[i] >= 0 && georef.fixes->fixSample[i] < n) ++inside;
     }
   }
   if (inside == 0) {
     fputs("NO FIXES\n", stderr);
     return;
   }
-  if (climber == nullptr) climber = new hillClimb(3, speedModelParams, 10000.0f);
+  if (speedModel.climber == nullptr) speedModel.climber = new hillClimb(3, speedModel.speedModelParams, 10000.0f);
 
   for (int pass = 0; pass < kFitPasses; ++pass) {
     // Manatees and dolphins: acceleration model; every whale: fluking model.
     if (gui->record.animal == ANIMAL_MANATEE || gui->record.animal == ANIMAL_DOLPHIN) {
-      track->makeSpeedManatee(n, speedModelParams);
+      data.track->makeSpeedManatee(n, speedModel.speedModelParams);
     } else {
-      track->makeSpeedHumpback(n, speedModelParams);
+      data.track->makeSpeedHumpback(n, speedModel.speedModelParams);
     }
-    track->defineTrack(0, n);
+    data.track->defineTrack(0, n);
     const float error = testPtrackError();
-    climber->nextStep(speedModelParams, error);
-    fprintf(stderr, "\nPARMS %g %g %g\n", speedModelParams[0], speedModelParams[1],
-            speedModelParams[2]);
+    speedModel.climber->nextStep(speedModel.speedModelParams, error);
+    fprintf(stderr, "\nPARMS %g %g %g\n", speedModel.speedModelParams[0], speedModel.speedModelParams[1],
+            speedModel.speedModelParams[2]);
   }
   // The track shown is that of the last tested parameters; speedModelParams
   // already hold the climber's next, untested change.
-  track->makeTrackBox(0, n);
+  data.track->makeTrackBox(0, n);
 }

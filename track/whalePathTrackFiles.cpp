@@ -141,11 +141,11 @@ void whalePath::loadFrameData(const char* fileName, Track* trk, int& count) {
   trk->makeTrackAngles(n);
   trk->makeTrackBox(0, n);
   trk->setMaxDepth(n - 10);
-  setTagOn(tagOnH, tagOnM, tagOnS);
+  setTagOn(data.tagOnH, data.tagOnM, data.tagOnS);
 }
 
 void whalePath::writeFrameTrack() {
-  if (track != nullptr && track->accelUnit != nullptr && !track->frameCalibrated) {
+  if (data.track != nullptr && data.track->accelUnit != nullptr && !data.track->frameCalibrated) {
     // A raw record before its first calibration has no axes yet: its track
     // would replace a good saved one with one that cannot be loaded. Nothing
     // is written, and the program goes back to calibrating, so that the
@@ -156,14 +156,14 @@ void whalePath::writeFrameTrack() {
     return;
   }
   std::fprintf(stderr, "Save Track %s\n", shownText(gui->requests.trackName).c_str());
-  if (track == nullptr) return;
+  if (data.track == nullptr) return;
   char vecName[kComposedNameSize];
   char configName[kComposedNameSize];
   std::snprintf(vecName, sizeof vecName, "%s.vec", gui->requests.trackName);
   std::snprintf(configName, sizeof configName, "w%s.txt", gui->requests.trackName);
   // The pair is saved together: the reload configuration (which holds the
   // lines a researcher added by hand) is written only after the track.
-  if (!track->writeFrameTrack(nSamples, vecName)) {
+  if (!data.track->writeFrameTrack(data.nSamples, vecName)) {
     std::fprintf(stderr, "w%s.txt KEPT : the track was not saved\n", gui->requests.trackName);
     return;
   }
@@ -173,13 +173,13 @@ void whalePath::writeFrameTrack() {
   FILE* f = out.stream();
   std::fprintf(f, "smooth 1\n");
   std::fprintf(f, "vec_file %s\n", vecName);
-  std::fprintf(f, "tagon_hms %d %d %d\n", tagOnH, tagOnM, tagOnS);
+  std::fprintf(f, "tagon_hms %d %d %d\n", data.tagOnH, data.tagOnM, data.tagOnS);
   std::fprintf(f, "name %s\n", gui->requests.trackName);
   // The origin of the fixes, also when it came from the configuration of a
   // reloaded track: saving that track again keeps its georeference.
-  if ((gui->contents.fixesLoaded || gui->record.fixesLatLon) && fixes != nullptr) {
-    std::fprintf(f, "lat_lon_t %lf %lf %lf\n", fixes->originNorth, fixes->originEast,
-                 fixes->originTime);
+  if ((gui->contents.fixesLoaded || gui->record.fixesLatLon) && georef.fixes != nullptr) {
+    std::fprintf(f, "lat_lon_t %lf %lf %lf\n", georef.fixes->originNorth, georef.fixes->originEast,
+                 georef.fixes->originTime);
   }
   std::fprintf(f, "end\n");
   out.commit();
@@ -355,8 +355,8 @@ void whalePath::loadWtkData(const char* fileName) {
   gui->track.dataState = DATA_TRACK;
   gui->contents.hasFrameData = 0;
   timeConvert::convertToUnix();
-  if (wtkTimes == nullptr) wtkTimes = new double[kWtkMaxRecords]();
-  const int k = smoothFactor > 0 ? smoothFactor : 1;
+  if (data.wtkTimes == nullptr) data.wtkTimes = new double[kWtkMaxRecords]();
+  const int k = data.smoothFactor > 0 ? data.smoothFactor : 1;
 
   int records = 0;
   int made = 0;
@@ -372,7 +372,7 @@ void whalePath::loadWtkData(const char* fileName) {
       bool header = false;
       {
         TokenReader in(f);
-        records = parseWtkFile(in, fileName, series, wtkTimes, tally, header);
+        records = parseWtkFile(in, fileName, series, data.wtkTimes, tally, header);
       }
       std::fclose(f);
       if (!header)
@@ -381,36 +381,36 @@ void whalePath::loadWtkData(const char* fileName) {
       else if (records == 0)
         std::fprintf(stderr, "%s: no record; the file is refused\n", shownText(fileName).c_str());
     }
-    records = repairWtkRecords(fileName, series, wtkTimes, records, tally, 2 * k);
+    records = repairWtkRecords(fileName, series, data.wtkTimes, records, tally, 2 * k);
     // Tag-on is the clock time of the earliest record: the first, as the
     // times run forward.
     if (records > 0) {
       char clock[kClockTextSize] = {};
-      timeConvert::convert(wtkTimes[0], tagOnH, tagOnM, tagOnS, clock);
+      timeConvert::convert(data.wtkTimes[0], data.tagOnH, data.tagOnM, data.tagOnS, clock);
     }
 
     // Decimate by the smooth factor k into a new track of tag 1.
-    wtkRecordCount = records;
+    data.wtkRecordCount = records;
     const int reduced = records / k;
-    nSamples = reduced;
-    track = new Track(gui, 0);
-    track->allocTrackMem(reduced);
+    data.nSamples = reduced;
+    data.track = new Track(gui, 0);
+    data.track->allocTrackMem(reduced);
     allocTrackMem(reduced);
-    made = decimateWtkRecords(series, records, k, track);
+    made = decimateWtkRecords(series, records, k, data.track);
     if (records > 0 && made == 0)
       std::fprintf(stderr,
                    "%s: %d record%s, fewer than the %d that smooth %d needs; the file is refused\n",
                    shownText(fileName).c_str(), records, records == 1 ? "" : "s", 2 * k, k);
   }
-  nSamples = made;
-  normaliseHeadings(track->heading, nSamples);
+  data.nSamples = made;
+  normaliseHeadings(data.track->heading, data.nSamples);
 
   // The records are taken at the configured rate: one sample every
   // 1 / sampleRate seconds.
-  track->sampleInterval = 1.0f / gui->record.sampleRate;
+  data.track->sampleInterval = 1.0f / gui->record.sampleRate;
   gui->record.secPerSample = 1.0f / gui->record.sampleRate;
-  setTagOn(tagOnH, tagOnM, tagOnS);
-  std::fprintf(stderr, "TAGON HMS  %d:%d:%d\n", tagOnH, tagOnM, tagOnS);
+  setTagOn(data.tagOnH, data.tagOnM, data.tagOnS);
+  std::fprintf(stderr, "TAGON HMS  %d:%d:%d\n", data.tagOnH, data.tagOnM, data.tagOnS);
   std::fprintf(stderr, "TAGON DEC  %g\n", gui->record.tagOnHours);
   std::fprintf(stderr, "Nrecords   %d\n", records);
 }

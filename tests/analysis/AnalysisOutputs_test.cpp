@@ -32,7 +32,7 @@ class AnalysisOutputsTest : public TempDirTest {
     gui.record.secPerSample = 0.5f;
     gui.record.sampleRate = 2.0f;
     gui.record.tagOnHours = 10.0f;
-    wp->tagOnH = 10;
+    wp->data.tagOnH = 10;
   }
   void TearDown() override {
     if (ffp != nullptr) std::fclose(ffp);
@@ -43,8 +43,8 @@ class AnalysisOutputsTest : public TempDirTest {
   Track* makeTrack(int n) {
     Track* t = new Track(&gui, 1);
     t->allocTrackMem(n);
-    wp->track = t;
-    wp->nSamples = n;
+    wp->data.track = t;
+    wp->data.nSamples = n;
     return t;
   }
 
@@ -66,7 +66,7 @@ std::string fmt(const char* format, double a, double b) {
 // ---- series and coordinate helpers ----------------------------------------------
 
 TEST_F(AnalysisOutputsTest, DifferentiateRampAndJump) {
-  wp->nSamples = 8;
+  wp->data.nSamples = 8;
   float ramp[8] = {0, 1, 2, 3, 4, 5, 6, 7};
   float* d = nullptr;
   wp->differentiate(ramp, 2.0f, d);
@@ -79,7 +79,7 @@ TEST_F(AnalysisOutputsTest, DifferentiateRampAndJump) {
   for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(d[i], 0.0f) << i;
   delete[] d;
 
-  wp->nSamples = 0;  // no samples: an empty array, no write at index -1
+  wp->data.nSamples = 0;  // no samples: an empty array, no write at index -1
   wp->differentiate(ramp, 2.0f, d);
   delete[] d;
 }
@@ -87,7 +87,7 @@ TEST_F(AnalysisOutputsTest, DifferentiateRampAndJump) {
 TEST_F(AnalysisOutputsTest, SmoothMeansGroupsAndKeepsWrappedRecords) {
   float source[6] = {1, 3, 10, 12, 170, -170};  // last group straddles +-180
   float dest[3] = {-1, -1, -1};
-  wp->wtkRecordCount = 6;
+  wp->data.wtkRecordCount = 6;
   wp->smooth(2, source, dest);
   EXPECT_FLOAT_EQ(dest[0], 2.0f);
   EXPECT_FLOAT_EQ(dest[1], 11.0f);
@@ -96,7 +96,7 @@ TEST_F(AnalysisOutputsTest, SmoothMeansGroupsAndKeepsWrappedRecords) {
   // k = 1 compares with the next record; the last one has none to read.
   float one[3] = {5, 6, 7};
   float out[3] = {};
-  wp->wtkRecordCount = 3;
+  wp->data.wtkRecordCount = 3;
   wp->smooth(1, one, out);
   EXPECT_FLOAT_EQ(out[2], 7.0f);
   wp->smooth(0, one, out);  // no groups at k = 0 (no division by zero)
@@ -147,9 +147,9 @@ TEST_F(AnalysisOutputsTest, SpatialStatsSkipsFirstMarkerAndTrackEnds) {
   // First skipped; 38 and 1 leave the track, and so do markers at huge or
   // negative times (whose window ends overflow an int).
   int markers[7] = {10, 10, 38, 1, INT_MAX, INT_MAX - 2, INT_MIN};
-  wp->markerIndex = markers;
+  wp->annotations.markerIndex = markers;
 
-  wp->markerCount = 1;
+  wp->annotations.markerCount = 1;
   {
     StreamCapture err(2);
     wp->spatialStats();
@@ -158,14 +158,14 @@ TEST_F(AnalysisOutputsTest, SpatialStatsSkipsFirstMarkerAndTrackEnds) {
   EXPECT_TRUE(fileExists("spatialStats.txt"));
   EXPECT_EQ(readFile("spatialStats.txt"), "");
 
-  wp->markerCount = 7;
+  wp->annotations.markerCount = 7;
   {
     StreamCapture err(2);
     wp->spatialStats();
     err.finish();
   }
   EXPECT_EQ(readFile("spatialStats.txt"), "12.000000 \t5.000000\n");
-  wp->markerIndex = nullptr;
+  wp->annotations.markerIndex = nullptr;
 }
 
 // At 5 Hz (0.2 s, not exact in single precision) the 150-s window is 750
@@ -178,15 +178,15 @@ TEST_F(AnalysisOutputsTest, SpatialStatsWindowAtFiveHertz) {
   t->x[800 + 749] = 30.0f;  // one sample short of the window
   t->z[800] = -20.0f;
   int markers[2] = {0, 800};
-  wp->markerIndex = markers;
-  wp->markerCount = 2;
+  wp->annotations.markerIndex = markers;
+  wp->annotations.markerCount = 2;
   {
     StreamCapture err(2);
     wp->spatialStats();
     err.finish();
   }
   EXPECT_EQ(readFile("spatialStats.txt"), "20.000000 \t5.000000\n");
-  wp->markerIndex = nullptr;
+  wp->annotations.markerIndex = nullptr;
 }
 
 // ---- side rolls of a section -----------------------------------------------------
@@ -196,9 +196,9 @@ TEST_F(AnalysisOutputsTest, SaveSideRollStatsWritesLongEpisodesThenBeeps) {
   for (int k = 20; k < 34; ++k) t->roll[k] = 60.0f;   // 7 s
   for (int k = 40; k < 42; ++k) t->roll[k] = -60.0f;  // 1 s: too short
   for (int k = 48; k < 70; ++k) t->roll[k] = 90.0f;   // runs past the cursor: 6 s
-  wp->setPoint = 10;
-  wp->cursor = 60;
-  wp->sideRollPending = true;
+  wp->section.setPoint = 10;
+  wp->playback.cursor = 60;
+  wp->section.sideRollPending = true;
   ffp = std::fopen("f.txt", "w");
   {
     StreamCapture err(2);
@@ -208,14 +208,14 @@ TEST_F(AnalysisOutputsTest, SaveSideRollStatsWritesLongEpisodesThenBeeps) {
   EXPECT_EQ(sampleFileText(),
             "0 0 5.000000 30.000000 10.000000 17.000000\n"
             "1 2 5.000000 30.000000 24.000000 30.000000\n");
-  EXPECT_EQ(wp->sideRollCount, 2);
-  EXPECT_FALSE(wp->sideRollPending);
+  EXPECT_EQ(wp->section.sideRollCount, 2);
+  EXPECT_FALSE(wp->section.sideRollPending);
   {
     StreamCapture err(2);
     wp->saveSideRollStats();  // same section again
     EXPECT_EQ(err.finish(), "\a");
   }
-  EXPECT_EQ(wp->sideRollCount, 2);
+  EXPECT_EQ(wp->section.sideRollCount, 2);
 }
 
 // ---- turning statistics ----------------------------------------------------------
@@ -230,8 +230,8 @@ TEST_F(AnalysisOutputsTest, DoTurnStatsReportsBottomEpisodesAndTotal) {
   }
   for (int k = 20; k < 25; ++k) t->pitch[k] = 30.0f;  // still descending
   for (int k = 30; k < 35; ++k) t->roll[k] = 60.0f;
-  wp->setPoint = 10;
-  wp->cursor = 60;
+  wp->section.setPoint = 10;
+  wp->playback.cursor = 60;
   StreamCapture err(2);
   wp->doTurnStats();
   // Turns k = 25 ... 59: 35 steps of 2 degrees, the wrap counting 0.
@@ -312,14 +312,14 @@ TEST_F(AnalysisOutputsTest, SaveNorthAccelWritesHundredAndOneValuesOrToTheEnd) {
   Track* t = makeTrack(300);
   for (int k = 0; k < 300; ++k) t->northAccel[k] = 0.001f * k;
   ffp = std::fopen("f.txt", "w");
-  wp->cursor = 100;
+  wp->playback.cursor = 100;
   wp->saveNorthAccel();
   std::string expected;
   for (int k = 100; k <= 200; ++k) expected += fmt("\t%3.3f ", 0.001f * k, 0);
   expected += "\n";
   EXPECT_EQ(sampleFileText(), expected);
 
-  wp->cursor = 297;  // only three samples left
+  wp->playback.cursor = 297;  // only three samples left
   wp->saveNorthAccel();
   expected += "\t0.297 \t0.298 \t0.299 \n";
   EXPECT_EQ(sampleFileText(), expected);
@@ -329,7 +329,7 @@ TEST_F(AnalysisOutputsTest, SaveFeatureLines) {
   Track* t = makeTrack(200);
   for (int k = 0; k < 200; ++k) t->z[k] = -7.5f;
   ffp = std::fopen("f.txt", "w");
-  wp->cursor = 72;
+  wp->playback.cursor = 72;
   std::strcpy(gui.contents.categoryNames[1], "Lunge");
 
   // No fluking at all: no spectral power, centroid 0 (no division by zero).
@@ -354,7 +354,7 @@ TEST_F(AnalysisOutputsTest, SaveFeatureLines) {
   t->acou->speed[10] = 3.5f;
   t->acou->speed[15] = 1.0f;
   t->z[82] = -12.25f;
-  wp->categoriesLoaded = true;
+  wp->annotations.categoriesLoaded = true;
   gui.selection.selectedClass = 1;
   {
     StreamCapture err(2);
@@ -366,8 +366,8 @@ TEST_F(AnalysisOutputsTest, SaveFeatureLines) {
             outside + "\t3.50 \t1.00 \t2.50\t10.011389 \t10:0:41\t-12.25 \tLunge \n");
 
   // A cursor near the start reads no samples before the track.
-  wp->categoriesLoaded = false;
-  wp->cursor = 3;
+  wp->annotations.categoriesLoaded = false;
+  wp->playback.cursor = 3;
   wp->saveFeature();
 }
 
@@ -383,8 +383,8 @@ TEST_F(AnalysisOutputsTest, PrintGeoPrhRowsAndSmallStep) {
     t->roll[k] = -2.25f;
     t->heading[k] = 45.0f;
   }
-  wp->fixes->originEast = 1000.0;
-  wp->fixes->originNorth = 2000.0;
+  wp->georef.fixes->originEast = 1000.0;
+  wp->georef.fixes->originNorth = 2000.0;
   const char* header = "time \tEast \tNorth \tDep  \tPitch \tRoll\tHead \n";
   auto row = [](int a) {
     char line[200];
@@ -406,8 +406,8 @@ TEST_F(AnalysisOutputsTest, Make2DHistCountsRunsWithinOneMetre) {
   for (int k = 10; k < 20; ++k) t->z[k] = -1.5f;   // 10 samples near 0.99 m
   for (int k = 30; k < 33; ++k) t->z[k] = -1.5f;   // 3 samples: too short
   for (int k = 34; k < 40; ++k) t->z[k] = -5.0f;   // 6 samples near 4.99 m, ends at the cursor
-  wp->setPoint = 0;
-  wp->cursor = 40;
+  wp->section.setPoint = 0;
+  wp->playback.cursor = 40;
   StreamCapture err(2);
   wp->make2Dhist();
   const std::string log = err.finish();
@@ -433,13 +433,13 @@ TEST_F(AnalysisOutputsTest, ScansStopAtTheTrackEnd) {
     t->pitch[k] = 30.0f;
     t->roll[k] = 60.0f;
   }
-  wp->setPoint = 145;
-  wp->cursor = 400;  // beyond the samples
+  wp->section.setPoint = 145;
+  wp->playback.cursor = 400;  // beyond the samples
   StreamCapture err(2);
   wp->doTurnStats();
   wp->doAllTurnStats();
   wp->make2Dhist();
-  wp->sideRollPending = true;
+  wp->section.sideRollPending = true;
   wp->saveSideRollStats();
   const std::string log = err.finish();
   EXPECT_NE(log.find("BOTTOM TIME 29.8\nBOTTOM DEPTH -80\n"), std::string::npos) << log;
@@ -454,7 +454,7 @@ TEST_F(AnalysisOutputsTest, ScansStopAtTheTrackEnd) {
 
 TEST_F(AnalysisOutputsTest, WithoutTrackNothingIsRead) {
   ffp = std::fopen("f.txt", "w");
-  wp->sideRollPending = true;
+  wp->section.sideRollPending = true;
   StreamCapture err(2);
   wp->doTurnStats();
   wp->saveSideRollStats();

@@ -377,14 +377,14 @@ class WhalePathDiveStats : public TempDirTest {
     TempDirTest::SetUp();
     StreamCapture cap(2);
     wp = new whalePath(&gui);
-    wp->tagOnH = 10;
-    wp->tagOnM = 30;
-    wp->tagOnS = 36;
-    wp->smoothFactor = 2;
-    wp->track = new Track(&gui, 0);
-    wp->track->allocTrackMem(50);
+    wp->data.tagOnH = 10;
+    wp->data.tagOnM = 30;
+    wp->data.tagOnS = 36;
+    wp->data.smoothFactor = 2;
+    wp->data.track = new Track(&gui, 0);
+    wp->data.track->allocTrackMem(50);
     cap.finish();
-    float* h = wp->track->heading;
+    float* h = wp->data.track->heading;
     h[11] = 20.0f;
     h[12] = 45.0f;
   }
@@ -402,16 +402,16 @@ TEST_F(WhalePathDiveStats, StartThenDo) {
   StreamCapture cap(2);
   wp->doDiveStats("");  // before startDiveStats: nothing to compute
   wp->startDiveStats();
-  wp->setPoint = 10;
-  wp->cursor = 12;
+  wp->section.setPoint = 10;
+  wp->playback.cursor = 12;
   wp->doDiveStats("ignored");
   EXPECT_EQ(cap.finish(),
             "DO DIVE STATS\n"
             "START STATS 10.51\nAfter NEW STATS 10.51\n"
             "DO DIVE STATS\nANGLE RATE\nStart end : 10 12\nANGLE RATE\nAZ EL RL 12.5 0 0\n");
-  ASSERT_NE(wp->diveStats, nullptr);
-  EXPECT_EQ(wp->diveStats->heading, wp->track->heading);
-  EXPECT_EQ(wp->diveStats->roll, wp->track->roll);
-  EXPECT_FLOAT_EQ(wp->diveStats->secPerSample, 0.4f);
+  ASSERT_NE(wp->tables.diveStats, nullptr);
+  EXPECT_EQ(wp->tables.diveStats->heading, wp->data.track->heading);
+  EXPECT_EQ(wp->tables.diveStats->roll, wp->data.track->roll);
+  EXPECT_FLOAT_EQ(wp->tables.diveStats->secPerSample, 0.4f);
   EXPECT_TRUE(fileExists("divestats.txt"));
 }

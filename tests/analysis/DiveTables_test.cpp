@@ -41,16 +41,16 @@ class AllDivesStatsTable : public TempDirTest {
     StreamCapture cap(2);
     wp = new whalePath(&gui);
     gui.record.secPerSample = 0.5f;  // s per sample
-    wp->tagOnH = 10;
-    wp->tagOnM = 59;
-    wp->tagOnS = 55;
-    wp->track = new Track(&gui, 0);
-    wp->track->allocTrackMem(kSamples);
-    wp->track->sampleInterval = 0.5f;
-    wp->nSamples = kSamples;
+    wp->data.tagOnH = 10;
+    wp->data.tagOnM = 59;
+    wp->data.tagOnS = 55;
+    wp->data.track = new Track(&gui, 0);
+    wp->data.track->allocTrackMem(kSamples);
+    wp->data.track->sampleInterval = 0.5f;
+    wp->data.nSamples = kSamples;
     cap.finish();
     // At 1 m depth, heading east at 3 m per sample, forward axis east.
-    Track* t = wp->track;
+    Track* t = wp->data.track;
     for (int i = 0; i < kSamples; ++i) {
       t->x[i] = 3.0f * i;
       t->y[i] = 0.0f;
@@ -68,15 +68,15 @@ class AllDivesStatsTable : public TempDirTest {
   // A V-shaped dive from sample first: 4 m down per sample to the deepest
   // sample, 4 m up again, so every step of the track is 5 m (3 across, 4 down).
   void vDive(int first, int halfLength) {
-    for (int k = 1; k <= halfLength; ++k) wp->track->z[first + k] = -1.0f - 4.0f * k;
+    for (int k = 1; k <= halfLength; ++k) wp->data.track->z[first + k] = -1.0f - 4.0f * k;
     for (int k = 1; k < halfLength; ++k)
-      wp->track->z[first + halfLength + k] = -1.0f - 4.0f * (halfLength - k);
+      wp->data.track->z[first + halfLength + k] = -1.0f - 4.0f * (halfLength - k);
   }
 
   void findDives() {
     StreamCapture cap(2);
-    Track* t = wp->track;
-    wp->dives = new diveClasses(&gui, kSamples, t->heading, t->pitch, t->roll, t->z,
+    Track* t = wp->data.track;
+    wp->tables.dives = new diveClasses(&gui, kSamples, t->heading, t->pitch, t->roll, t->z,
                                 t->headingRate);
     cap.finish();
   }
@@ -97,13 +97,13 @@ TEST_F(AllDivesStatsTable, RowOfAHandComputedDive) {
   vDive(99, 2);   // the last dive: no row
   // The forward axis turns 90 degrees at sample 22 only: the turn is seen by
   // the steps 21 and 23, pi each, over (27 - 19) samples of 0.5 s.
-  wp->track->forward[22][0] = 0.0f;
-  wp->track->forward[22][1] = 1.0f;
+  wp->data.track->forward[22][0] = 0.0f;
+  wp->data.track->forward[22][1] = 1.0f;
   findDives();
-  ASSERT_EQ(wp->dives->diveCount, 3);
-  ASSERT_EQ(wp->dives->diveStart[0], 19);
-  ASSERT_EQ(wp->dives->diveEnd[0], 27);
-  ASSERT_EQ(wp->dives->diveStart[1], 59);
+  ASSERT_EQ(wp->tables.dives->diveCount, 3);
+  ASSERT_EQ(wp->tables.dives->diveStart[0], 19);
+  ASSERT_EQ(wp->tables.dives->diveEnd[0], 27);
+  ASSERT_EQ(wp->tables.dives->diveStart[1], 59);
 
   std::vector<std::string> rows = lines(table());
   ASSERT_EQ(rows.size(), 3u);  // header and dives 0 and 1
@@ -123,18 +123,18 @@ TEST_F(AllDivesStatsTable, RowOfAHandComputedDive) {
 // Fewer than two dives: only the header; the last dive never has a row.
 TEST_F(AllDivesStatsTable, FewerThanTwoDivesGiveOnlyTheHeader) {
   findDives();
-  ASSERT_EQ(wp->dives->diveCount, 0);
+  ASSERT_EQ(wp->tables.dives->diveCount, 0);
   EXPECT_EQ(table(), kHeader);
 
   vDive(50, 5);
-  delete wp->dives;
+  delete wp->tables.dives;
   findDives();
-  ASSERT_EQ(wp->dives->diveCount, 1);
+  ASSERT_EQ(wp->tables.dives->diveCount, 1);
   EXPECT_EQ(table(), kHeader);
 
   // Without a dive list (no data set) the table is the header alone as well.
-  delete wp->dives;
-  wp->dives = nullptr;
+  delete wp->tables.dives;
+  wp->tables.dives = nullptr;
   EXPECT_EQ(table(), kHeader);
 }
 
@@ -172,9 +172,9 @@ TEST_F(AllDivesStatsTable, StartupWritesDepthHistogramAndDiveTable) {
   whalePath* started = startWithConfig(&g, "tagon_hms 8 0 0\nvec_file t.vec\nend\n");
   cap.finish();
   ASSERT_EQ(g.track.dataState, DATA_TRACK);
-  ASSERT_NE(started->depthHisto, nullptr);
-  EXPECT_EQ(started->depthHisto->rangeStart, 10);
-  EXPECT_EQ(started->depthHisto->rangeEnd, started->nSamples - 10);
+  ASSERT_NE(started->tables.depthHisto, nullptr);
+  EXPECT_EQ(started->tables.depthHisto->rangeStart, 10);
+  EXPECT_EQ(started->tables.depthHisto->rangeEnd, started->data.nSamples - 10);
 
   std::vector<std::string> hist = lines(readFile("DepthHist.csv"));
   ASSERT_EQ(hist.size(), 102u);

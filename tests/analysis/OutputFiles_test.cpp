@@ -95,21 +95,21 @@ class OutputFilesTest : public TempDirTest {
     ASSERT_TRUE(sound.writeWav("snd01.wav", 0, sound.wavFramesFor(30.0)));
     StreamCapture quiet(2);
     wp = startWithConfig(&gui, "tagon_hms 9 30 0\nname trk\nvec_file src.vec\nend\n");
-    wp->spectrogram = new Spectrogram("snd", 24.0f, 40, &gui, 0);
+    wp->sound.spectrogram = new Spectrogram("snd", 24.0f, 40, &gui, 0);
     quiet.finish();
-    ASSERT_EQ(wp->nSamples, kSamples);
-    Track* t = wp->track;
-    t->acou->timeStep = wp->spectrogram->timeStep;
+    ASSERT_EQ(wp->data.nSamples, kSamples);
+    Track* t = wp->data.track;
+    t->acou->timeStep = wp->sound.spectrogram->timeStep;
     for (int i = 0; i < 300; ++i) t->soundSpeed[i] = static_cast<float>(i % 7) * 0.25f;  // m/s
-    wp->fixes->originNorth = 41.5;  // degrees
-    wp->fixes->originEast = -70.25;
-    wp->fixes->originTime = 9.5;    // h
+    wp->georef.fixes->originNorth = 41.5;  // degrees
+    wp->georef.fixes->originEast = -70.25;
+    wp->georef.fixes->originTime = 9.5;    // h
     gui.contents.fixesLoaded = true;
-    wp->markerIndex = new int[4]{40, 350, 450, 500};  // samples; freed with the object
-    wp->markerCount = 4;
-    wp->setPoint = 120;
-    wp->cursor = 380;
-    wp->cursorTime = wp->cursor * gui.record.secPerSample;
+    wp->annotations.markerIndex = new int[4]{40, 350, 450, 500};  // samples; freed with the object
+    wp->annotations.markerCount = 4;
+    wp->section.setPoint = 120;
+    wp->playback.cursor = 380;
+    wp->playback.cursorTime = wp->playback.cursor * gui.record.secPerSample;
   }
   void TearDown() override {
     if (ffp != nullptr) std::fclose(ffp);
@@ -133,7 +133,7 @@ class OutputFilesTest : public TempDirTest {
 void findLunges(whalePath& w) {
   float times[8] = {};  // s, one per dive
   int count = 0;
-  w.dives->findUpLunges(w.track->dynAccel, times, count);
+  w.tables.dives->findUpLunges(w.data.track->dynAccel, times, count);
 }
 
 // Whole-file outputs, each written in one go.
@@ -150,11 +150,11 @@ std::vector<Writer> wholeFileWriters() {
          startWithConfig(&g, "tagon_hms 9 30 0\nname trk\nvec_file src.vec\nend\n");
        },
        "", 1130, 0xad3dc6816acdd6e1ull},
-      {"allDives.txt", [](whalePath& w) { w.dives->saveDives("allDives.txt"); }, "SAVE DIVES\n", 213, 0x5f53298dc95bd1e9ull},
+      {"allDives.txt", [](whalePath& w) { w.tables.dives->saveDives("allDives.txt"); }, "SAVE DIVES\n", 213, 0x5f53298dc95bd1e9ull},
       {"AllDivesStats.csv", [](whalePath& w) { w.printAllDives("AllDivesStats.csv"); }, "", 229, 0x5a22d1ad2484cdacull},
       {"trk.vec", [](whalePath& w) { w.writeFrameTrack(); }, "Save Track trk\n", 76916, 0xdcf297b1d56199e9ull},
       {"wtrk.txt", [](whalePath& w) { w.writeFrameTrack(); }, "WRITE TRACK \n", 96, 0x548e11c18679cb26ull},
-      {"Track_5sec.txt", [](whalePath& w) { w.track->printGis(w.fixes, w.nSamples); },
+      {"Track_5sec.txt", [](whalePath& w) { w.data.track->printGis(w.georef.fixes, w.data.nSamples); },
        "PRINT GIS \n", 4192, 0x8a952cd64237b03aull},
       {"geoTimeLatLon.csv", [](whalePath& w) { w.printGeoLatLon(5.0f); }, "", 7117, 0x8cbf41374d0162dcull},
       {"Georef.txt", [](whalePath& w) { w.writeGeorefPoints(); }, "GEOREF \n", 256, 0x7f0eff295fcad2cbull},
@@ -166,7 +166,7 @@ std::vector<Writer> wholeFileWriters() {
       {"spirals.txt",
        [](whalePath& w) {
          combineSamples avg("avg.txt", 1.0f);
-         avg.normalize(w.nSamples, w.track->z);
+         avg.normalize(w.data.nSamples, w.data.track->z);
        },
        "DONE averaging \n", 4786, 0x1ea84552d5d40c70ull},
       {"turnHist.txt", [](whalePath& w) { w.doAllTurnStats(); }, "DIVE 49\n", 350, 0x32e75b25b9e96941ull},
@@ -190,12 +190,12 @@ std::vector<Writer> streamedWriters() {
          // before) would be passed over: number 2 starts empty here.
          std::remove("trk2.txt");
          w.gui->requests.interactionMode = MODE_KEY_POINTS;
-         w.sampleFileNumber = 2;
+         w.outputs.sampleFileNumber = 2;
          w.openSampleFile(false);
          w.saveKeyPoints();
-         w.cursor = 130;
+         w.playback.cursor = 130;
          w.saveKeyPoints();
-         w.cursor = 380;
+         w.playback.cursor = 380;
          w.saveTrackSection();
          w.printGeoLatLon(50.0f);
          w.writeGeorefPoint();
@@ -206,10 +206,10 @@ std::vector<Writer> streamedWriters() {
        [](whalePath& w) {
          // The log is appended to: each run here starts from no file.
          std::remove("divestats.txt");
-         Track* t = w.track;
-         DiveStats stats("fixture", t->x, t->y, t->z, t->heading, t->pitch, t->roll, w.nSamples,
+         Track* t = w.data.track;
+         DiveStats stats("fixture", t->x, t->y, t->z, t->heading, t->pitch, t->roll, w.data.nSamples,
                          2);
-         stats.Analyze(0, w.nSamples - 1, "all");
+         stats.Analyze(0, w.data.nSamples - 1, "all");
          stats.closef();
        },
        "ANALYZE \n", 683, 0x9fa3c6afa2c5fccbull},

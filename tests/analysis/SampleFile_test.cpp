@@ -51,7 +51,7 @@ class SampleFileTest : public TempDirTest {
     gui.record.secPerSample = 0.5f;
     wp = std::make_unique<whalePath>(&gui);
     gui.record.sampleRate = 2.0f;
-    wp->tagOnH = 10;
+    wp->data.tagOnH = 10;
     gui.record.tagOnHours = 10.0f;
   }
   void TearDown() override {
@@ -68,11 +68,11 @@ class SampleFileTest : public TempDirTest {
       const int fromDeepest = i > 150 ? i - 150 : 150 - i;
       t->z[i] = (i >= 100 && i < 200) ? -15.0f + 0.2f * static_cast<float>(fromDeepest) : -1.0f;
     }
-    wp->track = t;
-    wp->nSamples = kSamples;
-    wp->dives = new diveClasses(&gui, kSamples, t->heading, t->pitch, t->roll, t->z,
+    wp->data.track = t;
+    wp->data.nSamples = kSamples;
+    wp->tables.dives = new diveClasses(&gui, kSamples, t->heading, t->pitch, t->roll, t->z,
                                 t->headingRate);
-    wp->depthHisto = new Histo(10, kSamples - 10);
+    wp->tables.depthHisto = new Histo(10, kSamples - 10);
   }
 
   // A file's text; the open sample file is flushed first.
@@ -102,7 +102,7 @@ TEST_F(SampleFileTest, NumberingRestartAndEndWrittenOnceByClose) {
   EXPECT_EQ(text("Sample1.txt"), std::string(kKeyPointHeader) + "END\n");
   EXPECT_EQ(text("Sample2.txt"), std::string(kKeyPointHeader) + "END\n");
   EXPECT_EQ(text("Run1.txt"), kKeyPointHeader);  // still open: no END yet
-  EXPECT_EQ(wp->sampleFileNumber, 2);
+  EXPECT_EQ(wp->outputs.sampleFileNumber, 2);
   EXPECT_EQ(log,
             "FILE NAME Sample1.txt\nKEY POINTS \nclose FILE\n"
             "FILE NAME Sample2.txt\nKEY POINTS \nclose FILE\n"
@@ -127,7 +127,7 @@ TEST_F(SampleFileTest, HeaderAtOpeningByMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     gui.requests.interactionMode = c.mode;
-    wp->categoriesLoaded = c.categories;
+    wp->annotations.categoriesLoaded = c.categories;
     StreamCapture err(2);
     wp->openSampleFile(true);
     const std::string log = err.finish();
@@ -167,7 +167,7 @@ TEST_F(SampleFileTest, AnEarlierRunsFileIsNeverReplaced) {
   EXPECT_EQ(readFile("Sample5.txt"), std::string(kKeyPointHeader) + "END\n");
   EXPECT_EQ(readFile("Sample6.txt"), "made meanwhile");
   EXPECT_EQ(readFile("Sample8.txt"), kKeyPointHeader);
-  EXPECT_EQ(wp->sampleFileNumber, 9);
+  EXPECT_EQ(wp->outputs.sampleFileNumber, 9);
 }
 
 // Programs running in one folder never share a sample file, also in a mode
@@ -196,7 +196,7 @@ TEST_F(SampleFileTest, ProgramsInOneFolderGetFilesOfTheirOwn) {
       if (::read(go, &c, 1) < 0) ::_exit(2);
       ::freopen("/dev/null", "w", stderr);
       wp->openSampleFile(true);
-      const int number = ffp != nullptr ? wp->sampleFileNumber - 1 : 0;
+      const int number = ffp != nullptr ? wp->outputs.sampleFileNumber - 1 : 0;
       if (::write(toldPipe[1], &number, sizeof number) != sizeof number) ::_exit(2);
       if (::read(finishPipe[0], &c, 1) < 0) ::_exit(2);
       std::fprintf(ffp, "record of %d\n", static_cast<int>(::getpid()));
@@ -278,13 +278,13 @@ TEST_F(SampleFileTest, RecordsReachTheFileAsWrittenAndFailuresAreNamedThere) {
   makeTrack();
   StreamCapture quiet(2);
   wp->openSampleFile(true);
-  wp->cursor = 150;
+  wp->playback.cursor = 150;
   const bool written = wp->saveKeyPoints();
   quiet.finish();
   EXPECT_TRUE(written);
   const std::string first = readFile("Sample1.txt");  // no flush here
   EXPECT_EQ(count(first, "\n"), 2) << first;
-  wp->setPoint = 140;
+  wp->section.setPoint = 140;
   {
     StreamCapture q(2);
     wp->saveTrackSection();
@@ -322,23 +322,23 @@ TEST_F(SampleFileTest, DiveTableClockCellAgreesWithTheSampleFile) {
   constexpr int n = 4200;
   gui.record.secPerSample = 1.0f;
   gui.record.sampleRate = 1.0f;
-  wp->tagOnH = 14;
-  wp->tagOnM = 6;
-  wp->tagOnS = 22;
+  wp->data.tagOnH = 14;
+  wp->data.tagOnM = 6;
+  wp->data.tagOnS = 22;
   gui.record.tagOnHours = static_cast<float>(14 + 6 / 60.0 + 22 / 3600.0);
   gui.record.tagOnSec = 14 * 3600 + 6 * 60 + 22;
   Track* t = new Track(&gui, 1);
   t->allocTrackMem(n);
   for (int i = 0; i < n; ++i) t->z[i] = (i >= 3990 && i < 4090) ? -20.0f : -1.0f;
-  wp->track = t;
-  wp->nSamples = n;
-  wp->dives = new diveClasses(&gui, n, t->heading, t->pitch, t->roll, t->z, t->headingRate);
+  wp->data.track = t;
+  wp->data.nSamples = n;
+  wp->tables.dives = new diveClasses(&gui, n, t->heading, t->pitch, t->roll, t->z, t->headingRate);
   gui.requests.interactionMode = MODE_KEY_POINTS;
   StreamCapture quiet(2);
   wp->openSampleFile(true);
-  wp->cursor = 4000;
+  wp->playback.cursor = 4000;
   wp->saveKeyPoints();
-  wp->dives->saveDives("allDives.txt");
+  wp->tables.dives->saveDives("allDives.txt");
   quiet.finish();
 
   const std::string keyPoint = readFile("Sample1.txt");
@@ -388,9 +388,9 @@ TEST_F(SampleFileTest, ClockTimeCell) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cell);
-    wp->tagOnH = c.h;
-    wp->tagOnM = c.m;
-    wp->tagOnS = c.s;
+    wp->data.tagOnH = c.h;
+    wp->data.tagOnM = c.m;
+    wp->data.tagOnS = c.s;
     FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     wp->printTime(f, c.seconds, c.write);
@@ -414,16 +414,16 @@ TEST_F(SampleFileTest, DeepestPointOfTheSection) {
       {250, 240, 160},  // cursor before the set point: unchanged
   };
   for (const auto& c : cases) {
-    wp->setPoint = c.setPoint;
-    wp->cursor = c.cursor;
+    wp->section.setPoint = c.setPoint;
+    wp->playback.cursor = c.cursor;
     wp->setMaxDepth();
-    EXPECT_EQ(wp->deepestIndex, c.deepest) << c.setPoint << " " << c.cursor;
+    EXPECT_EQ(wp->section.deepestIndex, c.deepest) << c.setPoint << " " << c.cursor;
   }
 }
 
 TEST_F(SampleFileTest, KeyPointLines) {
   makeTrack();
-  Track& t = *wp->track;
+  Track& t = *wp->data.track;
   t.roll[150] = 2.5f;
   t.pitch[150] = -30.25f;
   t.heading[150] = 123.456f;
@@ -433,24 +433,24 @@ TEST_F(SampleFileTest, KeyPointLines) {
   wp->openSampleFile(true);
   StreamCapture err(2);
   // In the dive: number 1, start 99 (49.5 s), 101 samples long, -15 m deep.
-  wp->cursor = 150;
-  wp->cursorTime = 75.0f;
+  wp->playback.cursor = 150;
+  wp->playback.cursorTime = 75.0f;
   wp->saveKeyPoints();
   // Outside every dive.
-  wp->cursor = 50;
-  wp->cursorTime = 25.0f;
+  wp->playback.cursor = 50;
+  wp->playback.cursorTime = 25.0f;
   wp->saveKeyPoints();
   // With categories: the name of the last category button, then an empty
   // line; a position past the category table names none.
-  wp->categoriesLoaded = true;
+  wp->annotations.categoriesLoaded = true;
   gui.selection.selectedClass = 2;
   wp->saveKeyPoints();
   gui.selection.selectedClass = 700;
   wp->saveKeyPoints();
   // Samples 2 s apart: outside a dive the start -1 reads 2 s before tag-on.
-  wp->categoriesLoaded = false;
+  wp->annotations.categoriesLoaded = false;
   gui.record.secPerSample = 2.0f;
-  wp->cursorTime = 100.0f;
+  wp->playback.cursorTime = 100.0f;
   wp->saveKeyPoints();
   const std::string log = err.finish();
 
@@ -474,15 +474,15 @@ TEST_F(SampleFileTest, KeyPointLines) {
 // point and the feature line at that last sample belong to the dive.
 TEST_F(SampleFileTest, KeyPointAndFeatureAtTheDeepestLastSample) {
   makeTrack();
-  Track& t = *wp->track;
+  Track& t = *wp->data.track;
   for (int i = 280; i < kSamples; ++i) t.z[i] = -4.0f - static_cast<float>(i - 280);  // -23 m last
-  delete wp->dives;
-  wp->dives = new diveClasses(&gui, kSamples, t.heading, t.pitch, t.roll, t.z, t.headingRate);
-  ASSERT_EQ(wp->dives->diveCount, 2);
+  delete wp->tables.dives;
+  wp->tables.dives = new diveClasses(&gui, kSamples, t.heading, t.pitch, t.roll, t.z, t.headingRate);
+  ASSERT_EQ(wp->tables.dives->diveCount, 2);
   wp->openSampleFile(true);
   StreamCapture err(2);
-  wp->cursor = kSamples - 1;
-  wp->cursorTime = 149.5f;
+  wp->playback.cursor = kSamples - 1;
+  wp->playback.cursorTime = 149.5f;
   wp->saveKeyPoints();
   wp->saveFeature();
   const std::string log = err.finish();
@@ -499,7 +499,7 @@ TEST_F(SampleFileTest, KeyPointAndFeatureAtTheDeepestLastSample) {
 
 TEST_F(SampleFileTest, SectionTables) {
   makeTrack();
-  Track& t = *wp->track;
+  Track& t = *wp->data.track;
   const float heading[3] = {725.0f, 360.0f, -45.0f};
   const float roll[3] = {10.0f, 12.0f, 9.0f};
   for (int i = 0; i < 3; ++i) {
@@ -520,17 +520,17 @@ TEST_F(SampleFileTest, SectionTables) {
   wp->openSampleFile(true);
   StreamCapture err(2);
   // From sample 0: the first line has no sample before it (roll rate 0).
-  wp->setPoint = 0;
-  wp->cursor = 3;
-  wp->sectionShown = true;
+  wp->section.setPoint = 0;
+  wp->playback.cursor = 3;
+  wp->section.sectionShown = true;
   wp->saveTrackSection();
-  EXPECT_FALSE(wp->sectionShown);
+  EXPECT_FALSE(wp->section.sectionShown);
   // One sample, its roll rate from the sample before.
-  wp->setPoint = 7;
-  wp->cursor = 8;
+  wp->section.setPoint = 7;
+  wp->playback.cursor = 8;
   wp->saveTrackSection();
   // Empty: the header only.
-  wp->setPoint = 9;
+  wp->section.setPoint = 9;
   wp->saveTrackSection();
   const std::string log = err.finish();
 
@@ -582,8 +582,8 @@ TEST_F(SampleFileTest, SectionHistogramFilesBySwitch) {
   std::strcpy(gui.requests.outputName, "Run");
   gui.requests.interactionMode = MODE_SECTION_HISTOGRAMS;
   wp->openSampleFile(true);
-  wp->setPoint = 100;
-  wp->cursor = 200;
+  wp->section.setPoint = 100;
+  wp->playback.cursor = 200;
   const char* const names[4] = {"Runpitch_hist.txt", "Run_roll_hist.txt", "Run_depth_hist.txt",
                                 "Run_dazim_hist.txt"};
   const struct {
@@ -635,11 +635,11 @@ TEST_F(SampleFileTest, RequestsDriveTheSampleFiles) {
   wp->openSampleFile(true);  // Sample1.txt, as the start-up leaves it
 
   gui.requests.pendingAction = ACTION_END_SECTION;  // Rec in the key-point mode
-  wp->setPoint = 120;
-  wp->cursor = 180;
-  wp->cursorTime = 90.0f;
+  wp->section.setPoint = 120;
+  wp->playback.cursor = 180;
+  wp->playback.cursorTime = 90.0f;
   wp->Update();
-  EXPECT_EQ(wp->deepestIndex, 150);
+  EXPECT_EQ(wp->section.deepestIndex, 150);
 
   gui.requests.saveFileRequest = true;
   wp->Update();  // Sample1 ends, Sample2 opens
@@ -652,15 +652,15 @@ TEST_F(SampleFileTest, RequestsDriveTheSampleFiles) {
   gui.requests.interactionMode = MODE_TRACK_SECTION;
   gui.requests.statsModeRequest = true;
   gui.requests.pendingAction = ACTION_END_SECTION;
-  wp->setPoint = 10;
-  wp->cursor = 12;
+  wp->section.setPoint = 10;
+  wp->playback.cursor = 12;
   wp->Update();  // Run1 ends, Run2 opens and gets a section table
 
   gui.requests.interactionMode = MODE_SECTION_HISTOGRAMS;
   gui.requests.pendingAction = ACTION_END_SECTION;
-  wp->sectionShown = true;
+  wp->section.sectionShown = true;
   wp->Update();
-  EXPECT_FALSE(wp->sectionShown);
+  EXPECT_FALSE(wp->section.sectionShown);
 
   gui.requests.interactionMode = MODE_DIVE_CLASSES;
   gui.requests.pendingAction = ACTION_END_SECTION;
@@ -725,8 +725,8 @@ TEST_F(SampleFileTest, FileThatCannotBeCreated) {
   StreamCapture err(2);
   wp->openSampleFile(true);
   EXPECT_EQ(ffp, nullptr);
-  wp->cursor = 150;
-  wp->setPoint = 140;
+  wp->playback.cursor = 150;
+  wp->section.setPoint = 140;
   wp->saveKeyPoints();
   wp->saveTrackSection();
   wp->writeGeorefPoint();
@@ -735,7 +735,7 @@ TEST_F(SampleFileTest, FileThatCannotBeCreated) {
   wp->closeSampleFile();
   const std::string log = err.finish();
   EXPECT_EQ(ffp, nullptr);
-  EXPECT_EQ(wp->sampleFileNumber, 3);
+  EXPECT_EQ(wp->outputs.sampleFileNumber, 3);
   EXPECT_NE(log.find("FILE NAME missing/S1.txt\n"
                      "FAILURE to write missing/S1.txt : No such file or directory\n"),
             std::string::npos);

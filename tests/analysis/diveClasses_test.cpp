@@ -667,7 +667,7 @@ TEST_F(DiveSession, StartUpSetPointAndTabs) {
   GUIstruct gui;
   StreamCapture cap(2);
   whalePath* wp = startWithConfig(&gui, "vec_file t.vec\nend\n");
-  ASSERT_NE(wp->dives, nullptr);
+  ASSERT_NE(wp->tables.dives, nullptr);
   EXPECT_EQ(gui.track.dataState, DATA_TRACK);
   EXPECT_EQ(gui.selection.classCount, 3);
   const std::string table = readFile("allDives.txt");
@@ -677,21 +677,21 @@ TEST_F(DiveSession, StartUpSetPointAndTabs) {
   // Before any ranking the tab keys step in time order.
   gui.requests.interactionMode = MODE_DIVE_CLASSES;
   wp->tabbing(1);
-  EXPECT_EQ(wp->cursor, 299);
+  EXPECT_EQ(wp->playback.cursor, 299);
 
   // The set point in the shallowest dive: the next shallow one ranks second.
-  wp->cursor = 110;
+  wp->playback.cursor = 110;
   gui.requests.examplePart = EXAMPLE_DIVE;
   wp->setTime();
-  EXPECT_EQ(wp->dives->sortedDive[0], 0);
-  EXPECT_EQ(wp->dives->sortedDive[1], 2);
-  EXPECT_EQ(wp->dives->sortedDive[2], 1);
+  EXPECT_EQ(wp->tables.dives->sortedDive[0], 0);
+  EXPECT_EQ(wp->tables.dives->sortedDive[1], 2);
+  EXPECT_EQ(wp->tables.dives->sortedDive[2], 1);
   wp->tabset(true);   // keeps position 0, goes to position 1
-  EXPECT_EQ(wp->cursor, 499);
+  EXPECT_EQ(wp->playback.cursor, 499);
   wp->tabset(false);  // rejects position 1, goes to position 2
-  EXPECT_EQ(wp->cursor, 299);
+  EXPECT_EQ(wp->playback.cursor, 299);
   wp->tabbing(1);     // wraps to position 0
-  EXPECT_EQ(wp->cursor, 99);
+  EXPECT_EQ(wp->playback.cursor, 99);
   cap.finish();
   EXPECT_TRUE(gui.selection.classSelected[0]);
   EXPECT_FALSE(gui.selection.classSelected[1]);

@@ -370,11 +370,11 @@ TEST_F(BackdropsTest, SceneDrawsTheBackdropsAtTheirLevels) {
 
   GUIstruct gui;
   auto wp = std::make_unique<whalePath>(&gui);
-  wp->track = new Track(&gui, 0);
+  wp->data.track = new Track(&gui, 0);
   const int n = 1000;
-  makeStraightTrack(*wp->track, n, 1.0f, -10.0f);  // sample i at (0, i, -10)
-  wp->nSamples = n;
-  wp->cursor = 500;                  // the animal at (0, 500, -10)
+  makeStraightTrack(*wp->data.track, n, 1.0f, -10.0f);  // sample i at (0, i, -10)
+  wp->data.nSamples = n;
+  wp->playback.cursor = 500;                  // the animal at (0, 500, -10)
   gui.track.dataState = DATA_TRACK;
   gui.record.sampleRate = 2.0f;
   gui.record.secPerSample = 0.5f;
@@ -382,7 +382,7 @@ TEST_F(BackdropsTest, SceneDrawsTheBackdropsAtTheirLevels) {
   gui.track.bottomZ = -50.0f;              // the grid 40 m below the animal
   gui.view.showGrid = true;
   gui.contents.hasMap = true;
-  wp->hasShipTrack = true;
+  wp->scene.hasShipTrack = true;
 
   struct Case {
     const char* what;
@@ -393,20 +393,20 @@ TEST_F(BackdropsTest, SceneDrawsTheBackdropsAtTheirLevels) {
   // degrees north of the animal (which is at 500 m / 111111.11 m north).
   for (const Case& c : {Case{"metric origin", 2847960.31, 453466.63}, Case{"origin 0 0", 0.0, 0.0}}) {
     SCOPED_TRACE(c.what);
-    wp->fixes->originNorth = c.originN;
-    wp->fixes->originEast = c.originE;
-    delete wp->shipTrack;
-    wp->shipTrack = nullptr;
+    wp->georef.fixes->originNorth = c.originN;
+    wp->georef.fixes->originEast = c.originE;
+    delete wp->scene.shipTrack;
+    wp->scene.shipTrack = nullptr;
     wp->makeDisplayObjects();
-    ASSERT_NE(wp->shipTrack, nullptr);
+    ASSERT_NE(wp->scene.shipTrack, nullptr);
     glTestResetState();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     StreamCapture err(2);
     wp->setLighting();
     err.finish();
-    ASSERT_NE(wp->grid, nullptr);
-    ASSERT_NE(wp->chartMap, nullptr);
+    ASSERT_NE(wp->scene.grid, nullptr);
+    ASSERT_NE(wp->scene.chartMap, nullptr);
 
     WorldBox box;
     box.x0 = box.y0 = -200000.0;

@@ -100,7 +100,7 @@ class IdleWindowTest : public TempDirTest {
     resetAppGlobals();
     char configName[kConfigNameSize] = "tiny_bin.txt";
     gWhalePath = new whalePath(configName, guiStruct);
-    ASSERT_NE(gWhalePath->spectrogram, nullptr);
+    ASSERT_NE(gWhalePath->sound.spectrogram, nullptr);
     gWhalePath->makeDisplayObjects();
     openMainWindow();
     mainWindow->glutPositionWindow(kMainX, kMainY);
@@ -188,9 +188,9 @@ TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
   expectRestsAndStaysStill("start-up");
 
   // A key: the cursor one sample on, shown.
-  const int cursor = gWhalePath->cursor;
+  const int cursor = gWhalePath->playback.cursor;
   expectDrawsAgain([] { handleKey('}', 0, 0); }, "a key");
-  EXPECT_EQ(gWhalePath->cursor, cursor + 1);
+  EXPECT_EQ(gWhalePath->playback.cursor, cursor + 1);
   expectRestsAndStaysStill("a key");
 
   // A drag of the view: pressed in the scene, moved, released.
@@ -222,14 +222,14 @@ TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
 
   // A refresh of the sound view (its glyph, with the view shown).
   guiStruct->sound.showSpectrogram = true;
-  const float before = gWhalePath->spectrogram->columns[0][0];
+  const float before = gWhalePath->sound.spectrogram->columns[0][0];
   expectDrawsAgain(
       [] {
         mousebutton(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(14.0f), pixelY(4.5f));
         mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(14.0f), pixelY(4.5f));
       },
       "a sound refresh");
-  EXPECT_NE(gWhalePath->spectrogram->columns[0][0], before) << "the refresh read the sound";
+  EXPECT_NE(gWhalePath->sound.spectrogram->columns[0][0], before) << "the refresh read the sound";
   expectRestsAndStaysStill("a sound refresh");
   guiStruct->sound.showSpectrogram = false;
 

@@ -553,22 +553,22 @@ TEST_F(InputWindowTest, HeldSpeedBarOfPointThreeStepsTheCursorOnceInFiveFrames) 
   ASSERT_EQ(OP, OVERLAY_SPEED);
   ASSERT_TRUE(moving);
   Dt = 0.3f;
-  const int start = gWhalePath->cursor;
+  const int start = gWhalePath->playback.cursor;
   for (int frame = 1; frame <= 4; ++frame) {
     redraw();
-    EXPECT_EQ(gWhalePath->cursor, start) << "frame " << frame;
+    EXPECT_EQ(gWhalePath->playback.cursor, start) << "frame " << frame;
   }
   redraw();
-  EXPECT_EQ(gWhalePath->cursor, start + 1);
+  EXPECT_EQ(gWhalePath->playback.cursor, start + 1);
   for (int frame = 6; frame <= 9; ++frame) redraw();
-  EXPECT_EQ(gWhalePath->cursor, start + 1);
+  EXPECT_EQ(gWhalePath->playback.cursor, start + 1);
   redraw();
-  EXPECT_EQ(gWhalePath->cursor, start + 2);
+  EXPECT_EQ(gWhalePath->playback.cursor, start + 2);
 
   // The release stops the stepping.
   mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(110), pixelY(3));
   for (int frame = 0; frame < 12; ++frame) redraw();
-  EXPECT_EQ(gWhalePath->cursor, start + 2);
+  EXPECT_EQ(gWhalePath->playback.cursor, start + 2);
 }
 
 // ---- held requests on the main window (key v) ----

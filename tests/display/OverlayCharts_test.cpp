@@ -255,7 +255,7 @@ TEST_F(ChartDrawTest, SpectrumBarsAndPeriodTicks) {
   whalePath wp(&gui);
   gui.record.sampleRate = 5.0f;  // after the constructor, which sets its own
   gui.track.flukingGain = 1.0f;
-  wp.spectrum[8] = 0.1f;
+  wp.sound.spectrum[8] = 0.1f;
 
   GlFeedback fb(overlayBox());
   wp.plotFFT();
@@ -315,11 +315,11 @@ struct ChartScene {
       trk->dynAccel[i] = 20.0f;
     }
     for (float& s : trk->acou->speed) s = 2.0f;
-    wp.track = trk;
-    wp.nSamples = n;
-    wp.stripPlot = new simplePlot(30, gui.record.secPerSample, 12, 5, 60, "30.0");
-    wp.soundStripPlot = new simplePlot(25, 0.25f, 12, 0, 89, " ");
-    wp.releaseDisplayObjects = whalePath::deleteDisplayObjects;
+    wp.data.track = trk;
+    wp.data.nSamples = n;
+    wp.scene.stripPlot = new simplePlot(30, gui.record.secPerSample, 12, 5, 60, "30.0");
+    wp.scene.soundStripPlot = new simplePlot(25, 0.25f, 12, 0, 89, " ");
+    wp.scene.releaseDisplayObjects = whalePath::deleteDisplayObjects;
   }
 };
 
@@ -347,7 +347,7 @@ TEST_F(ChartDrawTest, InformationOverlayDrawsTheChosenChart) {
     ChartScene s(1000);
     *c.flag(s.gui) = true;
     s.gui.track.dataState = DATA_TRACK;  // no scatter
-    s.wp.cursor = c.cursor;
+    s.wp.playback.cursor = c.cursor;
     GlFeedback fb(overlayBox());
     glColor3f(0.0f, 0.0f, 0.0f);  // the box outline's colour, left by the scene pass
     s.wp.drawScreenInfo();
@@ -381,10 +381,10 @@ TEST_F(ChartDrawTest, ScatterOnlyForRawDataAndSpectrumOnlyWhenChosen) {
     s.gui.track.dataState = c.dataState;
     s.gui.view.plotLatFreq = c.spectrumChoice;
     if (!c.sound) {
-      delete s.wp.soundStripPlot;
-      s.wp.soundStripPlot = nullptr;
+      delete s.wp.scene.soundStripPlot;
+      s.wp.scene.soundStripPlot = nullptr;
     }
-    s.wp.cursor = 100;
+    s.wp.playback.cursor = 100;
     GlFeedback fb(overlayBox());
     glColor3f(0.0f, 0.0f, 0.0f);
     s.wp.drawScreenInfo();

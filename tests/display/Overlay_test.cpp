@@ -401,45 +401,45 @@ TEST(OverlayVisibility, ControlsByState) {
 TEST(HandleSliderTest, PressDragReleaseMoveTheCursor) {
   GUIstruct gui;
   whalePath wp(&gui);
-  wp.nSamples = 1000;
-  wp.timeSlider = new Slider(1, 115, 158, 0.01f, 2, 900);
-  wp.releaseDisplayObjects = whalePath::deleteDisplayObjects;
-  wp.cursor = 300;
-  wp.timeSlider->setValue(300);  // as the scene does at every frame
-  const float boxX = wp.timeSlider->x + wp.timeSlider->cursorPos;
+  wp.data.nSamples = 1000;
+  wp.scene.timeSlider = new Slider(1, 115, 158, 0.01f, 2, 900);
+  wp.scene.releaseDisplayObjects = whalePath::deleteDisplayObjects;
+  wp.playback.cursor = 300;
+  wp.scene.timeSlider->setValue(300);  // as the scene does at every frame
+  const float boxX = wp.scene.timeSlider->x + wp.scene.timeSlider->cursorPos;
 
   // A drag event that does not move the slider gives the cursor back.
   wp.handleSlider(fx(20), fy(50), 33);
-  EXPECT_EQ(wp.cursor, 300);
+  EXPECT_EQ(wp.playback.cursor, 300);
 
   wp.handleSlider(fx(boxX + 2), fy(117), 0);  // press
-  EXPECT_EQ(wp.timeSlider->dragging, 1);
+  EXPECT_EQ(wp.scene.timeSlider->dragging, 1);
   wp.handleSlider(fx(boxX + 12), fy(117), 33);
-  const float expected = wp.timeSlider->value;
-  EXPECT_EQ(wp.cursor, static_cast<int>(expected));
-  EXPECT_GT(wp.cursor, 300 + 50);  // 10 units of 150 move about 60 samples
+  const float expected = wp.scene.timeSlider->value;
+  EXPECT_EQ(wp.playback.cursor, static_cast<int>(expected));
+  EXPECT_GT(wp.playback.cursor, 300 + 50);  // 10 units of 150 move about 60 samples
   wp.handleSlider(fx(boxX + 12), fy(117), 1);  // release
-  EXPECT_EQ(wp.timeSlider->dragging, 0);
+  EXPECT_EQ(wp.scene.timeSlider->dragging, 0);
   wp.handleSlider(fx(boxX + 12), fy(117), 2);  // no such input: nothing happens
-  EXPECT_EQ(wp.timeSlider->dragging, 0);
+  EXPECT_EQ(wp.scene.timeSlider->dragging, 0);
 
   // After clipEnd the slider still reaches 900; the cursor stays inside the
   // shortened track.
-  wp.cursor = 500;
+  wp.playback.cursor = 500;
   wp.clipEnd();
-  ASSERT_EQ(wp.nSamples, 500);
-  wp.timeSlider->setValue(static_cast<float>(wp.cursor));
-  const float box2 = wp.timeSlider->x + wp.timeSlider->cursorPos;
+  ASSERT_EQ(wp.data.nSamples, 500);
+  wp.scene.timeSlider->setValue(static_cast<float>(wp.playback.cursor));
+  const float box2 = wp.scene.timeSlider->x + wp.scene.timeSlider->cursorPos;
   wp.handleSlider(fx(box2 + 2), fy(117), 0);
   wp.handleSlider(fx(box2 + 150), fy(117), 33);
-  EXPECT_FLOAT_EQ(wp.timeSlider->value, 900.0f);
-  EXPECT_EQ(wp.cursor, 480);
+  EXPECT_FLOAT_EQ(wp.scene.timeSlider->value, 900.0f);
+  EXPECT_EQ(wp.playback.cursor, 480);
 
   // Without a slider nothing happens.
-  delete wp.timeSlider;
-  wp.timeSlider = nullptr;
+  delete wp.scene.timeSlider;
+  wp.scene.timeSlider = nullptr;
   wp.handleSlider(0.5f, 0.5f, 33);
-  EXPECT_EQ(wp.cursor, 480);
+  EXPECT_EQ(wp.playback.cursor, 480);
 }
 
 // ---- drawn controls (test window) ----
@@ -691,34 +691,34 @@ TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   ASSERT_EQ(guiStruct->track.dataState, DATA_RAW);
   ASSERT_EQ(guiStruct->requests.interactionMode, MODE_TAG_GRAVITY);
   ASSERT_NE(screenButtons, nullptr);
-  ASSERT_GT(wp.nSamples, 10000);
+  ASSERT_GT(wp.data.nSamples, 10000);
 
   // Play (it acts for raw data too, where no button is drawn): the cursor
   // moves by the play rate, 0.5 samples a frame.
-  const int start = wp.cursor;
+  const int start = wp.playback.cursor;
   press(154, 4);
   release();
   EXPECT_TRUE(guiStruct->view.playing);
   frames(10);
-  EXPECT_NEAR(wp.cursor - start, 5, 1);
+  EXPECT_NEAR(wp.playback.cursor - start, 5, 1);
   // The speed bar held during playback speeds it up.
   press(120, 3);
   frames(3);
   release();
-  EXPECT_NEAR(wp.playRate, 0.5f * std::pow(1.0f + 60.5f / 400.0f, 3.0f), 1e-4);
+  EXPECT_NEAR(wp.playback.playRate, 0.5f * std::pow(1.0f + 60.5f / 400.0f, 3.0f), 1e-4);
 
   // Stop, then step with the held speed bar: 60 samples a step.
   press(154, 4);
   release();
   EXPECT_FALSE(guiStruct->view.playing);
   frames(1);
-  const int stopped = wp.cursor;
+  const int stopped = wp.playback.cursor;
   frames(3);
-  EXPECT_EQ(wp.cursor, stopped);
+  EXPECT_EQ(wp.playback.cursor, stopped);
   press(120, 3);
   frames(2);  // collect, then step
   release();
-  EXPECT_EQ(wp.cursor, stopped + 60);
+  EXPECT_EQ(wp.playback.cursor, stopped + 60);
 
   // "Set" takes the set-point at the next idle pass and lights "Rec".
   press(136, 4);
@@ -726,8 +726,8 @@ TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   EXPECT_TRUE(guiStruct->requests.updateRequested);
   frames(1);
   EXPECT_FALSE(guiStruct->requests.updateRequested);
-  const int section = wp.cursor;
-  EXPECT_EQ(wp.setPoint, section);
+  const int section = wp.playback.cursor;
+  EXPECT_EQ(wp.section.setPoint, section);
   EXPECT_EQ(guiStruct->requests.pendingAction, ACTION_NONE);
   draw(DRAW_FULL);
   expectRgb(pixelAt(141.8f, 2.75f), 255, 51, 51, "lit Rec over the scene");
@@ -749,25 +749,25 @@ TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   screenButtons->mouseAction(fx(154), fy(4), code);
   EXPECT_EQ(code, OVERLAY_SET_AZIMUTH);
   EXPECT_FALSE(guiStruct->view.playing);
-  const float azimuth = wp.track->tagAzimuth;
+  const float azimuth = wp.data.track->tagAzimuth;
   press(112, 8);
   EXPECT_EQ(OP, OVERLAY_ROTATE);
   frames(2);
   release();
-  EXPECT_NEAR(wp.track->tagAzimuth, azimuth - 3.0f, 1e-3);
+  EXPECT_NEAR(wp.data.track->tagAzimuth, azimuth - 3.0f, 1e-3);
 
   // The time slider, dragged 10 units to the right.
-  ASSERT_NE(wp.timeSlider, nullptr);
+  ASSERT_NE(wp.scene.timeSlider, nullptr);
   frames(1);
-  const int before = wp.cursor;
-  const float boxX = wp.timeSlider->x + wp.timeSlider->cursorPos;
+  const int before = wp.playback.cursor;
+  const float boxX = wp.scene.timeSlider->x + wp.scene.timeSlider->cursorPos;
   wp.handleSlider(fx(boxX + 2), fy(117), 0);
   wp.handleSlider(fx(boxX + 12), fy(117), 33);
   wp.handleSlider(fx(boxX + 12), fy(117), 1);
-  const float range = wp.timeSlider->maxValue - wp.timeSlider->minValue;
-  EXPECT_NEAR(wp.cursor - before, 10.0f / 150.0f * range, 2.0f);
+  const float range = wp.scene.timeSlider->maxValue - wp.scene.timeSlider->minValue;
+  EXPECT_NEAR(wp.playback.cursor - before, 10.0f / 150.0f * range, 2.0f);
   frames(1);
-  EXPECT_EQ(wp.cursor, static_cast<int>(wp.timeSlider->value));
+  EXPECT_EQ(wp.playback.cursor, static_cast<int>(wp.scene.timeSlider->value));
 }
 
 }  // namespace

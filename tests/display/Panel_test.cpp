@@ -808,23 +808,23 @@ TEST_F(TagAzimuthPanelTest, ReadoutShowsTheAzimuthAndATypedValueTurnsTheTrack) {
   EXPECT_STREQ(win.control(readout).text, "not calibrated");
   EXPECT_TRUE(win.controlRect(readout).valid) << "shown without opening a rollout";
 
-  wp->setPoint = 10;
-  wp->cursor = 150;
+  wp->section.setPoint = 10;
+  wp->playback.cursor = 150;
   StreamCapture calibration(2);
   wp->setTagGrav();
   calibration.finish();
   win.frame(PanelInputState());
   EXPECT_STREQ(win.control(readout).text, "0.0 deg");
 
-  const float x100 = wp->track->x[100];
+  const float x100 = wp->data.track->x[100];
   ASSERT_TRUE(clickControl(win, field));
   StreamCapture typed(2);
   typeText(win, "-200");
   pressEnter(win);
   settle(win);
   EXPECT_EQ(typed.finish(), "GUI ID OPT 32 0\nTAG AZIMUTH 160.0 deg (typed)\n");
-  EXPECT_EQ(wp->track->tagAzimuth, 160.0f);
-  EXPECT_NE(wp->track->x[100], x100) << "the track turned at once";
+  EXPECT_EQ(wp->data.track->tagAzimuth, 160.0f);
+  EXPECT_NE(wp->data.track->x[100], x100) << "the track turned at once";
   EXPECT_STREQ(win.control(readout).text, "160.0 deg");
 
   ASSERT_TRUE(clickControl(win, field));
@@ -833,7 +833,7 @@ TEST_F(TagAzimuthPanelTest, ReadoutShowsTheAzimuthAndATypedValueTurnsTheTrack) {
   pressEnter(win);
   settle(win);
   EXPECT_NE(refused.finish().find("is not a number; the azimuth stays 160.0 deg\n"), std::string::npos);
-  EXPECT_EQ(wp->track->tagAzimuth, 160.0f);
+  EXPECT_EQ(wp->data.track->tagAzimuth, 160.0f);
   EXPECT_STREQ(win.control(readout).text, "160.0 deg");
 }
 

@@ -112,7 +112,7 @@ class UserSessionTest : public TempDirTest {
 
   // Presses key until the cursor is at sample target or n presses are made.
   static void pressUntilCursor(unsigned char key, int target, int n) {
-    for (int i = 0; i < n && gWhalePath->cursor != target; ++i) handleKey(key, 0, 0);
+    for (int i = 0; i < n && gWhalePath->playback.cursor != target; ++i) handleKey(key, 0, 0);
   }
 
   // A real click on a control of the panel, opening its rollout first.
@@ -157,16 +157,16 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   })) << "the main window never reported its size";
   // Escape steps 200 samples back; stepping stops at sample 20.
   pressUntilCursor(27, 20, 10);
-  ASSERT_EQ(gWhalePath->cursor, 20);
+  ASSERT_EQ(gWhalePath->playback.cursor, 20);
   frames(2);
   EXPECT_EQ(clickMain(pixelX(kSetX), pixelY(kButtonY)), OVERLAY_TOGGLE) << "\"Set\" was not hit";
   ASSERT_TRUE(pumpUntil([] { return !guiStruct->requests.updateRequested; }));
-  EXPECT_EQ(gWhalePath->setPoint, 20);
+  EXPECT_EQ(gWhalePath->section.setPoint, 20);
   EXPECT_FALSE(moving) << "the release ends the press";
 
   // Drag the time slider's cursor box about 160 samples (32 s at 5 samples
   // per second) to the right, then step to the sample exactly with { and }.
-  Slider* slider = gWhalePath->timeSlider;
+  Slider* slider = gWhalePath->scene.timeSlider;
   ASSERT_NE(slider, nullptr);
   const float travel = slider->width - kSliderBox;  // overlay units
   const float target = (180.0f - slider->minValue) / (slider->maxValue - slider->minValue) * travel;
@@ -184,11 +184,11 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, endX, sliderY);
   frames(1);
   EXPECT_EQ(slider->dragging, 0);
-  EXPECT_NEAR(gWhalePath->cursor, 180, 10) << "the slider drag moves the cursor";
-  pressUntilCursor(gWhalePath->cursor < 180 ? '}' : '{', 180, 40);
-  ASSERT_EQ(gWhalePath->cursor, 180);
+  EXPECT_NEAR(gWhalePath->playback.cursor, 180, 10) << "the slider drag moves the cursor";
+  pressUntilCursor(gWhalePath->playback.cursor < 180 ? '}' : '{', 180, 40);
+  ASSERT_EQ(gWhalePath->playback.cursor, 180);
   frames(2);
-  EXPECT_EQ(gWhalePath->setPoint, 20) << "moving the cursor keeps the section start";
+  EXPECT_EQ(gWhalePath->section.setPoint, 20) << "moving the cursor keeps the section start";
   EXPECT_EQ(clickMain(pixelX(kRecX), pixelY(kButtonY)), OVERLAY_TOGGLE) << "\"Rec\" was not hit";
   ASSERT_TRUE(pumpUntil([] { return !guiStruct->requests.updateRequested; }));
   ASSERT_EQ(guiStruct->track.dataState, DATA_CALIBRATED) << "the tag frame is calibrated on the stretch";
@@ -200,8 +200,8 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   EXPECT_EQ(guiStruct->requests.interactionMode, MODE_SAVE_TRACK);
   EXPECT_EQ(guiStruct->track.dataState, DATA_TRACK);
   ASSERT_TRUE(fileExists("tiny.vec"));
-  const int savedCount = gWhalePath->nSamples;
-  Track* saved = gWhalePath->track;
+  const int savedCount = gWhalePath->data.nSamples;
+  Track* saved = gWhalePath->data.track;
 
   // ---- "Save Image" ----
   const int t = static_cast<int>(gWhalePath->getTimeInSec());
@@ -236,11 +236,11 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   char reloadName[kStartNameSize] = "wtiny.txt";
   whalePath* reloaded = startWithFile(&again, reloadName);
   EXPECT_EQ(again.track.dataState, DATA_TRACK);
-  ASSERT_EQ(reloaded->nSamples, savedCount);
+  ASSERT_EQ(reloaded->data.nSamples, savedCount);
   for (int i = 0; i < savedCount; i += savedCount / 10) {
-    EXPECT_NEAR(reloaded->track->x[i], saved->x[i], 0.05) << i;
-    EXPECT_NEAR(reloaded->track->y[i], saved->y[i], 0.05) << i;
-    EXPECT_NEAR(reloaded->track->z[i], saved->z[i], 0.05) << i;
+    EXPECT_NEAR(reloaded->data.track->x[i], saved->x[i], 0.05) << i;
+    EXPECT_NEAR(reloaded->data.track->y[i], saved->y[i], 0.05) << i;
+    EXPECT_NEAR(reloaded->data.track->z[i], saved->z[i], 0.05) << i;
   }
 
   // The program itself starts on it and keeps running (until the timeout).

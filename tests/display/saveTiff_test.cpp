@@ -283,7 +283,7 @@ class CaptureWindowTest : public TempDirTest {
 
 TEST_F(CaptureWindowTest, StillsShareTheFrameCounterWithTheMovie) {
   boundedCopy(guiStruct->requests.outputName, kOutputNameSize, "Sample");
-  gWhalePath->cursorTime = 1234.9f;
+  gWhalePath->playback.cursorTime = 1234.9f;
   StreamCapture err(2);
   saveImage();
   saveImage();

@@ -157,20 +157,20 @@ class SceneSpectrum : public testing::Test {
  protected:
   void SetUp() override {
     wp = std::make_unique<whalePath>(&gui);
-    wp->track = new Track(&gui, 0);
-    makeStraightTrack(*wp->track, 1000);
-    wp->nSamples = 1000;
-    wp->cursor = 500;
-    if (wp->fourier == nullptr) wp->fourier = new CFourier(kSpectrumSize);
+    wp->data.track = new Track(&gui, 0);
+    makeStraightTrack(*wp->data.track, 1000);
+    wp->data.nSamples = 1000;
+    wp->playback.cursor = 500;
+    if (wp->sound.fourier == nullptr) wp->sound.fourier = new CFourier(kSpectrumSize);
     for (int i = 0; i < 1000; ++i) {
-      wp->track->flukeSignal[i] = std::cos(2.0 * kPi * 4.0 * i / 64.0);
-      wp->track->yawRate[i] = std::cos(2.0 * kPi * 8.0 * i / 64.0);
+      wp->data.track->flukeSignal[i] = std::cos(2.0 * kPi * 4.0 * i / 64.0);
+      wp->data.track->yawRate[i] = std::cos(2.0 * kPi * 8.0 * i / 64.0);
     }
   }
   int peakBin() const {
     int best = 0;
     for (int b = 1; b <= 32; ++b)
-      if (wp->spectrum[b] > wp->spectrum[best]) best = b;
+      if (wp->sound.spectrum[b] > wp->sound.spectrum[best]) best = b;
     return best;
   }
   GUIstruct gui;
@@ -187,12 +187,12 @@ TEST_F(SceneSpectrum, TheLastFlagSetKeepsItsSpectrum) {
 }
 
 TEST_F(SceneSpectrum, NoTransformWithoutFlagsOrOnAShortTrack) {
-  wp->spectrum[3] = 42.0f;
+  wp->sound.spectrum[3] = 42.0f;
   EXPECT_EQ(fillSceneSpectrum(wp.get()), 0);
   gui.view.plotFreqPitch = true;
-  wp->nSamples = 50;  // fewer samples than one window
+  wp->data.nSamples = 50;  // fewer samples than one window
   EXPECT_EQ(fillSceneSpectrum(wp.get()), 0);
-  EXPECT_EQ(wp->spectrum[3], 42.0f);
+  EXPECT_EQ(wp->sound.spectrum[3], 42.0f);
 }
 
 TEST(RibbonVariant, ByDataStateZoomAndNarrowSwitch) {

@@ -30,13 +30,13 @@ class SceneTest : public testing::Test {
     if (!glTestWindow(kW, kH)) GTEST_SKIP() << "no display";
     glTestResetState();
     wp = std::make_unique<whalePath>(&gui);
-    wp->track = new Track(&gui, 0);
+    wp->data.track = new Track(&gui, 0);
   }
   // A straight track of n samples, cursor at its middle, a complete track.
   void useStraightTrack(int n) {
-    makeStraightTrack(*wp->track, n);
-    wp->nSamples = n;
-    wp->cursor = n / 2;
+    makeStraightTrack(*wp->data.track, n);
+    wp->data.nSamples = n;
+    wp->playback.cursor = n / 2;
     gui.track.dataState = DATA_TRACK;
     gui.record.sampleRate = 2.0f;
     gui.record.secPerSample = 0.5f;
@@ -140,7 +140,7 @@ TEST_F(SceneTest, LightingTableAndTheStateAFrameLeaves) {
   EXPECT_EQ(shade, GL_FLAT);
   EXPECT_EQ(src, GL_SRC_ALPHA);
   EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
-  EXPECT_NE(wp->grid, nullptr);
+  EXPECT_NE(wp->scene.grid, nullptr);
 
   // A frame ends unlit with the depth test on, whatever it drew.
   useStraightTrack(3000);
@@ -158,55 +158,55 @@ TEST_F(SceneTest, LightingTableAndTheStateAFrameLeaves) {
 
 TEST_F(SceneTest, PlaybackAdvancesOncePerFrame) {
   useStraightTrack(5000);
-  wp->cursor = 1000;
-  wp->playRate = 10.0f;
+  wp->playback.cursor = 1000;
+  wp->playback.playRate = 10.0f;
   glTestProjection(kW, kH);
   frame(-75.0f, 0.0f);
-  EXPECT_EQ(wp->cursor, 1000);  // not playing: the cursor stays
+  EXPECT_EQ(wp->playback.cursor, 1000);  // not playing: the cursor stays
   gui.view.playing = true;
   for (int f = 0; f < 3; ++f) frame(-75.0f, 0.0f);
-  EXPECT_EQ(wp->cursor, 1030);
-  EXPECT_FLOAT_EQ(wp->cursorTime, 1030 / 2.0f);
-  wp->cursor = 3995;  // past n - 1000: continues at sample 200
+  EXPECT_EQ(wp->playback.cursor, 1030);
+  EXPECT_FLOAT_EQ(wp->playback.cursorTime, 1030 / 2.0f);
+  wp->playback.cursor = 3995;  // past n - 1000: continues at sample 200
   frame(-75.0f, 0.0f);
-  EXPECT_EQ(wp->cursor, 200);
+  EXPECT_EQ(wp->playback.cursor, 200);
 }
 
 TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   const int n = 400;
   useStraightTrack(n);
-  wp->cursor = n - 25;
+  wp->playback.cursor = n - 25;
   gui.view.showMarkers = true;
   gui.view.plotVertVel = true;  // 30-s highlight reaching past the end
   // The central object frees these arrays, as the ones its readers make.
-  wp->markerIndex = new int[3]{100, -5, 5000};
-  wp->markerColour = new int[3]{99, 2, 3};  // code 99 lies outside the colour table
-  wp->markerCount = 3;
-  wp->showFixes = true;
-  Fixes* fx = wp->fixes;
+  wp->annotations.markerIndex = new int[3]{100, -5, 5000};
+  wp->annotations.markerColour = new int[3]{99, 2, 3};  // code 99 lies outside the colour table
+  wp->annotations.markerCount = 3;
+  wp->georef.showFixes = true;
+  Fixes* fx = wp->georef.fixes;
   ASSERT_NE(fx, nullptr);
   fx->fixCount = 3;
   fx->fixSample = new int[4]{50, -1, 100000, 0};
   fx->fixEast = new double[4]{0, 0, 0, 0};
   fx->fixNorth = new double[4]{50, 0, 0, 0};
-  wp->bubbleStart = new int[2]{-10, 390};
-  wp->bubbleEnd = new int[2]{5, 600};
-  wp->bubbleCount = 2;
-  wp->hasBubbles = true;
-  wp->setPoint = 100000;  // a section start outside the track
-  wp->deepestIndex = -7;
+  wp->annotations.bubbleStart = new int[2]{-10, 390};
+  wp->annotations.bubbleEnd = new int[2]{5, 600};
+  wp->annotations.bubbleCount = 2;
+  wp->annotations.hasBubbles = true;
+  wp->section.setPoint = 100000;  // a section start outside the track
+  wp->section.deepestIndex = -7;
   gui.requests.interactionMode = MODE_TRACK_SECTION;
-  wp->sectionShown = true;
+  wp->section.sectionShown = true;
   // A second tag whose sample at the cursor lies past its track.
-  wp->track2 = new Track(&gui, 1);
-  makeStraightTrack(*wp->track2, 100);
-  wp->nSamples2 = 100;
-  wp->vecFileCount = 2;
-  wp->tag2Offset = 1000;  // s: 2000 samples ahead
+  wp->data.track2 = new Track(&gui, 1);
+  makeStraightTrack(*wp->data.track2, 100);
+  wp->data.nSamples2 = 100;
+  wp->data.vecFileCount = 2;
+  wp->data.tag2Offset = 1000;  // s: 2000 samples ahead
   gui.view.showAnimal = true;
-  wp->markerIndex2 = new int[2]{-3, 100};
-  wp->markerColour2 = new int[2]{1, 1};
-  wp->markerCount2 = 2;
+  wp->annotations.markerIndex2 = new int[2]{-3, 100};
+  wp->annotations.markerColour2 = new int[2]{1, 1};
+  wp->annotations.markerCount2 = 2;
 
   WorldBox box;
   box.x0 = box.y0 = box.z0 = -1000.0;
@@ -299,14 +299,14 @@ TEST_F(SceneTest, WhatEachModeAndFlagDraws) {
        true, 0, 0, false, true, false, true},
   };
   useStraightTrack(n);
-  Fixes* fx = wp->fixes;
+  Fixes* fx = wp->georef.fixes;
   ASSERT_NE(fx, nullptr);
   fx->fixCount = 1;
   fx->fixSample = new int[2]{150, 0};
   fx->fixEast = new double[2]{30.0, 0.0};    // m east of the origin
   fx->fixNorth = new double[2]{200.0, 0.0};  // level with the animal
-  wp->showFixes = true;
-  wp->deepestIndex = 50;
+  wp->georef.showFixes = true;
+  wp->section.deepestIndex = 50;
   WorldBox box;
   box.x0 = -50.0;
   box.x1 = 50.0;
@@ -322,14 +322,14 @@ TEST_F(SceneTest, WhatEachModeAndFlagDraws) {
     gui.requests.interactionMode = k.mode;
     gui.view.plotSpeed = k.plotSpeed;
     gui.contents.fixesLoaded = k.fixesLoaded;
-    wp->sectionShown = k.sectionShown;
-    wp->setPoint = k.setPoint;
-    wp->cursor = 200;
+    wp->section.sectionShown = k.sectionShown;
+    wp->section.setPoint = k.setPoint;
+    wp->playback.cursor = 200;
     glTestResetState();
     GlFeedback fb(box, 1 << 20);
     wp->draw();
     ASSERT_TRUE(fb.finish());
-    const FrameCounts got = countFrame(fb, k.setPoint - 200, wp->deepestIndex - 200, 30.0);
+    const FrameCounts got = countFrame(fb, k.setPoint - 200, wp->section.deepestIndex - 200, 30.0);
     EXPECT_EQ(got.raisedSegments, k.raised);
     EXPECT_EQ(got.trackLineSegments, k.trackLine);
     EXPECT_EQ(got.bottomVertices > 0, k.bottom);
@@ -353,10 +353,10 @@ TEST_F(SceneTest, PictureOfAStraightTrack) {
     SCOPED_TRACE(k.what);
     useStraightTrack(n);
     for (int i = 0; i < n; ++i) {
-      wp->track->ribbonTop1[i][0] = 3.0f;
-      wp->track->ribbonTop2[i][0] = -3.0f;
-      wp->track->ribbonBottom1[i][0] = 3.0f;
-      wp->track->ribbonBottom2[i][0] = -3.0f;
+      wp->data.track->ribbonTop1[i][0] = 3.0f;
+      wp->data.track->ribbonTop2[i][0] = -3.0f;
+      wp->data.track->ribbonBottom1[i][0] = 3.0f;
+      wp->data.track->ribbonBottom2[i][0] = -3.0f;
     }
     gui.track.dataState = k.dataState;
     glTestResetState();

@@ -251,25 +251,25 @@ class FlowNoiseTest : public TempDirTest {
   // spectrogram of "snd"; it replaces an earlier one.
   void makeDataSet(int n, float depth, bool withSound) {
     StreamCapture cap(2);
-    delete wp_.track;  // an earlier data set of the test
-    delete wp_.spectrogram;
-    wp_.track = nullptr;
-    wp_.spectrogram = nullptr;
+    delete wp_.data.track;  // an earlier data set of the test
+    delete wp_.sound.spectrogram;
+    wp_.data.track = nullptr;
+    wp_.sound.spectrogram = nullptr;
     track_ = new Track(&gui_, 0);  // the central object frees it, with the sound view
     track_->allocTrackMem(n);
     for (int i = 0; i < n; ++i) track_->z[i] = -depth;
-    wp_.track = track_;
-    wp_.nSamples = n;
+    wp_.data.track = track_;
+    wp_.data.nSamples = n;
     if (withSound) {
       spect_ = new Spectrogram("snd", 24.0f, 40, &gui_, 0);
-      wp_.spectrogram = spect_;
+      wp_.sound.spectrogram = spect_;
       track_->acou->timeStep = spect_->timeStep;
     }
     cap.finish();
   }
   void at(int sample) {
-    wp_.cursor = sample;
-    wp_.cursorTime = static_cast<float>(sample) * gui_.record.secPerSample;
+    wp_.playback.cursor = sample;
+    wp_.playback.cursorTime = static_cast<float>(sample) * gui_.record.secPerSample;
   }
 
   GUIstruct gui_;
@@ -322,14 +322,14 @@ TEST_F(FlowNoiseTest, CalibrationLogsSteepSamplesPerSpeedBin) {
     track_->pitch[100] = c.pitch;
     track_->vertSpeed[100] = c.vertSpeed;
     track_->z[100] = c.z;
-    for (int& n : wp_.calibBinCount) n = 0;
-    wp_.calibBinCount[7] = c.binFill;
+    for (int& n : wp_.outputs.calibBinCount) n = 0;
+    wp_.outputs.calibBinCount[7] = c.binFill;
     StreamCapture cap(2);
     EXPECT_EQ(wp_.calcSpeedSound(), c.result);
     const std::string text = cap.finish();
     for (int b = 0; b < kCalibBinCount; ++b) {
       const int was = b == 7 ? c.binFill : 0;
-      EXPECT_EQ(wp_.calibBinCount[b], was + (b == c.bin ? 1 : 0)) << b;
+      EXPECT_EQ(wp_.outputs.calibBinCount[b], was + (b == c.bin ? 1 : 0)) << b;
     }
     if (c.pitch == 45.0f) {
       EXPECT_EQ(text, "");
@@ -337,7 +337,7 @@ TEST_F(FlowNoiseTest, CalibrationLogsSteepSamplesPerSpeedBin) {
     if (c.result == 1) {
       float e[4];
       StreamCapture quiet(2);
-      spect_->getEnergy(wp_.cursorTime, e);
+      spect_->getEnergy(wp_.playback.cursorTime, e);
       quiet.finish();
       char line[80];
       std::snprintf(line, sizeof line, "%3.3f\t%2.3f \t%2.3f \n", 1.5 / std::sin(60.0 * M_PI / 180.0),
@@ -366,7 +366,7 @@ TEST_F(FlowNoiseTest, CalibrationWithoutSoundUnderTheSampleLogsNothing) {
   EXPECT_EQ(wp_.calcSpeedSound(), 0);
   const std::string text = cap.finish();
   wp_.closeCalibFile();
-  EXPECT_EQ(wp_.calibBinCount[7], 0);
+  EXPECT_EQ(wp_.outputs.calibBinCount[7], 0);
   EXPECT_NE(text.find("NO SOUND at the cursor"), std::string::npos) << text;
   EXPECT_EQ(text.find("inf"), std::string::npos) << text;
   EXPECT_EQ(readFile("speedCal.txt"), "");
@@ -430,13 +430,13 @@ TEST_F(FlowNoiseTest, LungeSearchDepthLimits) {
     for (int i = 0; i < 300; ++i) track_->z[i] = -c.lungeDepth;
     track_->z[100] = -c.depth;
     at(100);
-    wp_.lastLungeValue = 3.0f;
+    wp_.sound.lastLungeValue = 3.0f;
     StreamCapture cap(2);
     EXPECT_EQ(wp_.getLunge(), c.result);
     const std::string text = cap.finish();
     EXPECT_EQ(hasLungeEcho(text), c.echo) << text;
     if (c.result == 1 && !c.echo) {
-      EXPECT_EQ(wp_.lastLungeValue, 0.0f);
+      EXPECT_EQ(wp_.sound.lastLungeValue, 0.0f);
     }
   }
   wp_.closeCalibFile();
@@ -721,16 +721,16 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
            tr->dorsal[i][2] = 1.0f;
            tr->dynAccel[i] = 0.05f * i - 1.0f;  // m/s^2
          }
-         saver.track = tr;
-         saver.nSamples = n;
-         saver.tagOnH = 23;
-         saver.tagOnM = 59;
-         saver.tagOnS = 58;
+         saver.data.track = tr;
+         saver.data.nSamples = n;
+         saver.data.tagOnH = 23;
+         saver.data.tagOnM = 59;
+         saver.data.tagOnS = 58;
          boundedCopy(t.gui_.requests.trackName, kTrackNameSize, "saved");
          t.gui_.contents.fixesLoaded = true;
-         saver.fixes->originNorth = 5123456.5;
-         saver.fixes->originEast = 456789.25;
-         saver.fixes->originTime = 11.5;
+         saver.georef.fixes->originNorth = 5123456.5;
+         saver.georef.fixes->originEast = 456789.25;
+         saver.georef.fixes->originTime = 11.5;
          StreamCapture quiet(2);
          saver.writeFrameTrack();
          FILE* cfg = std::fopen("wsaved.txt", "r");
@@ -742,11 +742,11 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
          std::fclose(cfg);
          const bool loaded = back.tryLoadDataSet(config);
          const std::string log = quiet.finish();
-         if (!loaded || back.nSamples != n || back.track == nullptr) {
-           ADD_FAILURE() << back.nSamples << " samples reloaded\n" << log;
+         if (!loaded || back.data.nSamples != n || back.data.track == nullptr) {
+           ADD_FAILURE() << back.data.nSamples << " samples reloaded\n" << log;
            return [] {};
          }
-         const Track& b = *back.track;
+         const Track& b = *back.data.track;
          EXPECT_FLOAT_EQ(b.sampleInterval, 0.25f);
          for (int i = 0; i < n; ++i) {
            SCOPED_TRACE(i);
@@ -761,9 +761,9 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
          }
          EXPECT_FLOAT_EQ(back.gui->record.tagOnSec, 23 * 3600 + 59 * 60 + 58);
          EXPECT_STREQ(back.gui->requests.trackName, "saved");
-         EXPECT_DOUBLE_EQ(back.fixes->originNorth, 5123456.5);
-         EXPECT_DOUBLE_EQ(back.fixes->originEast, 456789.25);
-         EXPECT_DOUBLE_EQ(back.fixes->originTime, 11.5);
+         EXPECT_DOUBLE_EQ(back.georef.fixes->originNorth, 5123456.5);
+         EXPECT_DOUBLE_EQ(back.georef.fixes->originEast, 456789.25);
+         EXPECT_DOUBLE_EQ(back.georef.fixes->originTime, 11.5);
          return [&back] { back.writeFrameTrack(); };
        }},
   };
@@ -815,10 +815,10 @@ TEST_F(FlowNoiseTest, LogsAreNotCreatedWithoutSound) {
   StreamCapture quiet(2);
   Track* t2 = new Track(&gui2, 0);  // wp2 frees it, with its sound view
   t2->allocTrackMem(10);
-  wp2.track = t2;
-  wp2.nSamples = 10;
-  wp2.spectrogram = new Spectrogram("snd", 24.0f, 40, &gui2, 0);
-  t2->acou->timeStep = wp2.spectrogram->timeStep;
+  wp2.data.track = t2;
+  wp2.data.nSamples = 10;
+  wp2.sound.spectrogram = new Spectrogram("snd", 24.0f, 40, &gui2, 0);
+  t2->acou->timeStep = wp2.sound.spectrogram->timeStep;
   EXPECT_TRUE(wp2.soundProceduresReady());
   EXPECT_TRUE(wp2.openCalibFile("Lunges.txt"));
   EXPECT_NE(spf, nullptr);
@@ -842,7 +842,7 @@ TEST_F(FlowNoiseTest, StepsRefuseWithoutSound) {
   writeFile("SpdFromSnd.txt", "1.500\n");
   wp_.saveSpdFromSound();
   const std::string text = cap.finish();
-  EXPECT_EQ(wp_.calibBinCount[7], 0);
+  EXPECT_EQ(wp_.outputs.calibBinCount[7], 0);
   EXPECT_NE(text.find("NO SOUND"), std::string::npos);
   EXPECT_NE(text.find("NO SOUND : SpdFromSnd.txt not written\n"), std::string::npos);
   EXPECT_EQ(readFile("SpdFromSnd.txt"), "1.500\n");
@@ -891,7 +891,7 @@ TEST_F(FlowNoiseTest, ApplyIntegratesTheSectionWithTheSoundSpeed) {
     track_->soundSpeed[i] = 2.0f;  // m/s
   }
   track_->sampleInterval = 0.2f;  // s
-  wp_.setPoint = 10;
+  wp_.section.setPoint = 10;
   at(20);
   StreamCapture cap(2);
   wp_.applySpeedFromSound();

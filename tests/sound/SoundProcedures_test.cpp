@@ -18,9 +18,9 @@ TEST_F(TempDirTest, SoundProceduresOnTheCentralObject) {
   Track* track = new Track(&gui, 0);  // the central object frees it
   track->allocTrackMem(3);
   track->soundSpeed[1] = 1.25f;  // m/s
-  wp.track = track;
-  wp.nSamples = 3;
-  wp.cursor = 1;
+  wp.data.track = track;
+  wp.data.nSamples = 3;
+  wp.playback.cursor = 1;
 
   StreamCapture cap(2);
   // Without sound the log is refused and no file is created.

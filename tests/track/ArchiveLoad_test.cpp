@@ -311,14 +311,14 @@ TEST_F(ArchiveLoad, PositionsAreTheFixesUnlessAFixFileIsGiven) {
   StreamCapture cap(2);
   whalePath* wp = startWithConfig(&g1, "raw_smooth 10\nnc_file pos.nc\nend\n");
   const std::string said = cap.finish();
-  ASSERT_GT(wp->nSamples, 0) << said;
+  ASSERT_GT(wp->data.nSamples, 0) << said;
   EXPECT_TRUE(has(said, "FIXES FROM pos.nc variable POS")) << said;
-  ASSERT_GT(wp->fixes->fixCount, 3);
+  ASSERT_GT(wp->georef.fixes->fixCount, 3);
   EXPECT_TRUE(g1.contents.fixesLoaded);
   // The first position is 10 s after the stretch's start, 10:00:20: track
   // sample 30 at 5 Hz.
-  EXPECT_EQ(wp->fixes->fixSample[0], 50);
-  EXPECT_EQ(wp->tagOnH * 3600 + wp->tagOnM * 60 + wp->tagOnS, 10 * 3600 + 20);
+  EXPECT_EQ(wp->georef.fixes->fixSample[0], 50);
+  EXPECT_EQ(wp->data.tagOnH * 3600 + wp->data.tagOnM * 60 + wp->data.tagOnS, 10 * 3600 + 20);
 
   GUIstruct g2;
   StreamCapture cap2(2);
@@ -781,9 +781,9 @@ TEST_F(ArchiveLoad, ArchiveNameStartsTheRunWithAMadeConfiguration) {
                         "edit them):\ntagon_hms 14 6 22\nanimal BEAKED\nraw_sample 1\nraw_smooth 1\n"
                         "name beaked_whale\nnc_file beaked_whale.nc\nend\n")) << said;
   EXPECT_TRUE(has(said, "CONFIG :: nc_file\n")) << said;
-  EXPECT_EQ(wp->nSamples, 5518);
+  EXPECT_EQ(wp->data.nSamples, 5518);
   EXPECT_EQ(g.record.animal, ANIMAL_BEAKED);
-  EXPECT_EQ(wp->tagOnH * 3600 + wp->tagOnM * 60 + wp->tagOnS, 14 * 3600 + 6 * 60 + 22);
+  EXPECT_EQ(wp->data.tagOnH * 3600 + wp->data.tagOnM * 60 + wp->data.tagOnS, 14 * 3600 + 6 * 60 + 22);
 
   // The CATS file's name (26 characters, longer than a configuration's may
   // be) opens it too; the configuration made from it states the file's own
@@ -804,7 +804,7 @@ TEST_F(ArchiveLoad, ArchiveNameStartsTheRunWithAMadeConfiguration) {
   EXPECT_TRUE(has(said2, "corky210816-97_10Hzprh.mat: declination 11.24 degrees from "
                          "INFO.magfield.dec, the same as the configuration's\n")) << said2;
   EXPECT_FALSE(has(said2, "the configuration's declination 11.2419 is used")) << said2;
-  EXPECT_EQ(wp->nSamples, 6616 / 2 - 1);
+  EXPECT_EQ(wp->data.nSamples, 6616 / 2 - 1);
   EXPECT_NEAR(g2.record.declination, 11.2419f, 1e-4f);
 }
 
@@ -890,14 +890,14 @@ TEST_F(ArchiveLoad, RealBeakedWhaleCalibratedLevelSwimsForward) {
   StreamCapture cap(2);
   whalePath* wp = startWithConfig(&g, "raw_smooth 1\nspeed 1.5\ndeclination -5.6\n"
                                       "nc_file beaked_whale.nc\nend\n");
-  ASSERT_EQ(wp->nSamples, 5518) << cap.finish();
-  ASSERT_TRUE(wp->track->animalFrameRecord);
-  wp->setPoint = from;
-  wp->cursor = to;
+  ASSERT_EQ(wp->data.nSamples, 5518) << cap.finish();
+  ASSERT_TRUE(wp->data.track->animalFrameRecord);
+  wp->section.setPoint = from;
+  wp->playback.cursor = to;
   wp->setTagGrav();
   const std::string said = cap.finish();
   ASSERT_EQ(g.track.dataState, DATA_CALIBRATED) << said;
-  const Track& t = *wp->track;
+  const Track& t = *wp->data.track;
   EXPECT_NEAR(circularDifference(t.tagAzimuth, stretch.heading), 0.0, 0.05);
   char line[80];
   std::snprintf(line, sizeof line, "TAG AZIMUTH %.1f deg (computed: the record's x axis forward)\n",
@@ -907,7 +907,7 @@ TEST_F(ArchiveLoad, RealBeakedWhaleCalibratedLevelSwimsForward) {
 
   std::vector<double> dHeading, dPitch, dRoll, dStep;
   int descents = 0, noseDown = 0, ascents = 0, noseUp = 0;
-  for (int j = 1; j + 1 < wp->nSamples; ++j) {
+  for (int j = 1; j + 1 < wp->data.nSamples; ++j) {
     double wa[3], wm[3];
     windowOf(j, wa, wm);
     const RecordAngles r = recordAngles(wa, wm);

@@ -62,12 +62,12 @@ class BadValues : public TempDirTest {
     GUIstruct* g = &gui;
     StreamCapture cap(2);
     std::unique_ptr<whalePath> wp(new whalePath(g));
-    wp->track = t;
-    wp->nSamples = count;
+    wp->data.track = t;
+    wp->data.nSamples = count;
     g->track.dataState = DATA_RAW;
     g->track.defaultSpeed = 1.0f;
-    wp->setPoint = 20;
-    wp->cursor = 200;
+    wp->section.setPoint = 20;
+    wp->playback.cursor = 200;
     wp->setTagGrav();
     t->defineTrack(0, count);
     cap.finish();

@@ -58,7 +58,7 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
          const std::string said = streamText(err);
          std::fclose(err);
          std::fclose(f);
-         return text("%g:%g:%g", wp.tagOnH, wp.tagOnM, wp.tagOnS) + ", " +
+         return text("%g:%g:%g", wp.data.tagOnH, wp.data.tagOnM, wp.data.tagOnS) + ", " +
                 std::to_string(said.find("unknown word") != std::string::npos) + " unknown";
        }},
       {"raw record", "r.amd", amdRecord(30), "5 samples",
@@ -115,7 +115,7 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
          GUIstruct gui;
          whalePath wp(&gui);
          wp.getMarkers(name, 1);
-         return std::to_string(wp.markerCount) + " markers";
+         return std::to_string(wp.annotations.markerCount) + " markers";
        }},
       {"body model", "b.dxf",
        "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n1\n"

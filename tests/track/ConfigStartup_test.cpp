@@ -306,26 +306,26 @@ TEST_F(Startup, SimulatedBinaryRecord) {
   EXPECT_EQ(gui.requests.interactionMode, MODE_TAG_GRAVITY);
   EXPECT_TRUE(fileExists("DepthHist.csv"));
   EXPECT_FALSE(fileExists("allDives.txt"));
-  EXPECT_EQ(wp->cursor, 100);
-  EXPECT_EQ(wp->setPoint, 100);
-  ASSERT_NE(wp->track, nullptr);
-  EXPECT_GE(wp->nSamples, 120);
-  EXPECT_EQ(wp->track->sampleCount, wp->nSamples);
+  EXPECT_EQ(wp->playback.cursor, 100);
+  EXPECT_EQ(wp->section.setPoint, 100);
+  ASSERT_NE(wp->data.track, nullptr);
+  EXPECT_GE(wp->data.nSamples, 120);
+  EXPECT_EQ(wp->data.track->sampleCount, wp->data.nSamples);
   // raw_sample 50, raw_smooth 10: 5 Hz, 0.2 s per track sample.
   EXPECT_FLOAT_EQ(gui.record.sampleRate, 5.0f);
   EXPECT_FLOAT_EQ(gui.record.secPerSample, 0.2f);
   EXPECT_TRUE(gui.contents.fixesLoaded);
-  EXPECT_FLOAT_EQ(wp->speedModelParams[0], 0.4f);
-  EXPECT_FLOAT_EQ(wp->speedModelParams[1], 0.0005f);
-  EXPECT_FLOAT_EQ(wp->speedModelParams[2], 0.004f);
-  EXPECT_NE(wp->climber, nullptr);
+  EXPECT_FLOAT_EQ(wp->speedModel.speedModelParams[0], 0.4f);
+  EXPECT_FLOAT_EQ(wp->speedModel.speedModelParams[1], 0.0005f);
+  EXPECT_FLOAT_EQ(wp->speedModel.speedModelParams[2], 0.004f);
+  EXPECT_NE(wp->speedModel.climber, nullptr);
   EXPECT_NE(wp->animalModel, nullptr);
-  EXPECT_NE(wp->depthHisto, nullptr);
-  EXPECT_NE(wp->dives, nullptr);
-  EXPECT_NE(wp->undoX, nullptr);
+  EXPECT_NE(wp->tables.depthHisto, nullptr);
+  EXPECT_NE(wp->tables.dives, nullptr);
+  EXPECT_NE(wp->georef.undoX, nullptr);
   // Overlay widgets are made by the display library, not here.
-  EXPECT_EQ(wp->timeSlider, nullptr);
-  EXPECT_EQ(wp->stripPlot, nullptr);
+  EXPECT_EQ(wp->scene.timeSlider, nullptr);
+  EXPECT_EQ(wp->scene.stripPlot, nullptr);
 }
 
 // Start parameters of the speed model by animal; blue whales take the
@@ -347,7 +347,7 @@ TEST_F(Startup, SpeedModelParametersByAnimal) {
     whalePath* wp = startWithConfig(&gui, std::string("raw_sample 50 raw_smooth 10 animal ") +
                                               c.animal + " bin_file sim.bin end");
     cap.finish();
-    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(wp->speedModelParams[i], c.p[i]) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(wp->speedModel.speedModelParams[i], c.p[i]) << i;
   }
 }
 
@@ -375,15 +375,15 @@ TEST_F(Startup, RecordFrameAndTagAzimuthKeys) {
     whalePath* wp = startWithConfig(&gui, std::string("raw_sample 50 raw_smooth 10 tag_azimuth -300 ") +
                                               c.keys + " " + c.data + " end");
     const std::string err = cap.finish();
-    EXPECT_EQ(wp->track->animalFrameRecord, c.animalFrame);
+    EXPECT_EQ(wp->data.track->animalFrameRecord, c.animalFrame);
     EXPECT_NE(err.find(c.line), std::string::npos) << err;
     if (gui.track.dataState != DATA_RAW) continue;
-    wp->setPoint = 10;
-    wp->cursor = 150;
+    wp->section.setPoint = 10;
+    wp->playback.cursor = 150;
     StreamCapture cal(2);
     wp->setTagGrav();
     const std::string calErr = cal.finish();
-    EXPECT_EQ(wp->track->tagAzimuth, 60.0f);
+    EXPECT_EQ(wp->data.track->tagAzimuth, 60.0f);
     EXPECT_EQ(calErr.find("TAG AZIMUTH 60.0 deg (configuration"), 0u) << calErr;
   }
 }
@@ -396,10 +396,10 @@ TEST_F(Startup, TagIdRecordIsItsOwnConfiguration) {
   char name[kStartNameSize] = "sim_id.bin";
   whalePath* wp = startWithFile(&gui, name);
   std::string err = cap.finish();
-  EXPECT_STREQ(wp->dataFileName, "sim_id.bin");
+  EXPECT_STREQ(wp->data.dataFileName, "sim_id.bin");
   EXPECT_NE(err.find("RAW  name sim_id.bin\n"), std::string::npos);
-  EXPECT_EQ(wp->track->tagNumber, 7);
-  EXPECT_GE(wp->nSamples, 120);
+  EXPECT_EQ(wp->data.track->tagNumber, 7);
+  EXPECT_GE(wp->data.nSamples, 120);
   EXPECT_EQ(gui.track.dataState, DATA_RAW);
 }
 
@@ -413,11 +413,11 @@ TEST_F(Startup, TwoFrameTracks) {
   whalePath* wp = startWithConfig(
       &gui, "tagon_hms 10 0 0\ntagon_hms_2 9 59 30\nvec_file t1.vec\nvec_file t2.vec\nend\n");
   std::string err = cap.finish();
-  EXPECT_EQ(wp->tag2Offset, 30);
-  EXPECT_EQ(wp->vecFileCount, 2);
-  EXPECT_EQ(wp->nSamples, 120);
-  EXPECT_EQ(wp->nSamples2, 300);
-  ASSERT_NE(wp->track2, nullptr);
+  EXPECT_EQ(wp->data.tag2Offset, 30);
+  EXPECT_EQ(wp->data.vecFileCount, 2);
+  EXPECT_EQ(wp->data.nSamples, 120);
+  EXPECT_EQ(wp->data.nSamples2, 300);
+  ASSERT_NE(wp->data.track2, nullptr);
   EXPECT_EQ(gui.track.dataState, DATA_TRACK);
   EXPECT_FLOAT_EQ(gui.record.secPerSample, 0.5f);
   EXPECT_NE(err.find("Frame to be Loaded 2\n"), std::string::npos);
@@ -431,10 +431,10 @@ TEST_F(Startup, UnreadableSecondFrameTrackMeansOneTag) {
   StreamCapture cap(2);
   whalePath* wp = startWithConfig(&gui, "vec_file t1.vec\nvec_file gone.vec\nend\n");
   std::string err = cap.finish();
-  EXPECT_EQ(wp->vecFileCount, 1);
-  EXPECT_EQ(wp->track2, nullptr);
-  EXPECT_EQ(wp->nSamples2, 0);
-  EXPECT_EQ(wp->nSamples, 200);
+  EXPECT_EQ(wp->data.vecFileCount, 1);
+  EXPECT_EQ(wp->data.track2, nullptr);
+  EXPECT_EQ(wp->data.nSamples2, 0);
+  EXPECT_EQ(wp->data.nSamples, 200);
   EXPECT_NE(err.find("NO SAMPLES LOADED FROM gone.vec, ONE TAG ONLY\n"), std::string::npos);
 }
 
@@ -446,7 +446,7 @@ TEST_F(Startup, RawRecordTimeBaseFollowsTheLoader) {
   whalePath* wp =
       startWithConfig(&gui, "smooth 5 raw_sample 50 raw_smooth 10 bin_file sim.bin end");
   cap.finish();
-  EXPECT_EQ(wp->smoothFactor, 5);
+  EXPECT_EQ(wp->data.smoothFactor, 5);
   EXPECT_FLOAT_EQ(gui.record.sampleRate, 5.0f);
   EXPECT_FLOAT_EQ(gui.record.secPerSample, 0.2f);
 }
@@ -472,8 +472,8 @@ TEST_F(Startup, SecondsPerSampleAreTheLoadedInterval) {
     StreamCapture cap(2);
     whalePath* wp = startWithConfig(&gui, c.config);
     cap.finish();
-    ASSERT_NE(wp->track, nullptr);
-    EXPECT_EQ(wp->track->sampleInterval, c.interval);
+    ASSERT_NE(wp->data.track, nullptr);
+    EXPECT_EQ(wp->data.track->sampleInterval, c.interval);
     EXPECT_EQ(gui.record.secPerSample, c.interval);
   }
 }
@@ -496,12 +496,12 @@ TEST_F(Startup, WtkSceneTimeBase) {
     StreamCapture cap(2);
     whalePath* wp = startWithConfig(&gui, c.config);
     cap.finish();
-    EXPECT_EQ(wp->nSamples, c.samples);
+    EXPECT_EQ(wp->data.nSamples, c.samples);
     EXPECT_EQ(gui.track.dataState, DATA_TRACK);
     EXPECT_FLOAT_EQ(gui.record.sampleRate, c.rate);
     EXPECT_FLOAT_EQ(gui.record.secPerSample, 1.0f / c.rate);
-    ASSERT_NE(wp->track, nullptr);
-    EXPECT_NE(wp->undoX, nullptr);  // made by the wtk reader
+    ASSERT_NE(wp->data.track, nullptr);
+    EXPECT_NE(wp->georef.undoX, nullptr);  // made by the wtk reader
   }
 }
 

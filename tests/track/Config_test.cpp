@@ -49,44 +49,44 @@ TEST_F(ConfigKeys, KeyTable) {
   const KeyCase cases[] = {
       {"tagon_hms", "tagon_hms 10 20 30 end",
        [](const Parsed& r) {
-         EXPECT_EQ(r.wp.tagOnH, 10);
-         EXPECT_EQ(r.wp.tagOnM, 20);
-         EXPECT_EQ(r.wp.tagOnS, 30);
+         EXPECT_EQ(r.wp.data.tagOnH, 10);
+         EXPECT_EQ(r.wp.data.tagOnM, 20);
+         EXPECT_EQ(r.wp.data.tagOnS, 30);
          EXPECT_NEAR(r.gui.record.tagOnHours, 10.0 + 20 / 60.0 + 30 / 3600.0, 1e-5);
          EXPECT_FLOAT_EQ(r.gui.record.tagOnSec, 37230.0f);
        }},
       {"tagon_hms_2 after tagon_hms", "tagon_hms 10 0 0\ntagon_hms_2 9 59 30\nend\n",
        [](const Parsed& r) {
-         EXPECT_EQ(r.wp.tag2Offset, 30);
+         EXPECT_EQ(r.wp.data.tag2Offset, 30);
          EXPECT_NE(r.err.find("TIME OFFSET Tag 2 30\n"), std::string::npos);
        }},
       {"tagon_hms_2 before tagon_hms uses tag-on 0", "tagon_hms_2 0 0 30 tagon_hms 10 0 0 end",
-       [](const Parsed& r) { EXPECT_EQ(r.wp.tag2Offset, -30); }},
+       [](const Parsed& r) { EXPECT_EQ(r.wp.data.tag2Offset, -30); }},
       {"lat_lon_t", "lat_lon_t 21.5 -157.25 10.5 end",
        [](const Parsed& r) {
-         EXPECT_DOUBLE_EQ(r.wp.fixes->originNorth, 21.5);
-         EXPECT_DOUBLE_EQ(r.wp.fixes->originEast, -157.25);
-         EXPECT_DOUBLE_EQ(r.wp.fixes->originTime, 10.5);
+         EXPECT_DOUBLE_EQ(r.wp.georef.fixes->originNorth, 21.5);
+         EXPECT_DOUBLE_EQ(r.wp.georef.fixes->originEast, -157.25);
+         EXPECT_DOUBLE_EQ(r.wp.georef.fixes->originTime, 10.5);
          EXPECT_TRUE(r.gui.record.fixesLatLon);
        }},
       {"vec_file once", "vec_file a.vec end",
        [](const Parsed& r) {
-         EXPECT_STREQ(r.wp.dataFileName, "a.vec");
-         EXPECT_EQ(r.wp.vecFileCount, 1);
+         EXPECT_STREQ(r.wp.data.dataFileName, "a.vec");
+         EXPECT_EQ(r.wp.data.vecFileCount, 1);
          EXPECT_EQ(r.result.loaderChoice, LOADER_FRAME);
          EXPECT_EQ(r.gui.contents.hasFrameData, 1);
          EXPECT_NE(r.err.find("VEC 1 a.vec\n"), std::string::npos);
        }},
       {"vec_file twice", "vec_file a.vec vec_file b.vec end",
        [](const Parsed& r) {
-         EXPECT_STREQ(r.wp.dataFileName, "a.vec");
-         EXPECT_STREQ(r.wp.dataFileName2, "b.vec");
-         EXPECT_EQ(r.wp.vecFileCount, 2);
+         EXPECT_STREQ(r.wp.data.dataFileName, "a.vec");
+         EXPECT_STREQ(r.wp.data.dataFileName2, "b.vec");
+         EXPECT_EQ(r.wp.data.vecFileCount, 2);
          EXPECT_NE(r.err.find("VEC 2 b.vec\n"), std::string::npos);
        }},
       {"spectrogram with a DTAG reads no number", "spectrogram snd 7 end",
        [](const Parsed& r) {
-         EXPECT_NE(r.wp.spectrogram, nullptr);
+         EXPECT_NE(r.wp.sound.spectrogram, nullptr);
          EXPECT_EQ(r.result.fileNumber, 0);
          EXPECT_EQ(countLines(r.err, "CONFIG :: 7\n"), 1);  // the number is read as a word
        }},
@@ -99,9 +99,9 @@ TEST_F(ConfigKeys, KeyTable) {
          ASSERT_NE(first->next, nullptr);
          EXPECT_EQ(first->next->next, nullptr);
          EXPECT_NE(first->averager, nullptr);
-         EXPECT_NE(first->averager, r.wp.averager);
+         EXPECT_NE(first->averager, r.wp.tables.averager);
          EXPECT_NE(first->next->spectrogram, nullptr);
-         EXPECT_NE(first->next->spectrogram, r.wp.spectrogram);
+         EXPECT_NE(first->next->spectrogram, r.wp.sound.spectrogram);
        }},
       {"spectrogram then acou_raw", "tag ACOU spectrogram p 7 acou_raw b 3 end",
        [](const Parsed& r) { EXPECT_EQ(r.result.fileNumber, 3); }},
@@ -121,21 +121,21 @@ TEST_F(ConfigKeys, KeyTable) {
       {"wtk_file after vec_file: the last data key wins", "vec_file a.vec wtk_file x.wtk end",
        [](const Parsed& r) {
          EXPECT_EQ(r.result.loaderChoice, LOADER_WTK);
-         EXPECT_STREQ(r.wp.dataFileName, "x.wtk");
+         EXPECT_STREQ(r.wp.data.dataFileName, "x.wtk");
          EXPECT_EQ(r.gui.contents.hasFrameData, 0);
        }},
       {"ascii_amd", "ascii_amd rec.amd end",
        [](const Parsed& r) {
          EXPECT_EQ(r.result.loaderChoice, LOADER_RAW);
          EXPECT_EQ(r.result.rawFormat, RAW_ASCII_AMD);
-         EXPECT_STREQ(r.wp.dataFileName, "rec.amd");
+         EXPECT_STREQ(r.wp.data.dataFileName, "rec.amd");
          EXPECT_EQ(r.gui.track.dataState, DATA_RAW);
          EXPECT_EQ(r.gui.requests.interactionMode, MODE_TAG_GRAVITY);
        }},
       {"ship_track", "ship_track end",
        [](const Parsed& r) {
-         EXPECT_TRUE(r.wp.hasShipTrack);
-         EXPECT_EQ(r.wp.shipTrack, nullptr);  // made with the overlay widgets
+         EXPECT_TRUE(r.wp.scene.hasShipTrack);
+         EXPECT_EQ(r.wp.scene.shipTrack, nullptr);  // made with the overlay widgets
        }},
       {"tag ACOU", "tag ACOU end",
        [](const Parsed& r) {
@@ -169,13 +169,13 @@ TEST_F(ConfigKeys, KeyTable) {
          EXPECT_EQ(r.result.fileNumber, 12);
          EXPECT_EQ(r.gui.record.tagType, TAG_ACOUSONDE);
          EXPECT_EQ(r.gui.track.dataState, DATA_RAW);
-         EXPECT_STREQ(r.wp.dataFileName, "base");
+         EXPECT_STREQ(r.wp.data.dataFileName, "base");
        }},
       {"bin_file after ascii_amd: the last raw key decides the layout",
        "ascii_amd a.amd bin_file b.bin end",
        [](const Parsed& r) {
          EXPECT_EQ(r.result.rawFormat, RAW_BINARY_DTAG);
-         EXPECT_STREQ(r.wp.dataFileName, "b.bin");
+         EXPECT_STREQ(r.wp.data.dataFileName, "b.bin");
        }},
       {"raw_smooth and raw_sample", "raw_smooth 10 raw_sample 50.5 end",
        [](const Parsed& r) {
@@ -211,8 +211,8 @@ TEST_F(ConfigKeys, KeyTable) {
        [](const Parsed& r) {
          EXPECT_EQ(r.result.loaderChoice, LOADER_RAW);
          EXPECT_EQ(r.result.rawFormat, RAW_ASCII_DMA);
-         EXPECT_STREQ(r.wp.dataFileName, "own.bin");
-         EXPECT_EQ(r.wp.smoothFactor, 1);
+         EXPECT_STREQ(r.wp.data.dataFileName, "own.bin");
+         EXPECT_EQ(r.wp.data.smoothFactor, 1);
          EXPECT_EQ(countLines(r.err, "CONFIG :: smooth\n"), 0);
        }},
       {"tag_id alone means a binary DTAG record", "tagon_hms 1 2 3 tag_id",
@@ -236,7 +236,7 @@ TEST_F(ConfigKeys, KeyTable) {
       {"cat_file", "cat_file cats.txt end",
        [](const Parsed& r) {
          EXPECT_TRUE(r.gui.contents.hasCategories);
-         EXPECT_TRUE(r.wp.categoriesLoaded);
+         EXPECT_TRUE(r.wp.annotations.categoriesLoaded);
          EXPECT_NE(r.err.find("CAT FILE\n"), std::string::npos);
        }},
       {"marker_file", "marker_file marks.txt end",
@@ -251,7 +251,7 @@ TEST_F(ConfigKeys, KeyTable) {
        }},
       {"smooth 5", "smooth 5 end",
        [](const Parsed& r) {
-         EXPECT_EQ(r.wp.smoothFactor, 5);
+         EXPECT_EQ(r.wp.data.smoothFactor, 5);
          EXPECT_FLOAT_EQ(r.gui.record.sampleRate, 1.0f);
          EXPECT_FLOAT_EQ(r.gui.record.secPerSample, 1.0f);
        }},
@@ -260,12 +260,12 @@ TEST_F(ConfigKeys, KeyTable) {
       {"bubble_file that cannot be read", "bubble_file bub.txt end",
        [](const Parsed& r) {
          EXPECT_EQ(r.err.find("Bubbles loaded"), std::string::npos);
-         EXPECT_FALSE(r.wp.hasBubbles);
+         EXPECT_FALSE(r.wp.annotations.hasBubbles);
        }},
       {"avg_file takes the smooth factor read so far", "smooth 4 avg_file avg.txt end",
        [](const Parsed& r) {
-         ASSERT_NE(r.wp.averager, nullptr);
-         EXPECT_FLOAT_EQ(r.wp.averager->factor, 4.0f);
+         ASSERT_NE(r.wp.tables.averager, nullptr);
+         EXPECT_FLOAT_EQ(r.wp.tables.averager->factor, 4.0f);
          EXPECT_NE(r.err.find(" \n"), std::string::npos);
        }},
       {"name", "name myTrack end",
@@ -275,17 +275,17 @@ TEST_F(ConfigKeys, KeyTable) {
        }},
       {"nothing after end is read", "smooth 5 end smooth 10",
        [](const Parsed& r) {
-         EXPECT_EQ(r.wp.smoothFactor, 5);
+         EXPECT_EQ(r.wp.data.smoothFactor, 5);
          EXPECT_EQ(countLines(r.err, "CONFIG :: smooth\n"), 1);
        }},
       {"end of file counts as end", "smooth 5\nname x",
        [](const Parsed& r) {
-         EXPECT_EQ(r.wp.smoothFactor, 5);
+         EXPECT_EQ(r.wp.data.smoothFactor, 5);
          EXPECT_STREQ(r.gui.requests.trackName, "x");
        }},
       {"values of a misspelled key are words of their own", "smoth 5 end",
        [](const Parsed& r) {
-         EXPECT_EQ(r.wp.smoothFactor, 1);
+         EXPECT_EQ(r.wp.data.smoothFactor, 1);
          EXPECT_EQ(countLines(r.err, "CONFIG :: 5\n"), 1);
        }},
       {"no data key", "smooth 2 end",
@@ -326,7 +326,7 @@ TEST_F(ConfigKeys, NamesUnknownWords) {
       {"declinaton 10 end", "declinaton ignored (did you mean declination?)|10 ignored|",
        [](const Parsed& r) { EXPECT_EQ(r.gui.record.declination, 0.0f); }},
       {"smoth 5 end", "smoth ignored (did you mean smooth?)|5 ignored|",
-       [](const Parsed& r) { EXPECT_EQ(r.wp.smoothFactor, 1); }},
+       [](const Parsed& r) { EXPECT_EQ(r.wp.data.smoothFactor, 1); }},
       {"Tagon_hms 10 0 0 end",
        "Tagon_hms ignored (did you mean tagon_hms?)|10 ignored|0 ignored|0 ignored|",
        [](const Parsed& r) { EXPECT_EQ(r.gui.record.tagOnSec, 0.0f); }},
@@ -336,7 +336,7 @@ TEST_F(ConfigKeys, NamesUnknownWords) {
        nullptr},
       // A key in capitals is no key (and `END` does not end the reading).
       {"END smooth 2 end", "END ignored (did you mean end?)|",
-       [](const Parsed& r) { EXPECT_EQ(r.wp.smoothFactor, 2); }},
+       [](const Parsed& r) { EXPECT_EQ(r.wp.data.smoothFactor, 2); }},
       // Short words: one edit at most.
       {"ta DTAG nme x end",
        "ta ignored (did you mean tag?)|DTAG ignored|nme ignored (did you mean name?)|x ignored|",
@@ -398,7 +398,7 @@ TEST_F(ConfigKeys, RefusesNonPositiveRatesAndFactors) {
     Parsed r;
     r.err = readConfigText(r.wp, c.text, &r.result);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.wp.smoothFactor, 1);
+    EXPECT_EQ(r.wp.data.smoothFactor, 1);
     EXPECT_FLOAT_EQ(r.gui.record.sampleRate, 2.0f);
     EXPECT_FLOAT_EQ(r.gui.record.secPerSample, 0.5f);
     EXPECT_EQ(r.gui.record.rawSmooth, 25);
@@ -407,7 +407,7 @@ TEST_F(ConfigKeys, RefusesNonPositiveRatesAndFactors) {
   // A refused value keeps an earlier accepted one.
   Parsed r;
   readConfigText(r.wp, "smooth 5 smooth 0 end", &r.result);
-  EXPECT_EQ(r.wp.smoothFactor, 5);
+  EXPECT_EQ(r.wp.data.smoothFactor, 5);
   EXPECT_FLOAT_EQ(r.gui.record.sampleRate, 1.0f);
 }
 
@@ -431,7 +431,7 @@ TEST_F(ConfigKeys, NumericKeysRefuseValuesOutsideTheirQuantity) {
        [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.record.tagOnSec, 86399.0f); }},
       // Tag 2 may start after tag 1: a negative offset.
       {"tagon_hms 10 0 0 tagon_hms_2 10 0 30", "",
-       [](const Parsed& r) { EXPECT_EQ(r.wp.tag2Offset, -30); }},
+       [](const Parsed& r) { EXPECT_EQ(r.wp.data.tag2Offset, -30); }},
       {"tagon_hms_2 25 0 0", "bad value tagon_hms_2 25 0 0, keeping 0", nullptr},
       {"lat_lon_t nan 0 0", "bad value lat_lon_t nan 0 0, keeping 0 0 0",
        [](const Parsed& r) { EXPECT_FALSE(r.gui.record.fixesLatLon); }},
@@ -440,10 +440,10 @@ TEST_F(ConfigKeys, NumericKeysRefuseValuesOutsideTheirQuantity) {
       {"lat_lon_t 45 -181 12", "bad value lat_lon_t 45 -181 12, keeping 0 0 0", nullptr},
       {"lat_lon_t 45 10 -1", "bad value lat_lon_t 45 10 -1, keeping 0 0 0", nullptr},
       {"lat_lon_t -45.5 170.25 9.5", "",
-       [](const Parsed& r) { EXPECT_DOUBLE_EQ(r.wp.fixes->originEast, 170.25); }},
+       [](const Parsed& r) { EXPECT_DOUBLE_EQ(r.wp.georef.fixes->originEast, 170.25); }},
       // The metric origin a reload configuration stores for fixes in metres.
       {"lat_lon_t 4700000.5 350000.25 9.5", "",
-       [](const Parsed& r) { EXPECT_DOUBLE_EQ(r.wp.fixes->originNorth, 4700000.5); }},
+       [](const Parsed& r) { EXPECT_DOUBLE_EQ(r.wp.georef.fixes->originNorth, 4700000.5); }},
       {"speed nan", "bad value speed nan, keeping 0.5",
        [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.track.defaultSpeed, 0.5f); }},
       {"speed -1", "bad value speed -1, keeping 0.5", nullptr},
@@ -468,16 +468,16 @@ TEST_F(ConfigKeys, NumericKeysRefuseValuesOutsideTheirQuantity) {
        [](const Parsed& r) { EXPECT_EQ(r.result.fileNumber, 0); }},
       // The tag azimuth: any finite angle, reduced to -180 ... 180.
       {"tag_azimuth nan", "bad value tag_azimuth nan, keeping none",
-       [](const Parsed& r) { EXPECT_FALSE(r.wp.configAzimuthGiven); }},
+       [](const Parsed& r) { EXPECT_FALSE(r.wp.calibration.configAzimuthGiven); }},
       {"tag_azimuth 1e999", "bad value tag_azimuth 1e999, keeping none", nullptr},
       {"tag_azimuth 30 tag_azimuth -inf", "bad value tag_azimuth -inf, keeping 30",
-       [](const Parsed& r) { EXPECT_EQ(r.wp.configAzimuth, 30.0f); }},
+       [](const Parsed& r) { EXPECT_EQ(r.wp.calibration.configAzimuth, 30.0f); }},
       {"tag_azimuth 400", "",
        [](const Parsed& r) {
-         EXPECT_TRUE(r.wp.configAzimuthGiven);
-         EXPECT_EQ(r.wp.configAzimuth, 40.0f);
+         EXPECT_TRUE(r.wp.calibration.configAzimuthGiven);
+         EXPECT_EQ(r.wp.calibration.configAzimuth, 40.0f);
        }},
-      {"tag_azimuth -190.5", "", [](const Parsed& r) { EXPECT_EQ(r.wp.configAzimuth, 169.5f); }},
+      {"tag_azimuth -190.5", "", [](const Parsed& r) { EXPECT_EQ(r.wp.calibration.configAzimuth, 169.5f); }},
       // The record's frame: a word, not a number; another word is refused.
       {"frame sideways", "bad value frame sideways, keeping tag",
        [](const Parsed& r) { EXPECT_EQ(r.result.recordFrame, RECORD_FRAME_UNSET); }},
@@ -509,9 +509,9 @@ TEST_F(ConfigKeys, NumericKeysRefuseValuesOutsideTheirQuantity) {
 TEST_F(ConfigKeys, KeyWithoutItsValuesHasNoEffect) {
   Parsed r;
   r.err = readConfigText(r.wp, "vec_file a.vec fix_file f.txt tagon_hms 1 x 3 fix_file", &r.result);
-  EXPECT_STREQ(r.wp.dataFileName, "a.vec");
+  EXPECT_STREQ(r.wp.data.dataFileName, "a.vec");
   EXPECT_STREQ(r.result.fixFileName, "f.txt");
-  EXPECT_EQ(r.wp.tagOnH, 0);
+  EXPECT_EQ(r.wp.data.tagOnH, 0);
   EXPECT_NE(r.err.find("CONFIG :: no value for tagon_hms\n"), std::string::npos);
   EXPECT_NE(r.err.find("CONFIG :: no value for fix_file\n"), std::string::npos);
   EXPECT_EQ(countLines(r.err, "CONFIG :: x\n"), 1);  // the word that was no number
@@ -533,10 +533,10 @@ TEST_F(ConfigKeys, WordsAreCutToTheirBuffers) {
                          &r.result);
   EXPECT_NE(r.err.find("CONFIG :: " + std::string(24, 'a') + "\n"), std::string::npos);
   EXPECT_NE(r.err.find("CONFIG :: word too long"), std::string::npos);
-  EXPECT_EQ(r.wp.smoothFactor, 2);  // the rest of the long word was not taken for a word
-  EXPECT_EQ(std::strlen(r.wp.dataFileName), 39u);
-  EXPECT_EQ(std::string(r.wp.dataFileName), f50.substr(0, 39));
-  EXPECT_STREQ(r.wp.dataFileName2, "");
+  EXPECT_EQ(r.wp.data.smoothFactor, 2);  // the rest of the long word was not taken for a word
+  EXPECT_EQ(std::strlen(r.wp.data.dataFileName), 39u);
+  EXPECT_EQ(std::string(r.wp.data.dataFileName), f50.substr(0, 39));
+  EXPECT_STREQ(r.wp.data.dataFileName2, "");
   EXPECT_EQ(std::strlen(r.result.fixFileName), 29u);
   EXPECT_NE(r.err.find("CONFIG :: value of fix_file too long"), std::string::npos);
   EXPECT_EQ(r.gui.record.tagType, TAG_DTAG);
@@ -552,7 +552,7 @@ TEST_F(ConfigKeys, TagIdTakesTheConfigurationName) {
   Parsed r;
   const std::string longName(60, 'c');
   r.err = readConfigText(r.wp, "tag_id", &r.result, longName.c_str());
-  EXPECT_EQ(std::string(r.wp.dataFileName), longName.substr(0, 39));
+  EXPECT_EQ(std::string(r.wp.data.dataFileName), longName.substr(0, 39));
   EXPECT_NE(r.err.find("CONFIG :: value of tag_id too long"), std::string::npos);
 }
 

@@ -39,7 +39,7 @@ RequestOps recordingOps() {
   ops.saveDiveClasses = [](whalePath&) { note("saveDiveClasses"); };
   ops.writeFrameTrack = [](whalePath&) { note("writeFrameTrack"); };
   ops.setTagGrav = [](whalePath& wp) {
-    note("setTagGrav(" + std::to_string(wp.setPoint) + "," + std::to_string(wp.cursor) + ")");
+    note("setTagGrav(" + std::to_string(wp.section.setPoint) + "," + std::to_string(wp.playback.cursor) + ")");
   };
   ops.setDiveExample = [](whalePath&, int part, int sample) {
     note("setDiveExample(" + std::to_string(part) + "," + std::to_string(sample) + ")");
@@ -68,7 +68,7 @@ class CursorTest : public ::testing::Test {
     saved_ = requestOps;
     requestOps = recordingOps();
     calls.clear();
-    wp_.nSamples = 1000;
+    wp_.data.nSamples = 1000;
   }
   void TearDown() override { requestOps = saved_; }
 
@@ -105,17 +105,17 @@ TEST_F(CursorTest, AdvanceWrapsAtTheEndClampsAtTheStartAndKeepsTheTime) {
   gui_.record.sampleRate = 2.0f;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.cursor) + " + " + std::to_string(c.k));
-    wp_.cursor = c.cursor;
-    wp_.cursorTime = 123.0f;
+    wp_.playback.cursor = c.cursor;
+    wp_.playback.cursorTime = 123.0f;
     EXPECT_EQ(wp_.advance(c.k), c.result);
-    EXPECT_EQ(wp_.cursor, c.cursorAfter);
-    EXPECT_FLOAT_EQ(wp_.cursorTime, c.timeAfter);
+    EXPECT_EQ(wp_.playback.cursor, c.cursorAfter);
+    EXPECT_FLOAT_EQ(wp_.playback.cursorTime, c.timeAfter);
   }
 }
 
 TEST_F(CursorTest, AdvancePrintsThePositionOfEachTrackThatHoldsTheCursor) {
-  wp_.track = makeTrack(1000);
-  wp_.track2 = makeTrack(500);
+  wp_.data.track = makeTrack(1000);
+  wp_.data.track2 = makeTrack(500);
   const struct {
     int vecFileCount, cursor, k;
     const char* text;
@@ -127,8 +127,8 @@ TEST_F(CursorTest, AdvancePrintsThePositionOfEachTrackThatHoldsTheCursor) {
       {1, 975, 10, "Track Center 975\n"},               // the wrap writes nothing more
   };
   for (const auto& c : cases) {
-    wp_.vecFileCount = c.vecFileCount;
-    wp_.cursor = c.cursor;
+    wp_.data.vecFileCount = c.vecFileCount;
+    wp_.playback.cursor = c.cursor;
     StreamCapture cap(2);
     wp_.advance(c.k);
     EXPECT_EQ(cap.finish(), c.text);
@@ -136,46 +136,46 @@ TEST_F(CursorTest, AdvancePrintsThePositionOfEachTrackThatHoldsTheCursor) {
 }
 
 TEST_F(CursorTest, AdvanceWithoutATrackOnlyMovesTheCursor) {
-  wp_.cursor = 300;
+  wp_.playback.cursor = 300;
   StreamCapture cap(2);
   EXPECT_EQ(wp_.advance(7), 307);
   EXPECT_EQ(cap.finish(), "Track Center 300\n");
 }
 
 TEST_F(CursorTest, ClipEndShortensTheTrackAndRefusesTooEarlyACursor) {
-  wp_.nSamples = 10000;
-  wp_.cursor = 5000;
+  wp_.data.nSamples = 10000;
+  wp_.playback.cursor = 5000;
   wp_.clipEnd();
-  EXPECT_EQ(wp_.nSamples, 5000);
-  EXPECT_EQ(wp_.cursor, 4900);
+  EXPECT_EQ(wp_.data.nSamples, 5000);
+  EXPECT_EQ(wp_.playback.cursor, 4900);
 
   // The cursor would land before sample 20: nothing changes.
-  wp_.cursor = 119;
+  wp_.playback.cursor = 119;
   StreamCapture cap(2);
   wp_.clipEnd();
   EXPECT_NE(cap.finish().find("CLIP END REFUSED AT 119"), std::string::npos);
-  EXPECT_EQ(wp_.nSamples, 5000);
-  EXPECT_EQ(wp_.cursor, 119);
+  EXPECT_EQ(wp_.data.nSamples, 5000);
+  EXPECT_EQ(wp_.playback.cursor, 119);
 
-  wp_.cursor = 120;
+  wp_.playback.cursor = 120;
   wp_.clipEnd();
-  EXPECT_EQ(wp_.nSamples, 120);
-  EXPECT_EQ(wp_.cursor, 20);
+  EXPECT_EQ(wp_.data.nSamples, 120);
+  EXPECT_EQ(wp_.playback.cursor, 20);
   // Stepping now ends at the former cursor: 100 = 120 - 20 is the last sample.
-  wp_.cursor = 95;
+  wp_.playback.cursor = 95;
   EXPECT_EQ(wp_.advance(5), 100);
   EXPECT_EQ(wp_.advance(1), -1);
 }
 
 TEST_F(CursorTest, PlayRateStaysBetweenATenthAndTen) {
-  wp_.playRate = 0.5f;
+  wp_.playback.playRate = 0.5f;
   wp_.changePlayRate(1.21f);
-  EXPECT_FLOAT_EQ(wp_.playRate, 0.605f);
+  EXPECT_FLOAT_EQ(wp_.playback.playRate, 0.605f);
   for (int i = 1; i < 20; ++i) wp_.changePlayRate(1.21f);
-  EXPECT_FLOAT_EQ(wp_.playRate, 10.0f);
-  wp_.playRate = 0.11f;
+  EXPECT_FLOAT_EQ(wp_.playback.playRate, 10.0f);
+  wp_.playback.playRate = 0.11f;
   wp_.changePlayRate(0.88f);
-  EXPECT_FLOAT_EQ(wp_.playRate, 0.1f);
+  EXPECT_FLOAT_EQ(wp_.playback.playRate, 0.1f);
 }
 
 // ---- the request dispatcher ----
@@ -253,10 +253,10 @@ TEST_F(CursorTest, UpdatePerformsTheRequestsInItsOrder) {
   for (const UpdateCase& c : cases) {
     SCOPED_TRACE(c.name);
     calls.clear();
-    wp_.cursor = 345;
-    wp_.setPoint = 100;
-    wp_.sectionShown = true;
-    wp_.sideRollPending = false;
+    wp_.playback.cursor = 345;
+    wp_.section.setPoint = 100;
+    wp_.section.sectionShown = true;
+    wp_.section.sideRollPending = false;
     gui_.requests.interactionMode = c.mode;
     gui_.requests.lastControlId = c.lastControlId;
     gui_.requests.saveFileRequest = c.saveFile;
@@ -271,14 +271,14 @@ TEST_F(CursorTest, UpdatePerformsTheRequestsInItsOrder) {
     EXPECT_EQ(cap.finish(), c.messages);
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(gui_.requests.pendingAction, c.pendingAfter);
-    EXPECT_EQ(wp_.setPoint, c.setPointMoved ? 345 : 100);
-    EXPECT_EQ(wp_.sideRollPending, c.setPointMoved);
-    EXPECT_EQ(wp_.sectionShown, c.sectionShown);
+    EXPECT_EQ(wp_.section.setPoint, c.setPointMoved ? 345 : 100);
+    EXPECT_EQ(wp_.section.sideRollPending, c.setPointMoved);
+    EXPECT_EQ(wp_.section.sectionShown, c.sectionShown);
     EXPECT_FALSE(gui_.requests.saveFileRequest);
     EXPECT_EQ(gui_.requests.newFileRequest, c.newFileAfter);
     EXPECT_EQ(gui_.requests.statsModeRequest, c.statsAfter);
     EXPECT_FALSE(gui_.requests.updateRequested);
-    EXPECT_EQ(wp_.cursor, 345);
+    EXPECT_EQ(wp_.playback.cursor, 345);
   }
 }
 
@@ -291,9 +291,9 @@ TEST_F(CursorTest, SetOutsideTheKeyPointModeHighlightsTheSection) {
                {MODE_SECTION_HISTOGRAMS, true}};
   for (const auto& c : cases) {
     gui_.requests.interactionMode = c.mode;
-    wp_.sectionShown = false;
+    wp_.section.sectionShown = false;
     wp_.setTime();
-    EXPECT_EQ(wp_.sectionShown, c.shown) << c.mode;
+    EXPECT_EQ(wp_.section.sectionShown, c.shown) << c.mode;
   }
 }
 
@@ -335,8 +335,8 @@ TEST_F(SaveTrackUpdateTest, EveryUpdateRewritesBothTrackFiles) {
   Track* t = new Track(&gui, 0);
   t->allocTrackMem(300);
   t->sampleInterval = 0.5f;
-  wp.track = t;
-  wp.nSamples = 300;
+  wp.data.track = t;
+  wp.data.nSamples = 300;
   boundedCopy(gui.requests.trackName, kTrackNameSize, "saved");
   gui.requests.interactionMode = MODE_SAVE_TRACK;
   gui.requests.pendingAction = ACTION_NONE;
@@ -353,9 +353,9 @@ TEST_F(SaveTrackUpdateTest, EveryUpdateRewritesBothTrackFiles) {
 // ---- markers and dives ----
 
 TEST_F(CursorTest, TabbingStepsThroughTheMarkersWithinTheTrack) {
-  wp_.markerIndex = new int[4]{50, 500, 990, 5};  // freed by the central object
-  wp_.markerCount = 4;
-  wp_.currentMarker = 0;
+  wp_.annotations.markerIndex = new int[4]{50, 500, 990, 5};  // freed by the central object
+  wp_.annotations.markerCount = 4;
+  wp_.playback.currentMarker = 0;
   gui_.contents.hasMarkers = true;
   const struct {
     int k, marker, cursor;
@@ -368,68 +368,68 @@ TEST_F(CursorTest, TabbingStepsThroughTheMarkersWithinTheTrack) {
   };
   for (int i = 0; i < 5; ++i) {
     wp_.tabbing(steps[i].k);
-    EXPECT_EQ(wp_.currentMarker, steps[i].marker) << i;
-    EXPECT_EQ(wp_.cursor, steps[i].cursor) << i;
+    EXPECT_EQ(wp_.playback.currentMarker, steps[i].marker) << i;
+    EXPECT_EQ(wp_.playback.cursor, steps[i].cursor) << i;
   }
   // From marker 2, back one.
-  wp_.currentMarker = 2;
+  wp_.playback.currentMarker = 2;
   wp_.tabbing(-1);
-  EXPECT_EQ(wp_.currentMarker, 1);
-  EXPECT_EQ(wp_.cursor, 500);
+  EXPECT_EQ(wp_.playback.currentMarker, 1);
+  EXPECT_EQ(wp_.playback.cursor, 500);
   EXPECT_EQ(calls, "");
 }
 
 TEST_F(CursorTest, TabbingWithTheSpectrogramStartsTheSoundViewBeforeTheMarker) {
-  wp_.markerIndex = new int[2]{600, 500};
-  wp_.markerCount = 2;
+  wp_.annotations.markerIndex = new int[2]{600, 500};
+  wp_.annotations.markerCount = 2;
   gui_.contents.hasMarkers = true;
   gui_.sound.showSpectrogram = true;
   gui_.record.secPerSample = 0.5f;
   wp_.tabbing(1);
-  EXPECT_EQ(wp_.cursor, 487);
-  EXPECT_FLOAT_EQ(wp_.cursorTime, 243.5f);
+  EXPECT_EQ(wp_.playback.cursor, 487);
+  EXPECT_FLOAT_EQ(wp_.playback.cursorTime, 243.5f);
   EXPECT_EQ(calls, "updateAll(243.5) calcSpeed");
 }
 
 TEST_F(CursorTest, TabbingThroughDivesUnlessMarkersTakeOver) {
   gui_.requests.interactionMode = MODE_DIVE_CLASSES;
   wp_.tabbing(-1);
-  EXPECT_EQ(wp_.cursor, 699);
+  EXPECT_EQ(wp_.playback.cursor, 699);
   EXPECT_EQ(calls, "nextSortedDive(-1)");
 
   // Markers win; a marker flag without markers leaves the dive jump.
   calls.clear();
   gui_.contents.hasMarkers = true;
-  wp_.markerCount = 0;
+  wp_.annotations.markerCount = 0;
   wp_.tabbing(1);
-  EXPECT_EQ(wp_.cursor, 701);
-  wp_.markerIndex = new int[1]{333};
-  wp_.markerCount = 1;
+  EXPECT_EQ(wp_.playback.cursor, 701);
+  wp_.annotations.markerIndex = new int[1]{333};
+  wp_.annotations.markerCount = 1;
   wp_.tabbing(1);
-  EXPECT_EQ(wp_.cursor, 333);
+  EXPECT_EQ(wp_.playback.cursor, 333);
 
   // Markers only: the cursor stays when the list is empty.
   gui_.requests.interactionMode = MODE_KEY_POINTS;
-  wp_.markerCount = 0;
-  wp_.cursor = 444;
+  wp_.annotations.markerCount = 0;
+  wp_.playback.cursor = 444;
   wp_.tabbing(1);
-  EXPECT_EQ(wp_.cursor, 444);
+  EXPECT_EQ(wp_.playback.cursor, 444);
 }
 
 TEST_F(CursorTest, TabsetFlagsTheSelectedDiveAndJumpsToTheNext) {
   gui_.selection.selectedClass = 7;
   wp_.tabset(true);
   EXPECT_TRUE(gui_.selection.classSelected[7]);
-  EXPECT_EQ(wp_.cursor, 701);
+  EXPECT_EQ(wp_.playback.cursor, 701);
   wp_.tabset(false);
   EXPECT_FALSE(gui_.selection.classSelected[7]);
 
   // A selection outside the dive list flags nothing but still jumps.
   for (int s : {-1, kMaxDives}) {
     gui_.selection.selectedClass = s;
-    wp_.cursor = 0;
+    wp_.playback.cursor = 0;
     wp_.tabset(true);
-    EXPECT_EQ(wp_.cursor, 701);
+    EXPECT_EQ(wp_.playback.cursor, 701);
   }
   EXPECT_EQ(calls, "nextSortedDive(1) nextSortedDive(1) nextSortedDive(1) nextSortedDive(1)");
 }
@@ -439,7 +439,7 @@ TEST_F(CursorTest, VolumeReachesThePlayerOnlyWhenThereIsOne) {
   StreamCapture cap(2);
   wp_.volume(0.5f);
   EXPECT_EQ(calls, "");
-  wp_.spectrogram = player;
+  wp_.sound.spectrogram = player;
   wp_.volume(-0.25f);
   EXPECT_EQ(cap.finish(), "CHNG 0.5\nCHNG -0.25\n");
   EXPECT_EQ(calls, "changeVolume(-0.25)");

@@ -45,14 +45,14 @@ class GeorefTest : public TempDirTest {
       t->y[i] = static_cast<float>(i);
       t->z[i] = -10.0f;
     }
-    delete wp->track;  // a test may make several
-    wp->track = t;
-    wp->nSamples = n;
+    delete wp->data.track;  // a test may make several
+    wp->data.track = t;
+    wp->data.nSamples = n;
     wp->allocTrackMem(n);
   }
 
   void setFixes(const std::vector<FixAt>& list) {
-    Fixes& f = *wp->fixes;
+    Fixes& f = *wp->georef.fixes;
     f.fixCount = static_cast<int>(list.size());
     delete[] f.fixSample;  // a test may set several lists
     delete[] f.fixEast;
@@ -67,15 +67,15 @@ class GeorefTest : public TempDirTest {
     }
   }
 
-  std::vector<float> xs() const { return {wp->track->x, wp->track->x + wp->nSamples}; }
-  std::vector<float> ys() const { return {wp->track->y, wp->track->y + wp->nSamples}; }
+  std::vector<float> xs() const { return {wp->data.track->x, wp->data.track->x + wp->data.nSamples}; }
+  std::vector<float> ys() const { return {wp->data.track->y, wp->data.track->y + wp->data.nSamples}; }
 
   // The track passes through fix k (to float rounding).
   void expectThroughFix(int k) const {
-    const Fixes& f = *wp->fixes;
+    const Fixes& f = *wp->georef.fixes;
     const int s = f.fixSample[k];
-    EXPECT_NEAR(wp->track->x[s], f.fixEast[k], 1e-3) << "fix " << k;
-    EXPECT_NEAR(wp->track->y[s], f.fixNorth[k], 1e-3) << "fix " << k;
+    EXPECT_NEAR(wp->data.track->x[s], f.fixEast[k], 1e-3) << "fix " << k;
+    EXPECT_NEAR(wp->data.track->y[s], f.fixNorth[k], 1e-3) << "fix " << k;
   }
 
   GUIstruct gui;
@@ -92,16 +92,16 @@ TEST_F(GeorefTest, ToggleShiftsOnceThenOnlyShowsAndHides) {
 
   StreamCapture err(2);
   wp->toggleGeoref();
-  EXPECT_TRUE(wp->showFixes);
+  EXPECT_TRUE(wp->georef.showFixes);
   EXPECT_FALSE(gui.track.georefShiftPending);
   for (int i : {0, 100, 999}) {
-    EXPECT_FLOAT_EQ(wp->track->x[i], 5.0f) << i;
-    EXPECT_FLOAT_EQ(wp->track->y[i], i + 3.0f) << i;
+    EXPECT_FLOAT_EQ(wp->data.track->x[i], 5.0f) << i;
+    EXPECT_FLOAT_EQ(wp->data.track->y[i], i + 3.0f) << i;
   }
   const std::vector<float> x = xs(), y = ys();
   wp->toggleGeoref();
   err.finish();
-  EXPECT_FALSE(wp->showFixes);
+  EXPECT_FALSE(wp->georef.showFixes);
   EXPECT_EQ(xs(), x);
   EXPECT_EQ(ys(), y);
 }
@@ -117,30 +117,30 @@ TEST_F(GeorefTest, AdjustSpreadsBetweenFixesAndUndoRestores) {
   wp->adjustForward();
   EXPECT_FALSE(gui.track.georefShiftPending);
   for (int i : {0, 100, 999}) {
-    EXPECT_FLOAT_EQ(wp->track->x[i], 2.0f) << i;
-    EXPECT_FLOAT_EQ(wp->track->y[i], i + 1.0f) << i;
+    EXPECT_FLOAT_EQ(wp->data.track->x[i], 2.0f) << i;
+    EXPECT_FLOAT_EQ(wp->data.track->y[i], i + 1.0f) << i;
   }
-  EXPECT_EQ(wp->currentFix, 1);
-  EXPECT_EQ(wp->cursor, 300);
-  EXPECT_EQ(wp->adjustStart, 100);
+  EXPECT_EQ(wp->georef.currentFix, 1);
+  EXPECT_EQ(wp->playback.cursor, 300);
+  EXPECT_EQ(wp->georef.adjustStart, 100);
 
   // Second 'a': before fix 0 nothing moves, between fix 0 and fix 1 the error
   // (6, -4) is spread linearly, from fix 1 on it is applied whole.
   const std::vector<float> x1 = xs(), y1 = ys();
   wp->adjustForward();
   for (int i : {0, 50, 100}) {
-    EXPECT_EQ(wp->track->x[i], x1[i]) << i;
-    EXPECT_EQ(wp->track->y[i], y1[i]) << i;
+    EXPECT_EQ(wp->data.track->x[i], x1[i]) << i;
+    EXPECT_EQ(wp->data.track->y[i], y1[i]) << i;
   }
-  EXPECT_NEAR(wp->track->x[200], 2.0f + 3.0f, 1e-5);
-  EXPECT_NEAR(wp->track->y[200], 201.0f - 2.0f, 1e-4);
-  EXPECT_NEAR(wp->track->x[250], 2.0f + 4.5f, 1e-5);
-  EXPECT_NEAR(wp->track->x[700], 2.0f + 6.0f, 1e-5);
-  EXPECT_NEAR(wp->track->y[700], 701.0f - 4.0f, 1e-4);
+  EXPECT_NEAR(wp->data.track->x[200], 2.0f + 3.0f, 1e-5);
+  EXPECT_NEAR(wp->data.track->y[200], 201.0f - 2.0f, 1e-4);
+  EXPECT_NEAR(wp->data.track->x[250], 2.0f + 4.5f, 1e-5);
+  EXPECT_NEAR(wp->data.track->x[700], 2.0f + 6.0f, 1e-5);
+  EXPECT_NEAR(wp->data.track->y[700], 701.0f - 4.0f, 1e-4);
   expectThroughFix(0);
   expectThroughFix(1);
-  EXPECT_EQ(wp->currentFix, 2);
-  EXPECT_EQ(wp->cursor, 500);
+  EXPECT_EQ(wp->georef.currentFix, 2);
+  EXPECT_EQ(wp->playback.cursor, 500);
 
   // Third 'a' at the last fix: the fix index stays there.
   const std::vector<float> x2 = xs(), y2 = ys();
@@ -148,15 +148,15 @@ TEST_F(GeorefTest, AdjustSpreadsBetweenFixesAndUndoRestores) {
   expectThroughFix(0);
   expectThroughFix(1);
   expectThroughFix(2);
-  EXPECT_EQ(wp->currentFix, 2);
-  EXPECT_EQ(wp->adjustStart, 500);
+  EXPECT_EQ(wp->georef.currentFix, 2);
+  EXPECT_EQ(wp->georef.adjustStart, 500);
 
   // Undo: the track before the third step, bit for bit; one fix back.
   wp->undoLastAdjustment();
   EXPECT_EQ(xs(), x2);
   EXPECT_EQ(ys(), y2);
-  EXPECT_EQ(wp->currentFix, 1);
-  EXPECT_EQ(wp->adjustStart, 300);
+  EXPECT_EQ(wp->georef.currentFix, 1);
+  EXPECT_EQ(wp->georef.adjustStart, 300);
   const std::string log = err.finish();
   EXPECT_NE(log.find("DX  DY 6 -4\n"), std::string::npos);
   EXPECT_NE(log.find("T vX  vY 40 0.15 -0.1\n"), std::string::npos);  // T = 200 * 1 / 5
@@ -165,16 +165,16 @@ TEST_F(GeorefTest, AdjustSpreadsBetweenFixesAndUndoRestores) {
 TEST_F(GeorefTest, UndoBeforeAnyAdjustmentDoesNothing) {
   straightTrack(1000);
   setFixes({{100, 2.0, 101.0}, {300, 8.0, 297.0}});
-  wp->currentFix = 1;
-  wp->cursor = 400;
+  wp->georef.currentFix = 1;
+  wp->playback.cursor = 400;
   const std::vector<float> x = xs(), y = ys();
   StreamCapture err(2);
   wp->undoLastAdjustment();
   err.finish();
   EXPECT_EQ(xs(), x);
   EXPECT_EQ(ys(), y);
-  EXPECT_EQ(wp->currentFix, 1);
-  EXPECT_EQ(wp->cursor, 400);
+  EXPECT_EQ(wp->georef.currentFix, 1);
+  EXPECT_EQ(wp->playback.cursor, 400);
   EXPECT_TRUE(gui.track.georefShiftPending);
 }
 
@@ -189,7 +189,7 @@ TEST_F(GeorefTest, DriftIsLimitedAndTheShortfallCarried) {
   StreamCapture err(2);
   wp->driftToFixes();
   const std::string log = err.finish();
-  const float* x = wp->track->x;
+  const float* x = wp->data.track->x;
   EXPECT_FLOAT_EQ(x[0], 0.0f);
   EXPECT_NEAR(x[10], 0.3f, 1e-6);
   EXPECT_NEAR(x[50], 1.5f, 1e-5);   // 1.5 m short of fix 0
@@ -197,15 +197,15 @@ TEST_F(GeorefTest, DriftIsLimitedAndTheShortfallCarried) {
   EXPECT_NEAR(x[100], 2.5f, 1e-5);  // meets fix 1
   EXPECT_NEAR(x[150], 2.5f, 1e-5);  // the final offset, fix 2 ignored
   EXPECT_NEAR(x[299], 2.5f, 1e-5);
-  EXPECT_EQ(wp->track->y[299], 299.0f);
+  EXPECT_EQ(wp->data.track->y[299], 299.0f);
   EXPECT_NE(log.find("NEXT FIX 0 3 50\n"), std::string::npos);
   EXPECT_NE(log.find("NEXT FIX 1 1 50\n"), std::string::npos);
   EXPECT_NE(log.find("AVERAGE ADJUSTMENT "), std::string::npos);
   EXPECT_NE(log.find("MEAN ERROR "), std::string::npos);
   EXPECT_NE(log.find("DEPTH 0 -10\n"), std::string::npos);
   // The stepwise state is untouched.
-  EXPECT_EQ(wp->currentFix, 0);
-  EXPECT_FALSE(wp->undoValid);
+  EXPECT_EQ(wp->georef.currentFix, 0);
+  EXPECT_FALSE(wp->georef.undoValid);
 }
 
 TEST_F(GeorefTest, DriftPassEndsWhenNoFixLiesAhead) {
@@ -216,8 +216,8 @@ TEST_F(GeorefTest, DriftPassEndsWhenNoFixLiesAhead) {
   const std::string log = err.finish();
   EXPECT_NE(log.find("NO FIX AFTER SAMPLE 100\n"), std::string::npos);
   EXPECT_NE(log.find("FIX 2 OUTSIDE TRACK\n"), std::string::npos);
-  EXPECT_NEAR(wp->track->x[100], 1.0f, 1e-5);
-  EXPECT_NEAR(wp->track->x[299], 1.0f, 1e-5);
+  EXPECT_NEAR(wp->data.track->x[100], 1.0f, 1e-5);
+  EXPECT_NEAR(wp->data.track->x[299], 1.0f, 1e-5);
 }
 
 // ---- fixed-window fit --------------------------------------------------------------
@@ -235,7 +235,7 @@ TEST_F(GeorefTest, WindowFitShiftsWindowsAndJoinsThemLinearly) {
   StreamCapture err(2);
   wp->fit_197a();
   const std::string log = err.finish();
-  const float* x = wp->track->x;
+  const float* x = wp->data.track->x;
   for (int i : {0, 5042, 9257, 9999}) EXPECT_EQ(x[i], 0.0f) << i;
   for (int i : {5043, 5100, 5169}) EXPECT_FLOAT_EQ(x[i], 3.0f) << i;
   for (int i : {5503, 5550, 5604}) EXPECT_EQ(x[i], 0.0f) << i;  // window without fixes
@@ -264,10 +264,10 @@ TEST_F(GeorefTest, WindowFitStaysInsideShortTracks) {
       EXPECT_NE(log.find("WINDOW 0 PAST TRACK END\n"), std::string::npos);
     } else {
       // Windows 0 ... 3 (up to sample 6549) fit; window 4 ends at 7059.
-      EXPECT_FLOAT_EQ(wp->track->x[6500], 5.0f);
+      EXPECT_FLOAT_EQ(wp->data.track->x[6500], 5.0f);
       EXPECT_NE(log.find("WINDOW 4 PAST TRACK END\n"), std::string::npos);
       EXPECT_EQ(log.find("WINDOW 3 PAST"), std::string::npos);
-      EXPECT_EQ(wp->track->x[6999], 0.0f);
+      EXPECT_EQ(wp->data.track->x[6999], 0.0f);
     }
   }
 }
@@ -287,7 +287,7 @@ TEST_F(GeorefTest, MeanErrorUsesOnlyFixesInsideTheTrack) {
 TEST_F(GeorefTest, StepsWithoutFixesAreRefused) {
   straightTrack(1000);
   const std::vector<float> x = xs(), y = ys();
-  const int cursor = wp->cursor;
+  const int cursor = wp->playback.cursor;
   struct Step {
     const char* name;
     void (whalePath::*run)();
@@ -305,8 +305,8 @@ TEST_F(GeorefTest, StepsWithoutFixesAreRefused) {
       EXPECT_NE(log.find("NO FIXES\n"), std::string::npos) << s.name;
       EXPECT_EQ(xs(), x) << s.name;
       EXPECT_EQ(ys(), y) << s.name;
-      EXPECT_EQ(wp->cursor, cursor) << s.name;
-      EXPECT_FALSE(wp->showFixes) << s.name;
+      EXPECT_EQ(wp->playback.cursor, cursor) << s.name;
+      EXPECT_FALSE(wp->georef.showFixes) << s.name;
       EXPECT_TRUE(gui.track.georefShiftPending) << s.name;
     }
   }
@@ -321,14 +321,14 @@ TEST_F(GeorefTest, FixesOutsideTheTrackAreSkipped) {
   wp->toggleGeoref();
   expectThroughFix(1);
   wp->adjustForward();  // fix 0: skipped, on to fix 1
-  EXPECT_EQ(wp->currentFix, 1);
-  EXPECT_FALSE(wp->undoValid);
+  EXPECT_EQ(wp->georef.currentFix, 1);
+  EXPECT_FALSE(wp->georef.undoValid);
   wp->adjustForward();  // fix 1
   wp->adjustForward();  // fix 2
   expectThroughFix(1);
   expectThroughFix(2);
-  EXPECT_EQ(wp->currentFix, 3);
-  EXPECT_EQ(wp->cursor, 980);  // fix 3's sample, kept where stepping reaches
+  EXPECT_EQ(wp->georef.currentFix, 3);
+  EXPECT_EQ(wp->playback.cursor, 980);  // fix 3's sample, kept where stepping reaches
   const std::string log = err.finish();
   EXPECT_NE(log.find("FIX 0 OUTSIDE TRACK\n"), std::string::npos);
   EXPECT_NE(log.find("FIX 3 OUTSIDE TRACK\n"), std::string::npos);
@@ -342,8 +342,8 @@ TEST_F(GeorefTest, CursorFollowsTheFixInsideTheSteppingRange) {
   } cases[] = {{0, 0, 20}, {1, 1, 500}, {1, 2, 980}, {5, 2, 980}, {-9, 0, 20}};
   for (const Case& c : cases) {
     wp->moveNextFix(c.step);
-    EXPECT_EQ(wp->currentFix, c.fix) << c.step;
-    EXPECT_EQ(wp->cursor, c.cursor) << c.step;
+    EXPECT_EQ(wp->georef.currentFix, c.fix) << c.step;
+    EXPECT_EQ(wp->playback.cursor, c.cursor) << c.step;
   }
 }
 
@@ -389,9 +389,9 @@ TEST_F(GeorefTest, StepsSayWhenThereIsNoStretch) {
     for (const char* k = c.keys; *k != '\0'; ++k) {
       x = xs();
       y = ys();
-      if (wp->undoX != nullptr) {
-        undoX.assign(wp->undoX, wp->undoX + 1000);
-        undoY.assign(wp->undoY, wp->undoY + 1000);
+      if (wp->georef.undoX != nullptr) {
+        undoX.assign(wp->georef.undoX, wp->georef.undoX + 1000);
+        undoY.assign(wp->georef.undoY, wp->georef.undoY + 1000);
       }
       if (*k == 'a') wp->adjustForward();
       if (*k == 'u') wp->undoLastAdjustment();
@@ -401,16 +401,16 @@ TEST_F(GeorefTest, StepsSayWhenThereIsNoStretch) {
     EXPECT_NE(log.find(c.line), std::string::npos) << log;
     EXPECT_EQ(log.find("inf"), std::string::npos) << log;
     EXPECT_EQ(log.find("nan"), std::string::npos) << log;
-    EXPECT_EQ(wp->currentFix, c.fixAfter);
+    EXPECT_EQ(wp->georef.currentFix, c.fixAfter);
     if (c.keeps) {
       // Neither the track nor the copies the undo restores have moved.
       EXPECT_EQ(xs(), x);
       EXPECT_EQ(ys(), y);
-      EXPECT_EQ(std::vector<float>(wp->undoX, wp->undoX + 1000), undoX);
-      EXPECT_EQ(std::vector<float>(wp->undoY, wp->undoY + 1000), undoY);
+      EXPECT_EQ(std::vector<float>(wp->georef.undoX, wp->georef.undoX + 1000), undoX);
+      EXPECT_EQ(std::vector<float>(wp->georef.undoY, wp->georef.undoY + 1000), undoY);
     }
     for (int i = 0; i < 1000; ++i) {
-      ASSERT_TRUE(std::isfinite(wp->track->x[i]) && std::isfinite(wp->track->y[i])) << i;
+      ASSERT_TRUE(std::isfinite(wp->data.track->x[i]) && std::isfinite(wp->data.track->y[i])) << i;
     }
     for (int k : c.through) expectThroughFix(k);
   }
@@ -457,16 +457,16 @@ TEST_F(GeorefTest, UnorderedAndRepeatedFixesGiveTheCleanResult) {
     straightTrack(n);
     for (int i = 0; i < n; ++i) {
       const TagSimulator::Truth t = sim.truthAt(i * 0.2);
-      wp->track->x[i] = static_cast<float>(t.x + 0.02 * i);
-      wp->track->y[i] = static_cast<float>(t.y - 0.01 * i);
-      wp->track->z[i] = static_cast<float>(t.z);
+      wp->data.track->x[i] = static_cast<float>(t.x + 0.02 * i);
+      wp->data.track->y[i] = static_cast<float>(t.y - 0.01 * i);
+      wp->data.track->z[i] = static_cast<float>(t.z);
     }
     StreamCapture err(2);
-    wp->fixes->Load("fix.txt");
+    wp->georef.fixes->Load("fix.txt");
     if (drift) {
       wp->driftToFixes();
     } else {
-      for (int k = 0; k <= wp->fixes->fixCount; ++k) wp->adjustForward();
+      for (int k = 0; k <= wp->georef.fixes->fixCount; ++k) wp->adjustForward();
     }
     Run r;
     r.error = wp->testPtrackError();
@@ -478,14 +478,14 @@ TEST_F(GeorefTest, UnorderedAndRepeatedFixesGiveTheCleanResult) {
   for (bool drift : {false, true}) {
     SCOPED_TRACE(drift ? "drift" : "keys");
     const Run ref = run(clean, drift);
-    EXPECT_EQ(wp->fixes->fixCount, rows);
+    EXPECT_EQ(wp->georef.fixes->fixCount, rows);
     if (!drift) {
       EXPECT_LT(ref.error, 1e-3f);
       EXPECT_NE(ref.log.find("NO FIX AFTER FIX " + std::to_string(rows - 1)), std::string::npos);
     }
     for (const std::string* text : {&reversed, &repeated}) {
       const Run r = run(*text, drift);
-      EXPECT_EQ(wp->fixes->fixCount, rows);
+      EXPECT_EQ(wp->georef.fixes->fixCount, rows);
       EXPECT_EQ(r.x, ref.x);
       EXPECT_EQ(r.y, ref.y);
       EXPECT_EQ(r.error, ref.error);
@@ -503,13 +503,13 @@ TEST_F(GeorefTest, UnorderedAndRepeatedFixesGiveTheCleanResult) {
 TEST_F(GeorefTest, LatLonExportRowsHeaderAndValues) {
   straightTrack(1000);
   setFixes({{100, 0.0, 100.0}});
-  wp->fixes->originNorth = 45.0;   // degrees
-  wp->fixes->originEast = -60.0;
-  wp->track->x[0] = 1000.0f;
-  wp->track->y[0] = 2000.0f;
-  wp->tagOnH = 9;
-  wp->tagOnM = 5;
-  wp->tagOnS = 7;
+  wp->georef.fixes->originNorth = 45.0;   // degrees
+  wp->georef.fixes->originEast = -60.0;
+  wp->data.track->x[0] = 1000.0f;
+  wp->data.track->y[0] = 2000.0f;
+  wp->data.tagOnH = 9;
+  wp->data.tagOnM = 5;
+  wp->data.tagOnS = 7;
   ffp = nullptr;
   StreamCapture err(2);
   wp->printGeoLatLon(5.0f);
@@ -540,13 +540,13 @@ TEST_F(GeorefTest, LatLonExportRefusesAStepBelowOne) {
 TEST_F(GeorefTest, MarkerTableAndCursorLine) {
   straightTrack(1000);
   setFixes({{100, 0.0, 100.0}});
-  wp->fixes->originEast = 500000.0;  // metric fixes, m
-  wp->fixes->originNorth = 4000000.0;
+  wp->georef.fixes->originEast = 500000.0;  // metric fixes, m
+  wp->georef.fixes->originNorth = 4000000.0;
   gui.record.tagOnHours = 9.0f;
-  for (int i = 0; i < 1000; ++i) wp->track->x[i] = 12.5f;
+  for (int i = 0; i < 1000; ++i) wp->data.track->x[i] = 12.5f;
   int markers[3] = {615, 4000, 0};  // 307.5 s after tag-on; outside; tag-on
-  wp->markerIndex = markers;
-  wp->markerCount = 3;
+  wp->annotations.markerIndex = markers;
+  wp->annotations.markerCount = 3;
 
   StreamCapture err(2);
   wp->writeGeorefPoints();
@@ -557,7 +557,7 @@ TEST_F(GeorefTest, MarkerTableAndCursorLine) {
 
   // Key 'o': one line into the open sample file, north first, local metres.
   ffp = nullptr;
-  wp->cursor = 615;
+  wp->playback.cursor = 615;
   wp->writeGeorefPoint();  // no sample file open: skipped
   ffp = std::fopen("sample.txt", "w");
   ASSERT_NE(ffp, nullptr);
@@ -568,8 +568,8 @@ TEST_F(GeorefTest, MarkerTableAndCursorLine) {
   EXPECT_EQ(readFile("sample.txt"), "09:05:07 \t615.000000 \t12.500000\n");
   EXPECT_NE(log.find("MARKER OUTSIDE TRACK 1\n"), std::string::npos);
   EXPECT_NE(log.find("NO SAMPLE FILE OPEN"), std::string::npos);
-  wp->markerIndex = nullptr;
-  wp->markerCount = 0;
+  wp->annotations.markerIndex = nullptr;
+  wp->annotations.markerCount = 0;
 }
 
 TEST_F(GeorefTest, MeanCurrentMovesByTheDriftPerSample) {
@@ -578,9 +578,9 @@ TEST_F(GeorefTest, MeanCurrentMovesByTheDriftPerSample) {
   // sample (40, -20) / 400 = (0.1, -0.05); sample j moves by 7 j times that.
   setFixes({{100, 10.0, 100.0}, {300, 30.0, 280.0}});
   StreamCapture err(2);
-  wp->track->meanCurrent(wp->fixes, 1000);
+  wp->data.track->meanCurrent(wp->georef.fixes, 1000);
   const std::string log = err.finish();
-  EXPECT_NEAR(wp->track->x[10], 7.0f, 1e-4);
-  EXPECT_NEAR(wp->track->y[10], 10.0f - 3.5f, 1e-4);
+  EXPECT_NEAR(wp->data.track->x[10], 7.0f, 1e-4);
+  EXPECT_NEAR(wp->data.track->y[10], 10.0f - 3.5f, 1e-4);
   EXPECT_NE(log.find("Average Drift 0.1 -0.05\n"), std::string::npos);
 }

@@ -72,22 +72,22 @@ class Reconstruct : public TempDirTest {
     ASSERT_TRUE(w.writeBinaryDtag("rec.bin"));
     ASSERT_TRUE(w.writeDtagCalibration("DTAG7.txt"));
     testing::internal::CaptureStderr();
-    wp->track = new Track(&gui, 0);
+    wp->data.track = new Track(&gui, 0);
     int count = 0;
-    wp->track->loadRawTagData("rec.bin", 0, count, RAW_BINARY_DTAG);
+    wp->data.track->loadRawTagData("rec.bin", 0, count, RAW_BINARY_DTAG);
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(count, sim.decimatedCount(kSmooth));
-    wp->nSamples = count;
+    wp->data.nSamples = count;
     gui.track.dataState = DATA_RAW;
   }
 
   // A track without raw references (as from a frame-track or wtk file).
   void plainTrack(int n) {
     testing::internal::CaptureStderr();
-    wp->track = new Track(&gui, 0);
-    wp->track->allocTrackMem(n);
+    wp->data.track = new Track(&gui, 0);
+    wp->data.track->allocTrackMem(n);
     testing::internal::GetCapturedStderr();
-    wp->nSamples = n;
+    wp->data.nSamples = n;
   }
 
   GUIstruct gui;
@@ -114,15 +114,15 @@ TEST_F(Reconstruct, RebuiltTrackMatchesTheSimulatedAnimal) {
     SCOPED_TRACE(c.name);
     const TagSimulator sim(truthScenario(c.mountH, c.mountP, c.mountR, c.declination));
     loadRecord(sim);
-    Track& t = *wp->track;
-    const int n = wp->nSamples;
+    Track& t = *wp->data.track;
+    const int n = wp->data.nSamples;
     gui.track.defaultSpeed = 1.0f;  // the simulated speed, m/s
     gui.record.declination = static_cast<float>(c.declination);
     gui.track.georefShiftPending = true;
 
     // Calibration stretch: 20 ... 100 s of the level first leg.
-    wp->setPoint = static_cast<int>(20.0 * kRawRate / kSmooth);
-    wp->cursor = static_cast<int>(100.0 * kRawRate / kSmooth);
+    wp->section.setPoint = static_cast<int>(20.0 * kRawRate / kSmooth);
+    wp->playback.cursor = static_cast<int>(100.0 * kRawRate / kSmooth);
     testing::internal::CaptureStderr();
     wp->setTagGrav();
     ASSERT_EQ(gui.track.dataState, DATA_CALIBRATED);
@@ -163,8 +163,8 @@ TEST_F(Reconstruct, RebuiltTrackMatchesTheSimulatedAnimal) {
     EXPECT_LT(worstShift, 0.01) << "horizontal displacement error / distance travelled";
     EXPECT_GT(path, 500.0);
     EXPECT_EQ(t.x[0], 0.0f) << "starts at the origin while the georeferencing shift is pending";
-    delete wp->track;
-    wp->track = nullptr;
+    delete wp->data.track;
+    wp->data.track = nullptr;
   }
 }
 
@@ -180,13 +180,13 @@ TEST_F(Reconstruct, SetTagGravCalibratesOnlyOnAUsableStretch) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.setPoint << " ... " << c.cursor);
     gui.track.dataState = DATA_RAW;
-    wp->setPoint = c.setPoint;
-    wp->cursor = c.cursor;
+    wp->section.setPoint = c.setPoint;
+    wp->playback.cursor = c.cursor;
     testing::internal::CaptureStderr();
     wp->setTagGrav();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(gui.track.dataState, c.state);
-    EXPECT_EQ(wp->track->frameCalibrated, c.state == DATA_CALIBRATED);
+    EXPECT_EQ(wp->data.track->frameCalibrated, c.state == DATA_CALIBRATED);
     EXPECT_EQ(err.find("Track Made") != std::string::npos, c.state == DATA_CALIBRATED) << err;
   }
 }
@@ -194,12 +194,12 @@ TEST_F(Reconstruct, SetTagGravCalibratesOnlyOnAUsableStretch) {
 TEST_F(Reconstruct, RotateTagTurnsTheTagOnlyWhenCalibrated) {
   const TagSimulator sim(TagScenario::shortRecord(kRawRate));
   loadRecord(sim);
-  wp->setPoint = 10;
-  wp->cursor = 150;
+  wp->section.setPoint = 10;
+  wp->playback.cursor = 150;
   testing::internal::CaptureStderr();
   wp->setTagGrav();
   testing::internal::GetCapturedStderr();
-  Track& t = *wp->track;
+  Track& t = *wp->data.track;
   const float x100 = t.x[100], fwd100 = t.forward[100][0];
   const struct {
     int state;
@@ -222,12 +222,12 @@ TEST_F(Reconstruct, RotateTagTurnsTheTagOnlyWhenCalibrated) {
 TEST_F(Reconstruct, SetTagAzimRebuildsWithTheSpeedModel) {
   const TagSimulator sim(TagScenario::shortRecord(kRawRate));
   loadRecord(sim);
-  Track& t = *wp->track;
-  const int n = wp->nSamples;
+  Track& t = *wp->data.track;
+  const int n = wp->data.nSamples;
   gui.record.animal = ANIMAL_HUMPBACK;
-  wp->speedModelParams[0] = 0.4f;
-  wp->speedModelParams[1] = 0.0005f;
-  wp->speedModelParams[2] = 0.004f;
+  wp->speedModel.speedModelParams[0] = 0.4f;
+  wp->speedModel.speedModelParams[1] = 0.0005f;
+  wp->speedModel.speedModelParams[2] = 0.004f;
 
   // Not calibrated yet: refused, nothing moves.
   for (int j = 0; j < n; ++j) t.x[j] = 1000.0f + j;
@@ -237,8 +237,8 @@ TEST_F(Reconstruct, SetTagAzimRebuildsWithTheSpeedModel) {
   EXPECT_EQ(t.x[50], 1050.0f);
   EXPECT_FALSE(t.speedModelActive);
 
-  wp->setPoint = 10;
-  wp->cursor = 150;
+  wp->section.setPoint = 10;
+  wp->playback.cursor = 150;
   gui.track.azimuthFromCursor = true;  // both the calibration and the rebuild start at the cursor
   gui.track.georefShiftPending = false;
   testing::internal::CaptureStderr();
@@ -279,8 +279,8 @@ TEST_F(Reconstruct, SaveTrackBeforeTheFirstCalibrationKeepsTheEarlierPair) {
     return testing::internal::GetCapturedStderr();
   };
 
-  wp->setPoint = 30;
-  wp->cursor = 90;
+  wp->section.setPoint = 30;
+  wp->playback.cursor = 90;
   const std::string refused = tickSaveTrack();
   EXPECT_EQ(refused,
             "TRACK NOT SAVED : the tag is not calibrated; calibrate it first (Set, then Rec on a "
@@ -289,28 +289,28 @@ TEST_F(Reconstruct, SaveTrackBeforeTheFirstCalibrationKeepsTheEarlierPair) {
   EXPECT_EQ(readFile("wdemo.txt"), earlierConfig);
   EXPECT_EQ(gui.requests.interactionMode, MODE_TAG_GRAVITY);
   EXPECT_EQ(gui.track.dataState, DATA_RAW);
-  EXPECT_FALSE(wp->track->frameCalibrated);
+  EXPECT_FALSE(wp->data.track->frameCalibrated);
 
   testing::internal::CaptureStderr();
   wp->setTagGrav();
   testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(wp->track->frameCalibrated);
+  ASSERT_TRUE(wp->data.track->frameCalibrated);
   const std::string saved = tickSaveTrack();
   EXPECT_NE(saved.find("Save Track demo\nWRITE TRACK \n"), std::string::npos) << saved;
-  const std::string head = "Vers2 0.200000\nNRecords " + std::to_string(wp->nSamples) + "\n";
+  const std::string head = "Vers2 0.200000\nNRecords " + std::to_string(wp->data.nSamples) + "\n";
   EXPECT_EQ(readFile("demo.vec").substr(0, head.size()), head);
   EXPECT_EQ(readFile("wdemo.txt").substr(0, 27), "smooth 1\nvec_file demo.vec\n");
 }
 
 TEST_F(Reconstruct, SetTagAzimNeedsRawSensorData) {
   plainTrack(50);
-  wp->track->frameCalibrated = true;
-  wp->track->x[10] = 3.0f;
+  wp->data.track->frameCalibrated = true;
+  wp->data.track->x[10] = 3.0f;
   testing::internal::CaptureStderr();
   wp->setTagAzim();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "NO RAW SENSOR DATA\n");
-  EXPECT_EQ(wp->track->x[10], 3.0f);
-  EXPECT_FALSE(wp->track->speedModelActive);
+  EXPECT_EQ(wp->data.track->x[10], 3.0f);
+  EXPECT_FALSE(wp->data.track->speedModelActive);
 }
 
 // ---- the tag azimuth: computed, typed, configured ------------------------------
@@ -360,13 +360,13 @@ TEST_F(Reconstruct, AnimalFrameRecordSetsItsOwnTagAzimuth) {
     SCOPED_TRACE(c.name);
     const TagSimulator sim(truthScenario(0.0, 0.0, 0.0, c.declination));
     loadRecord(sim, TagWriter::kForwardRightUp);
-    Track& t = *wp->track;
+    Track& t = *wp->data.track;
     gui.track.defaultSpeed = 1.0f;
     gui.record.declination = static_cast<float>(c.declination);
     testing::internal::CaptureStderr();
     wp->applyRecordFrame(RECORD_FRAME_ANIMAL);
-    wp->setPoint = sampleAt(c.from);
-    wp->cursor = sampleAt(c.to);
+    wp->section.setPoint = sampleAt(c.from);
+    wp->playback.cursor = sampleAt(c.to);
     wp->setTagGrav();
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(gui.track.dataState, DATA_CALIBRATED);
@@ -379,7 +379,7 @@ TEST_F(Reconstruct, AnimalFrameRecordSetsItsOwnTagAzimuth) {
     EXPECT_EQ(notLevel == std::string::npos, c.level) << err;
     if (c.level) {
       EXPECT_NEAR(t.tagAzimuth, 40.0 - c.declination, 0.5) << "the leg's magnetic heading";
-      const AngleErrors e = worstErrors(sim, t, wp->nSamples);
+      const AngleErrors e = worstErrors(sim, t, wp->data.nSamples);
       EXPECT_LT(e.heading, 1.0);
       EXPECT_LT(e.pitch, 1.0);
       EXPECT_LT(e.roll, 1.0);
@@ -389,9 +389,9 @@ TEST_F(Reconstruct, AnimalFrameRecordSetsItsOwnTagAzimuth) {
       EXPECT_NEAR(pitch, c.pitch, 1.0);
       EXPECT_NEAR(roll, c.roll, 1.0);
     }
-    delete wp->track;
-    wp->track = nullptr;
-    wp->tagCalibrations = 0;
+    delete wp->data.track;
+    wp->data.track = nullptr;
+    wp->calibration.tagCalibrations = 0;
   }
 }
 
@@ -410,21 +410,21 @@ TEST_F(Reconstruct, TypedAzimuthIsTheStateTheRotateStepsReach) {
   gui.track.defaultSpeed = 1.0f;
   gui.record.declination = static_cast<float>(kDeclination);
   gui.record.animal = ANIMAL_HUMPBACK;
-  wp->speedModelParams[0] = 0.4f;
-  wp->speedModelParams[1] = 0.0005f;
-  wp->speedModelParams[2] = 0.004f;
+  wp->speedModel.speedModelParams[0] = 0.4f;
+  wp->speedModel.speedModelParams[1] = 0.0005f;
+  wp->speedModel.speedModelParams[2] = 0.004f;
 
   // Calibrates on the level leg; then `turn` brings the tag azimuth there.
   auto build = [&](const std::function<void()>& turn, std::string* err) {
     loadRecord(sim, TagWriter::kForwardRightUp);
-    wp->tagCalibrations = 0;
-    wp->setPoint = sampleAt(20);
-    wp->cursor = sampleAt(100);
+    wp->calibration.tagCalibrations = 0;
+    wp->section.setPoint = sampleAt(20);
+    wp->playback.cursor = sampleAt(100);
     testing::internal::CaptureStderr();
     wp->setTagGrav();
     turn();
     *err = testing::internal::GetCapturedStderr();
-    return std::unique_ptr<Track>(wp->track);
+    return std::unique_ptr<Track>(wp->data.track);
   };
   std::string rotatedErr, typedErr;
   // The rotate control: one-degree steps, then the stretch marked again.
@@ -441,7 +441,7 @@ TEST_F(Reconstruct, TypedAzimuthIsTheStateTheRotateStepsReach) {
   EXPECT_NE(rotatedErr.find("TAG AZIMUTH 48.0 deg (rotate)\n"), std::string::npos) << rotatedErr;
   EXPECT_NE(typedErr.find("TAG AZIMUTH 48.0 deg (typed)\n"), std::string::npos) << typedErr;
 
-  const int n = wp->nSamples;
+  const int n = wp->data.nSamples;
   auto sameTrack = [n](const Track& a, const Track& b) {
     for (int j = 0; j < n; ++j) {
       if (a.x[j] != b.x[j] || a.y[j] != b.y[j] || a.heading[j] != b.heading[j] ||
@@ -460,11 +460,11 @@ TEST_F(Reconstruct, TypedAzimuthIsTheStateTheRotateStepsReach) {
 
   // "SetAz" on each: the speed model on the same axes.
   testing::internal::CaptureStderr();
-  wp->track = rotated.get();
+  wp->data.track = rotated.get();
   wp->setTagAzim();
-  wp->track = typed.get();
+  wp->data.track = typed.get();
   wp->setTagAzim();
-  wp->track = nullptr;
+  wp->data.track = nullptr;
   testing::internal::GetCapturedStderr();
   ASSERT_TRUE(typed->speedModelActive);
   sameTrack(*typed, *rotated);
@@ -476,8 +476,8 @@ TEST_F(Reconstruct, TypedAzimuthIsTheStateTheRotateStepsReach) {
 TEST_F(Reconstruct, TypedAzimuthTakesFiniteNumbersOnly) {
   const TagSimulator sim(TagScenario::shortRecord(kRawRate));
   loadRecord(sim);
-  Track& t = *wp->track;
-  const int n = wp->nSamples;
+  Track& t = *wp->data.track;
+  const int n = wp->data.nSamples;
 
   // Before the calibration there is nothing to turn.
   testing::internal::CaptureStderr();
@@ -486,8 +486,8 @@ TEST_F(Reconstruct, TypedAzimuthTakesFiniteNumbersOnly) {
             "TAG AZIMUTH REFUSED : calibrate the tag first (the azimuth is fixed once the track is saved)\n");
   EXPECT_EQ(t.tagAzimuth, 0.0f);
 
-  wp->setPoint = 10;
-  wp->cursor = 150;
+  wp->section.setPoint = 10;
+  wp->playback.cursor = 150;
   testing::internal::CaptureStderr();
   wp->setTagGrav();
   testing::internal::GetCapturedStderr();
@@ -559,13 +559,13 @@ TEST_F(Reconstruct, ConfiguredAzimuthAppliesAtTheFirstCalibration) {
     SCOPED_TRACE(c.name);
     const TagSimulator sim(truthScenario(0.0, 0.0, 0.0, 0.0));
     loadRecord(sim, TagWriter::kForwardRightUp);
-    Track& t = *wp->track;
+    Track& t = *wp->data.track;
     t.animalFrameRecord = c.animalFrame;
-    wp->tagCalibrations = 0;
-    wp->configAzimuthGiven = true;
-    wp->configAzimuth = 33.0f;
-    wp->setPoint = sampleAt(20);
-    wp->cursor = sampleAt(100);
+    wp->calibration.tagCalibrations = 0;
+    wp->calibration.configAzimuthGiven = true;
+    wp->calibration.configAzimuth = 33.0f;
+    wp->section.setPoint = sampleAt(20);
+    wp->playback.cursor = sampleAt(100);
     testing::internal::CaptureStderr();
     wp->setTagGrav();
     std::string err = testing::internal::GetCapturedStderr();
@@ -585,10 +585,10 @@ TEST_F(Reconstruct, ConfiguredAzimuthAppliesAtTheFirstCalibration) {
     } else {
       EXPECT_EQ(t.tagAzimuth, 35.0f) << "kept by the second calibration";
     }
-    delete wp->track;
-    wp->track = nullptr;
+    delete wp->data.track;
+    wp->data.track = nullptr;
   }
-  wp->configAzimuthGiven = false;
+  wp->calibration.configAzimuthGiven = false;
 }
 
 // ---- body axes from angles ------------------------------------------------------
@@ -599,7 +599,7 @@ TEST_F(Reconstruct, WFrameFromEulerStoresStarboardAxes) {
   } cases[] = {{0, 0, 0}, {30, 20, 0}, {-70, 15, 25}, {120, -40, -60}};
   const int n = sizeof cases / sizeof cases[0];
   plainTrack(n + 1);
-  Track& t = *wp->track;
+  Track& t = *wp->data.track;
   for (int i = 0; i < n; ++i) {
     t.heading[i] = cases[i].heading;
     t.pitch[i] = cases[i].pitch;

@@ -209,17 +209,17 @@ class SensorFrame : public TempDirTest {
     EXPECT_TRUE(w.writeRecord(files.code, files.name));
     applyChange(files.code, change);
 
-    delete wp->track;
+    delete wp->data.track;
     StreamCapture quiet(2);
-    wp->track = new Track(&gui, 0);
+    wp->data.track = new Track(&gui, 0);
     int count = 0;
-    wp->track->loadRawTagData(files.name, w.acouFileNumber, count, files.code);
-    Track& t = *wp->track;
-    wp->nSamples = count;
+    wp->data.track->loadRawTagData(files.name, w.acouFileNumber, count, files.code);
+    Track& t = *wp->data.track;
+    wp->data.nSamples = count;
     gui.track.dataState = DATA_RAW;
     gui.track.georefShiftPending = true;
-    wp->setPoint = static_cast<int>(20.0 * kRawRate / kSmooth);
-    wp->cursor = static_cast<int>(120.0 * kRawRate / kSmooth);
+    wp->section.setPoint = static_cast<int>(20.0 * kRawRate / kSmooth);
+    wp->playback.cursor = static_cast<int>(120.0 * kRawRate / kSmooth);
     wp->setTagGrav();
     wp->rotateTag(static_cast<float>(tagAzimuth));
     t.defineTrack(0, count);

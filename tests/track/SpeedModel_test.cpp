@@ -333,16 +333,16 @@ class FitTest : public TempDirTest {
 
   void makeRecord() {
     wp = std::make_unique<whalePath>(&gui);
-    wp->track = new Track(&gui, 1);
-    fluking_record::build(gui, *wp->track, kSamples);
-    wp->nSamples = kSamples;
+    wp->data.track = new Track(&gui, 1);
+    fluking_record::build(gui, *wp->data.track, kSamples);
+    wp->data.nSamples = kSamples;
     gui.track.georefShiftPending = false;
-    Track& t = *wp->track;
+    Track& t = *wp->data.track;
     t.defineTrack(0, kSamples);  // fluking signal
     float truth[3] = {kTrueParams[0], kTrueParams[1], kTrueParams[2]};
     t.makeSpeedHumpback(kSamples, truth);
     t.defineTrack(0, kSamples);
-    Fixes& f = *wp->fixes;
+    Fixes& f = *wp->georef.fixes;
     f.fixCount = kSamples / 300 - 1;
     f.fixSample = new int[f.fixCount + 1]();
     f.fixEast = new double[f.fixCount + 1]();
@@ -363,7 +363,7 @@ class FitTest : public TempDirTest {
 }  // namespace
 
 TEST_F(FitTest, TheRecordSwimsBelowTheSpeedCap) {
-  const Track& t = *wp->track;
+  const Track& t = *wp->data.track;
   float lo = 10.0f, hi = 0.0f;
   for (int i = 200; i < kSamples - 200; ++i) {
     lo = std::min(lo, t.modelSpeed[i]);
@@ -378,9 +378,9 @@ TEST_F(FitTest, FitMovesTowardTheTrueParameters) {
     SCOPED_TRACE(animal);
     gui.record.animal = animal;
     const float start[3] = {kTrueParams[0] / 1.12f, kTrueParams[1], kTrueParams[2]};
-    for (int i = 0; i < 3; ++i) wp->speedModelParams[i] = start[i];
-    delete wp->climber;
-    wp->climber = new hillClimb(3, wp->speedModelParams, 10000.0f);
+    for (int i = 0; i < 3; ++i) wp->speedModel.speedModelParams[i] = start[i];
+    delete wp->speedModel.climber;
+    wp->speedModel.climber = new hillClimb(3, wp->speedModel.speedModelParams, 10000.0f);
 
     StreamCapture err(2);
     wp->Optimize();
@@ -395,59 +395,59 @@ TEST_F(FitTest, FitMovesTowardTheTrueParameters) {
     EXPECT_LT(*std::min_element(errors.begin(), errors.end()), 0.5f * errors.front());
     // Thrust gain over quadratic drag sets the cruising speed.
     const float trueRatio = kTrueParams[0] / kTrueParams[2];
-    const float p = wp->speedModelParams[0] / wp->speedModelParams[2];
+    const float p = wp->speedModel.speedModelParams[0] / wp->speedModel.speedModelParams[2];
     EXPECT_LT(std::fabs(p - trueRatio), std::fabs(start[0] / start[2] - trueRatio));
-    EXPECT_LT(std::fabs(wp->speedModelParams[0] - kTrueParams[0]),
+    EXPECT_LT(std::fabs(wp->speedModel.speedModelParams[0] - kTrueParams[0]),
               std::fabs(start[0] - kTrueParams[0]));
   }
 }
 
 TEST_F(FitTest, AccelerationModelAnimalsFitTheirModel) {
   gui.record.animal = ANIMAL_DOLPHIN;
-  for (int i = 0; i < wp->track->sampleCount; ++i) wp->track->dynAccel[i] = 0.0f;
+  for (int i = 0; i < wp->data.track->sampleCount; ++i) wp->data.track->dynAccel[i] = 0.0f;
   float params[3] = {1.0f, 0.005f, 0.04f};
-  for (int i = 0; i < 3; ++i) wp->speedModelParams[i] = params[i];
-  wp->climber = new hillClimb(3, wp->speedModelParams, 10000.0f);
+  for (int i = 0; i < 3; ++i) wp->speedModel.speedModelParams[i] = params[i];
+  wp->speedModel.climber = new hillClimb(3, wp->speedModel.speedModelParams, 10000.0f);
   StreamCapture err(2);
   wp->Optimize();
   err.finish();
   // No acceleration: the acceleration model sits at its floor, 0.004 m/s.
-  EXPECT_FLOAT_EQ(wp->track->modelSpeed[kSamples / 2], 0.004f);
+  EXPECT_FLOAT_EQ(wp->data.track->modelSpeed[kSamples / 2], 0.004f);
 }
 
 TEST_F(FitTest, RefusedWithoutFixesOrRawData) {
   float before[3];
-  for (int i = 0; i < 3; ++i) before[i] = wp->speedModelParams[i] = kTrueParams[i];
-  wp->climber = new hillClimb(3, wp->speedModelParams, 10000.0f);
-  const float x100 = wp->track->x[100];
+  for (int i = 0; i < 3; ++i) before[i] = wp->speedModel.speedModelParams[i] = kTrueParams[i];
+  wp->speedModel.climber = new hillClimb(3, wp->speedModel.speedModelParams, 10000.0f);
+  const float x100 = wp->data.track->x[100];
 
   struct Case {
     const char* message;
     void (*prepare)(whalePath&);
   } cases[] = {
-      {"NO FIXES\n", [](whalePath& w) { w.fixes->fixCount = 0; }},
+      {"NO FIXES\n", [](whalePath& w) { w.georef.fixes->fixCount = 0; }},
       {"NO FIXES\n",
        [](whalePath& w) {
-         for (int i = 0; i < w.fixes->fixCount; ++i) w.fixes->fixSample[i] = w.nSamples + i;
+         for (int i = 0; i < w.georef.fixes->fixCount; ++i) w.georef.fixes->fixSample[i] = w.data.nSamples + i;
        }},
-      {"CALIBRATE TAG FIRST\n", [](whalePath& w) { w.track->frameCalibrated = false; }},
+      {"CALIBRATE TAG FIRST\n", [](whalePath& w) { w.data.track->frameCalibrated = false; }},
       {"NO RAW SENSOR DATA\n",
        [](whalePath& w) {
-         delete[] w.track->accelUnit;
-         w.track->accelUnit = nullptr;
+         delete[] w.data.track->accelUnit;
+         w.data.track->accelUnit = nullptr;
        }},
   };
   for (const Case& c : cases) {
     makeRecord();
-    wp->climber = new hillClimb(3, wp->speedModelParams, 10000.0f);
-    for (int i = 0; i < 3; ++i) wp->speedModelParams[i] = before[i];
+    wp->speedModel.climber = new hillClimb(3, wp->speedModel.speedModelParams, 10000.0f);
+    for (int i = 0; i < 3; ++i) wp->speedModel.speedModelParams[i] = before[i];
     c.prepare(*wp);
     StreamCapture err(2);
     wp->Optimize();
     const std::string log = err.finish();
     EXPECT_NE(log.find(c.message), std::string::npos) << c.message;
     EXPECT_EQ(countOf(log, "PARMS"), 0) << c.message;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(wp->speedModelParams[i], before[i]) << c.message;
-    EXPECT_EQ(wp->track->x[100], x100) << c.message;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(wp->speedModel.speedModelParams[i], before[i]) << c.message;
+    EXPECT_EQ(wp->data.track->x[100], x100) << c.message;
   }
 }

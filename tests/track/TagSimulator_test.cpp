@@ -208,7 +208,7 @@ TEST_F(TagSimulatorTruth, CommandLineWritesLoadableData) {
         readConfigText(wp, readFile(std::string("t_") + layout.simWord + ".txt"), &result);
     EXPECT_EQ(result.rawFormat, layout.code);
     EXPECT_EQ(result.loaderChoice, layout.code == RAW_ACOUSONDE ? LOADER_ACOU : LOADER_RAW);
-    EXPECT_EQ(std::string(wp.dataFileName), std::string("t") + layout.fileEnding);
+    EXPECT_EQ(std::string(wp.data.dataFileName), std::string("t") + layout.fileEnding);
     EXPECT_EQ(said.find("unknown word"), std::string::npos) << said;
   }
 }

@@ -89,11 +89,11 @@ TEST_F(TrackFilesTest, SimulatedTrackSurvivesSaveReloadAndResave) {
     }
     source->dynAccel[i] = static_cast<float>(0.5 * std::sin(i * 0.05));  // m/s^2
   }
-  saver.track = source;
-  saver.nSamples = n;
-  saver.tagOnH = 10;
-  saver.tagOnM = 4;
-  saver.tagOnS = 30;
+  saver.data.track = source;
+  saver.data.nSamples = n;
+  saver.data.tagOnH = 10;
+  saver.data.tagOnM = 4;
+  saver.data.tagOnS = 30;
   boundedCopy(gui.requests.trackName, kTrackNameSize, "simtrk");
   saver.writeFrameTrack();
   const std::string firstVec = readFile("simtrk.vec");
@@ -111,8 +111,8 @@ TEST_F(TrackFilesTest, SimulatedTrackSurvivesSaveReloadAndResave) {
   std::fclose(cfg);
   EXPECT_EQ(config.loaderChoice, LOADER_FRAME);
   loaded.loadDataSet(config);
-  ASSERT_EQ(loaded.nSamples, n);
-  Track* back = loaded.track;
+  ASSERT_EQ(loaded.data.nSamples, n);
+  Track* back = loaded.data.track;
   ASSERT_NE(back, nullptr);
 
   // Time base: the file's own interval; tag-on from the configuration.
@@ -306,7 +306,7 @@ TEST_F(TrackFilesTest, ShortOrDamagedFileLoadsOnlyRealRows) {
             "7 8 -9 0 1 0\n");
   whalePath wp(&gui);
   Track* t = new Track(&gui, 0);
-  wp.track = t;  // the central object frees it
+  wp.data.track = t;  // the central object frees it
   int count = 0;
   StreamCapture err(2);
   wp.loadFrameData("short.vec", t, count);
@@ -323,7 +323,7 @@ TEST_F(TrackFilesTest, ShortOrDamagedFileLoadsOnlyRealRows) {
             "4 5,5 -6 0 1 0 0 0 1 0.08 0\n"
             "7 8 -9 0 3 0 0 0 1 inf 0\n");
   delete t;
-  wp.track = t = new Track(&gui, 0);
+  wp.data.track = t = new Track(&gui, 0);
   StreamCapture err2(2);
   wp.loadFrameData("bad.vec", t, count);
   log = err2.finish();
@@ -392,7 +392,7 @@ TEST_F(TrackFilesTest, AxesFarFromUnitLengthAreCarriedFromTheNeighbour) {
             "5 0 -1 nan 0 1 0 -1 0 0 0\n");        // a refused x: the whole axis carried
   whalePath wp(&gui);
   Track* t = new Track(&gui, 0);
-  wp.track = t;
+  wp.data.track = t;
   int count = 0;
   StreamCapture err(2);
   wp.loadFrameData("axes.vec", t, count);
@@ -459,12 +459,12 @@ TEST_F(TrackFilesTest, SavedIntervalIsTheTracksOwn) {
 
 TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
   whalePath wp(&gui);
-  wp.track = new Track(&gui, 0);
-  wp.track->allocTrackMem(3);
-  wp.nSamples = 3;
-  wp.tagOnH = 9;
-  wp.tagOnM = 5;
-  wp.tagOnS = 7;
+  wp.data.track = new Track(&gui, 0);
+  wp.data.track->allocTrackMem(3);
+  wp.data.nSamples = 3;
+  wp.data.tagOnH = 9;
+  wp.data.tagOnM = 5;
+  wp.data.tagOnS = 7;
   const char* longName = "abcdefghijklmnopqrs";  // 19 characters, the most a name holds
   boundedCopy(gui.requests.trackName, kTrackNameSize, longName);
 
@@ -475,9 +475,9 @@ TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
             "name abcdefghijklmnopqrs\nend\n");
 
   gui.contents.fixesLoaded = true;
-  wp.fixes->originNorth = 47.6;
-  wp.fixes->originEast = -122.3;
-  wp.fixes->originTime = 10.5;
+  wp.georef.fixes->originNorth = 47.6;
+  wp.georef.fixes->originEast = -122.3;
+  wp.georef.fixes->originTime = 10.5;
   wp.writeFrameTrack();
   EXPECT_EQ(readFile("wabcdefghijklmnopqrs.txt"),
             "smooth 1\nvec_file abcdefghijklmnopqrs.vec\ntagon_hms 9 5 7\n"
@@ -491,13 +491,13 @@ TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
   ConfigResult config = back.readConfiguration(cfg, "wabcdefghijklmnopqrs.txt");
   std::fclose(cfg);
   EXPECT_EQ(config.loaderChoice, LOADER_FRAME);
-  EXPECT_STREQ(back.dataFileName, "abcdefghijklmnopqrs.vec");
-  EXPECT_EQ(back.smoothFactor, 1);
-  EXPECT_EQ(back.tagOnH * 3600 + back.tagOnM * 60 + back.tagOnS, 9 * 3600 + 5 * 60 + 7);
+  EXPECT_STREQ(back.data.dataFileName, "abcdefghijklmnopqrs.vec");
+  EXPECT_EQ(back.data.smoothFactor, 1);
+  EXPECT_EQ(back.data.tagOnH * 3600 + back.data.tagOnM * 60 + back.data.tagOnS, 9 * 3600 + 5 * 60 + 7);
   EXPECT_STREQ(g2.requests.trackName, longName);
-  EXPECT_DOUBLE_EQ(back.fixes->originNorth, 47.6);
-  EXPECT_DOUBLE_EQ(back.fixes->originEast, -122.3);
-  EXPECT_DOUBLE_EQ(back.fixes->originTime, 10.5);
+  EXPECT_DOUBLE_EQ(back.georef.fixes->originNorth, 47.6);
+  EXPECT_DOUBLE_EQ(back.georef.fixes->originEast, -122.3);
+  EXPECT_DOUBLE_EQ(back.georef.fixes->originTime, 10.5);
   EXPECT_TRUE(g2.record.fixesLatLon);
 }
 
@@ -508,9 +508,9 @@ TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
 // was. (The read-only case also holds when the tests run as root.)
 TEST_F(TrackFilesTest, AFailedTrackSaveKeepsTheReloadConfiguration) {
   whalePath wp(&gui);
-  wp.track = new Track(&gui, 0);
-  wp.track->allocTrackMem(200);
-  wp.nSamples = 200;
+  wp.data.track = new Track(&gui, 0);
+  wp.data.track->allocTrackMem(200);
+  wp.data.nSamples = 200;
   const std::string earlierVec = "Vers2 0.500000\nNRecords 0\nthe earlier track\nEnd\n";
   const std::string earlierConfig =
       "smooth 1\nvec_file trk.vec\ntagon_hms 9 0 0\nname trk\nanimal BLUE\nfix_file gps.txt\nend\n";
@@ -592,33 +592,33 @@ TEST_F(WtkTest, ReadsHeaderRecordsAndEndMark) {
 
   whalePath wp(&gui);
   wp.loadWtkData("scene.wtk");
-  EXPECT_EQ(wp.wtkRecordCount, 5);
-  EXPECT_EQ(wp.nSamples, 4);
-  ASSERT_NE(wp.track, nullptr);
-  EXPECT_EQ(wp.track->sampleCount, 5);
+  EXPECT_EQ(wp.data.wtkRecordCount, 5);
+  EXPECT_EQ(wp.data.nSamples, 4);
+  ASSERT_NE(wp.data.track, nullptr);
+  EXPECT_EQ(wp.data.track->sampleCount, 5);
   EXPECT_EQ(gui.track.dataState, DATA_TRACK);
   EXPECT_EQ(gui.contents.hasFrameData, 0);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_NEAR(wp.track->x[i], 10.7, 1e-3);  // 500133.7 - 500123 (origin truncated)
-    EXPECT_NEAR(wp.track->y[i], 10.2, 1e-3);  // 4100466.2 - 4100456
-    EXPECT_NEAR(wp.track->z[i], -12.5, 1e-4);
-    EXPECT_NEAR(wp.track->heading[i], 5.0, 1e-3);  // 725 wrapped
-    EXPECT_NEAR(wp.track->pitch[i], 20.0, 1e-4);
-    EXPECT_NEAR(wp.track->roll[i], -10.0, 1e-4);
+    EXPECT_NEAR(wp.data.track->x[i], 10.7, 1e-3);  // 500133.7 - 500123 (origin truncated)
+    EXPECT_NEAR(wp.data.track->y[i], 10.2, 1e-3);  // 4100466.2 - 4100456
+    EXPECT_NEAR(wp.data.track->z[i], -12.5, 1e-4);
+    EXPECT_NEAR(wp.data.track->heading[i], 5.0, 1e-3);  // 725 wrapped
+    EXPECT_NEAR(wp.data.track->pitch[i], 20.0, 1e-4);
+    EXPECT_NEAR(wp.data.track->roll[i], -10.0, 1e-4);
   }
-  EXPECT_NEAR(wp.track->heading[3], -10.0, 1e-3);  // the spike rule takes the -10; it stays negative
-  EXPECT_EQ(wp.track->x[4], 0.0f);                 // the last sample keeps its zeros
-  EXPECT_DOUBLE_EQ(wp.wtkTimes[0], 1500000000.0);
-  EXPECT_DOUBLE_EQ(wp.wtkTimes[4], 1500000000.8);
+  EXPECT_NEAR(wp.data.track->heading[3], -10.0, 1e-3);  // the spike rule takes the -10; it stays negative
+  EXPECT_EQ(wp.data.track->x[4], 0.0f);                 // the last sample keeps its zeros
+  EXPECT_DOUBLE_EQ(wp.data.wtkTimes[0], 1500000000.0);
+  EXPECT_DOUBLE_EQ(wp.data.wtkTimes[4], 1500000000.8);
   // Tag-on from record 0 in the local zone (UTC here): 02:40:00.
-  EXPECT_EQ(wp.tagOnH, 2);
-  EXPECT_EQ(wp.tagOnM, 40);
-  EXPECT_EQ(wp.tagOnS, 0);
+  EXPECT_EQ(wp.data.tagOnH, 2);
+  EXPECT_EQ(wp.data.tagOnM, 40);
+  EXPECT_EQ(wp.data.tagOnS, 0);
   EXPECT_FLOAT_EQ(gui.record.tagOnSec, 9600.0f);
   // Without a smooth key the rate stays 2 Hz; the track takes its interval.
-  EXPECT_FLOAT_EQ(wp.track->sampleInterval, 0.5f);
+  EXPECT_FLOAT_EQ(wp.data.track->sampleInterval, 0.5f);
   EXPECT_FLOAT_EQ(gui.record.secPerSample, 0.5f);
-  EXPECT_NE(wp.undoX, nullptr);
+  EXPECT_NE(wp.georef.undoX, nullptr);
 }
 
 TEST_F(WtkTest, EndOfFileKeepsEveryCompleteRecord) {
@@ -629,8 +629,8 @@ TEST_F(WtkTest, EndOfFileKeepsEveryCompleteRecord) {
   writeFile("cut.wtk", text);
   whalePath wp(&gui);
   wp.loadWtkData("cut.wtk");
-  EXPECT_EQ(wp.wtkRecordCount, 6);
-  EXPECT_EQ(wp.nSamples, 5);
+  EXPECT_EQ(wp.data.wtkRecordCount, 6);
+  EXPECT_EQ(wp.data.nSamples, 5);
 }
 
 TEST_F(WtkTest, SampleCountsFollowTheSmoothFactor) {
@@ -651,17 +651,17 @@ TEST_F(WtkTest, SampleCountsFollowTheSmoothFactor) {
     writeFile("n.wtk", text);
     GUIstruct g;
     whalePath wp(&g);
-    wp.smoothFactor = c.smooth;
+    wp.data.smoothFactor = c.smooth;
     g.record.sampleRate = c.rate;  // as the smooth key sets it
     wp.loadWtkData("n.wtk");
-    EXPECT_EQ(wp.wtkRecordCount, c.records) << c.records << "/" << c.smooth;
-    EXPECT_EQ(wp.nSamples, c.nSamples) << c.records << "/" << c.smooth;
-    ASSERT_NE(wp.track, nullptr);
-    EXPECT_EQ(wp.track->sampleCount, c.allocated) << c.records << "/" << c.smooth;
-    EXPECT_FLOAT_EQ(wp.track->sampleInterval, 1.0f / c.rate);
+    EXPECT_EQ(wp.data.wtkRecordCount, c.records) << c.records << "/" << c.smooth;
+    EXPECT_EQ(wp.data.nSamples, c.nSamples) << c.records << "/" << c.smooth;
+    ASSERT_NE(wp.data.track, nullptr);
+    EXPECT_EQ(wp.data.track->sampleCount, c.allocated) << c.records << "/" << c.smooth;
+    EXPECT_FLOAT_EQ(wp.data.track->sampleInterval, 1.0f / c.rate);
     if (c.nSamples > 0) {
-      EXPECT_NE(wp.track->x[c.nSamples - 1], 0.0f);
-      EXPECT_EQ(wp.track->x[c.nSamples], 0.0f);
+      EXPECT_NE(wp.data.track->x[c.nSamples - 1], 0.0f);
+      EXPECT_EQ(wp.data.track->x[c.nSamples], 0.0f);
     }
   }
 }
@@ -694,12 +694,12 @@ TEST_F(WtkTest, RefusedTimesAreCarriedFromTheNeighbouringRecord) {
     SCOPED_TRACE(said);
     if (c.expected.empty()) {
       EXPECT_NE(said.find("gaps.wtk: no usable record; the file is refused\n"), std::string::npos);
-      EXPECT_EQ(wp.wtkRecordCount, 0);
+      EXPECT_EQ(wp.data.wtkRecordCount, 0);
       continue;
     }
-    ASSERT_EQ(wp.wtkRecordCount, static_cast<int>(c.expected.size()));
+    ASSERT_EQ(wp.data.wtkRecordCount, static_cast<int>(c.expected.size()));
     for (std::size_t i = 0; i < c.expected.size(); ++i)
-      EXPECT_DOUBLE_EQ(wp.wtkTimes[i], c.expected[i]) << i;
+      EXPECT_DOUBLE_EQ(wp.data.wtkTimes[i], c.expected[i]) << i;
   }
 }
 
@@ -759,7 +759,7 @@ TEST_F(WtkTest, EveryRefusalIsNamedBeforeTheStartUpEnds) {
     ConfigResult config;
     StreamCapture err(2);
     readConfigText(wp, "wtk_file w.wtk smooth " + std::to_string(c.smooth) + " end", &config);
-    wp.tagOnH = 8;
+    wp.data.tagOnH = 8;
     EXPECT_FALSE(wp.tryLoadDataSet(config));
     const std::string said = err.finish();
     const std::size_t line = said.find(c.message);
@@ -767,10 +767,10 @@ TEST_F(WtkTest, EveryRefusalIsNamedBeforeTheStartUpEnds) {
     EXPECT_NE(said.find("NO SAMPLES LOADED FROM w.wtk\n", line), std::string::npos) << said;
     // A refused file's values are never named as carried.
     EXPECT_EQ(said.find("carried"), std::string::npos) << said;
-    EXPECT_EQ(wp.nSamples, 0);
-    EXPECT_EQ(wp.wtkRecordCount, c.recordsKept);
+    EXPECT_EQ(wp.data.nSamples, 0);
+    EXPECT_EQ(wp.data.wtkRecordCount, c.recordsKept);
     if (c.recordsKept == 0) {
-      EXPECT_EQ(wp.tagOnH, 8);
+      EXPECT_EQ(wp.data.tagOnH, 8);
     }
   }
 
@@ -780,7 +780,7 @@ TEST_F(WtkTest, EveryRefusalIsNamedBeforeTheStartUpEnds) {
   StreamCapture err(2);
   wp.loadWtkData("w.wtk");
   const std::string said = err.finish();
-  EXPECT_EQ(wp.nSamples, 4);
+  EXPECT_EQ(wp.data.nSamples, 4);
   EXPECT_EQ(said.find("refused"), std::string::npos) << said;
 }
 
@@ -794,8 +794,8 @@ TEST_F(WtkTest, RollOffsetOnlyForTheExactDataSetName) {
     GUIstruct g;
     whalePath wp(&g);
     wp.loadWtkData(c.name);
-    ASSERT_EQ(wp.nSamples, 2) << c.name;
-    EXPECT_NEAR(wp.track->roll[0], c.roll, 1e-4) << c.name;
+    ASSERT_EQ(wp.data.nSamples, 2) << c.name;
+    EXPECT_NEAR(wp.data.track->roll[0], c.roll, 1e-4) << c.name;
   }
 }
 
@@ -808,10 +808,10 @@ TEST_F(WtkTest, LongQuotedValuesAreCutAndSkipped) {
   writeFile("long.wtk", text);
   whalePath wp(&gui);
   wp.loadWtkData("long.wtk");
-  ASSERT_EQ(wp.wtkRecordCount, 3);
-  EXPECT_NEAR(wp.track->x[0], 10.7, 1e-3);
-  EXPECT_NEAR(wp.track->heading[0], 30.0, 1e-4);
-  EXPECT_DOUBLE_EQ(wp.wtkTimes[2], 1500000000.0);
+  ASSERT_EQ(wp.data.wtkRecordCount, 3);
+  EXPECT_NEAR(wp.data.track->x[0], 10.7, 1e-3);
+  EXPECT_NEAR(wp.data.track->heading[0], 30.0, 1e-4);
+  EXPECT_DOUBLE_EQ(wp.data.wtkTimes[2], 1500000000.0);
 }
 
 TEST_F(WtkTest, StopsAtTheRecordCapacity) {
@@ -821,21 +821,21 @@ TEST_F(WtkTest, StopsAtTheRecordCapacity) {
   writeFile("big.wtk", text);
   whalePath wp(&gui);
   wp.loadWtkData("big.wtk");
-  EXPECT_EQ(wp.wtkRecordCount, kWtkMaxRecords);
-  EXPECT_EQ(wp.nSamples, kWtkMaxRecords - 1);
+  EXPECT_EQ(wp.data.wtkRecordCount, kWtkMaxRecords);
+  EXPECT_EQ(wp.data.nSamples, kWtkMaxRecords - 1);
 }
 
 TEST_F(WtkTest, UnreadableFileGivesAnEmptyTrack) {
   whalePath wp(&gui);
-  wp.tagOnH = 8;
+  wp.data.tagOnH = 8;
   StreamCapture err(2);
   wp.loadWtkData("missing.wtk");
   EXPECT_NE(err.finish().find("FAILURE to open missing.wtk\n"), std::string::npos);
-  EXPECT_EQ(wp.nSamples, 0);
-  EXPECT_EQ(wp.wtkRecordCount, 0);
-  ASSERT_NE(wp.track, nullptr);
-  EXPECT_EQ(wp.track->sampleCount, 0);
-  EXPECT_EQ(wp.tagOnH, 8);
+  EXPECT_EQ(wp.data.nSamples, 0);
+  EXPECT_EQ(wp.data.wtkRecordCount, 0);
+  ASSERT_NE(wp.data.track, nullptr);
+  EXPECT_EQ(wp.data.track->sampleCount, 0);
+  EXPECT_EQ(wp.data.tagOnH, 8);
 }
 
 TEST(TimeConvertTest, LocalClockTimeOfUnixTimes) {
