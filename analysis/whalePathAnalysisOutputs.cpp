@@ -260,10 +260,10 @@ void whalePath::allSideRollStats() {
         pitches[count] = t->pitch[k];
       }
       ++count;
-      if (t->sampleColour != nullptr) {
-        t->sampleColour[k][0] = 1.0f;
-        t->sampleColour[k][1] = 0.0f;
-        t->sampleColour[k][2] = 0.0f;
+      if (t->ribbon.sampleColour != nullptr) {
+        t->ribbon.sampleColour[k][0] = 1.0f;
+        t->ribbon.sampleColour[k][1] = 0.0f;
+        t->ribbon.sampleColour[k][2] = 0.0f;
       }
     }
     previousClass = cls;

@@ -50,13 +50,13 @@ void setSample(Track& t, int i, double h, double p, double r) {
   TwMatrix::Normalize3(a);
   TwMatrix::Normalize3(m);
   for (int c = 0; c < 3; ++c) {
-    t.accelUnit[i][c] = a[c];
-    t.magUnit[i][c] = m[c];
+    t.sensors.accelUnit[i][c] = a[c];
+    t.sensors.magUnit[i][c] = m[c];
   }
-  TwMatrix::crossProd(a, m, t.eastRef[i]);
+  TwMatrix::crossProd(a, m, t.sensors.eastRef[i]);
   float n[3];
-  TwMatrix::crossProd(a, t.eastRef[i], n);
-  for (int c = 0; c < 3; ++c) t.northRef[i][c] = -n[c];
+  TwMatrix::crossProd(a, t.sensors.eastRef[i], n);
+  for (int c = 0; c < 3; ++c) t.sensors.northRef[i][c] = -n[c];
 }
 
 // A raw-like track: a level stretch for the calibration, then slow turns,
@@ -70,10 +70,10 @@ Track& benchTrack() {
     auto* t = new Track(&gui, 0);
     t->allocTrackMem(kSamples);
     t->sampleInterval = 0.2f;
-    t->accelUnit = new float[kSamples][3]();
-    t->magUnit = new float[kSamples][3]();
-    t->eastRef = new float[kSamples][3]();
-    t->northRef = new float[kSamples][3]();
+    t->sensors.accelUnit = new float[kSamples][3]();
+    t->sensors.magUnit = new float[kSamples][3]();
+    t->sensors.eastRef = new float[kSamples][3]();
+    t->sensors.northRef = new float[kSamples][3]();
     for (int i = 0; i < kSamples; ++i) {
       const double s = i * 0.2;  // s
       const bool level = i < 1000;
@@ -136,9 +136,9 @@ void BM_ReferenceStream(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kSamples; ++i) {
       for (int c = 0; c < 3; ++c) {
-        t.forward[i][c] = t.eastRef[i][c];
-        t.dorsal[i][c] = t.accelUnit[i][c];
-        t.lateral[i][c] = t.northRef[i][c];
+        t.forward[i][c] = t.sensors.eastRef[i][c];
+        t.dorsal[i][c] = t.sensors.accelUnit[i][c];
+        t.lateral[i][c] = t.sensors.northRef[i][c];
       }
     }
     benchmark::ClobberMemory();

@@ -188,8 +188,8 @@ void drawStrip(GLenum mode, int unit, int first, int end, bool withAttribs,
 
 void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode) {
   n = usableSamples(n, sampleCount);
-  if (ribbonTop1 == nullptr || ribbonTop2 == nullptr || ribbonBottom1 == nullptr ||
-      ribbonBottom2 == nullptr || sampleColour == nullptr || dorsal == nullptr ||
+  if (ribbon.ribbonTop1 == nullptr || ribbon.ribbonTop2 == nullptr || ribbon.ribbonBottom1 == nullptr ||
+      ribbon.ribbonBottom2 == nullptr || ribbon.sampleColour == nullptr || dorsal == nullptr ||
       ventral == nullptr || lateral == nullptr || x == nullptr)
     return;
   const RibbonRanges r = ribbonRanges(n, c, rangeMode, lengthMode);
@@ -210,15 +210,15 @@ void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode) {
     unsigned char* codeE1 = codeSeries(0, count);
     unsigned char* codeE2 = codeSeries(1, count);
     unsigned char* codeC = codeSeries(2, count);  // centre of the next sample
-    pointCodes(m, t0, t1, [this](int i, GLfloat* p) { copy3(p, ribbonTop1[i]); }, codeE1);
-    pointCodes(m, t0, t1, [this](int i, GLfloat* p) { copy3(p, ribbonTop2[i]); }, codeE2);
+    pointCodes(m, t0, t1, [this](int i, GLfloat* p) { copy3(p, ribbon.ribbonTop1[i]); }, codeE1);
+    pointCodes(m, t0, t1, [this](int i, GLfloat* p) { copy3(p, ribbon.ribbonTop2[i]); }, codeE2);
     pointCodes(m, t0, t1, [&centre](int i, GLfloat* p) { centre(i + 1, p); }, codeC);
     for (int half = 0; half < 2; ++half) {
-      float(*edge)[3] = half == 0 ? ribbonTop1 : ribbonTop2;
+      float(*edge)[3] = half == 0 ? ribbon.ribbonTop1 : ribbon.ribbonTop2;
       const unsigned char* codeE = half == 0 ? codeE1 : codeE2;
       auto unitCode = [&](int i) { return static_cast<unsigned>(codeE[i - t0] & codeC[i - t0]); };
       auto fill = [&](int i, StripVertex* out) {
-        const float* col = (i & 1) ? sampleColour[i] : kRibbonGrey;
+        const float* col = (i & 1) ? ribbon.sampleColour[i] : kRibbonGrey;
         for (int k = 0; k < 2; ++k) {
           copy3(out[k].colour, col);
           copy3(out[k].normal, dorsal[i]);
@@ -240,9 +240,9 @@ void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode) {
       float (*b)[3];
       float (*normal)[3];
     };
-    const Face faces[3] = {{ribbonBottom1, ribbonBottom2, ventral},
-                           {ribbonTop1, ribbonBottom1, lateral},
-                           {ribbonTop2, ribbonBottom2, lateral}};
+    const Face faces[3] = {{ribbon.ribbonBottom1, ribbon.ribbonBottom2, ventral},
+                           {ribbon.ribbonTop1, ribbon.ribbonBottom1, lateral},
+                           {ribbon.ribbonTop2, ribbon.ribbonBottom2, lateral}};
     for (const Face& f : faces) {
       glBegin(GL_QUAD_STRIP);
       for (int i = r.side.first; i < r.side.end; ++i) {
@@ -257,7 +257,7 @@ void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode) {
 
   // Fluking fin: from the centre line to the fluking point, shaded from dark
   // grey to the fluking colour. Leaves lighting off and smooth shading.
-  if (gui != nullptr && gui->view.showFluking && flukePoint != nullptr && flukeColour != nullptr) {
+  if (gui != nullptr && gui->view.showFluking && ribbon.flukePoint != nullptr && ribbon.flukeColour != nullptr) {
     glDisable(GL_LIGHTING);
     glShadeModel(GL_SMOOTH);
     if (!r.top.empty()) {
@@ -265,16 +265,16 @@ void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode) {
       unsigned char* codeC = codeSeries(0, count);
       unsigned char* codeF = codeSeries(1, count);
       pointCodes(m, t0, t1, centre, codeC);
-      pointCodes(m, t0, t1, [this](int i, GLfloat* p) { copy3(p, flukePoint[i]); }, codeF);
+      pointCodes(m, t0, t1, [this](int i, GLfloat* p) { copy3(p, ribbon.flukePoint[i]); }, codeF);
       const GLfloat dark[3] = {0.2f, 0.2f, 0.2f};
       auto unitCode = [&](int i) { return static_cast<unsigned>(codeC[i - t0] & codeF[i - t0]); };
       auto fill = [&](int i, StripVertex* out) {
         copy3(out[0].colour, dark);
         copy3(out[0].normal, lateral[i]);
         centre(i, out[0].pos);
-        copy3(out[1].colour, flukeColour[i]);
+        copy3(out[1].colour, ribbon.flukeColour[i]);
         copy3(out[1].normal, lateral[i]);
-        copy3(out[1].pos, flukePoint[i]);
+        copy3(out[1].pos, ribbon.flukePoint[i]);
       };
       drawStrip(GL_QUAD_STRIP, 2, t0, t1, true, unitCode, fill);
     }
@@ -348,7 +348,7 @@ void Track::showRange(int first, int last) {
 
 void Track::drawShadow(float dx, float dy, float dz, int n) {
   n = usableSamples(n, sampleCount);
-  if (ribbonTop1 == nullptr || ribbonTop2 == nullptr) return;
+  if (ribbon.ribbonTop1 == nullptr || ribbon.ribbonTop2 == nullptr) return;
   glPushMatrix();
   glTranslatef(dx, dy, dz + 0.1f);
   glDisable(GL_LIGHTING);
@@ -358,8 +358,8 @@ void Track::drawShadow(float dx, float dy, float dz, int n) {
   glScalef(1.0f, 1.0f, -0.001f);
   glBegin(GL_QUAD_STRIP);
   for (int s = 0; s < n - 20; s += 3) {
-    glVertex3fv(ribbonTop1[s]);
-    glVertex3fv(ribbonTop2[s]);
+    glVertex3fv(ribbon.ribbonTop1[s]);
+    glVertex3fv(ribbon.ribbonTop2[s]);
   }
   glEnd();
   glDisable(GL_BLEND);
@@ -387,13 +387,13 @@ void Track::drawDepthBands() {
 }
 
 void Track::DrawTransformedTag(int i) {
-  if (eastRef == nullptr || northRef == nullptr || accelUnit == nullptr || magUnit == nullptr)
+  if (sensors.eastRef == nullptr || sensors.northRef == nullptr || sensors.accelUnit == nullptr || sensors.magUnit == nullptr)
     return;
   if (!insideTrack(i, sampleCount)) return;
   // Rows: east, north and gravity references in tag coordinates, so the
   // matrix turns the tag's frame into the world frame.
   TwMatrix turn;
-  turn.Load3(eastRef[i], northRef[i], accelUnit[i]);
+  turn.Load3(sensors.eastRef[i], sensors.northRef[i], sensors.accelUnit[i]);
   glPushMatrix();
   turn.MultMatGL();
   drawAxes(i);
@@ -416,25 +416,25 @@ void Track::drawAxes(int i) {
     const float l = lengths[r];
     glPushMatrix();
     glColor3fv(colours[r]);
-    glTranslatef(l * tagToAnimal[r][0], l * tagToAnimal[r][1], l * tagToAnimal[r][2]);
+    glTranslatef(l * frame.tagToAnimal[r][0], l * frame.tagToAnimal[r][1], l * frame.tagToAnimal[r][2]);
     glutSolidSphere(1.0, 6, 6);
     glPopMatrix();
-    drawVec(tagToAnimal[r], l);
+    drawVec(frame.tagToAnimal[r], l);
   }
 
   // Reference vectors of the sample, 20 m long.
   glDisable(GL_LIGHTING);
   glLineWidth(4.0f);
-  if (insideTrack(i, sampleCount) && eastRef != nullptr && northRef != nullptr &&
-      accelUnit != nullptr && magUnit != nullptr) {
+  if (insideTrack(i, sampleCount) && sensors.eastRef != nullptr && sensors.northRef != nullptr &&
+      sensors.accelUnit != nullptr && sensors.magUnit != nullptr) {
     glColor3f(0.7f, 0.7f, 0.9f);
-    drawVec(eastRef[i], 20.0f);
+    drawVec(sensors.eastRef[i], 20.0f);
     glColor3f(0.0f, 1.0f, 0.0f);
-    drawVec(northRef[i], 20.0f);
+    drawVec(sensors.northRef[i], 20.0f);
     glColor3f(0.0f, 0.0f, 0.0f);
-    drawVec(accelUnit[i], 20.0f);
+    drawVec(sensors.accelUnit[i], 20.0f);
     glColor3f(1.0f, 0.0f, 0.0f);
-    drawVec(magUnit[i], 20.0f);
+    drawVec(sensors.magUnit[i], 20.0f);
   }
   glLineWidth(2.0f);
   glEnable(GL_LIGHTING);

@@ -37,8 +37,8 @@ inline void loadLayout(const char* name, int fileNumber, int layout, int k) {
     for (float x : v)
       if (!std::isfinite(x)) std::abort();
     for (int c = 0; c < 3; ++c) {
-      if (!std::isfinite(t->accelUnit[i][c]) || !std::isfinite(t->magUnit[i][c]) ||
-          !std::isfinite(t->eastRef[i][c]) || !std::isfinite(t->northRef[i][c]))
+      if (!std::isfinite(t->sensors.accelUnit[i][c]) || !std::isfinite(t->sensors.magUnit[i][c]) ||
+          !std::isfinite(t->sensors.eastRef[i][c]) || !std::isfinite(t->sensors.northRef[i][c]))
         std::abort();
     }
   }

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!finite(t->x, n) || !finite(t->y, n) || !finite(t->z, n) || !finite(t->dynAccel, n) ||
         !finite(t->heading, n) || !finite(t->pitch, n) || !finite(t->roll, n))
       std::abort();
-    if (t->accelUnit != nullptr && (!finite3(t->accelUnit, n) || !finite3(t->eastRef, n)))
+    if (t->sensors.accelUnit != nullptr && (!finite3(t->sensors.accelUnit, n) || !finite3(t->sensors.eastRef, n)))
       std::abort();
     if (t->forward != nullptr && (!finite3(t->forward, n) || !finite3(t->dorsal, n))) std::abort();
     for (int i = 0; i < n; ++i)

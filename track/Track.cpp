@@ -27,28 +27,28 @@ Track::Track(GUIstruct* g, int trackIndex) {
   const float second[3] = {1.0f, 0.8f, 0.0f};
   const float first[3] = {0.5f, 1.0f, 1.0f};
   const float* colour = (trackIndex == 1) ? second : first;
-  for (int c = 0; c < 3; c++) trackColour[c] = colour[c];
+  for (int c = 0; c < 3; c++) ribbon.trackColour[c] = colour[c];
 
   // Ribbon size in metres: narrow for the small animals.
   if (gui->record.animal == ANIMAL_DOLPHIN || gui->record.animal == ANIMAL_PILOT ||
       gui->record.animal == ANIMAL_MANATEE) {
-    ribbonHalfWidth = 0.6f;
-    ribbonDepth = 0.2f;
+    ribbon.ribbonHalfWidth = 0.6f;
+    ribbon.ribbonDepth = 0.2f;
   } else {
-    ribbonHalfWidth = 2.0f;
-    ribbonDepth = 1.0f;
+    ribbon.ribbonHalfWidth = 2.0f;
+    ribbon.ribbonDepth = 1.0f;
   }
 }
 
 Track::~Track() {
   float* floatSeries[] = {x,          y,         z,           heading,    pitch,      roll,
                           headingRate, pitchRate, yawRate,     dynAccel,   northAccel, vertSpeed,
-                          flukeSignal, modelSpeed, soundSpeed, rawAccX,    rawAccY,    rawAccZ,
-                          rawMagX,    rawMagY,   rawMagZ,     rawDepth,   rawTemp};
+                          flukeSignal, modelSpeed, soundSpeed, sensors.rawAccX,    sensors.rawAccY,    sensors.rawAccZ,
+                          sensors.rawMagX,    sensors.rawMagY,   sensors.rawMagZ,     sensors.rawDepth,   sensors.rawTemp};
   for (float* s : floatSeries) delete[] s;
-  float(*vectorSeries[])[3] = {ribbonTop1, ribbonTop2, ribbonBottom1, ribbonBottom2, sampleColour,
-                               dorsal,     ventral,    lateral,       forward,       flukePoint,
-                               flukeColour, accelUnit, magUnit,       eastRef,       northRef};
+  float(*vectorSeries[])[3] = {ribbon.ribbonTop1, ribbon.ribbonTop2, ribbon.ribbonBottom1, ribbon.ribbonBottom2, ribbon.sampleColour,
+                               dorsal,     ventral,    lateral,       forward,       ribbon.flukePoint,
+                               ribbon.flukeColour, sensors.accelUnit, sensors.magUnit,       sensors.eastRef,       sensors.northRef};
   for (auto v : vectorSeries) delete[] v;
   delete acou;
 }
@@ -87,18 +87,18 @@ void Track::allocTrackMem(int n, bool rawPositions) {
   for (float** s : {&x, &y, &z, &dynAccel}) freshSeries(*s, count, !rawPositions);
   freshSeries(soundSpeed, count, false);  // written below
 
-  float(**vectorSeries[])[3] = {&ribbonTop1, &ribbonTop2, &ribbonBottom1, &ribbonBottom2,
+  float(**vectorSeries[])[3] = {&ribbon.ribbonTop1, &ribbon.ribbonTop2, &ribbon.ribbonBottom1, &ribbon.ribbonBottom2,
                                 &forward,    &dorsal,     &lateral,       &ventral,
-                                &flukePoint, &flukeColour};
+                                &ribbon.flukePoint, &ribbon.flukeColour};
   for (auto v : vectorSeries) freshSeries(*v, count);
-  freshSeries(sampleColour, count, false);  // written below
+  freshSeries(ribbon.sampleColour, count, false);  // written below
 
   sampleCount = static_cast<int>(count);
 
   for (std::size_t i = 0; i < count; i++) {
-    sampleColour[i][0] = trackColour[0];
-    sampleColour[i][1] = trackColour[1];
-    sampleColour[i][2] = trackColour[2];
+    ribbon.sampleColour[i][0] = ribbon.trackColour[0];
+    ribbon.sampleColour[i][1] = ribbon.trackColour[1];
+    ribbon.sampleColour[i][2] = ribbon.trackColour[2];
     soundSpeed[i] = kNoSoundSpeed;
   }
   std::cerr << "Track: Alloc Memory\n";
@@ -143,7 +143,7 @@ float Track::calcAverageAngle(int start, int end) {
 float Track::calcAverageMagAngle(int start, int end) {
   float sum = 0.0f;  // radians
   for (int i = start; i < end; i++) {
-    float d = static_cast<float>(TwMatrix::dotProd(accelUnit[i], magUnit[i]));
+    float d = static_cast<float>(TwMatrix::dotProd(sensors.accelUnit[i], sensors.magUnit[i]));
     // Unit vectors: a product that rounds past +-1 is an angle of 0 or 180 degrees.
     d = d > 1.0f ? 1.0f : (d < -1.0f ? -1.0f : d);
     sum += std::acos(-d);

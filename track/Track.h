@@ -52,6 +52,77 @@ struct AcouSpeedStep {
   float first[kAcouStepSamples] = {};  // m/s, the sample's first value (console echo)
 };
 
+// The drawn ribbon of a track: its edges, colours and fluking line, world
+// metres and RGB 0 ... 1, sampleCount entries each.
+struct TrackRibbon {
+  float (*ribbonTop1)[3] = nullptr;     // top edges of the drawn ribbon, world m
+  float (*ribbonTop2)[3] = nullptr;
+  float (*ribbonBottom1)[3] = nullptr;  // bottom edges of the drawn ribbon, world m
+  float (*ribbonBottom2)[3] = nullptr;
+  float (*sampleColour)[3] = nullptr;   // ribbon colour, RGB 0 ... 1
+  float (*flukePoint)[3] = nullptr;     // outer end of the fluking line, world m
+  float (*flukeColour)[3] = nullptr;    // colour of the fluking line, RGB
+  float ribbonHalfWidth = 0.0f;         // half-width of the drawn ribbon, m
+  float ribbonDepth = 0.0f;             // height of the drawn ribbon, m
+  float trackColour[3] = {};            // base colour of this track, RGB
+};
+
+// The raw sensor record behind a track (raw data sets only): the decimated
+// channels in tag coordinates, the calibration read with them, and the unit
+// vectors and references the tag frame is calibrated on.
+struct SensorRecord {
+  float* rawAccX = nullptr;   // accelerometer, tag coordinates, g; released after the raw load
+  float* rawAccY = nullptr;
+  float* rawAccZ = nullptr;
+  float* rawMagX = nullptr;   // magnetometer, tag coordinates; released after the raw load
+  float* rawMagY = nullptr;
+  float* rawMagZ = nullptr;
+  float* rawDepth = nullptr;  // depth, m, positive down; kept
+  float* rawTemp = nullptr;   // temperature of a binary DTAG record file, deg C; kept
+  float accCal[3][2] = {};    // accelerometer gain and offset for x, y, z
+  float magCal[3][2] = {};    // magnetometer gain and offset for x, y, z
+  float pressCoef[3] = {};    // depth polynomial c2, c1, c0
+  // Allocated by the raw loader (null otherwise):
+  float (*accelUnit)[3] = nullptr;      // unit accelerometer vector, tag coordinates
+  float (*magUnit)[3] = nullptr;        // unit magnetometer vector, tag coordinates
+  float (*eastRef)[3] = nullptr;        // unit east reference, tag coordinates
+  float (*northRef)[3] = nullptr;       // unit north reference, tag coordinates
+  int tagNumber = 0;              // tag number from a binary DTAG header
+  double startTime = 0.0;         // second binary DTAG header value; only printed
+  int rawRecordCount = 0;         // records in a binary DTAG record file
+  float avgMagAngle = 0.0f;       // mean angle between accelUnit and magUnit, radians
+  // The raw record's sensor axes are already the animal's (x forward, y
+  // lateral, z vertical, as the reconstruction's tag frame): set by a reader
+  // or the configuration, cleared by every raw load.
+  bool animalFrameRecord = false;
+};
+
+// The tag-to-animal frame of a raw track, from the calibration stretch and the
+// tag azimuth.
+struct TagFrame {
+  float tagToAnimal[3][3] = {};  // rows: forward, lateral, up axes of the animal,
+                                 // tag coordinates
+  float gravityDir[3] = {};      // direction of gravity, tag coordinates
+  float horizK[3] = {};          // horizontal calibration axes, tag coordinates
+  float horizH[3] = {};
+  float tagAzimuth = 0.0f;        // tag rotation about the animal's vertical axis, degrees
+  float tagAzimuthReported = 0.0f;  // tagAzimuth of the last "TAG AZIMUTH" line, degrees
+  bool frameCalibrated = false;  // SetGrav has run on this track (the frame may be used)
+};
+
+// What an archive record states besides its sensors (set by loadArchive,
+// cleared by every raw load).
+struct ArchiveStatements {
+  // Tag-on clock time the archive gave and the load used, whole seconds of
+  // the day; -1 when none was used (the configuration's tagon_hms stands).
+  int archiveTagOn = -1;
+  // Positions the archive carries, for the start-up to load as fixes: clock
+  // time in hours of the tag-on day's clock, latitude and longitude in
+  // degrees; and where they came from ("<file> variable POS").
+  std::vector<double> archiveFixHours, archiveFixLat, archiveFixLon;
+  std::string archiveFixSource;
+};
+
 class Track {
  public:
   // ---- per-sample float series (sampleCount floats each) ----
@@ -71,77 +142,25 @@ class Track {
   float* modelSpeed = nullptr;   // swimming speed of the speed model, m/s
   float* soundSpeed = nullptr;   // swimming speed from flow noise, m/s; kNoSoundSpeed = none
 
-  // ---- per-sample vector series (sampleCount x 3 floats each) ----
-  float (*ribbonTop1)[3] = nullptr;     // top edges of the drawn ribbon, world m
-  float (*ribbonTop2)[3] = nullptr;
-  float (*ribbonBottom1)[3] = nullptr;  // bottom edges of the drawn ribbon, world m
-  float (*ribbonBottom2)[3] = nullptr;
-  float (*sampleColour)[3] = nullptr;   // ribbon colour, RGB 0 ... 1
+  // ---- body axes (sampleCount x 3 floats each) ----
   float (*dorsal)[3] = nullptr;         // unit dorsal axis of the animal, world
   float (*ventral)[3] = nullptr;        // -dorsal
   float (*lateral)[3] = nullptr;        // unit lateral axis, world (port from dead
                                         // reckoning and the frame-track loader,
                                         // starboard from axes rebuilt from angles)
   float (*forward)[3] = nullptr;        // unit forward axis of the animal, world
-  float (*flukePoint)[3] = nullptr;     // outer end of the fluking line, world m
-  float (*flukeColour)[3] = nullptr;    // colour of the fluking line, RGB
-  // Raw data sets only, allocated by the raw loader (null otherwise):
-  float (*accelUnit)[3] = nullptr;      // unit accelerometer vector, tag coordinates
-  float (*magUnit)[3] = nullptr;        // unit magnetometer vector, tag coordinates
-  float (*eastRef)[3] = nullptr;        // unit east reference, tag coordinates
-  float (*northRef)[3] = nullptr;       // unit north reference, tag coordinates
 
-  // ---- track settings and bookkeeping ----
-  bool speedModelActive = false;  // dead reckoning uses modelSpeed instead of defaultSpeed
-  int tagNumber = 0;              // tag number from a binary DTAG header
-  double startTime = 0.0;         // second binary DTAG header value; only printed
-  float tagAzimuth = 0.0f;        // tag rotation about the animal's vertical axis, degrees
-  float tagAzimuthReported = 0.0f;  // tagAzimuth of the last "TAG AZIMUTH" line, degrees
-  float avgMagAngle = 0.0f;       // mean angle between accelUnit and magUnit, radians
-  float ribbonHalfWidth = 0.0f;   // half-width of the drawn ribbon, m
-  float ribbonDepth = 0.0f;       // height of the drawn ribbon, m
+  // ---- bookkeeping ----
   int sampleCount = 0;            // samples the per-sample arrays hold
+  float sampleInterval = 0.0f;    // s per sample
+  bool speedModelActive = false;  // dead reckoning uses modelSpeed instead of defaultSpeed
   acouSpeed* acou = nullptr;      // flow-noise speed record of this track, owned
   GUIstruct* gui = nullptr;       // the shared record, not owned
 
-  // ---- raw sensor channels (decimated) and calibration ----
-  float* rawAccX = nullptr;   // accelerometer, tag coordinates, g; released after the raw load
-  float* rawAccY = nullptr;
-  float* rawAccZ = nullptr;
-  float* rawMagX = nullptr;   // magnetometer, tag coordinates; released after the raw load
-  float* rawMagY = nullptr;
-  float* rawMagZ = nullptr;
-  float* rawDepth = nullptr;  // depth, m, positive down; kept
-  float* rawTemp = nullptr;   // temperature of a binary DTAG record file, deg C; kept
-  float accCal[3][2] = {};    // accelerometer gain and offset for x, y, z
-  float magCal[3][2] = {};    // magnetometer gain and offset for x, y, z
-  float pressCoef[3] = {};    // depth polynomial c2, c1, c0
-
-  // ---- tag-to-animal frame ----
-  float tagToAnimal[3][3] = {};  // rows: forward, lateral, up axes of the animal,
-                                 // tag coordinates
-  float gravityDir[3] = {};      // direction of gravity, tag coordinates
-  float horizK[3] = {};          // horizontal calibration axes, tag coordinates
-  float horizH[3] = {};
-  float trackColour[3] = {};     // base colour of this track, RGB
-  float sampleInterval = 0.0f;   // s per sample
-  int rawRecordCount = 0;        // records in a binary DTAG record file
-  bool frameCalibrated = false;  // SetGrav has run on this track (the frame may be used)
-  // The raw record's sensor axes are already the animal's (x forward, y
-  // lateral, z vertical, as the reconstruction's tag frame): set by a reader
-  // or the configuration, cleared by every raw load.
-  bool animalFrameRecord = false;
-
-  // ---- what an archive record states besides its sensors (set by loadArchive,
-  // cleared by every raw load) ----
-  // Tag-on clock time the archive gave and the load used, whole seconds of
-  // the day; -1 when none was used (the configuration's tagon_hms stands).
-  int archiveTagOn = -1;
-  // Positions the archive carries, for the start-up to load as fixes: clock
-  // time in hours of the tag-on day's clock, latitude and longitude in
-  // degrees; and where they came from ("<file> variable POS").
-  std::vector<double> archiveFixHours, archiveFixLat, archiveFixLon;
-  std::string archiveFixSource;
+  TrackRibbon ribbon;             // the drawn ribbon
+  SensorRecord sensors;           // the raw record (raw data sets)
+  TagFrame frame;                 // the tag-to-animal frame (raw data sets)
+  ArchiveStatements archive;      // what an archive stated besides its sensors
 
   // ---- construction, allocation and track measures ----
   // Empty track; trackColour (1, 0.8, 0) for trackIndex 1, else (0.5, 1, 1);

@@ -349,9 +349,9 @@ int Track::loadArchive(const char* fileName, int layout) {
   static const char* const kChannel[7] = {"accelerometer x", "accelerometer y", "accelerometer z",
                                           "magnetometer x", "magnetometer y", "magnetometer z",
                                           "depth"};
-  float* Track::*const channel[7] = {&Track::rawAccX, &Track::rawAccY, &Track::rawAccZ,
-                                     &Track::rawMagX, &Track::rawMagY, &Track::rawMagZ,
-                                     &Track::rawDepth};
+  float* SensorRecord::*const channel[7] = {&SensorRecord::rawAccX, &SensorRecord::rawAccY, &SensorRecord::rawAccZ,
+                                     &SensorRecord::rawMagX, &SensorRecord::rawMagY, &SensorRecord::rawMagZ,
+                                     &SensorRecord::rawDepth};
   float* out[7] = {};
   int m = 0;
   for (int c = 0; c < 7; ++c) {
@@ -363,14 +363,14 @@ int Track::loadArchive(const char* fileName, int layout) {
     m = got;
   }
   for (int c = 0; c < 7; ++c) {
-    delete[] (this->*channel[c]);
-    this->*channel[c] = out[c];
+    delete[] (sensors.*channel[c]);
+    sensors.*channel[c] = out[c];
   }
-  delete[] rawTemp;
-  rawTemp = nullptr;
+  delete[] sensors.rawTemp;
+  sensors.rawTemp = nullptr;
 
   // The frame, the clock, the declination and the positions.
-  animalFrameRecord = rec.animalFrame;
+  sensors.animalFrameRecord = rec.animalFrame;
   if (rec.hasStartClock && std::isfinite(rec.startClockSeconds)) {
     double clock = std::fmod(rec.startClockSeconds + acc.startOffset, kDaySeconds);
     if (clock < 0.0) clock += kDaySeconds;
@@ -387,7 +387,7 @@ int Track::loadArchive(const char* fileName, int layout) {
       const int h = whole / 3600, mi = (whole / 60) % 60, se = whole % 60;
       gui->record.tagOnHours = static_cast<float>(h + mi / 60.0 + se / 3600.0);
       gui->record.tagOnSec = static_cast<float>(whole);
-      archiveTagOn = whole;
+      archive.archiveTagOn = whole;
     }
   } else {
     std::fprintf(stderr, "%s: the file states no clock time; tag-on is the configuration's "
@@ -421,14 +421,14 @@ int Track::loadArchive(const char* fileName, int layout) {
     for (const ArchiveFix& f : rec.fixes) {
       const double hours = (base + f.seconds) / 3600.0;
       if (!(hours >= 0.0 && hours <= kMaxClockHours)) continue;
-      archiveFixHours.push_back(hours);
-      archiveFixLat.push_back(f.lat);
-      archiveFixLon.push_back(f.lon);
+      archive.archiveFixHours.push_back(hours);
+      archive.archiveFixLat.push_back(f.lat);
+      archive.archiveFixLon.push_back(f.lon);
     }
-    archiveFixSource = file + " variable " + shownText(rec.fixVariable.c_str());
+    archive.archiveFixSource = file + " variable " + shownText(rec.fixVariable.c_str());
   }
   std::fprintf(stderr, "%s: %lld samples at %g Hz from %s, %s, %s, %s\n", file.c_str(), n,
                acc.rate, var[0].c_str(), var[1].c_str(), var[2].c_str(),
-               animalFrameRecord ? "in the animal frame" : "in the tag frame");
+               sensors.animalFrameRecord ? "in the animal frame" : "in the tag frame");
   return m;
 }

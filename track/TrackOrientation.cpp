@@ -74,7 +74,7 @@ bool Track::SetGrav(int start, int end) {
 }
 
 bool Track::calibrateStretch(int start, int end) {
-  if (accelUnit == nullptr || magUnit == nullptr || eastRef == nullptr || northRef == nullptr) {
+  if (sensors.accelUnit == nullptr || sensors.magUnit == nullptr || sensors.eastRef == nullptr || sensors.northRef == nullptr) {
     std::fprintf(stderr, "NO RAW SENSOR DATA\n");
     return false;
   }
@@ -90,8 +90,8 @@ bool Track::calibrateStretch(int start, int end) {
   float sumM[3] = {0.0f, 0.0f, 0.0f};
   for (int i = start; i < end; ++i) {
     for (int c = 0; c < 3; ++c) {
-      sumA[c] += accelUnit[i][c];
-      sumM[c] += magUnit[i][c];
+      sumA[c] += sensors.accelUnit[i][c];
+      sumM[c] += sensors.magUnit[i][c];
     }
   }
   const float lenA = std::sqrt(sumA[0] * sumA[0] + sumA[1] * sumA[1] + sumA[2] * sumA[2]);
@@ -106,12 +106,12 @@ bool Track::calibrateStretch(int start, int end) {
   // horizontal plane of the stretch, tag coordinates.
   float m[3];
   for (int c = 0; c < 3; ++c) {
-    gravityDir[c] = -sumA[c] / lenA;
+    frame.gravityDir[c] = -sumA[c] / lenA;
     m[c] = -sumM[c] / lenM;
   }
-  TwMatrix::crossProd(gravityDir, m, horizH);
-  TwMatrix::crossProd(gravityDir, horizH, horizK);
-  frameCalibrated = true;
+  TwMatrix::crossProd(frame.gravityDir, m, frame.horizH);
+  TwMatrix::crossProd(frame.gravityDir, frame.horizH, frame.horizK);
+  frame.frameCalibrated = true;
   return true;
 }
 
@@ -126,28 +126,28 @@ void Track::rebuildAfterCalibration(int end) {
 float Track::recordForwardAzimuth() const {
   // x = (1, 0, 0): its components along horizK (the forward row at azimuth
   // 0) and horizH (the forward row at 90 degrees) are their x components.
-  return static_cast<float>(std::atan2(static_cast<double>(horizH[0]),
-                                       static_cast<double>(horizK[0])) * kDegPerRad);
+  return static_cast<float>(std::atan2(static_cast<double>(frame.horizH[0]),
+                                       static_cast<double>(frame.horizK[0])) * kDegPerRad);
 }
 
 void Track::stretchAttitude(float* pitchDeg, float* rollDeg) const {
   // gravityDir is the unit downward direction in the record's axes: the
   // forward axis dips by asin(g.x), the starboard side by atan2(g.y, -g.z).
-  double gx = gravityDir[0];
+  double gx = frame.gravityDir[0];
   gx = gx > 1.0 ? 1.0 : (gx < -1.0 ? -1.0 : gx);
   *pitchDeg = static_cast<float>(std::asin(gx) * kDegPerRad);
-  *rollDeg = static_cast<float>(std::atan2(static_cast<double>(gravityDir[1]),
-                                           -static_cast<double>(gravityDir[2])) * kDegPerRad);
+  *rollDeg = static_cast<float>(std::atan2(static_cast<double>(frame.gravityDir[1]),
+                                           -static_cast<double>(frame.gravityDir[2])) * kDegPerRad);
 }
 
 void Track::anteriorRot() {
-  const double a = static_cast<double>(tagAzimuth) * kRadPerDeg;
+  const double a = static_cast<double>(frame.tagAzimuth) * kRadPerDeg;
   const float ca = static_cast<float>(std::cos(a));
   const float sa = static_cast<float>(std::sin(a));
   for (int c = 0; c < 3; ++c) {
-    tagToAnimal[0][c] = horizK[c] * ca + horizH[c] * sa;  // forward row
-    tagToAnimal[1][c] = horizH[c] * ca - horizK[c] * sa;  // lateral row
-    tagToAnimal[2][c] = -gravityDir[c];                   // up row
+    frame.tagToAnimal[0][c] = frame.horizK[c] * ca + frame.horizH[c] * sa;  // forward row
+    frame.tagToAnimal[1][c] = frame.horizH[c] * ca - frame.horizK[c] * sa;  // lateral row
+    frame.tagToAnimal[2][c] = -frame.gravityDir[c];                   // up row
   }
 }
 
@@ -254,7 +254,7 @@ inline void axesOfBlock(const float (*__restrict east)[3], const float (*__restr
 void Track::defineTrack(int start, int end) {
   // Only a raw data set has the per-sample references; the callers that can
   // reach here without them report it themselves.
-  if (accelUnit == nullptr || eastRef == nullptr || northRef == nullptr) return;
+  if (sensors.accelUnit == nullptr || sensors.eastRef == nullptr || sensors.northRef == nullptr) return;
   start = clampIndex(start, sampleCount);
   end = clampIndex(end, sampleCount);
 
@@ -276,7 +276,7 @@ void Track::defineTrack(int start, int end) {
   // Tag-to-animal rows (tag coordinates) in double for the projections.
   double rows[3][3];
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) rows[r][c] = tagToAnimal[r][c];
+    for (int c = 0; c < 3; ++c) rows[r][c] = frame.tagToAnimal[r][c];
 
   AxisBlock b;
   for (int i0 = start; i0 < end; i0 += kBlock) {
@@ -285,9 +285,9 @@ void Track::defineTrack(int start, int end) {
     // constant count so that its loops run on vectors.
     const int count = end - i0 < kBlock ? end - i0 : kBlock;
     if (count == kBlock)
-      axesOfBlock(eastRef, northRef, accelUnit, i0, kBlock, rows, cd, sd, b);
+      axesOfBlock(sensors.eastRef, sensors.northRef, sensors.accelUnit, i0, kBlock, rows, cd, sd, b);
     else
-      axesOfBlock(eastRef, northRef, accelUnit, i0, count, rows, cd, sd, b);
+      axesOfBlock(sensors.eastRef, sensors.northRef, sensors.accelUnit, i0, count, rows, cd, sd, b);
     for (int j = 0; j < count; ++j) {
       const int i = i0 + j;
       for (int c = 0; c < 3; ++c) {
@@ -394,12 +394,12 @@ void Track::makeTrackAngles(int count) {
 
   // Rolled more than 40 degrees either way: yellow (1, 1, 0); otherwise the
   // track colour.
-  const float base[3] = {trackColour[0], trackColour[1], trackColour[2]};
+  const float base[3] = {ribbon.trackColour[0], ribbon.trackColour[1], ribbon.trackColour[2]};
   for (int i = 0; i < count - 1; ++i) {
     const bool rolled = roll[i] < -40.0f || roll[i] > 40.0f;
-    sampleColour[i][0] = rolled ? 1.0f : base[0];
-    sampleColour[i][1] = rolled ? 1.0f : base[1];
-    sampleColour[i][2] = rolled ? 0.0f : base[2];
+    ribbon.sampleColour[i][0] = rolled ? 1.0f : base[0];
+    ribbon.sampleColour[i][1] = rolled ? 1.0f : base[1];
+    ribbon.sampleColour[i][2] = rolled ? 0.0f : base[2];
   }
 }
 
@@ -420,8 +420,8 @@ void Track::differentiate(int count, const float* series, float*& result) {
 void Track::makeTrackBox(int start, int end) {
   start = clampIndex(start, sampleCount);
   end = clampIndex(end, sampleCount);
-  const float w = ribbonHalfWidth;             // m
-  const float h = ribbonDepth;                 // m
+  const float w = ribbon.ribbonHalfWidth;             // m
+  const float h = ribbon.ribbonDepth;                 // m
   const float gain = gui->track.flukingGain * 0.2f;  // m per unit of fluking signal
   const float* fluking = flukeSignal;
   for (int i = start; i < end; ++i) {
@@ -432,15 +432,15 @@ void Track::makeTrackBox(int start, int end) {
     for (int c = 0; c < 3; ++c) {
       const float top1 = P[c] + w * L[c];
       const float top2 = P[c] - w * L[c];
-      ribbonTop1[i][c] = top1;
-      ribbonBottom1[i][c] = top1 - h * D[c];
-      ribbonTop2[i][c] = top2;
-      ribbonBottom2[i][c] = top2 - h * D[c];
-      flukePoint[i][c] = P[c] + D[c] * fluke * gain;
+      ribbon.ribbonTop1[i][c] = top1;
+      ribbon.ribbonBottom1[i][c] = top1 - h * D[c];
+      ribbon.ribbonTop2[i][c] = top2;
+      ribbon.ribbonBottom2[i][c] = top2 - h * D[c];
+      ribbon.flukePoint[i][c] = P[c] + D[c] * fluke * gain;
     }
     const bool warm = fluke > 0.0f;
-    flukeColour[i][0] = warm ? 1.0f : 0.0f;
-    flukeColour[i][1] = warm ? 0.3f : 1.0f;
-    flukeColour[i][2] = warm ? 0.0f : 1.0f;
+    ribbon.flukeColour[i][0] = warm ? 1.0f : 0.0f;
+    ribbon.flukeColour[i][1] = warm ? 0.3f : 1.0f;
+    ribbon.flukeColour[i][2] = warm ? 0.0f : 1.0f;
   }
 }

@@ -62,27 +62,27 @@ FILE* openReported(const char* name, const char* mode) {
   return openInputReported(name, mode, kOpenFailure);
 }
 
-// The seven motion and depth channels of a raw record: the Track member, its
+// The seven motion and depth channels of a raw record: the SensorRecord member, its
 // name in messages and the range of its quantity (accelerometer in g,
 // magnetometer in field units, depth in m positive down).
 struct MotionChannel {
-  float* Track::*data;
+  float* SensorRecord::*data;
   const char* what;
   double lo, hi;
 };
 enum { kAccX, kAccY, kAccZ, kMagX, kMagY, kMagZ, kDepth, kMotionChannelCount };
 constexpr MotionChannel kMotionChannels[kMotionChannelCount] = {
-    {&Track::rawAccX, "accelerometer x", -kMaxSensorReading, kMaxSensorReading},
-    {&Track::rawAccY, "accelerometer y", -kMaxSensorReading, kMaxSensorReading},
-    {&Track::rawAccZ, "accelerometer z", -kMaxSensorReading, kMaxSensorReading},
-    {&Track::rawMagX, "magnetometer x", -kMaxSensorReading, kMaxSensorReading},
-    {&Track::rawMagY, "magnetometer y", -kMaxSensorReading, kMaxSensorReading},
-    {&Track::rawMagZ, "magnetometer z", -kMaxSensorReading, kMaxSensorReading},
-    {&Track::rawDepth, "depth", kMinDepthMetres, kMaxDepthMetres}};
+    {&SensorRecord::rawAccX, "accelerometer x", -kMaxSensorReading, kMaxSensorReading},
+    {&SensorRecord::rawAccY, "accelerometer y", -kMaxSensorReading, kMaxSensorReading},
+    {&SensorRecord::rawAccZ, "accelerometer z", -kMaxSensorReading, kMaxSensorReading},
+    {&SensorRecord::rawMagX, "magnetometer x", -kMaxSensorReading, kMaxSensorReading},
+    {&SensorRecord::rawMagY, "magnetometer y", -kMaxSensorReading, kMaxSensorReading},
+    {&SensorRecord::rawMagZ, "magnetometer z", -kMaxSensorReading, kMaxSensorReading},
+    {&SensorRecord::rawDepth, "depth", kMinDepthMetres, kMaxDepthMetres}};
 
 // Channel c (kAccX ... kDepth) of t.
 float*& motionChannel(Track& t, int c) {
-  return t.*kMotionChannels[c].data;
+  return t.sensors.*kMotionChannels[c].data;
 }
 
 // One column of a text layout: where its values go (the channel's sink, or
@@ -170,7 +170,7 @@ bool repairMotionChannels(Track& t, int n, const char* fileName, const BadValueT
   // reported as refused, never as repaired (the record is released, so the
   // channels repaired before it do not matter).
   for (const MotionChannel& c : kMotionChannels) {
-    if (!fillFromNeighbours(t.*c.data, n)) {
+    if (!fillFromNeighbours(t.sensors.*c.data, n)) {
       tally.report(stderr, fileName, "the record is refused", place);
       std::fprintf(stderr, "%s: no usable %s value; the record is refused\n",
                    shownText(fileName).c_str(), c.what);
@@ -223,12 +223,12 @@ void releaseChannel(float*& channel) {
 // its number-reading loop registers (about 1 % more instructions per row).
 [[gnu::noinline]] void freshMotionChannels(Track& t, int n, bool unread = false) {
   for (const MotionChannel& c : kMotionChannels)
-    unread ? unreadChannel(t.*c.data, n) : freshChannel(t.*c.data, n);
+    unread ? unreadChannel(t.sensors.*c.data, n) : freshChannel(t.sensors.*c.data, n);
 }
 
 // Releases the seven motion and depth channels (a refused record).
 void releaseMotionChannels(Track& t) {
-  for (const MotionChannel& c : kMotionChannels) releaseChannel(t.*c.data);
+  for (const MotionChannel& c : kMotionChannels) releaseChannel(t.sensors.*c.data);
 }
 
 // Ends the seven motion and depth channels after their first n values: reports
@@ -259,7 +259,7 @@ int finishMotionChannels(Track& t, MotionSinks& sinks, int n, const char* fileNa
                    shownText(fileName).c_str(),
                    kMotionChannels[refused].what);
     }
-    for (const MotionChannel& c : kMotionChannels) releaseChannel(t.*c.data);
+    for (const MotionChannel& c : kMotionChannels) releaseChannel(t.sensors.*c.data);
     return -1;
   }
   tally.report(stderr, fileName, kRepairAction, place);
@@ -285,7 +285,7 @@ int decimate(float*& channel, int n, int k) {
 // returns the decimated count (the same for every channel).
 [[gnu::noinline]] int decimateMotionChannels(Track& t, int n, int k) {
   int m = 0;
-  for (const MotionChannel& c : kMotionChannels) m = decimate(t.*c.data, n, k);
+  for (const MotionChannel& c : kMotionChannels) m = decimate(t.sensors.*c.data, n, k);
   return m;
 }
 
@@ -387,13 +387,13 @@ int readCount(TokenReader& in, const char* fileName) {
 
 void Track::loadRawTagData(const char* name, int fileNumber, int& count, int layout) {
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) tagToAnimal[r][c] = (r == c) ? 1.0f : 0.0f;
-  animalFrameRecord = false;
-  archiveTagOn = -1;
-  archiveFixHours.clear();
-  archiveFixLat.clear();
-  archiveFixLon.clear();
-  archiveFixSource.clear();
+    for (int c = 0; c < 3; ++c) frame.tagToAnimal[r][c] = (r == c) ? 1.0f : 0.0f;
+  sensors.animalFrameRecord = false;
+  archive.archiveTagOn = -1;
+  archive.archiveFixHours.clear();
+  archive.archiveFixLat.clear();
+  archive.archiveFixLon.clear();
+  archive.archiveFixSource.clear();
 
   count = 0;
   if (layout == RAW_BINARY_DTAG) count = loadBinaryRaw(name);
@@ -411,36 +411,36 @@ void Track::loadRawTagData(const char* name, int fileNumber, int& count, int lay
   // Every value of x, y, z, dynAccel and the four reference series is
   // written below before any is read: they are not zeroed first.
   allocTrackMem(count, true);
-  delete[] accelUnit;
-  delete[] magUnit;
-  delete[] eastRef;
-  delete[] northRef;
-  accelUnit = new float[count][3];
-  magUnit = new float[count][3];
-  eastRef = new float[count][3];
-  northRef = new float[count][3];
+  delete[] sensors.accelUnit;
+  delete[] sensors.magUnit;
+  delete[] sensors.eastRef;
+  delete[] sensors.northRef;
+  sensors.accelUnit = new float[count][3];
+  sensors.magUnit = new float[count][3];
+  sensors.eastRef = new float[count][3];
+  sensors.northRef = new float[count][3];
 
   for (int i = 0; i < count; ++i) {
-    const float a[3] = {rawAccX[i], rawAccY[i], rawAccZ[i]};
-    const float m[3] = {rawMagX[i], rawMagY[i], rawMagZ[i]};
+    const float a[3] = {sensors.rawAccX[i], sensors.rawAccY[i], sensors.rawAccZ[i]};
+    const float m[3] = {sensors.rawMagX[i], sensors.rawMagY[i], sensors.rawMagZ[i]};
     const float aLen = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
     const float mLen = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
     dynAccel[i] = aLen;
     // A zero reading (a sample the file did not hold) gives a zero unit vector.
     for (int c = 0; c < 3; ++c) {
-      accelUnit[i][c] = aLen > 0.0f ? a[c] / aLen : 0.0f;
-      magUnit[i][c] = mLen > 0.0f ? m[c] / mLen : 0.0f;
+      sensors.accelUnit[i][c] = aLen > 0.0f ? a[c] / aLen : 0.0f;
+      sensors.magUnit[i][c] = mLen > 0.0f ? m[c] / mLen : 0.0f;
     }
     // East is unit(A x M) and north -unit(A x east): with the left-handed
     // component triad of the tag channels these are the magnetic east and
     // north directions in tag coordinates.
-    TwMatrix::crossProd(a, m, eastRef[i]);
+    TwMatrix::crossProd(a, m, sensors.eastRef[i]);
     float an[3];
-    TwMatrix::crossProd(a, eastRef[i], an);
-    for (int c = 0; c < 3; ++c) northRef[i][c] = -an[c];
+    TwMatrix::crossProd(a, sensors.eastRef[i], an);
+    for (int c = 0; c < 3; ++c) sensors.northRef[i][c] = -an[c];
   }
 
-  avgMagAngle = calcAverageMagAngle(400, count / 2);
+  sensors.avgMagAngle = calcAverageMagAngle(400, count / 2);
   std::fprintf(stderr, "CALC AVERAGE MAG");
 
   double sum = 0.0;
@@ -473,16 +473,16 @@ void Track::loadRawTagData(const char* name, int fileNumber, int& count, int lay
   for (int j = 0; j < count; ++j) {
     x[j] = j * sampleInterval;
     y[j] = 0.0f;
-    z[j] = -rawDepth[j];
-    if (rawDepth[j] > deepest) deepest = rawDepth[j];
+    z[j] = -sensors.rawDepth[j];
+    if (sensors.rawDepth[j] > deepest) deepest = sensors.rawDepth[j];
   }
-  gravityDir[0] = 0.0f;
-  gravityDir[1] = 0.0f;
-  gravityDir[2] = 1.0f;
+  frame.gravityDir[0] = 0.0f;
+  frame.gravityDir[1] = 0.0f;
+  frame.gravityDir[2] = 1.0f;
   gui->track.bottomZ = -deepest;
   std::fprintf(stderr, "MAX DEPTH %g\n", deepest);
-  tagAzimuth = 0.0f;
-  tagAzimuthReported = 0.0f;
+  frame.tagAzimuth = 0.0f;
+  frame.tagAzimuthReported = 0.0f;
 }
 
 // ---- binary DTAG -------------------------------------------------------------
@@ -507,17 +507,17 @@ bool Track::loadCal(const char* fileName) {
   constexpr const char* kDepth = "depth";
   const Token tokens[] = {
       {nullptr, kAcc, -1, nullptr},         {nullptr, kAcc, -1, nullptr},
-      {&accCal[0][0], kAcc, 0, "gain"},     {&accCal[0][1], kAcc, 0, "offset"},
-      {&accCal[1][0], kAcc, 1, "gain"},     {&accCal[1][1], kAcc, 1, "offset"},
-      {&accCal[2][0], kAcc, 2, "gain"},     {&accCal[2][1], kAcc, 2, "offset"},
+      {&sensors.accCal[0][0], kAcc, 0, "gain"},     {&sensors.accCal[0][1], kAcc, 0, "offset"},
+      {&sensors.accCal[1][0], kAcc, 1, "gain"},     {&sensors.accCal[1][1], kAcc, 1, "offset"},
+      {&sensors.accCal[2][0], kAcc, 2, "gain"},     {&sensors.accCal[2][1], kAcc, 2, "offset"},
       {nullptr, kMag, -1, nullptr},
-      {&magCal[0][0], kMag, 0, "gain"},     {&magCal[0][1], kMag, 0, "offset"},
-      {&magCal[1][0], kMag, 1, "gain"},     {&magCal[1][1], kMag, 1, "offset"},
-      {&magCal[2][0], kMag, 2, "gain"},     {&magCal[2][1], kMag, 2, "offset"},
+      {&sensors.magCal[0][0], kMag, 0, "gain"},     {&sensors.magCal[0][1], kMag, 0, "offset"},
+      {&sensors.magCal[1][0], kMag, 1, "gain"},     {&sensors.magCal[1][1], kMag, 1, "offset"},
+      {&sensors.magCal[2][0], kMag, 2, "gain"},     {&sensors.magCal[2][1], kMag, 2, "offset"},
       {nullptr, kDepth, -1, nullptr},
-      {&pressCoef[0], kDepth, -1, "coefficient c2"},
-      {&pressCoef[1], kDepth, -1, "coefficient c1"},
-      {&pressCoef[2], kDepth, -1, "coefficient c0"}};
+      {&sensors.pressCoef[0], kDepth, -1, "coefficient c2"},
+      {&sensors.pressCoef[1], kDepth, -1, "coefficient c1"},
+      {&sensors.pressCoef[2], kDepth, -1, "coefficient c0"}};
   constexpr int nTokens = sizeof tokens / sizeof tokens[0];
 
   // The values are taken only when every one of them is there and finite.
@@ -572,7 +572,7 @@ bool Track::loadCal(const char* fileName) {
   }
   for (int i = 0; i < nTokens; ++i)
     if (tokens[i].value != nullptr) *tokens[i].value = values[i];
-  std::fprintf(stderr, "DEP  %g\n", pressCoef[0]);
+  std::fprintf(stderr, "DEP  %g\n", sensors.pressCoef[0]);
   return true;
 }
 
@@ -625,27 +625,27 @@ int Track::loadBinaryRaw(const char* fileName) {
     std::fclose(f);
     return 0;
   }
-  tagNumber = number;
-  std::fprintf(stderr, "TAG %s %d\n", shownText(word).c_str(), tagNumber);
+  sensors.tagNumber = number;
+  std::fprintf(stderr, "TAG %s %d\n", shownText(word).c_str(), sensors.tagNumber);
 
   char calName[kComposeSize];
-  std::snprintf(calName, sizeof calName, "DTAG%d.txt", tagNumber);
+  std::snprintf(calName, sizeof calName, "DTAG%d.txt", sensors.tagNumber);
   std::fprintf(stderr, "CALFILE %s\n", calName);
   if (!loadCal(calName)) {
     std::fclose(f);
     return 0;
   }
-  startTime = tagNumber;  // the same second token, read as a double
-  std::fprintf(stderr, "Start Time%g\n", startTime);
+  sensors.startTime = sensors.tagNumber;  // the same second token, read as a double
+  std::fprintf(stderr, "Start Time%g\n", sensors.startTime);
 
   long long records = (length - (headerLength + 1)) / kDtagRecordBytes;
   if (records < 0) records = 0;
   if (records > INT_MAX) records = INT_MAX;
-  rawRecordCount = static_cast<int>(records);
-  std::fprintf(stderr, "NREC  %d\n", rawRecordCount);
+  sensors.rawRecordCount = static_cast<int>(records);
+  std::fprintf(stderr, "NREC  %d\n", sensors.rawRecordCount);
   std::fprintf(stderr, "Header %s\n\n", shownText(header).c_str());
 
-  const int n = rawRecordCount;
+  const int n = sensors.rawRecordCount;
   const int k = gui->record.rawSmooth;
   // Each channel is checked, repaired and decimated block by block; each keeps
   // its own tally, taken together in channel order for the report.
@@ -654,12 +654,12 @@ int Track::loadBinaryRaw(const char* fileName) {
   BadValueTally tallies[kMotionChannelCount];
   float accGain[3], accOff[3], magGain[3], magOff[3];
   for (int c = 0; c < 3; ++c) {
-    accGain[c] = accCal[c][0];
-    accOff[c] = accCal[c][1];
-    magGain[c] = magCal[c][0] / 53.0f;
-    magOff[c] = magCal[c][1] / 53.0f;
+    accGain[c] = sensors.accCal[c][0];
+    accOff[c] = sensors.accCal[c][1];
+    magGain[c] = sensors.magCal[c][0] / 53.0f;
+    magOff[c] = sensors.magCal[c][1] / 53.0f;
   }
-  const double c2 = pressCoef[0], c1 = pressCoef[1], c0 = pressCoef[2];
+  const double c2 = sensors.pressCoef[0], c1 = sensors.pressCoef[1], c0 = sensors.pressCoef[2];
 
   constexpr int kChunk = 8192;  // records per block read
   float* values = new float[static_cast<size_t>(kChunk) * (kMotionChannelCount + 1)];
@@ -720,8 +720,8 @@ int Track::loadBinaryRaw(const char* fileName) {
   const int m = finishMotionChannels(*this, sinks, n, fileName, tally, "record");
   float* decimatedTemp = nullptr;
   const int mTemp = temp.finish(n, decimatedTemp);
-  delete[] rawTemp;
-  rawTemp = m < 0 ? nullptr : decimatedTemp;
+  delete[] sensors.rawTemp;
+  sensors.rawTemp = m < 0 ? nullptr : decimatedTemp;
   if (m < 0) {
     delete[] decimatedTemp;
     return 0;
@@ -906,8 +906,8 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
   count = shortest;
   // J and Y are negated after decimation.
   for (int i = 0; i < count; ++i) {
-    rawAccY[i] = -rawAccY[i];
-    rawMagY[i] = -rawMagY[i];
+    sensors.rawAccY[i] = -sensors.rawAccY[i];
+    sensors.rawMagY[i] = -sensors.rawMagY[i];
   }
   return count;
 }
@@ -1074,7 +1074,7 @@ int Track::loadBinaryPRHfile(const char* fileName) {
   const int n = static_cast<int>(blocks);
   std::fprintf(stderr, "RecordSize %d\n\n", n);
   freshMotionChannels(*this, n);
-  freshChannel(rawTemp, n);
+  freshChannel(sensors.rawTemp, n);
 
   // Little-endian 8-byte reals; a block the file does not hold stays 0.
   unsigned char* buf = new unsigned char[static_cast<size_t>(n > 0 ? n : 1) * 8];
@@ -1090,26 +1090,26 @@ int Track::loadBinaryPRHfile(const char* fileName) {
   };
   auto skipBytes = [&](long long count) { fseeko(f, static_cast<off_t>(count), SEEK_CUR); };
   skipBytes(160 + 80);
-  readBlock(rawDepth);
+  readBlock(sensors.rawDepth);
   skipBytes(64);
   skipBytes(8LL * n);
   skipBytes(64);
   skipBytes(8LL * n);
   skipBytes(64);
-  readBlock(rawAccX);
+  readBlock(sensors.rawAccX);
   skipBytes(8);
-  readBlock(rawAccY);
+  readBlock(sensors.rawAccY);
   skipBytes(8);
-  readBlock(rawAccZ);
+  readBlock(sensors.rawAccZ);
   skipBytes(64);
-  readBlock(rawMagX);
+  readBlock(sensors.rawMagX);
   skipBytes(8);
-  readBlock(rawMagY);
+  readBlock(sensors.rawMagY);
   skipBytes(8);
-  readBlock(rawMagZ);
+  readBlock(sensors.rawMagZ);
   delete[] buf;
   std::fclose(f);
 
   decimateMotionChannels(*this, n, gui->record.rawSmooth);
-  return decimate(rawTemp, n, gui->record.rawSmooth);
+  return decimate(sensors.rawTemp, n, gui->record.rawSmooth);
 }

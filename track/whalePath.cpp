@@ -215,11 +215,11 @@ void whalePath::loadDataSet(const ConfigResult& config) {
 void whalePath::applyRecordFrame(int recordFrame) {
   if (recordFrame == RECORD_FRAME_UNSET) return;
   // Only a raw record has sensor axes to take as the animal's.
-  if (data.track == nullptr || data.track->accelUnit == nullptr) {
+  if (data.track == nullptr || data.track->sensors.accelUnit == nullptr) {
     std::fprintf(stderr, "FRAME ignored: the data set is not a raw record\n");
     return;
   }
-  data.track->animalFrameRecord = recordFrame == RECORD_FRAME_ANIMAL;
+  data.track->sensors.animalFrameRecord = recordFrame == RECORD_FRAME_ANIMAL;
 }
 
 bool whalePath::tryLoadDataSet(const ConfigResult& config) {
@@ -268,10 +268,10 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
       if (config.hasFixFile) {
         georef.fixes->Load(config.fixFileName, data.nSamples > 0 ? data.nSamples : -1);
         gui->contents.fixesLoaded = true;
-      } else if (!data.track->archiveFixHours.empty()) {
-        georef.fixes->loadPositions(data.track->archiveFixSource.c_str(), data.track->archiveFixHours.data(),
-                             data.track->archiveFixLat.data(), data.track->archiveFixLon.data(),
-                             static_cast<int>(data.track->archiveFixHours.size()),
+      } else if (!data.track->archive.archiveFixHours.empty()) {
+        georef.fixes->loadPositions(data.track->archive.archiveFixSource.c_str(), data.track->archive.archiveFixHours.data(),
+                             data.track->archive.archiveFixLat.data(), data.track->archive.archiveFixLon.data(),
+                             static_cast<int>(data.track->archive.archiveFixHours.size()),
                              data.nSamples > 0 ? data.nSamples : -1);
         gui->contents.fixesLoaded = true;
       }
@@ -315,16 +315,16 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
 void whalePath::useArchiveStatements(const ConfigResult& config) {
   // The tag-on an archive gave is the run's, as if tagon_hms had said it (a
   // reload configuration writes it).
-  if (data.track->archiveTagOn >= 0) {
-    data.tagOnH = data.track->archiveTagOn / 3600;
-    data.tagOnM = (data.track->archiveTagOn / 60) % 60;
-    data.tagOnS = data.track->archiveTagOn % 60;
+  if (data.track->archive.archiveTagOn >= 0) {
+    data.tagOnH = data.track->archive.archiveTagOn / 3600;
+    data.tagOnM = (data.track->archive.archiveTagOn / 60) % 60;
+    data.tagOnS = data.track->archive.archiveTagOn % 60;
     setTagOn(data.tagOnH, data.tagOnM, data.tagOnS);
   }
-  if (config.hasFixFile && !data.track->archiveFixHours.empty())
+  if (config.hasFixFile && !data.track->archive.archiveFixHours.empty())
     std::fprintf(stderr, "FIXES FROM fix_file %s, not the %zu positions of %s\n",
-                 shownText(config.fixFileName).c_str(), data.track->archiveFixHours.size(),
-                 data.track->archiveFixSource.c_str());
+                 shownText(config.fixFileName).c_str(), data.track->archive.archiveFixHours.size(),
+                 data.track->archive.archiveFixSource.c_str());
 }
 
 void whalePath::buildStartupObjects(const ConfigResult& config) {

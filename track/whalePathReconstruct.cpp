@@ -29,12 +29,12 @@ void runSpeedModel(whalePath& wp) {
 // True when track 1 has the raw references and a calibrated tag frame;
 // otherwise says why on standard error.
 bool rebuildPossible(const whalePath& wp) {
-  if (wp.data.track == nullptr || wp.data.track->accelUnit == nullptr || wp.data.track->eastRef == nullptr ||
-      wp.data.track->northRef == nullptr) {
+  if (wp.data.track == nullptr || wp.data.track->sensors.accelUnit == nullptr || wp.data.track->sensors.eastRef == nullptr ||
+      wp.data.track->sensors.northRef == nullptr) {
     std::fprintf(stderr, "NO RAW SENSOR DATA\n");
     return false;
   }
-  if (!wp.data.track->frameCalibrated) {
+  if (!wp.data.track->frame.frameCalibrated) {
     std::fprintf(stderr, "CALIBRATE TAG FIRST\n");
     return false;
   }
@@ -43,7 +43,7 @@ bool rebuildPossible(const whalePath& wp) {
 
 // Sets the tag azimuth of track 1 (degrees, reduced) and its frame rows.
 void setAzimuth(Track& t, double deg) {
-  t.tagAzimuth = static_cast<float>(reducedDegrees(deg));
+  t.frame.tagAzimuth = static_cast<float>(reducedDegrees(deg));
   t.anteriorRot();
 }
 
@@ -55,8 +55,8 @@ double shownAzimuth(float deg) {
 
 // Prints the TAG AZIMUTH line of track 1's azimuth now (reduced, one decimal).
 void printAzimuth(Track& t, const char* how) {
-  std::fprintf(stderr, "TAG AZIMUTH %.1f deg (%s)\n", shownAzimuth(t.tagAzimuth), how);
-  t.tagAzimuthReported = t.tagAzimuth;
+  std::fprintf(stderr, "TAG AZIMUTH %.1f deg (%s)\n", shownAzimuth(t.frame.tagAzimuth), how);
+  t.frame.tagAzimuthReported = t.frame.tagAzimuth;
 }
 
 // The tag azimuth a new calibration of track 1 starts with. A record in the
@@ -68,7 +68,7 @@ void printAzimuth(Track& t, const char* how) {
 void azimuthAtCalibration(whalePath& wp) {
   Track& t = *wp.data.track;
   const bool first = wp.calibration.tagCalibrations == 0;
-  if (t.animalFrameRecord) {
+  if (t.sensors.animalFrameRecord) {
     float pitch = 0.0f, roll = 0.0f;
     t.stretchAttitude(&pitch, &roll);
     if (std::fabs(pitch) > kLevelStretchLimitDeg || std::fabs(roll) > kLevelStretchLimitDeg) {
@@ -81,7 +81,7 @@ void azimuthAtCalibration(whalePath& wp) {
   }
   if (first && wp.calibration.configAzimuthGiven) {
     setAzimuth(t, wp.calibration.configAzimuth);
-    if (t.animalFrameRecord) {
+    if (t.sensors.animalFrameRecord) {
       char how[96];
       std::snprintf(how, sizeof how, "configuration; the record's x axis gives %.1f",
                     shownAzimuth(t.recordForwardAzimuth()));
@@ -89,7 +89,7 @@ void azimuthAtCalibration(whalePath& wp) {
     } else {
       printAzimuth(t, "configuration");
     }
-  } else if (t.animalFrameRecord) {
+  } else if (t.sensors.animalFrameRecord) {
     setAzimuth(t, t.recordForwardAzimuth());
     printAzimuth(t, "computed: the record's x axis forward");
   }
@@ -131,7 +131,7 @@ bool whalePath::typeTagAzimuth(const char* text) {
   if (check != NumberCheck::Good) {
     std::fprintf(stderr, "TAG AZIMUTH REFUSED : '%s' is %s; the azimuth stays %.1f deg\n",
                  shownText(given, 40).c_str(), numberCheckText(check),
-                 shownAzimuth(data.track->tagAzimuth));
+                 shownAzimuth(data.track->frame.tagAzimuth));
     return false;
   }
   setAzimuth(*data.track, deg);
@@ -145,23 +145,23 @@ bool whalePath::typeTagAzimuth(const char* text) {
 }
 
 void whalePath::reportTagAzimuth(const char* how) {
-  if (data.track == nullptr || !data.track->frameCalibrated) return;
-  if (data.track->tagAzimuth == data.track->tagAzimuthReported) return;
+  if (data.track == nullptr || !data.track->frame.frameCalibrated) return;
+  if (data.track->frame.tagAzimuth == data.track->frame.tagAzimuthReported) return;
   printAzimuth(*data.track, how);
 }
 
 void whalePath::tagAzimuthText(char* buf, int size) const {
   if (buf == nullptr || size <= 0) return;
-  if (data.track == nullptr || !data.track->frameCalibrated) {
+  if (data.track == nullptr || !data.track->frame.frameCalibrated) {
     std::snprintf(buf, static_cast<size_t>(size), "not calibrated");
   } else {
-    std::snprintf(buf, static_cast<size_t>(size), "%.1f deg", shownAzimuth(data.track->tagAzimuth));
+    std::snprintf(buf, static_cast<size_t>(size), "%.1f deg", shownAzimuth(data.track->frame.tagAzimuth));
   }
 }
 
 void whalePath::rotateTag(float step) {
   if (gui->track.dataState != DATA_CALIBRATED || data.track == nullptr) return;
-  data.track->tagAzimuth += step;  // degrees about the animal's vertical axis
+  data.track->frame.tagAzimuth += step;  // degrees about the animal's vertical axis
   data.track->anteriorRot();       // the track itself waits for a rebuild
 }
 

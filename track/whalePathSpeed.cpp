@@ -16,11 +16,11 @@ constexpr int kFitPasses = 15;
 
 void whalePath::Optimize() {
   if (data.track == nullptr || gui == nullptr) return;
-  if (data.track->accelUnit == nullptr || data.track->eastRef == nullptr || data.track->northRef == nullptr) {
+  if (data.track->sensors.accelUnit == nullptr || data.track->sensors.eastRef == nullptr || data.track->sensors.northRef == nullptr) {
     fputs("NO RAW SENSOR DATA\n", stderr);
     return;
   }
-  if (!data.track->frameCalibrated) {
+  if (!data.track->frame.frameCalibrated) {
     fputs("CALIBRATE TAG FIRST\n", stderr);
     return;
   }

@@ -145,7 +145,7 @@ void whalePath::loadFrameData(const char* fileName, Track* trk, int& count) {
 }
 
 void whalePath::writeFrameTrack() {
-  if (data.track != nullptr && data.track->accelUnit != nullptr && !data.track->frameCalibrated) {
+  if (data.track != nullptr && data.track->sensors.accelUnit != nullptr && !data.track->frame.frameCalibrated) {
     // A raw record before its first calibration has no axes yet: its track
     // would replace a good saved one with one that cannot be loaded. Nothing
     // is written, and the program goes back to calibrating, so that the

@@ -301,9 +301,9 @@ TEST_F(AnalysisOutputsTest, AllSideRollStatsTables) {
   EXPECT_NE(log.find("270   1\n"), std::string::npos);
 
   // Episode samples turn red; the upside-down run does not.
-  EXPECT_FLOAT_EQ(t->sampleColour[25][0], 1.0f);
-  EXPECT_FLOAT_EQ(t->sampleColour[25][1], 0.0f);
-  EXPECT_FLOAT_EQ(t->sampleColour[55][1], 0.8f);
+  EXPECT_FLOAT_EQ(t->ribbon.sampleColour[25][0], 1.0f);
+  EXPECT_FLOAT_EQ(t->ribbon.sampleColour[25][1], 0.0f);
+  EXPECT_FLOAT_EQ(t->ribbon.sampleColour[55][1], 0.8f);
 }
 
 // ---- sample-file lines -----------------------------------------------------------

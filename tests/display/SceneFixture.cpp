@@ -25,12 +25,12 @@ void makeStraightTrack(Track& trk, int n, float spacing, float z0) {
     set3(trk.dorsal[i], 0.0f, 0.0f, 1.0f);
     set3(trk.ventral[i], 0.0f, 0.0f, -1.0f);
     set3(trk.lateral[i], 1.0f, 0.0f, 0.0f);
-    set3(trk.ribbonTop1[i], kFixtureHalfWidth, y, z0);
-    set3(trk.ribbonTop2[i], -kFixtureHalfWidth, y, z0);
-    set3(trk.ribbonBottom1[i], kFixtureHalfWidth, y, z0 - kFixtureBoxDepth);
-    set3(trk.ribbonBottom2[i], -kFixtureHalfWidth, y, z0 - kFixtureBoxDepth);
-    set3(trk.sampleColour[i], kFixtureColour[0], kFixtureColour[1], kFixtureColour[2]);
-    set3(trk.flukePoint[i], 0.0f, y, z0 + kFixtureFinHeight);
-    set3(trk.flukeColour[i], 1.0f, 0.5f, 0.0f);
+    set3(trk.ribbon.ribbonTop1[i], kFixtureHalfWidth, y, z0);
+    set3(trk.ribbon.ribbonTop2[i], -kFixtureHalfWidth, y, z0);
+    set3(trk.ribbon.ribbonBottom1[i], kFixtureHalfWidth, y, z0 - kFixtureBoxDepth);
+    set3(trk.ribbon.ribbonBottom2[i], -kFixtureHalfWidth, y, z0 - kFixtureBoxDepth);
+    set3(trk.ribbon.sampleColour[i], kFixtureColour[0], kFixtureColour[1], kFixtureColour[2]);
+    set3(trk.ribbon.flukePoint[i], 0.0f, y, z0 + kFixtureFinHeight);
+    set3(trk.ribbon.flukeColour[i], 1.0f, 0.5f, 0.0f);
   }
 }

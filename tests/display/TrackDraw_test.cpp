@@ -242,12 +242,12 @@ void set3(float* v, float a, float b, float c) {
 
 TEST_F(TrackDrawTest, TagAxesAreDrawnInTheTurnedFrame) {
   makeStraightTrack(*track, 10);
-  track->accelUnit = new float[10][3]();
-  track->magUnit = new float[10][3]();
-  track->eastRef = new float[10][3]();
-  track->northRef = new float[10][3]();
-  for (int r = 0; r < 3; ++r) set3(track->tagToAnimal[r], r == 0, r == 1, r == 2);
-  set3(track->magUnit[4], 0.0f, 1.0f, 0.0f);
+  track->sensors.accelUnit = new float[10][3]();
+  track->sensors.magUnit = new float[10][3]();
+  track->sensors.eastRef = new float[10][3]();
+  track->sensors.northRef = new float[10][3]();
+  for (int r = 0; r < 3; ++r) set3(track->frame.tagToAnimal[r], r == 0, r == 1, r == 2);
+  set3(track->sensors.magUnit[4], 0.0f, 1.0f, 0.0f);
 
   WorldBox box;
   box.x0 = box.y0 = box.z0 = -30.0;
@@ -263,9 +263,9 @@ TEST_F(TrackDrawTest, TagAxesAreDrawnInTheTurnedFrame) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    set3(track->eastRef[4], k.east[0], k.east[1], k.east[2]);
-    set3(track->northRef[4], k.north[0], k.north[1], k.north[2]);
-    set3(track->accelUnit[4], 0.0f, 0.0f, 1.0f);
+    set3(track->sensors.eastRef[4], k.east[0], k.east[1], k.east[2]);
+    set3(track->sensors.northRef[4], k.north[0], k.north[1], k.north[2]);
+    set3(track->sensors.accelUnit[4], 0.0f, 0.0f, 1.0f);
     GlFeedback fb(box);
     track->DrawTransformedTag(4);
     ASSERT_TRUE(fb.finish());
@@ -285,11 +285,11 @@ TEST_F(TrackDrawTest, TagAxesAreDrawnInTheTurnedFrame) {
   track->DrawTransformedTag(-1);
   ASSERT_TRUE(fb.finish());
   EXPECT_TRUE(fb.prims.empty());
-  delete[] track->accelUnit;
-  delete[] track->magUnit;
-  delete[] track->eastRef;
-  delete[] track->northRef;
-  track->accelUnit = track->magUnit = track->eastRef = track->northRef = nullptr;
+  delete[] track->sensors.accelUnit;
+  delete[] track->sensors.magUnit;
+  delete[] track->sensors.eastRef;
+  delete[] track->sensors.northRef;
+  track->sensors.accelUnit = track->sensors.magUnit = track->sensors.eastRef = track->sensors.northRef = nullptr;
 }
 
 namespace {
@@ -309,14 +309,14 @@ void makeHelix(Track& t, int n) {
     set3(t.ventral[i], 0.0f, 0.0f, -1.0f);
     for (int k = 0; k < 3; ++k) {
       const float p[3] = {t.x[i], t.y[i], t.z[i]};
-      t.ribbonTop1[i][k] = p[k] + 0.5f * t.lateral[i][k];
-      t.ribbonTop2[i][k] = p[k] - 0.5f * t.lateral[i][k];
-      t.flukePoint[i][k] = p[k] + 1.5f * t.dorsal[i][k];
+      t.ribbon.ribbonTop1[i][k] = p[k] + 0.5f * t.lateral[i][k];
+      t.ribbon.ribbonTop2[i][k] = p[k] - 0.5f * t.lateral[i][k];
+      t.ribbon.flukePoint[i][k] = p[k] + 1.5f * t.dorsal[i][k];
     }
-    set3(t.ribbonBottom1[i], t.ribbonTop1[i][0], t.ribbonTop1[i][1], t.ribbonTop1[i][2] - 0.3f);
-    set3(t.ribbonBottom2[i], t.ribbonTop2[i][0], t.ribbonTop2[i][1], t.ribbonTop2[i][2] - 0.3f);
-    set3(t.sampleColour[i], (i % 7) / 7.0f, (i % 11) / 11.0f, (i % 13) / 13.0f);
-    set3(t.flukeColour[i], (i % 2) ? 1.0f : 0.0f, 0.5f, 0.0f);
+    set3(t.ribbon.ribbonBottom1[i], t.ribbon.ribbonTop1[i][0], t.ribbon.ribbonTop1[i][1], t.ribbon.ribbonTop1[i][2] - 0.3f);
+    set3(t.ribbon.ribbonBottom2[i], t.ribbon.ribbonTop2[i][0], t.ribbon.ribbonTop2[i][1], t.ribbon.ribbonTop2[i][2] - 0.3f);
+    set3(t.ribbon.sampleColour[i], (i % 7) / 7.0f, (i % 11) / 11.0f, (i % 13) / 13.0f);
+    set3(t.ribbon.flukeColour[i], (i % 2) ? 1.0f : 0.0f, 0.5f, 0.0f);
   }
 }
 
@@ -326,17 +326,17 @@ void referenceBox(Track& t, int first, int end, int s0, int s1, bool fin) {
   for (int half = 0; half < 2; ++half) {
     glBegin(GL_QUAD_STRIP);
     for (int i = first; i < end; ++i) {
-      glColor3fv((i & 1) ? t.sampleColour[i] : grey);
+      glColor3fv((i & 1) ? t.ribbon.sampleColour[i] : grey);
       glNormal3fv(t.dorsal[i]);
-      if (half == 0) glVertex3fv(t.ribbonTop1[i]);
+      if (half == 0) glVertex3fv(t.ribbon.ribbonTop1[i]);
       glVertex3f(t.x[i + 1], t.y[i + 1], t.z[i + 1]);
-      if (half == 1) glVertex3fv(t.ribbonTop2[i]);
+      if (half == 1) glVertex3fv(t.ribbon.ribbonTop2[i]);
     }
     glEnd();
   }
-  float(*sides[3][3])[3] = {{t.ribbonBottom1, t.ribbonBottom2, t.ventral},
-                            {t.ribbonTop1, t.ribbonBottom1, t.lateral},
-                            {t.ribbonTop2, t.ribbonBottom2, t.lateral}};
+  float(*sides[3][3])[3] = {{t.ribbon.ribbonBottom1, t.ribbon.ribbonBottom2, t.ventral},
+                            {t.ribbon.ribbonTop1, t.ribbon.ribbonBottom1, t.lateral},
+                            {t.ribbon.ribbonTop2, t.ribbon.ribbonBottom2, t.lateral}};
   for (auto& f : sides) {
     glBegin(GL_QUAD_STRIP);
     for (int i = s0; i < s1; ++i) {
@@ -353,8 +353,8 @@ void referenceBox(Track& t, int first, int end, int s0, int s1, bool fin) {
     glColor3f(0.2f, 0.2f, 0.2f);
     glNormal3fv(t.lateral[i]);
     glVertex3f(t.x[i], t.y[i], t.z[i]);
-    glColor3fv(t.flukeColour[i]);
-    glVertex3fv(t.flukePoint[i]);
+    glColor3fv(t.ribbon.flukeColour[i]);
+    glVertex3fv(t.ribbon.flukePoint[i]);
   }
   glEnd();
 }

@@ -353,10 +353,10 @@ TEST_F(SceneTest, PictureOfAStraightTrack) {
     SCOPED_TRACE(k.what);
     useStraightTrack(n);
     for (int i = 0; i < n; ++i) {
-      wp->data.track->ribbonTop1[i][0] = 3.0f;
-      wp->data.track->ribbonTop2[i][0] = -3.0f;
-      wp->data.track->ribbonBottom1[i][0] = 3.0f;
-      wp->data.track->ribbonBottom2[i][0] = -3.0f;
+      wp->data.track->ribbon.ribbonTop1[i][0] = 3.0f;
+      wp->data.track->ribbon.ribbonTop2[i][0] = -3.0f;
+      wp->data.track->ribbon.ribbonBottom1[i][0] = 3.0f;
+      wp->data.track->ribbon.ribbonBottom2[i][0] = -3.0f;
     }
     gui.track.dataState = k.dataState;
     glTestResetState();

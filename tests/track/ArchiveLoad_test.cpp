@@ -73,10 +73,10 @@ double largestDifference(const Track& a, int na, const Track& b, int offset,
     const int j = i + offset;
     const auto note = [&worst](double d) { worst = std::max(worst, std::fabs(d)); };
     for (int c = 0; c < 3; ++c) {
-      note(a.accelUnit[i][c] - b.accelUnit[j][c]);
-      note(a.magUnit[i][c] - b.magUnit[j][c]);
-      note(a.eastRef[i][c] - b.eastRef[j][c]);
-      note(a.northRef[i][c] - b.northRef[j][c]);
+      note(a.sensors.accelUnit[i][c] - b.sensors.accelUnit[j][c]);
+      note(a.sensors.magUnit[i][c] - b.sensors.magUnit[j][c]);
+      note(a.sensors.eastRef[i][c] - b.sensors.eastRef[j][c]);
+      note(a.sensors.northRef[i][c] - b.sensors.northRef[j][c]);
     }
     // The dynamic acceleration is taken about the mean of the samples loaded:
     // a cut has a mean of its own.
@@ -214,7 +214,7 @@ TEST_F(ArchiveLoad, EveryConventionLoadsAsTheTextTwin) {
     ASSERT_EQ(count, twinCount - offset) << log;
     EXPECT_FLOAT_EQ(gui.record.rawSampleRate, 50.0f);
     EXPECT_LT(largestDifference(*t, count, *expected, offset, skip), 1e-4);
-    EXPECT_EQ(t->animalFrameRecord, std::string(c.frame) == "animal");
+    EXPECT_EQ(t->sensors.animalFrameRecord, std::string(c.frame) == "animal");
     EXPECT_EQ(has(log, "in the animal frame"), std::string(c.frame) == "animal") << log;
     if (c.unitLine != nullptr) {
       EXPECT_TRUE(has(log, c.unitLine)) << log;
@@ -639,7 +639,7 @@ TEST_F(ArchiveLoad, RealBeakedWhaleLoadsAsItsTextConversion) {
   ASSERT_EQ(count, textCount) << log;
   EXPECT_EQ(count, 5518);
   EXPECT_EQ(largestDifference(*archive, count, *text, 0), 0.0);
-  EXPECT_TRUE(archive->animalFrameRecord);
+  EXPECT_TRUE(archive->sensors.animalFrameRecord);
   EXPECT_TRUE(has(log, "tag-on 14:06:22 from dephist_device_datetime_start + udm_segment")) << log;
   EXPECT_FLOAT_EQ(gui.record.tagOnSec, 14 * 3600 + 6 * 60 + 22);
   EXPECT_TRUE(has(log, "variable A: its unit says \"m/s2\" but the values are in g")) << log;
@@ -724,7 +724,7 @@ TEST_F(ArchiveLoad, RealCatsFileGivesTheFilesOwnPitchAndRoll) {
     ASSERT_TRUE(t->SetGrav(best, best + window));
     // Forward is the file's x axis (the whale frame): the tag azimuth that
     // turns the calibration's horizontal axes onto it.
-    t->tagAzimuth = static_cast<float>(std::atan2(t->horizH[0], t->horizK[0]) * 180.0 / 3.14159265358979323846);
+    t->frame.tagAzimuth = static_cast<float>(std::atan2(t->frame.horizH[0], t->frame.horizK[0]) * 180.0 / 3.14159265358979323846);
     t->defineTrack(0, count);
     quiet.finish();
   }
@@ -891,14 +891,14 @@ TEST_F(ArchiveLoad, RealBeakedWhaleCalibratedLevelSwimsForward) {
   whalePath* wp = startWithConfig(&g, "raw_smooth 1\nspeed 1.5\ndeclination -5.6\n"
                                       "nc_file beaked_whale.nc\nend\n");
   ASSERT_EQ(wp->data.nSamples, 5518) << cap.finish();
-  ASSERT_TRUE(wp->data.track->animalFrameRecord);
+  ASSERT_TRUE(wp->data.track->sensors.animalFrameRecord);
   wp->section.setPoint = from;
   wp->playback.cursor = to;
   wp->setTagGrav();
   const std::string said = cap.finish();
   ASSERT_EQ(g.track.dataState, DATA_CALIBRATED) << said;
   const Track& t = *wp->data.track;
-  EXPECT_NEAR(circularDifference(t.tagAzimuth, stretch.heading), 0.0, 0.05);
+  EXPECT_NEAR(circularDifference(t.frame.tagAzimuth, stretch.heading), 0.0, 0.05);
   char line[80];
   std::snprintf(line, sizeof line, "TAG AZIMUTH %.1f deg (computed: the record's x axis forward)\n",
                 stretch.heading);

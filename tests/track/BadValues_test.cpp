@@ -47,7 +47,7 @@ class BadValues : public TempDirTest {
     int bad = 0;
     for (int i = 0; i < n; ++i) {
       for (int c = 0; c < 3; ++c) {
-        for (float v : {t.accelUnit[i][c], t.magUnit[i][c], t.eastRef[i][c], t.northRef[i][c]})
+        for (float v : {t.sensors.accelUnit[i][c], t.sensors.magUnit[i][c], t.sensors.eastRef[i][c], t.sensors.northRef[i][c]})
           bad += !std::isfinite(v);
       }
       bad += !std::isfinite(t.dynAccel[i]) + !std::isfinite(t.z[i]) + !std::isfinite(t.x[i]);

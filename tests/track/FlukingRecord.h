@@ -29,20 +29,20 @@ inline void build(GUIstruct& gui, Track& trk, int n) {
   gui.record.declination = 0.0f;
   trk.allocTrackMem(n);
   trk.sampleInterval = 1.0f / kSampleRate;
-  trk.accelUnit = new float[n][3]();
-  trk.eastRef = new float[n][3]();
-  trk.northRef = new float[n][3]();
-  trk.magUnit = new float[n][3]();
+  trk.sensors.accelUnit = new float[n][3]();
+  trk.sensors.eastRef = new float[n][3]();
+  trk.sensors.northRef = new float[n][3]();
+  trk.sensors.magUnit = new float[n][3]();
   const float g[3] = {0.0f, 0.0f, -1.0f};
   const float h[3] = {1.0f, 0.0f, 0.0f};
   const float k[3] = {0.0f, 1.0f, 0.0f};
   for (int c = 0; c < 3; ++c) {
-    trk.gravityDir[c] = g[c];
-    trk.horizH[c] = h[c];
-    trk.horizK[c] = k[c];
+    trk.frame.gravityDir[c] = g[c];
+    trk.frame.horizH[c] = h[c];
+    trk.frame.horizK[c] = k[c];
   }
-  trk.tagAzimuth = 0.0f;
-  trk.frameCalibrated = true;
+  trk.frame.tagAzimuth = 0.0f;
+  trk.frame.frameCalibrated = true;
   for (int i = 0; i < n; ++i) {
     const double t = i / static_cast<double>(kSampleRate);  // s
     const double headingDeg = 40.0 * std::sin(2.0 * kPi * t / 900.0);
@@ -56,7 +56,7 @@ inline void build(GUIstruct& gui, Track& trk, int n) {
     const double u[3] = {std::sin(hd) * std::sin(pd), std::cos(hd) * std::sin(pd), std::cos(pd)};
     for (int c = 0; c < 3; ++c) {
       // World east (c = 0), north (1) and up (2) in tag coordinates.
-      float* ref = c == 0 ? trk.eastRef[i] : c == 1 ? trk.northRef[i] : trk.accelUnit[i];
+      float* ref = c == 0 ? trk.sensors.eastRef[i] : c == 1 ? trk.sensors.northRef[i] : trk.sensors.accelUnit[i];
       ref[0] = static_cast<float>(s[c]);
       ref[1] = static_cast<float>(f[c]);
       ref[2] = static_cast<float>(u[c]);

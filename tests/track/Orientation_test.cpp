@@ -51,10 +51,10 @@ class OrientationTest : public ::testing::Test {
     track->allocTrackMem(n);
     testing::internal::GetCapturedStderr();
     if (raw) {
-      track->accelUnit = new float[n][3]();
-      track->magUnit = new float[n][3]();
-      track->eastRef = new float[n][3]();
-      track->northRef = new float[n][3]();
+      track->sensors.accelUnit = new float[n][3]();
+      track->sensors.magUnit = new float[n][3]();
+      track->sensors.eastRef = new float[n][3]();
+      track->sensors.northRef = new float[n][3]();
     }
     track->sampleInterval = 0.2f;
     gui.record.sampleRate = 5.0f;
@@ -64,15 +64,15 @@ class OrientationTest : public ::testing::Test {
   // lateral (starboard) and up rows are tag y, x and z.
   void alignedReferences() {
     for (int i = 0; i < track->sampleCount; ++i) {
-      set3(track->eastRef[i], 1, 0, 0);
-      set3(track->northRef[i], 0, 1, 0);
-      set3(track->accelUnit[i], 0, 0, 1);
-      set3(track->magUnit[i], 0, 0.5f, -0.866f);
+      set3(track->sensors.eastRef[i], 1, 0, 0);
+      set3(track->sensors.northRef[i], 0, 1, 0);
+      set3(track->sensors.accelUnit[i], 0, 0, 1);
+      set3(track->sensors.magUnit[i], 0, 0.5f, -0.866f);
     }
-    set3(track->gravityDir, 0, 0, -1);
-    set3(track->horizK, 0, 1, 0);
-    set3(track->horizH, 1, 0, 0);
-    track->frameCalibrated = true;
+    set3(track->frame.gravityDir, 0, 0, -1);
+    set3(track->frame.horizK, 0, 1, 0);
+    set3(track->frame.horizH, 1, 0, 0);
+    track->frame.frameCalibrated = true;
   }
 
   // Sensor sample i of a level-or-not animal (tag fixed on the body) for
@@ -99,13 +99,13 @@ class OrientationTest : public ::testing::Test {
     TwMatrix::Normalize3(a);
     TwMatrix::Normalize3(m);
     for (int c = 0; c < 3; ++c) {
-      track->accelUnit[i][c] = a[c];
-      track->magUnit[i][c] = m[c];
+      track->sensors.accelUnit[i][c] = a[c];
+      track->sensors.magUnit[i][c] = m[c];
     }
-    TwMatrix::crossProd(a, m, track->eastRef[i]);
+    TwMatrix::crossProd(a, m, track->sensors.eastRef[i]);
     float n[3];
-    TwMatrix::crossProd(a, track->eastRef[i], n);
-    set3(track->northRef[i], -n[0], -n[1], -n[2]);
+    TwMatrix::crossProd(a, track->sensors.eastRef[i], n);
+    set3(track->sensors.northRef[i], -n[0], -n[1], -n[2]);
   }
 
   void TearDown() override { delete track; }
@@ -468,16 +468,16 @@ TEST_F(OrientationTest, RollBeyondFortyDegreesColoursTheSampleYellow) {
   make(6, false);
   for (int i = 0; i < 5; ++i) track->roll[i] = rolls[i];
   track->roll[5] = 90.0f;
-  set3(track->sampleColour[5], 0.1f, 0.2f, 0.3f);
+  set3(track->ribbon.sampleColour[5], 0.1f, 0.2f, 0.3f);
   track->makeTrackAngles(6);
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(testing::Message() << "roll " << rolls[i]);
-    const float* want = yellow[i] ? nullptr : track->trackColour;
+    const float* want = yellow[i] ? nullptr : track->ribbon.trackColour;
     const float yellowRgb[3] = {1.0f, 1.0f, 0.0f};
     if (want == nullptr) want = yellowRgb;
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(track->sampleColour[i][k], want[k]);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(track->ribbon.sampleColour[i][k], want[k]);
   }
-  EXPECT_EQ(track->sampleColour[5][0], 0.1f) << "the last sample keeps its colour";
+  EXPECT_EQ(track->ribbon.sampleColour[5][0], 0.1f) << "the last sample keeps its colour";
 }
 
 // ---- ribbon ------------------------------------------------------------------
@@ -494,24 +494,24 @@ TEST_F(OrientationTest, MakeTrackBoxBuildsEdgesAndTheFlukingLine) {
     track->z[i] = -3.0f;
     track->flukeSignal[i] = i < 3 ? fluke[i] : 7.0f;
   }
-  ASSERT_EQ(track->ribbonHalfWidth, 2.0f);
-  ASSERT_EQ(track->ribbonDepth, 1.0f);
+  ASSERT_EQ(track->ribbon.ribbonHalfWidth, 2.0f);
+  ASSERT_EQ(track->ribbon.ribbonDepth, 1.0f);
   track->makeTrackBox(0, 3);
   const float top1[3] = {2.2f, 3.6f, -3.0f}, top2[3] = {-0.2f, 0.4f, -3.0f};
   for (int k = 0; k < 3; ++k) {
-    EXPECT_NEAR(track->ribbonTop1[0][k], top1[k], 1e-5);
-    EXPECT_NEAR(track->ribbonBottom1[0][k], top1[k] - (k == 2 ? 1.0f : 0.0f), 1e-5);
-    EXPECT_NEAR(track->ribbonTop2[0][k], top2[k], 1e-5);
-    EXPECT_NEAR(track->ribbonBottom2[0][k], top2[k] - (k == 2 ? 1.0f : 0.0f), 1e-5);
+    EXPECT_NEAR(track->ribbon.ribbonTop1[0][k], top1[k], 1e-5);
+    EXPECT_NEAR(track->ribbon.ribbonBottom1[0][k], top1[k] - (k == 2 ? 1.0f : 0.0f), 1e-5);
+    EXPECT_NEAR(track->ribbon.ribbonTop2[0][k], top2[k], 1e-5);
+    EXPECT_NEAR(track->ribbon.ribbonBottom2[0][k], top2[k] - (k == 2 ? 1.0f : 0.0f), 1e-5);
   }
-  EXPECT_NEAR(track->flukePoint[0][2], -3.0f + 5.0f * 0.3f, 1e-5);
-  EXPECT_NEAR(track->flukePoint[2][2], -3.0f - 0.3f, 1e-5);
+  EXPECT_NEAR(track->ribbon.flukePoint[0][2], -3.0f + 5.0f * 0.3f, 1e-5);
+  EXPECT_NEAR(track->ribbon.flukePoint[2][2], -3.0f - 0.3f, 1e-5);
   const float warm[3] = {1.0f, 0.3f, 0.0f}, cool[3] = {0.0f, 1.0f, 1.0f};
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(track->flukeColour[0][k], warm[k]);
-    EXPECT_EQ(track->flukeColour[1][k], cool[k]) << "a fluking signal of exactly 0";
-    EXPECT_EQ(track->flukeColour[2][k], cool[k]);
-    EXPECT_EQ(track->ribbonTop1[3][k], 0.0f) << "samples from end on are not touched";
+    EXPECT_EQ(track->ribbon.flukeColour[0][k], warm[k]);
+    EXPECT_EQ(track->ribbon.flukeColour[1][k], cool[k]) << "a fluking signal of exactly 0";
+    EXPECT_EQ(track->ribbon.flukeColour[2][k], cool[k]);
+    EXPECT_EQ(track->ribbon.ribbonTop1[3][k], 0.0f) << "samples from end on are not touched";
   }
 }
 
@@ -519,9 +519,9 @@ TEST_F(OrientationTest, MakeTrackBoxBuildsEdgesAndTheFlukingLine) {
 
 TEST_F(OrientationTest, AnteriorRotTurnsTheFrameAboutTheUpAxis) {
   make(3);
-  set3(track->gravityDir, 0, 0, -1);
-  set3(track->horizK, 0, 1, 0);
-  set3(track->horizH, 1, 0, 0);
+  set3(track->frame.gravityDir, 0, 0, -1);
+  set3(track->frame.horizK, 0, 1, 0);
+  set3(track->frame.horizH, 1, 0, 0);
   const struct {
     float azimuth;
     float fwd[3], lat[3];
@@ -529,12 +529,12 @@ TEST_F(OrientationTest, AnteriorRotTurnsTheFrameAboutTheUpAxis) {
                {90.0f, {1, 0, 0}, {0, -1, 0}},
                {-90.0f, {-1, 0, 0}, {0, 1, 0}}};
   for (const auto& c : cases) {
-    track->tagAzimuth = c.azimuth;
+    track->frame.tagAzimuth = c.azimuth;
     track->anteriorRot();
     for (int k = 0; k < 3; ++k) {
-      EXPECT_NEAR(track->tagToAnimal[0][k], c.fwd[k], 1e-6) << "azimuth " << c.azimuth;
-      EXPECT_NEAR(track->tagToAnimal[1][k], c.lat[k], 1e-6) << "azimuth " << c.azimuth;
-      EXPECT_EQ(track->tagToAnimal[2][k], -track->gravityDir[k]);
+      EXPECT_NEAR(track->frame.tagToAnimal[0][k], c.fwd[k], 1e-6) << "azimuth " << c.azimuth;
+      EXPECT_NEAR(track->frame.tagToAnimal[1][k], c.lat[k], 1e-6) << "azimuth " << c.azimuth;
+      EXPECT_EQ(track->frame.tagToAnimal[2][k], -track->frame.gravityDir[k]);
     }
   }
 }
@@ -564,8 +564,8 @@ TEST_F(OrientationTest, SetGravCalibratesOnTheStretchAndRebuilds) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("DBG " + std::to_string(c.rebuildFrom) + "\n"), std::string::npos) << err;
     EXPECT_NE(err.find("Track Made \n"), std::string::npos) << err;
-    EXPECT_TRUE(track->frameCalibrated);
-    EXPECT_NEAR(track->gravityDir[2], -1.0f, 1e-6);
+    EXPECT_TRUE(track->frame.frameCalibrated);
+    EXPECT_NEAR(track->frame.gravityDir[2], -1.0f, 1e-6);
     const int s = c.rebuildFrom;
     EXPECT_FLOAT_EQ(track->y[s], c.y0);
     EXPECT_NEAR(track->y[39], c.y0 + (39 - s) * 0.1f, 1e-3);
@@ -574,7 +574,7 @@ TEST_F(OrientationTest, SetGravCalibratesOnTheStretchAndRebuilds) {
     EXPECT_NEAR(track->pitch[39], 0.0f, 1e-3);
     EXPECT_NEAR(track->roll[39], 0.0f, 1e-3);
     EXPECT_NEAR(track->lateral[39][0], -1.0f, 1e-6) << "lateral is port";
-    EXPECT_NEAR(track->ribbonTop1[39][0], track->x[39] - 2.0f, 1e-4) << "ribbon rebuilt";
+    EXPECT_NEAR(track->ribbon.ribbonTop1[39][0], track->x[39] - 2.0f, 1e-4) << "ribbon rebuilt";
     if (s > 0) {
       EXPECT_EQ(track->y[s - 1], 200.0f + s - 1);
     }
@@ -604,19 +604,19 @@ TEST_F(OrientationTest, SetGravRefusesAStretchWithoutDirection) {
     if (c.raw) {
       for (int i = 0; i < 40; ++i) sensorSample(i, 30.0, 0.0, 0.0);
       if (c.opposite)
-        set3(track->accelUnit[11], -track->accelUnit[10][0], -track->accelUnit[10][1],
-             -track->accelUnit[10][2]);
+        set3(track->sensors.accelUnit[11], -track->sensors.accelUnit[10][0], -track->sensors.accelUnit[10][1],
+             -track->sensors.accelUnit[10][2]);
     }
-    set3(track->gravityDir, 0, 0, 1);
+    set3(track->frame.gravityDir, 0, 0, 1);
     for (int i = 0; i < 40; ++i) track->x[i] = 7.0f;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(track->SetGrav(c.start, c.end));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     EXPECT_EQ(err.find("Track Made"), std::string::npos);
-    EXPECT_FALSE(track->frameCalibrated);
-    EXPECT_EQ(track->gravityDir[2], 1.0f);
-    EXPECT_EQ(track->horizK[0], 0.0f);
+    EXPECT_FALSE(track->frame.frameCalibrated);
+    EXPECT_EQ(track->frame.gravityDir[2], 1.0f);
+    EXPECT_EQ(track->frame.horizK[0], 0.0f);
     EXPECT_EQ(track->x[39], 7.0f);
     delete track;
     track = nullptr;
@@ -630,12 +630,12 @@ TEST_F(OrientationTest, DegenerateReferencesGiveZeroAxesNotNaN) {
   gui.track.georefShiftPending = true;
   for (int i = 0; i < 40; ++i) sensorSample(i, 90.0, 0.0, 0.0);
   for (int i = 0; i < 20; ++i) {
-    set3(track->magUnit[i], -track->accelUnit[i][0], -track->accelUnit[i][1],
-         -track->accelUnit[i][2]);
-    TwMatrix::crossProd(track->accelUnit[i], track->magUnit[i], track->eastRef[i]);
+    set3(track->sensors.magUnit[i], -track->sensors.accelUnit[i][0], -track->sensors.accelUnit[i][1],
+         -track->sensors.accelUnit[i][2]);
+    TwMatrix::crossProd(track->sensors.accelUnit[i], track->sensors.magUnit[i], track->sensors.eastRef[i]);
     float n[3];
-    TwMatrix::crossProd(track->accelUnit[i], track->eastRef[i], n);
-    set3(track->northRef[i], -n[0], -n[1], -n[2]);
+    TwMatrix::crossProd(track->sensors.accelUnit[i], track->sensors.eastRef[i], n);
+    set3(track->sensors.northRef[i], -n[0], -n[1], -n[2]);
   }
   struct Stretch {
     int start, end;
@@ -644,14 +644,14 @@ TEST_F(OrientationTest, DegenerateReferencesGiveZeroAxesNotNaN) {
   for (const Stretch& s : {Stretch{0, 20, false}, Stretch{20, 40, true}}) {
     SCOPED_TRACE(testing::Message() << "calibrated on " << s.start << " ... " << s.end);
     testing::internal::CaptureStderr();
-    track->tagAzimuth = 90.0f;
+    track->frame.tagAzimuth = 90.0f;
     track->SetGrav(s.start, s.end);
     testing::internal::GetCapturedStderr();
     for (int i = 0; i < 40; ++i) {
       const float values[] = {track->x[i],          track->y[i],           track->heading[i],
                               track->pitch[i],      track->roll[i],        track->pitchRate[i],
                               track->yawRate[i],    track->headingRate[i], track->flukeSignal[i],
-                              track->forward[i][0], track->lateral[i][2],  track->ribbonTop1[i][0]};
+                              track->forward[i][0], track->lateral[i][2],  track->ribbon.ribbonTop1[i][0]};
       for (float v : values) ASSERT_TRUE(std::isfinite(v)) << "sample " << i;
     }
     EXPECT_EQ(track->forward[5][0], 0.0f) << "no horizontal reference: zero axis";

@@ -237,8 +237,8 @@ TEST_F(StreamedLoad, BinaryDtagDecimatesAsTheWholeRecord) {
     const int m = t.loadBinaryRaw("s.bin");
     const std::string log = cap.finish();
     const std::string what = std::to_string(c.records) + " records, k " + std::to_string(c.k);
-    float* const loaded[8] = {t.rawAccX, t.rawAccY, t.rawAccZ, t.rawMagX,
-                              t.rawMagY, t.rawMagZ, t.rawDepth, t.rawTemp};
+    float* const loaded[8] = {t.sensors.rawAccX, t.sensors.rawAccY, t.sensors.rawAccZ, t.sensors.rawMagX,
+                              t.sensors.rawMagY, t.sensors.rawMagZ, t.sensors.rawDepth, t.sensors.rawTemp};
     for (int ch = 0; ch < 8; ++ch) {
       std::vector<float> expected;
       const int want = referenceDecimation(full[ch], c.records, c.k, expected);
@@ -292,8 +292,8 @@ TEST_F(StreamedLoad, TextBlocksDecimateAsTheWholeRecord) {
   const int m = t.loadAskiiAMd("s.amd");
   const std::string log = cap.finish();
   EXPECT_NE(log.find("s.amd: 14 bad values, first at line 2 "), std::string::npos) << log;
-  float* const loaded[7] = {t.rawAccX, t.rawAccY, t.rawAccZ, t.rawMagX,
-                            t.rawMagY, t.rawMagZ, t.rawDepth};
+  float* const loaded[7] = {t.sensors.rawAccX, t.sensors.rawAccY, t.sensors.rawAccZ, t.sensors.rawMagX,
+                            t.sensors.rawMagY, t.sensors.rawMagZ, t.sensors.rawDepth};
   for (int ch = 0; ch < 7; ++ch) {
     std::vector<float> expected;
     ASSERT_EQ(m, referenceDecimation(full[static_cast<size_t>(ch)], n, k, expected)) << ch;

@@ -99,10 +99,10 @@ TEST_F(RawLoad, AllFiveLayoutsLoadTheSameRecord) {
     MaxErr vec, dyn, z;
     for (int j = 0; j < count; ++j) {
       for (int a = 0; a < 3; ++a) {
-        vec.add(t->accelUnit[j][a] - ref->accelUnit[j][a]);
-        vec.add(t->magUnit[j][a] - ref->magUnit[j][a]);
-        vec.add(t->eastRef[j][a] - ref->eastRef[j][a]);
-        vec.add(t->northRef[j][a] - ref->northRef[j][a]);
+        vec.add(t->sensors.accelUnit[j][a] - ref->sensors.accelUnit[j][a]);
+        vec.add(t->sensors.magUnit[j][a] - ref->sensors.magUnit[j][a]);
+        vec.add(t->sensors.eastRef[j][a] - ref->sensors.eastRef[j][a]);
+        vec.add(t->sensors.northRef[j][a] - ref->sensors.northRef[j][a]);
       }
       dyn.add(t->dynAccel[j] - ref->dynAccel[j]);
       z.add(t->z[j] - ref->z[j]);
@@ -135,9 +135,9 @@ TEST_F(RawLoad, ReferenceVectorsAreTheTrueDirections) {
       double e[3], n[3], u[3];
       sim.referenceVectors(tr.heading, tr.pitch, tr.roll, e, n, u);
       for (int a = 0; a < 3; ++a) {
-        EXPECT_NEAR(t->eastRef[j][a], e[a], 2e-5) << "heading " << seg.heading;
-        EXPECT_NEAR(t->northRef[j][a], n[a], 2e-5) << "heading " << seg.heading;
-        EXPECT_NEAR(t->accelUnit[j][a], u[a], 2e-5) << "heading " << seg.heading;
+        EXPECT_NEAR(t->sensors.eastRef[j][a], e[a], 2e-5) << "heading " << seg.heading;
+        EXPECT_NEAR(t->sensors.northRef[j][a], n[a], 2e-5) << "heading " << seg.heading;
+        EXPECT_NEAR(t->sensors.accelUnit[j][a], u[a], 2e-5) << "heading " << seg.heading;
       }
       EXPECT_NEAR(t->z[j], tr.z, 1e-3);
     }
@@ -162,17 +162,17 @@ TEST_F(RawLoad, BinaryDtagHeaderAndWordConversions) {
   StreamCapture cap(2);
   const int n = t.loadBinaryRaw("t.bin");
   const std::string out = cap.finish();
-  EXPECT_EQ(t.rawRecordCount, 4);
+  EXPECT_EQ(t.sensors.rawRecordCount, 4);
   ASSERT_EQ(n, 3);
-  EXPECT_EQ(t.tagNumber, 7);
-  EXPECT_DOUBLE_EQ(t.startTime, 7.0);
+  EXPECT_EQ(t.sensors.tagNumber, 7);
+  EXPECT_DOUBLE_EQ(t.sensors.startTime, 7.0);
   EXPECT_NE(out.find("CALFILE DTAG7.txt\n"), std::string::npos);
   EXPECT_NE(out.find("TAG TAG 7\n"), std::string::npos);
-  EXPECT_NEAR(t.rawAccX[0], 1.5f, 1e-6);        // 2 * 16384 / 32768 + 0.5
-  EXPECT_NEAR(t.rawAccY[0], -1.0f, 1e-6);       // signed word
-  EXPECT_NEAR(t.rawMagX[0], 0.99997f, 1e-5);    // (53 / 53) * 32767 / 32768
-  EXPECT_NEAR(t.rawDepth[0], 3.0f, 1e-6);       // 2 p^2 + 3 p + 1 at p = 0.5
-  EXPECT_NEAR(t.rawTemp[0], 75.0f, 1e-6);
+  EXPECT_NEAR(t.sensors.rawAccX[0], 1.5f, 1e-6);        // 2 * 16384 / 32768 + 0.5
+  EXPECT_NEAR(t.sensors.rawAccY[0], -1.0f, 1e-6);       // signed word
+  EXPECT_NEAR(t.sensors.rawMagX[0], 0.99997f, 1e-5);    // (53 / 53) * 32767 / 32768
+  EXPECT_NEAR(t.sensors.rawDepth[0], 3.0f, 1e-6);       // 2 p^2 + 3 p + 1 at p = 0.5
+  EXPECT_NEAR(t.sensors.rawTemp[0], 75.0f, 1e-6);
 }
 
 // Malformed or missing binary files: no samples, a message that says why,
@@ -212,8 +212,8 @@ TEST_F(RawLoad, BinaryDtagLongestHeader) {
   for (int r = 0; r < 30; ++r) file += dtagRecord(words);
   writeFile("long.bin", file);
   std::unique_ptr<Track> t = load("long.bin", RAW_BINARY_DTAG);
-  EXPECT_EQ(t->tagNumber, 5);
-  EXPECT_EQ(t->rawRecordCount, 30);
+  EXPECT_EQ(t->sensors.tagNumber, 5);
+  EXPECT_EQ(t->sensors.rawRecordCount, 30);
   EXPECT_EQ(count, 2);
   EXPECT_NE(log.find("LONG WORD CUT TO averyveryverylongfi\n"), std::string::npos);
 }
@@ -319,11 +319,11 @@ TEST_F(RawLoad, AcousondeChannelsOfUnequalLength) {
     quiet.finish();
     ASSERT_EQ(n, c.expected);
     const double step = 40.0 / 65535.0;
-    EXPECT_NEAR(t.rawAccX[n - 1], 0.1, step);
-    EXPECT_NEAR(t.rawAccY[n - 1], -0.5, step);   // J negated
-    EXPECT_NEAR(t.rawMagY[n - 1], -0.25, step);  // Y negated
-    EXPECT_NEAR(t.rawMagZ[n - 1], -0.4, step);
-    EXPECT_NEAR(t.rawDepth[n - 1], 12.0, step);
+    EXPECT_NEAR(t.sensors.rawAccX[n - 1], 0.1, step);
+    EXPECT_NEAR(t.sensors.rawAccY[n - 1], -0.5, step);   // J negated
+    EXPECT_NEAR(t.sensors.rawMagY[n - 1], -0.25, step);  // Y negated
+    EXPECT_NEAR(t.sensors.rawMagZ[n - 1], -0.4, step);
+    EXPECT_NEAR(t.sensors.rawDepth[n - 1], 12.0, step);
   }
 }
 
@@ -350,11 +350,11 @@ TEST_F(RawLoad, DmaColumnOrder) {
   StreamCapture quiet(2);
   ASSERT_EQ(t.loadAskiiDMA("s.dma"), 3);
   EXPECT_NE(quiet.finish().find("DMA 4\n"), std::string::npos);
-  EXPECT_NEAR(t.rawDepth[0], 7.0f, 1e-5);
-  EXPECT_NEAR(t.rawMagX[0], 0.1f, 1e-6);
-  EXPECT_NEAR(t.rawMagZ[0], 0.3f, 1e-6);
-  EXPECT_NEAR(t.rawAccX[0], 0.4f, 1e-6);
-  EXPECT_NEAR(t.rawAccZ[0], 0.6f, 1e-6);
+  EXPECT_NEAR(t.sensors.rawDepth[0], 7.0f, 1e-5);
+  EXPECT_NEAR(t.sensors.rawMagX[0], 0.1f, 1e-6);
+  EXPECT_NEAR(t.sensors.rawMagZ[0], 0.3f, 1e-6);
+  EXPECT_NEAR(t.sensors.rawAccX[0], 0.4f, 1e-6);
+  EXPECT_NEAR(t.sensors.rawAccZ[0], 0.6f, 1e-6);
 }
 
 // Three files: each triple is stored as (-x, y, -z); at most nA triples are
@@ -380,13 +380,13 @@ TEST_F(RawLoad, ThreeFilesTransformAndCounts) {
     quiet.finish();
     ASSERT_EQ(n, c.expected) << c.nA << " " << c.nM << " " << c.nP;
     if (n > 0) {
-      EXPECT_NEAR(t.rawAccX[0], -1.0f, 1e-6);
-      EXPECT_NEAR(t.rawAccY[0], 2.0f, 1e-6);
-      EXPECT_NEAR(t.rawAccZ[0], -3.0f, 1e-6);
-      EXPECT_NEAR(t.rawMagX[0], -4.0f, 1e-6);
-      EXPECT_NEAR(t.rawMagY[0], 5.0f, 1e-6);
-      EXPECT_NEAR(t.rawMagZ[0], -6.0f, 1e-6);
-      EXPECT_NEAR(t.rawDepth[0], 10.0f, 1e-5);
+      EXPECT_NEAR(t.sensors.rawAccX[0], -1.0f, 1e-6);
+      EXPECT_NEAR(t.sensors.rawAccY[0], 2.0f, 1e-6);
+      EXPECT_NEAR(t.sensors.rawAccZ[0], -3.0f, 1e-6);
+      EXPECT_NEAR(t.sensors.rawMagX[0], -4.0f, 1e-6);
+      EXPECT_NEAR(t.sensors.rawMagY[0], 5.0f, 1e-6);
+      EXPECT_NEAR(t.sensors.rawMagZ[0], -6.0f, 1e-6);
+      EXPECT_NEAR(t.sensors.rawDepth[0], 10.0f, 1e-5);
     }
   }
 }
@@ -523,21 +523,21 @@ TEST_F(RawLoad, CountsAndTimeBase) {
   EXPECT_FLOAT_EQ(t->x[398], 398 * 5.0f);
   float deepest = 0.0f;
   for (int j = 0; j < count; ++j) {
-    EXPECT_FLOAT_EQ(t->z[j], -t->rawDepth[j]);
+    EXPECT_FLOAT_EQ(t->z[j], -t->sensors.rawDepth[j]);
     EXPECT_EQ(t->y[j], 0.0f);
-    deepest = std::max(deepest, t->rawDepth[j]);
+    deepest = std::max(deepest, t->sensors.rawDepth[j]);
   }
   EXPECT_FLOAT_EQ(gui.track.bottomZ, -deepest);
   EXPECT_NE(log.find("Track\tLen (sec) 1995.0\n"), std::string::npos);
-  EXPECT_EQ(t->gravityDir[2], 1.0f);
-  EXPECT_EQ(t->tagAzimuth, 0.0f);
-  EXPECT_EQ(t->tagToAnimal[0][0], 1.0f);
-  EXPECT_EQ(t->tagToAnimal[1][1], 1.0f);
-  EXPECT_EQ(t->tagToAnimal[0][1], 0.0f);
+  EXPECT_EQ(t->frame.gravityDir[2], 1.0f);
+  EXPECT_EQ(t->frame.tagAzimuth, 0.0f);
+  EXPECT_EQ(t->frame.tagToAnimal[0][0], 1.0f);
+  EXPECT_EQ(t->frame.tagToAnimal[1][1], 1.0f);
+  EXPECT_EQ(t->frame.tagToAnimal[0][1], 0.0f);
   // The six accelerometer and magnetometer channels are released, depth kept.
-  EXPECT_EQ(t->rawAccX, nullptr);
-  EXPECT_EQ(t->rawMagZ, nullptr);
-  EXPECT_NE(t->rawDepth, nullptr);
+  EXPECT_EQ(t->sensors.rawAccX, nullptr);
+  EXPECT_EQ(t->sensors.rawMagZ, nullptr);
+  EXPECT_NE(t->sensors.rawDepth, nullptr);
 }
 
 // Dynamic acceleration: the accelerometer magnitude in g less its mean over
@@ -595,12 +595,12 @@ TEST_F(RawLoad, LoadEdgeCases) {
   constantAmd("m801.amd", 802);  // 801 samples: count / 2 = 400
   t = load("m801.amd", RAW_ASCII_AMD);
   ASSERT_EQ(count, 801);
-  EXPECT_TRUE(std::isnan(t->avgMagAngle));
+  EXPECT_TRUE(std::isnan(t->sensors.avgMagAngle));
   constantAmd("m799.amd", 800);  // 799 samples: an empty, reversed range gives 0
   t = load("m799.amd", RAW_ASCII_AMD);
   ASSERT_EQ(count, 799);
-  EXPECT_EQ(t->avgMagAngle, 0.0f);
+  EXPECT_EQ(t->sensors.avgMagAngle, 0.0f);
   constantAmd("m1000.amd", 1001);  // angle between (0,0,1) and (0,0.6,-0.8)
   t = load("m1000.amd", RAW_ASCII_AMD);
-  EXPECT_NEAR(t->avgMagAngle, std::acos(0.8), 1e-5);
+  EXPECT_NEAR(t->sensors.avgMagAngle, std::acos(0.8), 1e-5);
 }

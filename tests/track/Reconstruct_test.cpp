@@ -129,7 +129,7 @@ TEST_F(Reconstruct, RebuiltTrackMatchesTheSimulatedAnimal) {
     wp->rotateTag(static_cast<float>(40.0 - c.declination));  // magnetic heading of the leg
     t.defineTrack(0, n);
     testing::internal::GetCapturedStderr();
-    ASSERT_FLOAT_EQ(t.tagAzimuth, static_cast<float>(40.0 - c.declination));
+    ASSERT_FLOAT_EQ(t.frame.tagAzimuth, static_cast<float>(40.0 - c.declination));
 
     double sum2[3] = {0, 0, 0}, worst[3] = {0, 0, 0};
     int used = 0;
@@ -186,7 +186,7 @@ TEST_F(Reconstruct, SetTagGravCalibratesOnlyOnAUsableStretch) {
     wp->setTagGrav();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(gui.track.dataState, c.state);
-    EXPECT_EQ(wp->data.track->frameCalibrated, c.state == DATA_CALIBRATED);
+    EXPECT_EQ(wp->data.track->frame.frameCalibrated, c.state == DATA_CALIBRATED);
     EXPECT_EQ(err.find("Track Made") != std::string::npos, c.state == DATA_CALIBRATED) << err;
   }
 }
@@ -207,13 +207,13 @@ TEST_F(Reconstruct, RotateTagTurnsTheTagOnlyWhenCalibrated) {
   } cases[] = {{DATA_RAW, 0.0f}, {DATA_TRACK, 0.0f}, {DATA_CALIBRATED, 5.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "dataState " << c.state);
-    t.tagAzimuth = 0.0f;
+    t.frame.tagAzimuth = 0.0f;
     t.anteriorRot();
-    const float row0 = t.tagToAnimal[0][0];
+    const float row0 = t.frame.tagToAnimal[0][0];
     gui.track.dataState = c.state;
     wp->rotateTag(5.0f);
-    EXPECT_EQ(t.tagAzimuth, c.azimuth);
-    EXPECT_EQ(t.tagToAnimal[0][0] != row0, c.azimuth != 0.0f) << "frame rows follow the azimuth";
+    EXPECT_EQ(t.frame.tagAzimuth, c.azimuth);
+    EXPECT_EQ(t.frame.tagToAnimal[0][0] != row0, c.azimuth != 0.0f) << "frame rows follow the azimuth";
     EXPECT_EQ(t.x[100], x100) << "the track is not rebuilt";
     EXPECT_EQ(t.forward[100][0], fwd100);
   }
@@ -253,7 +253,7 @@ TEST_F(Reconstruct, SetTagAzimRebuildsWithTheSpeedModel) {
     const float step = t.sampleInterval * t.forward[j][0] * t.modelSpeed[j];
     EXPECT_NEAR(t.x[j + 1] - t.x[j], step, 1e-3) << "sample " << j << " moves at the model speed";
   }
-  EXPECT_NEAR(t.ribbonTop1[n - 1][0], t.x[n - 1] + t.ribbonHalfWidth * t.lateral[n - 1][0], 1e-3);
+  EXPECT_NEAR(t.ribbon.ribbonTop1[n - 1][0], t.x[n - 1] + t.ribbon.ribbonHalfWidth * t.lateral[n - 1][0], 1e-3);
 }
 
 // "Save Track" ticked on a raw record before its first calibration: its axes
@@ -289,12 +289,12 @@ TEST_F(Reconstruct, SaveTrackBeforeTheFirstCalibrationKeepsTheEarlierPair) {
   EXPECT_EQ(readFile("wdemo.txt"), earlierConfig);
   EXPECT_EQ(gui.requests.interactionMode, MODE_TAG_GRAVITY);
   EXPECT_EQ(gui.track.dataState, DATA_RAW);
-  EXPECT_FALSE(wp->data.track->frameCalibrated);
+  EXPECT_FALSE(wp->data.track->frame.frameCalibrated);
 
   testing::internal::CaptureStderr();
   wp->setTagGrav();
   testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(wp->data.track->frameCalibrated);
+  ASSERT_TRUE(wp->data.track->frame.frameCalibrated);
   const std::string saved = tickSaveTrack();
   EXPECT_NE(saved.find("Save Track demo\nWRITE TRACK \n"), std::string::npos) << saved;
   const std::string head = "Vers2 0.200000\nNRecords " + std::to_string(wp->data.nSamples) + "\n";
@@ -304,7 +304,7 @@ TEST_F(Reconstruct, SaveTrackBeforeTheFirstCalibrationKeepsTheEarlierPair) {
 
 TEST_F(Reconstruct, SetTagAzimNeedsRawSensorData) {
   plainTrack(50);
-  wp->data.track->frameCalibrated = true;
+  wp->data.track->frame.frameCalibrated = true;
   wp->data.track->x[10] = 3.0f;
   testing::internal::CaptureStderr();
   wp->setTagAzim();
@@ -370,15 +370,15 @@ TEST_F(Reconstruct, AnimalFrameRecordSetsItsOwnTagAzimuth) {
     wp->setTagGrav();
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(gui.track.dataState, DATA_CALIBRATED);
-    EXPECT_FLOAT_EQ(t.tagAzimuth, t.recordForwardAzimuth());
+    EXPECT_FLOAT_EQ(t.frame.tagAzimuth, t.recordForwardAzimuth());
     char line[80];
     std::snprintf(line, sizeof line, "TAG AZIMUTH %.1f deg (computed: the record's x axis forward)\n",
-                  static_cast<double>(t.tagAzimuth));
+                  static_cast<double>(t.frame.tagAzimuth));
     EXPECT_NE(err.find(line), std::string::npos) << err;
     const size_t notLevel = err.find("CALIBRATION STRETCH NOT LEVEL : mean pitch ");
     EXPECT_EQ(notLevel == std::string::npos, c.level) << err;
     if (c.level) {
-      EXPECT_NEAR(t.tagAzimuth, 40.0 - c.declination, 0.5) << "the leg's magnetic heading";
+      EXPECT_NEAR(t.frame.tagAzimuth, 40.0 - c.declination, 0.5) << "the leg's magnetic heading";
       const AngleErrors e = worstErrors(sim, t, wp->data.nSamples);
       EXPECT_LT(e.heading, 1.0);
       EXPECT_LT(e.pitch, 1.0);
@@ -436,7 +436,7 @@ TEST_F(Reconstruct, TypedAzimuthIsTheStateTheRotateStepsReach) {
   std::unique_ptr<Track> typed = build([&] {
     EXPECT_TRUE(wp->typeTagAzimuth(std::to_string(azimuth - 720).c_str()));
   }, &typedErr);
-  EXPECT_EQ(typed->tagAzimuth, rotated->tagAzimuth);
+  EXPECT_EQ(typed->frame.tagAzimuth, rotated->frame.tagAzimuth);
   EXPECT_NEAR(std::fabs(wrap180(typed->recordForwardAzimuth() - azimuth)), kMount, 0.5);
   EXPECT_NE(rotatedErr.find("TAG AZIMUTH 48.0 deg (rotate)\n"), std::string::npos) << rotatedErr;
   EXPECT_NE(typedErr.find("TAG AZIMUTH 48.0 deg (typed)\n"), std::string::npos) << typedErr;
@@ -446,7 +446,7 @@ TEST_F(Reconstruct, TypedAzimuthIsTheStateTheRotateStepsReach) {
     for (int j = 0; j < n; ++j) {
       if (a.x[j] != b.x[j] || a.y[j] != b.y[j] || a.heading[j] != b.heading[j] ||
           a.pitch[j] != b.pitch[j] || a.roll[j] != b.roll[j] ||
-          a.ribbonTop1[j][0] != b.ribbonTop1[j][0]) {
+          a.ribbon.ribbonTop1[j][0] != b.ribbon.ribbonTop1[j][0]) {
         ADD_FAILURE() << "the tracks part at sample " << j;
         return;
       }
@@ -484,7 +484,7 @@ TEST_F(Reconstruct, TypedAzimuthTakesFiniteNumbersOnly) {
   EXPECT_FALSE(wp->typeTagAzimuth("30"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "TAG AZIMUTH REFUSED : calibrate the tag first (the azimuth is fixed once the track is saved)\n");
-  EXPECT_EQ(t.tagAzimuth, 0.0f);
+  EXPECT_EQ(t.frame.tagAzimuth, 0.0f);
 
   wp->section.setPoint = 10;
   wp->playback.cursor = 150;
@@ -519,7 +519,7 @@ TEST_F(Reconstruct, TypedAzimuthTakesFiniteNumbersOnly) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(wp->typeTagAzimuth(c.text), c.taken);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
-    EXPECT_FLOAT_EQ(t.tagAzimuth, c.azimuth);
+    EXPECT_FLOAT_EQ(t.frame.tagAzimuth, c.azimuth);
     char shown[32];
     wp->tagAzimuthText(shown, sizeof shown);
     EXPECT_STREQ(shown, c.shown);
@@ -539,7 +539,7 @@ TEST_F(Reconstruct, TypedAzimuthTakesFiniteNumbersOnly) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(wp->typeTagAzimuth("50"));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("TAG AZIMUTH REFUSED"), std::string::npos);
-  EXPECT_FLOAT_EQ(t.tagAzimuth, 12.0f);
+  EXPECT_FLOAT_EQ(t.frame.tagAzimuth, 12.0f);
 }
 
 // tag_azimuth of the configuration is the azimuth of the first calibration
@@ -560,7 +560,7 @@ TEST_F(Reconstruct, ConfiguredAzimuthAppliesAtTheFirstCalibration) {
     const TagSimulator sim(truthScenario(0.0, 0.0, 0.0, 0.0));
     loadRecord(sim, TagWriter::kForwardRightUp);
     Track& t = *wp->data.track;
-    t.animalFrameRecord = c.animalFrame;
+    t.sensors.animalFrameRecord = c.animalFrame;
     wp->calibration.tagCalibrations = 0;
     wp->calibration.configAzimuthGiven = true;
     wp->calibration.configAzimuth = 33.0f;
@@ -569,7 +569,7 @@ TEST_F(Reconstruct, ConfiguredAzimuthAppliesAtTheFirstCalibration) {
     testing::internal::CaptureStderr();
     wp->setTagGrav();
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(t.tagAzimuth, 33.0f);
+    EXPECT_EQ(t.frame.tagAzimuth, 33.0f);
     EXPECT_NE(err.find(c.firstLine), std::string::npos) << err;
 
     testing::internal::CaptureStderr();
@@ -581,9 +581,9 @@ TEST_F(Reconstruct, ConfiguredAzimuthAppliesAtTheFirstCalibration) {
     EXPECT_EQ(err.find("TAG AZIMUTH 35.0 deg (rotate)\n"), 0u) << err;
     EXPECT_EQ(err.find("(rotate)", 30), std::string::npos) << "one line per change: " << err;
     if (c.animalFrame) {
-      EXPECT_NEAR(t.tagAzimuth, 40.0f, 0.5f) << "computed again on the second calibration";
+      EXPECT_NEAR(t.frame.tagAzimuth, 40.0f, 0.5f) << "computed again on the second calibration";
     } else {
-      EXPECT_EQ(t.tagAzimuth, 35.0f) << "kept by the second calibration";
+      EXPECT_EQ(t.frame.tagAzimuth, 35.0f) << "kept by the second calibration";
     }
     delete wp->data.track;
     wp->data.track = nullptr;
@@ -618,7 +618,7 @@ TEST_F(Reconstruct, WFrameFromEulerStoresStarboardAxes) {
   for (int a = 0; a < 4; ++a)
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(axes[a][0][k], want[a][k], 1e-6) << "axis " << a;
   // The ribbon is built on these axes: its first top edge lies to starboard.
-  EXPECT_NEAR(t.ribbonTop1[0][0], t.x[0] + t.ribbonHalfWidth, 1e-5);
+  EXPECT_NEAR(t.ribbon.ribbonTop1[0][0], t.x[0] + t.ribbon.ribbonHalfWidth, 1e-5);
 
   // Reading the angles back: heading and pitch return; roll returns with its
   // sign flipped from the stored starboard axis, and as given from the port

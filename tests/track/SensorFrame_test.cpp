@@ -231,7 +231,7 @@ class SensorFrame : public TempDirTest {
     r.roll.assign(t.roll, t.roll + count);
     r.x.assign(t.x, t.x + count);
     r.y.assign(t.y, t.y + count);
-    r.magAngle = t.avgMagAngle * kDegPerRad;
+    r.magAngle = t.sensors.avgMagAngle * kDegPerRad;
     return r;
   }
 

@@ -430,11 +430,11 @@ TEST_F(FitTest, RefusedWithoutFixesOrRawData) {
        [](whalePath& w) {
          for (int i = 0; i < w.georef.fixes->fixCount; ++i) w.georef.fixes->fixSample[i] = w.data.nSamples + i;
        }},
-      {"CALIBRATE TAG FIRST\n", [](whalePath& w) { w.data.track->frameCalibrated = false; }},
+      {"CALIBRATE TAG FIRST\n", [](whalePath& w) { w.data.track->frame.frameCalibrated = false; }},
       {"NO RAW SENSOR DATA\n",
        [](whalePath& w) {
-         delete[] w.data.track->accelUnit;
-         w.data.track->accelUnit = nullptr;
+         delete[] w.data.track->sensors.accelUnit;
+         w.data.track->sensors.accelUnit = nullptr;
        }},
   };
   for (const Case& c : cases) {

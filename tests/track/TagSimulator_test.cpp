@@ -139,7 +139,7 @@ TEST_F(TagSimulatorTruth, RecordReconstructsToItsTruth) {
   const int k = 10;
   auto sampleAt = [&](double t) { return static_cast<int>((t * 50.0 - k + 0.5) / k); };
   ASSERT_TRUE(track.SetGrav(sampleAt(10.0), sampleAt(25.0)));
-  track.tagAzimuth = static_cast<float>(sc.segments[0].heading - sc.declination);
+  track.frame.tagAzimuth = static_cast<float>(sc.segments[0].heading - sc.declination);
   track.defineTrack(0, n);
   quiet.finish();
 
@@ -193,7 +193,7 @@ TEST_F(TagSimulatorTruth, CommandLineWritesLoadableData) {
   track.loadRawTagData("t_id.bin", 0, n, RAW_BINARY_DTAG);
   quiet.finish();
   EXPECT_EQ(n, 300 / 2 - 1);
-  EXPECT_EQ(track.tagNumber, 7);
+  EXPECT_EQ(track.sensors.tagNumber, 7);
 
   // Each layout's configuration, "t_<format word>.txt", names the data the
   // layout's writer made with the layout's own key: read back, it selects

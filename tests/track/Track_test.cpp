@@ -53,9 +53,9 @@ TEST(TrackStoreTest, ConstructorColourRibbonAndFlowNoiseRecord) {
     gui.track.speedParms[1] = -2.5f;
     gui.track.speedParms[2] = 3.25f;
     Track t(&gui, c.trackIndex);
-    for (int i = 0; i < 3; i++) EXPECT_EQ(t.trackColour[i], c.colour[i]);
-    EXPECT_EQ(t.ribbonHalfWidth, c.halfWidth);
-    EXPECT_EQ(t.ribbonDepth, c.depth);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(t.ribbon.trackColour[i], c.colour[i]);
+    EXPECT_EQ(t.ribbon.ribbonHalfWidth, c.halfWidth);
+    EXPECT_EQ(t.ribbon.ribbonDepth, c.depth);
     EXPECT_EQ(t.gui, &gui);
     EXPECT_FALSE(t.speedModelActive);
     EXPECT_EQ(t.sampleCount, 0);
@@ -85,9 +85,9 @@ TEST(TrackStoreTest, AllocTrackMemFillsEverySeries) {
     ASSERT_NE(s, nullptr);
     for (int i = 0; i < n; i++) EXPECT_EQ(s[i], 0.0f);
   }
-  float(*zeroVectors[])[3] = {t.ribbonTop1, t.ribbonTop2, t.ribbonBottom1, t.ribbonBottom2,
+  float(*zeroVectors[])[3] = {t.ribbon.ribbonTop1, t.ribbon.ribbonTop2, t.ribbon.ribbonBottom1, t.ribbon.ribbonBottom2,
                               t.dorsal,     t.ventral,    t.lateral,       t.forward,
-                              t.flukePoint, t.flukeColour};
+                              t.ribbon.flukePoint, t.ribbon.flukeColour};
   for (auto v : zeroVectors) {
     ASSERT_NE(v, nullptr);
     for (int i = 0; i < n; i++)
@@ -95,13 +95,13 @@ TEST(TrackStoreTest, AllocTrackMemFillsEverySeries) {
   }
   for (int i = 0; i < n; i++) {
     EXPECT_EQ(t.soundSpeed[i], -0.1f);
-    for (int c = 0; c < 3; c++) EXPECT_EQ(t.sampleColour[i][c], t.trackColour[c]);
+    for (int c = 0; c < 3; c++) EXPECT_EQ(t.ribbon.sampleColour[i][c], t.ribbon.trackColour[c]);
   }
   // The tag-coordinate series belong to raw data sets only.
-  EXPECT_EQ(t.accelUnit, nullptr);
-  EXPECT_EQ(t.magUnit, nullptr);
-  EXPECT_EQ(t.eastRef, nullptr);
-  EXPECT_EQ(t.northRef, nullptr);
+  EXPECT_EQ(t.sensors.accelUnit, nullptr);
+  EXPECT_EQ(t.sensors.magUnit, nullptr);
+  EXPECT_EQ(t.sensors.eastRef, nullptr);
+  EXPECT_EQ(t.sensors.northRef, nullptr);
 
   // A second allocation gives a fresh store of the new size.
   t.x[0] = 42.0f;
@@ -187,14 +187,14 @@ TEST(TrackStoreTest, CalcAverageAngle) {
 TEST(TrackStoreTest, CalcAverageMagAngle) {
   SmallTrack s(4);
   Track& t = *s.track;
-  t.accelUnit = new float[4][3]();
-  t.magUnit = new float[4][3]();
-  setVec(t.accelUnit, 0, 0, 0, 1);
-  setVec(t.magUnit, 0, 0, 0, -1);  // opposite: angle acos(1) = 0
-  setVec(t.accelUnit, 1, 0, 0, 1);
-  setVec(t.magUnit, 1, 1, 0, 0);   // perpendicular: pi / 2
-  setVec(t.accelUnit, 2, 1, 0, 0);
-  setVec(t.magUnit, 2, 1, 0, 0);   // never read: the range ends before it
+  t.sensors.accelUnit = new float[4][3]();
+  t.sensors.magUnit = new float[4][3]();
+  setVec(t.sensors.accelUnit, 0, 0, 0, 1);
+  setVec(t.sensors.magUnit, 0, 0, 0, -1);  // opposite: angle acos(1) = 0
+  setVec(t.sensors.accelUnit, 1, 0, 0, 1);
+  setVec(t.sensors.magUnit, 1, 1, 0, 0);   // perpendicular: pi / 2
+  setVec(t.sensors.accelUnit, 2, 1, 0, 0);
+  setVec(t.sensors.magUnit, 2, 1, 0, 0);   // never read: the range ends before it
 
   StreamCapture err(2);
   const float mean = t.calcAverageMagAngle(0, 2);

@@ -30,7 +30,7 @@ skip_lines() {
 # extended regular expression $1 (within $2 seconds, default DRIVE_WAIT);
 # sets line and consumes everything up to it.
 wait_line() {
-  local re="$1" secs="${2:-$DRIVE_WAIT}" total found
+  local re="$1" secs="${2:-$DRIVE_WAIT}" total found ended=""
   local deadline=$((SECONDS + secs))
   while :; do
     total="$(wc -l <"$err")"  # whole lines only: a line being written has no end yet
@@ -42,7 +42,13 @@ wait_line() {
         return 0
       fi
     fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for a line /$re/"
+    # A program that wrote the line and then ended at once: the file is read
+    # once more after the end is seen, before the wait is given up.
+    if ! kill -0 "$pid" 2>/dev/null; then
+      [ -z "$ended" ] || fail "the program ended while waiting for a line /$re/"
+      ended=1
+      continue
+    fi
     [ "$SECONDS" -lt "$deadline" ] || fail "no line /$re/ within $secs s"
     sleep 0.1
   done
