@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "RecordSettings.h"
 #include "SafeFile.h"
 #include "constants.h"
 #include "timeConvert.h"
@@ -28,17 +29,18 @@ constexpr float kAngleWeight = 0.05f;
 // that sample (lastDiveUnderWay()), so every stored dive has an end inside the
 // track; its deepest sample may then be its end. Once the
 // list is full, later dives are not recorded.
-diveClasses::diveClasses(GUIstruct* g, int n, float* heading, float* pitch, float* roll, float* z,
-                         float* headingRate)
+diveClasses::diveClasses(DiveSelection* sel, const RecordSettings* rec, int n, float* heading,
+                         float* pitch, float* roll, float* z, float* headingRate)
     : nSamples(n),
       headingSeries(heading),
       pitchSeries(pitch),
       rollSeries(roll),
       zSeries(z),
       dazimSeries(headingRate),
-      gui(g) {
+      selection(sel),
+      record(rec) {
   sortPosition = 0;
-  gui->selection.selectedClass = 0;
+  selection->selectedClass = 0;
 
   float minimum = kNoMinimum;  // m, deepest z of the current dive so far
   bool inside = false;
@@ -68,11 +70,11 @@ diveClasses::diveClasses(GUIstruct* g, int n, float* heading, float* pitch, floa
   }
 
   for (int k = 0; k < diveCount; ++k) {
-    gui->selection.classDistance[k] = -0.5f * zSeries[diveDeepest[k]];  // m, half the dive's depth
-    gui->selection.classSelected[k] = false;
+    selection->classDistance[k] = -0.5f * zSeries[diveDeepest[k]];  // m, half the dive's depth
+    selection->classSelected[k] = false;
     sortedDive[k] = k;
   }
-  gui->selection.classCount = diveCount;
+  selection->classCount = diveCount;
 }
 
 int diveClasses::inDive(int sample, int& start, int& end, float& depth) {
@@ -118,7 +120,7 @@ int diveClasses::getNextSorted(int step) {
   int position = (sortPosition + step) % diveCount;
   if (position < 0) position = 0;
   sortPosition = position;
-  gui->selection.selectedClass = position;
+  selection->selectedClass = position;
   return diveStart[sortedDive[position]];
 }
 
@@ -172,29 +174,29 @@ void diveClasses::rankAgainst(ExampleKind kind, int t) {
   std::fprintf(stderr, kind == ExampleKind::Whole ? "Set Example %d %d\n" : "Example %d %d\n", t, e);
   if (e < 0) return;
 
-  if (gui->selection.useDepth) std::fprintf(stderr, "DEPTH\n");
-  if (gui->selection.usePitch) std::fprintf(stderr, "PITCH\n");
-  if (gui->selection.useRoll) std::fprintf(stderr, "ROLL\n");
-  if (gui->selection.useDAzim) std::fprintf(stderr, "DAZIM\n");
+  if (selection->useDepth) std::fprintf(stderr, "DEPTH\n");
+  if (selection->usePitch) std::fprintf(stderr, "PITCH\n");
+  if (selection->useRoll) std::fprintf(stderr, "ROLL\n");
+  if (selection->useDAzim) std::fprintf(stderr, "DAZIM\n");
 
   for (int j = 0; j < diveCount; ++j) {
     diveDistance[j] = 0.0f;
     if (j == e) continue;
     float depthTerm = 0.0f;  // m
     float angleTerm = 0.0f;  // deg and deg/s
-    if (gui->selection.useDepth) depthTerm = seriesDistance(kind, zSeries, e, j, t);
-    if (gui->selection.usePitch) angleTerm += seriesDistance(kind, pitchSeries, e, j, t);
-    if (gui->selection.useRoll) angleTerm += seriesDistance(kind, rollSeries, e, j, t);
-    if (gui->selection.useDAzim) angleTerm += seriesDistance(kind, dazimSeries, e, j, t);
+    if (selection->useDepth) depthTerm = seriesDistance(kind, zSeries, e, j, t);
+    if (selection->usePitch) angleTerm += seriesDistance(kind, pitchSeries, e, j, t);
+    if (selection->useRoll) angleTerm += seriesDistance(kind, rollSeries, e, j, t);
+    if (selection->useDAzim) angleTerm += seriesDistance(kind, dazimSeries, e, j, t);
     diveDistance[j] = depthTerm + kAngleWeight * angleTerm;
   }
 
   sortDist();
 
   sortPosition = 0;
-  gui->selection.selectedClass = 0;
-  for (int k = 0; k < MAX_DIVES; ++k) gui->selection.classSelected[k] = false;
-  gui->selection.classSelected[0] = true;
+  selection->selectedClass = 0;
+  for (int k = 0; k < MAX_DIVES; ++k) selection->classSelected[k] = false;
+  selection->classSelected[0] = true;
 }
 
 // Dive b is resampled onto dive a's length; the mean absolute difference is
@@ -261,7 +263,7 @@ void diveClasses::sortDist() {
     sortedDive[found] = s;
   }
   std::fprintf(stderr, "\n");
-  for (int k = 0; k < diveCount; ++k) gui->selection.classDistance[k] = diveDistance[k];
+  for (int k = 0; k < diveCount; ++k) selection->classDistance[k] = diveDistance[k];
 }
 
 // One line per dive: number, clock time and decimal hours of the start, start
@@ -273,16 +275,16 @@ void diveClasses::saveDives(const char* fileName) {
   FILE* out = file.stream();
   std::fprintf(stderr, "SAVE DIVES\n");
   std::fprintf(out, "D \tToD \tdecHrs \tstart \tend \tTdown \tdepth \tTup\n");
-  const float dt = gui->record.secPerSample;  // s per sample
+  const float dt = record->secPerSample;  // s per sample
   for (int i = 0; i < diveCount; ++i) {
     std::fprintf(out, "%d", i + 1);
-    const float hours = static_cast<float>(diveStart[i]) * dt / 3600.0f + gui->record.tagOnHours;  // h
+    const float hours = static_cast<float>(diveStart[i]) * dt / 3600.0f + record->tagOnHours;  // h
     // The clock cell from whole seconds, as the sample file and the dive
     // statistics table give the same start (decimal hours would lose a
     // second to rounding); the hour wraps after 23.
     const int startSec = static_cast<int>(static_cast<float>(diveStart[i]) * dt);  // s since tag-on
     int h = 0, m = 0, s = 0;
-    timeConvert::clockParts(static_cast<double>(gui->record.tagOnSec) + startSec, h, m, s);
+    timeConvert::clockParts(static_cast<double>(record->tagOnSec) + startSec, h, m, s);
     std::fprintf(out, "\t%d:%d:%d ", h % 24, m, s);
     std::fprintf(out, "\t%2.5f \t%3.2f \t%3.2f ", hours, static_cast<float>(diveStart[i]) * dt,
                  static_cast<float>(diveEnd[i]) * dt);
@@ -300,12 +302,12 @@ void diveClasses::saveStats(FILE* file) {
   std::fprintf(stderr, "SAVE STATS\n");
   if (file == nullptr) return;
   std::fprintf(file, "D \tdecHrs \tstart \tend \tdur \tdepth \n");
-  const float dt = gui->record.secPerSample;  // s per sample
+  const float dt = record->secPerSample;  // s per sample
   for (int i = 0; i < diveCount; ++i) {
-    if (!gui->selection.classSelected[i]) continue;
+    if (!selection->classSelected[i]) continue;
     const int k = sortedDive[i];
     std::fprintf(file, "%d \t%2.5f \t%3.2f \t%3.2f ", i + 1,
-                 gui->record.tagOnHours + static_cast<float>(diveStart[k]) * dt / 3600.0f,
+                 record->tagOnHours + static_cast<float>(diveStart[k]) * dt / 3600.0f,
                  static_cast<float>(diveStart[k]) * dt, static_cast<float>(diveEnd[k]) * dt);
     std::fprintf(file, "\t%3.2f ", static_cast<float>(diveEnd[k] - diveStart[k]) * dt);
     std::fprintf(file, "\t%3.2f ", zSeries[diveDeepest[k]]);
@@ -409,7 +411,7 @@ void diveClasses::findUpLunges(float* acceleration, float* times, int& count) {
   count = 0;
   LungeFiles files;
   std::fprintf(stderr, "UP LUNGES \n");
-  const float dt = gui->record.secPerSample;  // s per sample
+  const float dt = record->secPerSample;  // s per sample
   constexpr int kHalf = 15;            // samples either side of the peak
   for (int d = 0; d < diveCount; ++d) {
     float peak = 0.0f;
@@ -439,7 +441,7 @@ void diveClasses::findUpLunges(float* acceleration, float* times, int& count) {
 void diveClasses::findUpLungesHR_C(float* acceleration) {
   LungeFiles files;
   std::fprintf(stderr, "UP LUNGES : %d\n", diveCount);
-  const float dt = gui->record.secPerSample;  // s per sample
+  const float dt = record->secPerSample;  // s per sample
   constexpr int kHalf = 40;            // samples either side of the peak
   for (int d = 0; d < diveCount; ++d) {
     float peak = 0.0f;

@@ -15,9 +15,11 @@
 #include <cstdio>
 
 #include "DiveRule.h"
-#include "GUIstruct.h"
+#include "DiveSelection.h"
 
 constexpr int MAX_DIVES = kMaxDives;                // capacity of the dive list
+
+struct RecordSettings;
 
 class diveClasses {
  public:
@@ -36,10 +38,11 @@ class diveClasses {
   float* rollSeries = nullptr;     // deg
   float* zSeries = nullptr;        // m, negative down
   float* dazimSeries = nullptr;    // deg/s, heading rate
-  GUIstruct* gui = nullptr;        // the shared record, not owned
+  DiveSelection* selection = nullptr;  // the dive selection it publishes to, not owned
+  const RecordSettings* record = nullptr;  // the record's time base and clock, not owned
 
-  // Finds the dives in z (n samples) and publishes them through gui.
-  diveClasses(GUIstruct* gui, int n, float* heading, float* pitch, float* roll, float* z,
+  // Finds the dives in z (n samples) and publishes them through selection.
+  diveClasses(DiveSelection* selection, const RecordSettings* record, int n, float* heading, float* pitch, float* roll, float* z,
               float* headingRate);
   diveClasses(const diveClasses&) = delete;
   diveClasses& operator=(const diveClasses&) = delete;

@@ -85,7 +85,7 @@ Scene* sceneFor(int n) {
 
   const double hours = n / kRate / 3600.0 + 0.01;
   TagSimulator sim(TagScenario::humpbackDemo(kRate, hours));
-  Track* t = new Track(&gui, 0);
+  Track* t = new Track(&gui.record, &gui.track, 0);
   t->allocTrackMem(n);
   float lowest = 0.0f;  // m
   for (int i = 0; i < n; ++i) {
@@ -175,7 +175,7 @@ void BM_TrackBox(benchmark::State& state) {
     glRotatef(-75.0f, 1.0f, 0.0f, 0.0f);
     glTranslatef(-t->x[n / 2], -t->y[n / 2], -t->z[n / 2]);
     glEnable(GL_LIGHTING);
-    t->drawTrackBox(n, n / 2, CONTROLS_SHOWN, TRACK_FULL);
+    t->drawTrackBox(n, n / 2, CONTROLS_SHOWN, TRACK_FULL, scene->gui.view.showFluking);
     glDisable(GL_LIGHTING);
     glPopMatrix();
     glFinish();

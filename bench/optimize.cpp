@@ -35,7 +35,7 @@ whalePath& benchPath() {
     auto* w = new whalePath(&gui);
     gui.record.animal = ANIMAL_HUMPBACK;
     gui.track.georefShiftPending = false;
-    w->data.track = new Track(&gui, 1);
+    w->data.track = new Track(&gui.record, &gui.track, 1);
     fluking_record::build(gui, *w->data.track, kSamples);
     w->data.nSamples = kSamples;
     Track& t = *w->data.track;

@@ -151,7 +151,7 @@ void BM_BinaryLoadBinaryRaw(benchmark::State& state) {
   if (getcwd(home, sizeof home) == nullptr || chdir(cwd.c_str()) != 0) std::abort();
   double total = 0.0;
   for (auto _ : state) {
-    Track* t = new Track(&gui, 0);
+    Track* t = new Track(&gui.record, &gui.track, 0);
     QuietStderr quiet;
     const double t0 = now();
     benchmark::DoNotOptimize(t->loadBinaryRaw("rec.bin"));
@@ -209,7 +209,7 @@ void BM_AsciiLoadAskiiAMd(benchmark::State& state) {
   gui.record.rawSmooth = kSmooth;
   double total = 0.0;
   for (auto _ : state) {
-    Track* t = new Track(&gui, 0);
+    Track* t = new Track(&gui.record, &gui.track, 0);
     QuietStderr quiet;
     const double t0 = now();
     benchmark::DoNotOptimize(t->loadAskiiAMd(f.amd.c_str()));

@@ -67,7 +67,7 @@ Track& benchTrack() {
     gui.record.sampleRate = 5.0f;
     gui.track.defaultSpeed = 1.5f;
     gui.record.declination = 10.0f;
-    auto* t = new Track(&gui, 0);
+    auto* t = new Track(&gui.record, &gui.track, 0);
     t->allocTrackMem(kSamples);
     t->sampleInterval = 0.2f;
     t->sensors.accelUnit = new float[kSamples][3]();

@@ -87,7 +87,7 @@ void BM_RawLoadOnly(benchmark::State& state) {
     GUIstruct gui;
     gui.record.rawSampleRate = static_cast<float>(kRawRate);
     gui.record.rawSmooth = kSmooth;
-    auto* t = new Track(&gui, 0);
+    auto* t = new Track(&gui.record, &gui.track, 0);
     int count = 0;
     QuietStderr quiet;
     const double t0 = now();

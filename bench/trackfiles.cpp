@@ -50,7 +50,7 @@ GUIstruct& sharedGui() {
 // A swimming track: a slow spiral descent with a rolling, pitching body.
 Track& sourceTrack() {
   static Track* t = [] {
-    Track* tr = new Track(&sharedGui(), 0);
+    Track* tr = new Track(&sharedGui().record, &sharedGui().track, 0);
     tr->allocTrackMem(kRows);
     tr->sampleInterval = 0.2f;
     for (int i = 0; i < kRows; ++i) {
@@ -76,7 +76,7 @@ void BM_VecWriteRead(benchmark::State& state) {
   QuietStderr quiet;
   Track& src = sourceTrack();
   const std::string name = scratchName("vec");
-  Track* back = new Track(&sharedGui(), 0);
+  Track* back = new Track(&sharedGui().record, &sharedGui().track, 0);
   int count = 0;
   for (auto _ : state) {
     src.writeFrameTrack(kRows, name.c_str());

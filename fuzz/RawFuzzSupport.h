@@ -27,7 +27,7 @@ inline void loadLayout(const char* name, int fileNumber, int layout, int k) {
   GUIstruct gui;
   gui.record.rawSmooth = k;
   gui.record.rawSampleRate = 10.0f;
-  Track* t = new Track(&gui, 0);
+  Track* t = new Track(&gui.record, &gui.track, 0);
   int count = 0;
   t->loadRawTagData(name, fileNumber, count, layout);
   // Every sample the load claims to hold is there, and finite: a value the

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GUIstruct gui;
   gui.record.tagOnSec = 36000.0f;
   gui.record.sampleRate = 2.0f;
-  Fixes fixes(&gui);
+  Fixes fixes(&gui.record);
   fixes.Load(name);
   // Every entry the loader reports must be readable.
   double sum = 0.0;

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int samples = data[0];
   const char* name = writeFuzzInput("spd", data + 1, size - 1);
   GUIstruct gui;
-  Track* track = new Track(&gui, 0);
+  Track* track = new Track(&gui.record, &gui.track, 0);
   track->allocTrackMem(samples);
   track->loadSpdFromSnd(name);
   delete track;

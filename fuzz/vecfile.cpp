@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* name = writeFuzzInput("vec", data, size);
   GUIstruct gui;
-  Track* track = new Track(&gui, 0);
+  Track* track = new Track(&gui.record, &gui.track, 0);
   int count = 0;
   track->loadFrameData(name, count);
   if (count > 0) {

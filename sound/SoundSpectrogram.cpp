@@ -6,7 +6,8 @@
 #include <initializer_list>
 
 #include "Fourier.h"
-#include "GUIstruct.h"
+#include "RecordSettings.h"
+#include "SoundSettings.h"
 #include "HeldWithin.h"
 #include "NumberText.h"
 #include "ReadSound.h"
@@ -33,23 +34,23 @@ void storeSpeedValue(acouSpeed* speeds, int i, float e) {
 
 }  // namespace
 
-Spectrogram::Spectrogram(const char* prefix, float spanSeconds, int div, GUIstruct* g,
-                         int firstNumber)
-    : gui(g) {
+Spectrogram::Spectrogram(const char* prefix, float spanSeconds, int div, SoundSettings* soundSettings,
+                         const RecordSettings* recordSettings, int firstNumber)
+    : settings(soundSettings), record(recordSettings) {
   if (prefix == nullptr) prefix = "";
   soundRate = 0;
   ringCursor = 0;
   gain = 1.0f;
   std::fprintf(stderr, "SOUND FILE %s\n", shownText(prefix).c_str());
 
-  if (gui->record.tagType == TAG_ACOUSONDE) {
+  if (record->tagType == TAG_ACOUSONDE) {
     gain = 20.0f;
     sound = new ReadSound(prefix, spanSeconds, soundRate, channels, firstNumber);
   } else {
     sound = new ReadSound(prefix, spanSeconds, soundRate, channels);
   }
   std::fprintf(stderr, "ACOUSTIC SAMPLE RATE  %d\n", soundRate);
-  if (soundRate > 0) gui->sound.hasSound = true;
+  if (soundRate > 0) settings->hasSound = true;
 
   // Sound slower than the output's lowest rate is played with each value
   // repeated, on a stream of the repeated rate: at its own speed and pitch.
@@ -153,8 +154,8 @@ void Spectrogram::computeColumn(int c, float windowGain, int nOut) {
 void Spectrogram::updateAll(float t) {
   // The callback thread reads playBuffer: playback stops before it is rewritten.
   if (player != nullptr && audioOutputOps.stop != nullptr) audioOutputOps.stop(player);
-  sound->goTo(t, gui->record.tagOnSec, gui->record.tagType);
-  sound->getBuffer(playBuffer, gui->sound.soundRatio, 4, gain);
+  sound->goTo(t, record->tagOnSec, record->tagType);
+  sound->getBuffer(playBuffer, settings->soundRatio, 4, gain);
   // Each copied value playRepeat times, from the end so that none is
   // overwritten before it is repeated.
   if (playRepeat > 1) {
@@ -163,7 +164,7 @@ void Spectrogram::updateAll(float t) {
   if (player != nullptr && audioOutputOps.start != nullptr)
     audioOutputOps.start(player, playBuffer, playLength);
 
-  const int nOut = rowsFor(shownRows(gui->sound.spectFreqZoom));
+  const int nOut = rowsFor(shownRows(settings->spectFreqZoom));
   for (int c = 0; c < columnCount; ++c) computeColumn(c, gain, nOut);
   ringCursor = 0;
 }
@@ -174,7 +175,7 @@ bool Spectrogram::playing() const {
 
 bool Spectrogram::getEnergy(float t, float* energy) {
   const float from = static_cast<float>(static_cast<double>(t) - kEnergyLead);
-  sound->goTo(from, gui->record.tagOnSec, gui->record.tagType);
+  sound->goTo(from, record->tagOnSec, record->tagType);
   sound->getBuffer(nullptr, 1, 4, gain);
   const int nOut = rowsFor(kSpectRows);
   for (int c = 0; c < columnCount; ++c) computeColumn(c, 1.0f, nOut);

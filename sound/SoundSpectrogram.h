@@ -29,7 +29,8 @@ class CFourier;
 class ReadSound;
 class acouSpeed;
 class playSound;
-struct GUIstruct;
+struct RecordSettings;
+struct SoundSettings;
 
 // Rows (frequency bins) of a column that a refresh or getEnergy may ask for.
 constexpr int kSpectRows = 1800;
@@ -70,7 +71,8 @@ class Spectrogram {
                                   // (0 when no sound files opened)
   ReadSound* sound = nullptr;     // the sound file sequence
   float* fftInput = nullptr;      // one analysis window (windowSize values, 16-bit units x gain)
-  GUIstruct* gui = nullptr;       // the shared record, not owned
+  SoundSettings* settings = nullptr;      // the sound view's settings, not owned
+  const RecordSettings* record = nullptr; // the record's tag kind and clock, not owned
   float* playBuffer = nullptr;    // scaled playback copy (playLength values)
   int playRepeat = 1;             // times each copied value is played (rates below 8000 Hz)
   int playLength = 0;             // values played per refresh: halfSize x playRepeat
@@ -94,8 +96,9 @@ class Spectrogram {
 
   // prefix: name prefix of the numbered sound files; span: s of sound per
   // refresh (24.0); divisor: 40; firstNumber: first file number of an
-  // Acousonde (.MT) sequence (gui->tagType TAG_ACOUSONDE), unused for WAV.
-  Spectrogram(const char* prefix, float span, int divisor, GUIstruct* gui, int firstNumber);
+  // Acousonde (.MT) sequence (record->tagType TAG_ACOUSONDE), unused for WAV.
+  Spectrogram(const char* prefix, float span, int divisor, SoundSettings* settings,
+              const RecordSettings* record, int firstNumber);
   // Closes the player (audioOutputOps.close; a player without it is only
   // stopped) and frees the sound, the transform and the buffers. The program
   // never destroys its sound view; tests and fuzz targets do.

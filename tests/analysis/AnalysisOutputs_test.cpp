@@ -41,7 +41,7 @@ class AnalysisOutputsTest : public TempDirTest {
   }
 
   Track* makeTrack(int n) {
-    Track* t = new Track(&gui, 1);
+    Track* t = new Track(&gui.record, &gui.track, 1);
     t->allocTrackMem(n);
     wp->data.track = t;
     wp->data.nSamples = n;

@@ -217,7 +217,7 @@ TEST_F(DiveStatsTrack, BothDetectorsShareTheDiveSampleRule) {
 
   GUIstruct gui;
   std::vector<float> heading2(kN, 0.0f), pitch2(kN, 0.0f), roll2(kN, 0.0f), rate(kN, 0.0f);
-  diveClasses list(&gui, kN, heading2.data(), pitch2.data(), roll2.data(), z.data(), rate.data());
+  diveClasses list(&gui.selection, &gui.record, kN, heading2.data(), pitch2.data(), roll2.data(), z.data(), rate.data());
   ASSERT_EQ(list.diveCount, 3);
   const int starts[] = {19, 79, 100};  // the sample before the first dive sample
   const int ends[] = {60, 100, 120};    // the first sample after the dive
@@ -381,7 +381,7 @@ class WhalePathDiveStats : public TempDirTest {
     wp->data.tagOnM = 30;
     wp->data.tagOnS = 36;
     wp->data.smoothFactor = 2;
-    wp->data.track = new Track(&gui, 0);
+    wp->data.track = new Track(&gui.record, &gui.track, 0);
     wp->data.track->allocTrackMem(50);
     cap.finish();
     float* h = wp->data.track->heading;

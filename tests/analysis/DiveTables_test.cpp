@@ -44,7 +44,7 @@ class AllDivesStatsTable : public TempDirTest {
     wp->data.tagOnH = 10;
     wp->data.tagOnM = 59;
     wp->data.tagOnS = 55;
-    wp->data.track = new Track(&gui, 0);
+    wp->data.track = new Track(&gui.record, &gui.track, 0);
     wp->data.track->allocTrackMem(kSamples);
     wp->data.track->sampleInterval = 0.5f;
     wp->data.nSamples = kSamples;
@@ -76,7 +76,7 @@ class AllDivesStatsTable : public TempDirTest {
   void findDives() {
     StreamCapture cap(2);
     Track* t = wp->data.track;
-    wp->tables.dives = new diveClasses(&gui, kSamples, t->heading, t->pitch, t->roll, t->z,
+    wp->tables.dives = new diveClasses(&gui.selection, &gui.record, kSamples, t->heading, t->pitch, t->roll, t->z,
                                 t->headingRate);
     cap.finish();
   }

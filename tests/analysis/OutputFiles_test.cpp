@@ -95,7 +95,7 @@ class OutputFilesTest : public TempDirTest {
     ASSERT_TRUE(sound.writeWav("snd01.wav", 0, sound.wavFramesFor(30.0)));
     StreamCapture quiet(2);
     wp = startWithConfig(&gui, "tagon_hms 9 30 0\nname trk\nvec_file src.vec\nend\n");
-    wp->sound.spectrogram = new Spectrogram("snd", 24.0f, 40, &gui, 0);
+    wp->sound.spectrogram = new Spectrogram("snd", 24.0f, 40, &gui.sound, &gui.record, 0);
     quiet.finish();
     ASSERT_EQ(wp->data.nSamples, kSamples);
     Track* t = wp->data.track;

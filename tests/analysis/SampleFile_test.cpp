@@ -62,7 +62,7 @@ class SampleFileTest : public TempDirTest {
 
   // The fixture track, its dive list and the histogram writer.
   void makeTrack() {
-    Track* t = new Track(&gui, 1);
+    Track* t = new Track(&gui.record, &gui.track, 1);
     t->allocTrackMem(kSamples);
     for (int i = 0; i < kSamples; ++i) {
       const int fromDeepest = i > 150 ? i - 150 : 150 - i;
@@ -70,7 +70,7 @@ class SampleFileTest : public TempDirTest {
     }
     wp->data.track = t;
     wp->data.nSamples = kSamples;
-    wp->tables.dives = new diveClasses(&gui, kSamples, t->heading, t->pitch, t->roll, t->z,
+    wp->tables.dives = new diveClasses(&gui.selection, &gui.record, kSamples, t->heading, t->pitch, t->roll, t->z,
                                 t->headingRate);
     wp->tables.depthHisto = new Histo(10, kSamples - 10);
   }
@@ -327,12 +327,12 @@ TEST_F(SampleFileTest, DiveTableClockCellAgreesWithTheSampleFile) {
   wp->data.tagOnS = 22;
   gui.record.tagOnHours = static_cast<float>(14 + 6 / 60.0 + 22 / 3600.0);
   gui.record.tagOnSec = 14 * 3600 + 6 * 60 + 22;
-  Track* t = new Track(&gui, 1);
+  Track* t = new Track(&gui.record, &gui.track, 1);
   t->allocTrackMem(n);
   for (int i = 0; i < n; ++i) t->z[i] = (i >= 3990 && i < 4090) ? -20.0f : -1.0f;
   wp->data.track = t;
   wp->data.nSamples = n;
-  wp->tables.dives = new diveClasses(&gui, n, t->heading, t->pitch, t->roll, t->z, t->headingRate);
+  wp->tables.dives = new diveClasses(&gui.selection, &gui.record, n, t->heading, t->pitch, t->roll, t->z, t->headingRate);
   gui.requests.interactionMode = MODE_KEY_POINTS;
   StreamCapture quiet(2);
   wp->openSampleFile(true);
@@ -477,7 +477,7 @@ TEST_F(SampleFileTest, KeyPointAndFeatureAtTheDeepestLastSample) {
   Track& t = *wp->data.track;
   for (int i = 280; i < kSamples; ++i) t.z[i] = -4.0f - static_cast<float>(i - 280);  // -23 m last
   delete wp->tables.dives;
-  wp->tables.dives = new diveClasses(&gui, kSamples, t.heading, t.pitch, t.roll, t.z, t.headingRate);
+  wp->tables.dives = new diveClasses(&gui.selection, &gui.record, kSamples, t.heading, t.pitch, t.roll, t.z, t.headingRate);
   ASSERT_EQ(wp->tables.dives->diveCount, 2);
   wp->openSampleFile(true);
   StreamCapture err(2);

@@ -33,7 +33,7 @@ struct Series {
     for (size_t k = 0; k < depths.size(); ++k) z[first + k] = depths[k];
   }
   std::unique_ptr<diveClasses> make(GUIstruct& gui) {
-    return std::make_unique<diveClasses>(&gui, static_cast<int>(z.size()), heading.data(), pitch.data(),
+    return std::make_unique<diveClasses>(&gui.selection, &gui.record, static_cast<int>(z.size()), heading.data(), pitch.data(),
                                          roll.data(), z.data(), rate.data());
   }
   std::vector<float> heading, pitch, roll, z, rate;

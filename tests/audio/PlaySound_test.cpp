@@ -190,7 +190,7 @@ TEST_F(PlaySoundTest, RefreshRestartsTheStreamOnTheNewSound) {
   ASSERT_NO_FATAL_FAILURE(writeNoise(w, 8000));
   GUIstruct gui;
   StreamCapture quiet(2);
-  Spectrogram s("snd", 24.0f, 40, &gui, 0);
+  Spectrogram s("snd", 24.0f, 40, &gui.sound, &gui.record, 0);
   ASSERT_NE(s.player, nullptr);
   ASSERT_NE(s.player->stream, nullptr);
 
@@ -233,7 +233,7 @@ TEST_F(PlaySoundTest, LowRateFilePlaysAtItsTrueRate) {
   ASSERT_NO_FATAL_FAILURE(writeNoise(w, 4000));
   GUIstruct gui;
   StreamCapture quiet(2);
-  Spectrogram s("snd", 24.0f, 40, &gui, 0);
+  Spectrogram s("snd", 24.0f, 40, &gui.sound, &gui.record, 0);
   ASSERT_NE(s.player, nullptr);
   ASSERT_NE(s.player->stream, nullptr);
   const PaStreamInfo* info = Pa_GetStreamInfo(s.player->stream);

@@ -370,7 +370,7 @@ TEST_F(BackdropsTest, SceneDrawsTheBackdropsAtTheirLevels) {
 
   GUIstruct gui;
   auto wp = std::make_unique<whalePath>(&gui);
-  wp->data.track = new Track(&gui, 0);
+  wp->data.track = new Track(&gui.record, &gui.track, 0);
   const int n = 1000;
   makeStraightTrack(*wp->data.track, n, 1.0f, -10.0f);  // sample i at (0, i, -10)
   wp->data.nSamples = n;

@@ -29,7 +29,7 @@ class FixesDrawTest : public testing::Test {
            std::fabs(v.rgba[2] - b) < 1e-3;
   }
   GUIstruct gui;
-  Fixes fixes{&gui};
+  Fixes fixes{&gui.record};
 };
 
 TEST_F(FixesDrawTest, CubesLineAndTheCurrentFix) {

@@ -308,7 +308,7 @@ struct ChartScene {
     gui.record.secPerSample = 0.2f;
     gui.track.dataState = DATA_RAW;
     gui.view.controlsMode = CONTROLS_HIDDEN;
-    trk = new Track(&gui, 0);
+    trk = new Track(&gui.record, &gui.track, 0);
     trk->allocTrackMem(n);
     for (int i = 0; i < n; ++i) {
       trk->z[i] = -50.0f + 0.1f * static_cast<float>(i);

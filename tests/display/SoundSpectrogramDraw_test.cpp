@@ -88,7 +88,7 @@ TEST_F(TempDirTest, FrequencyLabelsStayInsideThePanelAndClearOfTheGlyphs) {
     w.rate = c.rate;
     ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(1.0)}));
     StreamCapture quiet(2);
-    Spectrogram s("snd", 24.0f, 40, &gui, 0);
+    Spectrogram s("snd", 24.0f, 40, &gui.sound, &gui.record, 0);
     quiet.finish();
     const int rows = s.panelRows(gui.sound.spectFreqZoom);
     const double k = 135.0 / rows * 1000.0 / (c.rate / s.windowSize);  // panel units per kHz
@@ -122,7 +122,7 @@ class SpectrogramDrawTest : public TempDirTest {
     ASSERT_TRUE(w.writeWavSequence("snd", {w.wavFramesFor(1.0)}));
     StreamCapture quiet(2);
     s.reset();
-    s.reset(new Spectrogram("snd", 24.0f, 40, &gui, 0));
+    s.reset(new Spectrogram("snd", 24.0f, 40, &gui.sound, &gui.record, 0));
     quiet.finish();
   }
   GUIstruct gui;

@@ -44,7 +44,7 @@ class TrackDrawTest : public testing::Test {
   void SetUp() override {
     if (!glTestWindow()) GTEST_SKIP() << "no display";
     glTestResetState();
-    track = new Track(&gui, 0);
+    track = new Track(&gui.record, &gui.track, 0);
   }
   void TearDown() override { delete track; }
   GUIstruct gui;
@@ -123,7 +123,7 @@ TEST_F(TrackDrawTest, BoxRibbonCoversItsRangesWithAlternatingColours) {
   const int n = 10000;
   makeStraightTrack(*track, n);
   GlFeedback fb(boxFor(n), 1 << 24);
-  track->drawTrackBox(n, 5000, CONTROLS_SHOWN, TRACK_FULL);
+  track->drawTrackBox(n, 5000, CONTROLS_SHOWN, TRACK_FULL, gui.view.showFluking);
   ASSERT_TRUE(fb.finish());
   const std::vector<FbVertex> vs = fb.vertices(FbPrim::POLYGON);
 
@@ -161,7 +161,7 @@ TEST_F(TrackDrawTest, BoxRibbonCoversItsRangesWithAlternatingColours) {
 TEST_F(TrackDrawTest, ShortTrackAndCallerCountBeyondTheArrays) {
   makeStraightTrack(*track, 1000);
   GlFeedback fb(boxFor(1000));
-  track->drawTrackBox(500000, 50, CONTROLS_HIDDEN, TRACK_SHORT);  // short track at sample 50
+  track->drawTrackBox(500000, 50, CONTROLS_HIDDEN, TRACK_SHORT, gui.view.showFluking);  // short track at sample 50
   ASSERT_TRUE(fb.finish());
   const std::vector<FbVertex> vs = fb.vertices(FbPrim::POLYGON);
   const std::set<int> edge = samplesAt(vs, 0.5, -10.0);
@@ -179,7 +179,7 @@ TEST_F(TrackDrawTest, FlukingFinCoversTheTopAndLeavesLightingOffSmooth) {
   glEnable(GL_LIGHTING);
   glShadeModel(GL_FLAT);
   GlFeedback fb(boxFor(n));
-  track->drawTrackBox(n, 150, CONTROLS_SHOWN, TRACK_FULL);
+  track->drawTrackBox(n, 150, CONTROLS_SHOWN, TRACK_FULL, gui.view.showFluking);
   ASSERT_TRUE(fb.finish());
   const std::set<int> fin = samplesAt(fb.vertices(FbPrim::POLYGON), 0.0, -10.0 + kFixtureFinHeight);
   ASSERT_FALSE(fin.empty());
@@ -430,7 +430,7 @@ TEST_F(TrackDrawTest, PiecewiseStripsGiveTheWholeStripsPicture) {
       glTranslatef(-track->x[c], -track->y[c], -track->z[c]);
       GlFeedback fb(1 << 24);
       if (pass == 0) {
-        if (k.kind == 0) track->drawTrackBox(n, c, CONTROLS_SHOWN, TRACK_FULL);
+        if (k.kind == 0) track->drawTrackBox(n, c, CONTROLS_SHOWN, TRACK_FULL, gui.view.showFluking);
         if (k.kind == 1) track->drawNarrowTrack(n);
         if (k.kind == 2) track->drawTrackLine(n);
       } else {

@@ -157,7 +157,7 @@ class SceneSpectrum : public testing::Test {
  protected:
   void SetUp() override {
     wp = std::make_unique<whalePath>(&gui);
-    wp->data.track = new Track(&gui, 0);
+    wp->data.track = new Track(&gui.record, &gui.track, 0);
     makeStraightTrack(*wp->data.track, 1000);
     wp->data.nSamples = 1000;
     wp->playback.cursor = 500;

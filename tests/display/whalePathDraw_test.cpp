@@ -30,7 +30,7 @@ class SceneTest : public testing::Test {
     if (!glTestWindow(kW, kH)) GTEST_SKIP() << "no display";
     glTestResetState();
     wp = std::make_unique<whalePath>(&gui);
-    wp->data.track = new Track(&gui, 0);
+    wp->data.track = new Track(&gui.record, &gui.track, 0);
   }
   // A straight track of n samples, cursor at its middle, a complete track.
   void useStraightTrack(int n) {
@@ -198,7 +198,7 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   gui.requests.interactionMode = MODE_TRACK_SECTION;
   wp->section.sectionShown = true;
   // A second tag whose sample at the cursor lies past its track.
-  wp->data.track2 = new Track(&gui, 1);
+  wp->data.track2 = new Track(&gui.record, &gui.track, 1);
   makeStraightTrack(*wp->data.track2, 100);
   wp->data.nSamples2 = 100;
   wp->data.vecFileCount = 2;

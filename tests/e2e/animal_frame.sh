@@ -147,7 +147,8 @@ awk '/<!-- console-lines -->/ { on = !on; next }
   on && /^\| `/ { s = $0; sub(/^\| `/, "", s); sub(/` \|.*/, "", s); print s }' "$guide" >quotes.txt
 [ "$(wc -l <quotes.txt)" -ge 20 ] || fail "the guide's console table has $(wc -l <quotes.txt) lines"
 # The sources' message formats, one string literal a line with its escapes read.
-grep -rhoE '"([^"\\]|\\.)*"' "$src"/track "$src"/analysis "$src"/display "$src"/models "$src"/sound |
+grep -rhoE '"([^"\\]|\\.)*"' "$src"/base "$src"/formats "$src"/bodymodel "$src"/reconstruction \
+  "$src"/analysis "$src"/sound "$src"/session "$src"/scene "$src"/window |
   sed 's/^"//; s/"$//; s/\\n//g; s/\\t/\t/g' >formats.txt
 missing=""
 while IFS= read -r q; do

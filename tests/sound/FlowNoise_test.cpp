@@ -255,13 +255,13 @@ class FlowNoiseTest : public TempDirTest {
     delete wp_.sound.spectrogram;
     wp_.data.track = nullptr;
     wp_.sound.spectrogram = nullptr;
-    track_ = new Track(&gui_, 0);  // the central object frees it, with the sound view
+    track_ = new Track(&gui_.record, &gui_.track, 0);  // the central object frees it, with the sound view
     track_->allocTrackMem(n);
     for (int i = 0; i < n; ++i) track_->z[i] = -depth;
     wp_.data.track = track_;
     wp_.data.nSamples = n;
     if (withSound) {
-      spect_ = new Spectrogram("snd", 24.0f, 40, &gui_, 0);
+      spect_ = new Spectrogram("snd", 24.0f, 40, &gui_.sound, &gui_.record, 0);
       wp_.sound.spectrogram = spect_;
       track_->acou->timeStep = spect_->timeStep;
     }
@@ -705,7 +705,7 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
        [](FlowNoiseTest& t, whalePath& back) -> std::function<void()> {
          const int n = 130;  // a data set needs 120 samples
          whalePath saver(&t.gui_);
-         Track* tr = new Track(&t.gui_, 0);  // the saver frees it
+         Track* tr = new Track(&t.gui_.record, &t.gui_.track, 0);  // the saver frees it
          tr->allocTrackMem(n);
          tr->sampleInterval = 0.25f;
          for (int i = 0; i < n; ++i) {
@@ -813,11 +813,11 @@ TEST_F(FlowNoiseTest, LogsAreNotCreatedWithoutSound) {
   GUIstruct gui2;
   whalePath wp2(&gui2);
   StreamCapture quiet(2);
-  Track* t2 = new Track(&gui2, 0);  // wp2 frees it, with its sound view
+  Track* t2 = new Track(&gui2.record, &gui2.track, 0);  // wp2 frees it, with its sound view
   t2->allocTrackMem(10);
   wp2.data.track = t2;
   wp2.data.nSamples = 10;
-  wp2.sound.spectrogram = new Spectrogram("snd", 24.0f, 40, &gui2, 0);
+  wp2.sound.spectrogram = new Spectrogram("snd", 24.0f, 40, &gui2.sound, &gui2.record, 0);
   t2->acou->timeStep = wp2.sound.spectrogram->timeStep;
   EXPECT_TRUE(wp2.soundProceduresReady());
   EXPECT_TRUE(wp2.openCalibFile("Lunges.txt"));

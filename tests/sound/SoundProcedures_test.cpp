@@ -15,7 +15,7 @@ namespace {
 TEST_F(TempDirTest, SoundProceduresOnTheCentralObject) {
   GUIstruct gui;
   whalePath wp(&gui);
-  Track* track = new Track(&gui, 0);  // the central object frees it
+  Track* track = new Track(&gui.record, &gui.track, 0);  // the central object frees it
   track->allocTrackMem(3);
   track->soundSpeed[1] = 1.25f;  // m/s
   wp.data.track = track;

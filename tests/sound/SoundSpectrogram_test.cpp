@@ -99,7 +99,7 @@ class SpectrogramTest : public TempDirTest {
   }
   std::unique_ptr<Spectrogram> make(const char* prefix = "snd", int firstNumber = 0) {
     StreamCapture cap(2);
-    std::unique_ptr<Spectrogram> s(new Spectrogram(prefix, 24.0f, 40, &gui, firstNumber));
+    std::unique_ptr<Spectrogram> s(new Spectrogram(prefix, 24.0f, 40, &gui.sound, &gui.record, firstNumber));
     text = cap.finish();
     return s;
   }

@@ -45,7 +45,7 @@ class ArchiveLoad : public TempDirTest {
   }
 
   std::unique_ptr<Track> load(const char* name, int layout) {
-    auto t = std::make_unique<Track>(&gui, 0);
+    auto t = std::make_unique<Track>(&gui.record, &gui.track, 0);
     StreamCapture cap(2);
     t->loadRawTagData(name, 0, count, layout);
     log = cap.finish();

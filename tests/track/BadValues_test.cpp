@@ -35,7 +35,7 @@ class BadValues : public TempDirTest {
 
   // Loads a raw data set as the start-up does; the log is kept.
   Track* load(const char* name, int layout, int fileNumber = 1) {
-    Track* t = new Track(&gui, 0);  // the caller's, or calibrateAndRebuild's central object's
+    Track* t = new Track(&gui.record, &gui.track, 0);  // the caller's, or calibrateAndRebuild's central object's
     StreamCapture cap(2);
     t->loadRawTagData(name, fileNumber, count, layout);
     log = cap.finish();

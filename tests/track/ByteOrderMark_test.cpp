@@ -65,7 +65,7 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
        [](const char* name) {
          GUIstruct gui;
          gui.record.rawSmooth = 5;
-         Track t(&gui, 0);
+         Track t(&gui.record, &gui.track, 0);
          int count = 0;
          t.loadRawTagData(name, 0, count, RAW_ASCII_AMD);
          return std::to_string(count) + " samples";
@@ -75,7 +75,7 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
        "2 fixes, second 12.5 m north",
        [](const char* name) {
          GUIstruct gui;
-         Fixes fixes(&gui);
+         Fixes fixes(&gui.record);
          fixes.Load(name);
          return std::to_string(fixes.fixCount) + " fixes, second " +
                 text("%g", fixes.fixCount > 1 ? fixes.fixNorth[1] : -1.0) + " m north";
@@ -96,7 +96,7 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
        "2 records at 0.25 s, Dacc 1",
        [](const char* name) {
          GUIstruct gui;
-         Track t(&gui, 0);
+         Track t(&gui.record, &gui.track, 0);
          int count = 0;
          t.loadFrameData(name, count);
          return std::to_string(count) + " records at " + text("%g", t.sampleInterval) +
@@ -105,7 +105,7 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
       {"speed from sound", "spd.txt", "1.5\n2.5\n", "1.5 2.5",
        [](const char* name) {
          GUIstruct gui;
-         Track t(&gui, 0);
+         Track t(&gui.record, &gui.track, 0);
          t.allocTrackMem(5);
          t.loadSpdFromSnd(name);
          return text("%g %g", t.soundSpeed[0], t.soundSpeed[1]);

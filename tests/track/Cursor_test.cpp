@@ -74,7 +74,7 @@ class CursorTest : public ::testing::Test {
 
   // A track of n samples at x = i, y = 2i (m).
   Track* makeTrack(int n) {
-    Track* t = new Track(&gui_, 0);  // the central object it is given to frees it
+    Track* t = new Track(&gui_.record, &gui_.track, 0);  // the central object it is given to frees it
     t->allocTrackMem(n);
     for (int i = 0; i < n; ++i) {
       t->x[i] = static_cast<float>(i);
@@ -332,7 +332,7 @@ TEST_F(SaveTrackUpdateTest, EveryUpdateRewritesBothTrackFiles) {
   // The real operations: requestOps is the program's table here.
   GUIstruct gui;
   whalePath wp(&gui);
-  Track* t = new Track(&gui, 0);
+  Track* t = new Track(&gui.record, &gui.track, 0);
   t->allocTrackMem(300);
   t->sampleInterval = 0.5f;
   wp.data.track = t;
@@ -435,7 +435,7 @@ TEST_F(CursorTest, TabsetFlagsTheSelectedDiveAndJumpsToTheNext) {
 }
 
 TEST_F(CursorTest, VolumeReachesThePlayerOnlyWhenThereIsOne) {
-  Spectrogram* player = new Spectrogram("nosound", 24.0f, 40, &gui_, 0);
+  Spectrogram* player = new Spectrogram("nosound", 24.0f, 40, &gui_.sound, &gui_.record, 0);
   StreamCapture cap(2);
   wp_.volume(0.5f);
   EXPECT_EQ(calls, "");

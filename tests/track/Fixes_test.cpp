@@ -58,7 +58,7 @@ TEST_F(FixesTest, AllFourFormsGiveTheSameSamplesAndMetres) {
     GUIstruct g;
     g.record.tagOnSec = gui.record.tagOnSec;
     g.record.sampleRate = gui.record.sampleRate;
-    Fixes fixes(&g);
+    Fixes fixes(&g.record);
     // A lat_lon_t origin of the configuration is replaced by the first fix.
     fixes.originNorth = 1.0;
     fixes.originEast = 2.0;
@@ -123,7 +123,7 @@ TEST_F(FixesTest, FixesAreSortedAndRepeatedTimesDropped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     writeFile("fix.txt", c.text);
-    Fixes fixes(&gui);
+    Fixes fixes(&gui.record);
     StreamCapture err(2);
     fixes.Load("fix.txt");
     const std::string log = err.finish();
@@ -155,7 +155,7 @@ TEST_F(FixesTest, FixesAreSortedAndRepeatedTimesDropped) {
 
 TEST_F(FixesTest, ClockTimesWithSecondsMapToSamples) {
   writeFile("fix.txt", "HMS 2\nTIME NORTH EAST\n09:30:15 0 0\n10:00:30 0 0\n");
-  Fixes fixes(&gui);
+  Fixes fixes(&gui.record);
   fixes.Load("fix.txt");
   ASSERT_EQ(fixes.fixCount, 2);
   EXPECT_NEAR(fixes.originTime, 9.5041666667, 1e-9);
@@ -238,7 +238,7 @@ TEST_F(FixesTest, ClockTimesRunOnPastMidnight) {
     g.record.tagOnSec = static_cast<float>(h * 3600 + m * 60 + sec);
     g.record.sampleRate = 2.0f;
     writeFile("fix.txt", c.text);
-    Fixes fixes(&g);
+    Fixes fixes(&g.record);
     StreamCapture err(2);
     fixes.Load("fix.txt");
     const std::string log = err.finish();
@@ -265,7 +265,7 @@ TEST_F(FixesTest, ClockSecondsKeepTheirFraction) {
   writeFile("fix.txt",
             "HMS 5\nT N E\n10:02:30.8 0 0\n10:02:31.19 0 0\n10:03:59.95 0 0\n10:04:60.0 0 0\n"
             "10:05:00.4 0 0\n");
-  Fixes fixes(&gui);
+  Fixes fixes(&gui.record);
   StreamCapture err(2);
   fixes.Load("fix.txt");
   const std::string log = err.finish();
@@ -287,7 +287,7 @@ TEST_F(FixesTest, FixesOutsideTheTrackAreCountedAtLoad) {
             "HMS 5\nT N E\n09:59:00 0 0\n09:59:30 0 0\n10:01:00 0 0\n10:04:59 0 0\n"
             "10:05:00 0 0\n");
   for (int samples : {600, 601, -1}) {
-    Fixes fixes(&gui);
+    Fixes fixes(&gui.record);
     StreamCapture err(2);
     fixes.Load("fix.txt", samples);
     const std::string log = err.finish();
@@ -314,7 +314,7 @@ TEST_F(FixesTest, SecondColumnWordOtherThanLatMeansMetres) {
   for (const char* word : {"LON", "lat", "Lat", "LATITUDE"}) {
     writeFile("fix.txt", std::string("DEC 2\nTIME ") + word + " X\n10.0 60.0 5.0\n10.1 60.5 5.5\n");
     GUIstruct g;
-    Fixes fixes(&g);
+    Fixes fixes(&g.record);
     fixes.Load("fix.txt");
     ASSERT_EQ(fixes.fixCount, 2) << word;
     EXPECT_FALSE(g.record.fixesLatLon) << word;
@@ -324,7 +324,7 @@ TEST_F(FixesTest, SecondColumnWordOtherThanLatMeansMetres) {
 }
 
 TEST_F(FixesTest, MissingFileKeepsTheOrigin) {
-  Fixes fixes(&gui);
+  Fixes fixes(&gui.record);
   fixes.originNorth = 47.6;
   fixes.originEast = -122.3;
   StreamCapture err(2);
@@ -340,14 +340,14 @@ TEST_F(FixesTest, MissingFileKeepsTheOrigin) {
 // printable shown as \xNN: in the failure line, its reason line and the
 // reader's own lines (here Windows-1252 quotes and an escape byte).
 TEST_F(FixesTest, FileNamesAreShownEscaped) {
-  Fixes missing(&gui);
+  Fixes missing(&gui.record);
   StreamCapture err(2);
   missing.Load("\x93s_fix.txt\x94");
   EXPECT_EQ(err.finish(),
             "FAILURE to open \\x93s_fix.txt\\x94\n\\x93s_fix.txt\\x94: No such file or directory\n");
 
   writeFile("fix\x1b.txt", "HMS 2\nT N E\n10:00:00 0 0\nnan 0 0\n10:01:00 0 0\n");
-  Fixes fixes(&gui);
+  Fixes fixes(&gui.record);
   StreamCapture err2(2);
   fixes.Load("fix\x1b.txt");
   const std::string log = err2.finish();
@@ -409,7 +409,7 @@ TEST_F(FixesTest, MalformedFilesAreReadSafely) {
     GUIstruct g;
     g.record.tagOnSec = 36000.0f;
     g.record.sampleRate = 2.0f;
-    Fixes fixes(&g);
+    Fixes fixes(&g.record);
     StreamCapture err(2);
     fixes.Load("fix.txt");
     const std::string log = err.finish();
@@ -428,7 +428,7 @@ TEST_F(FixesTest, MalformedFilesAreReadSafely) {
 
   // Geographic positions outside the latitude and longitude ranges.
   writeFile("geo.txt", "DEC 3\nT LAT LON\n10 95 0\n10 45 -181\n10 45 -81\n");
-  Fixes fixes(&gui);
+  Fixes fixes(&gui.record);
   StreamCapture err(2);
   fixes.Load("geo.txt");
   EXPECT_NE(err.finish().find("geo.txt: 2 bad values, first at line 3 (\"95\" out of range)"),

@@ -38,7 +38,7 @@ class GeorefTest : public TempDirTest {
 
   // Straight level track north: x = 0, y = i m at sample i, z = -10 m.
   void straightTrack(int n) {
-    Track* t = new Track(&gui, 1);
+    Track* t = new Track(&gui.record, &gui.track, 1);
     t->allocTrackMem(n);
     t->sampleInterval = 0.5f;
     for (int i = 0; i < n; ++i) {

@@ -47,7 +47,7 @@ class OrientationTest : public ::testing::Test {
   // A track of n samples; with raw references when raw is set.
   void make(int n, bool raw = true) {
     testing::internal::CaptureStderr();
-    track = new Track(&gui, 0);
+    track = new Track(&gui.record, &gui.track, 0);
     track->allocTrackMem(n);
     testing::internal::GetCapturedStderr();
     if (raw) {

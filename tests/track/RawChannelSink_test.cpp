@@ -232,7 +232,7 @@ TEST_F(StreamedLoad, BinaryDtagDecimatesAsTheWholeRecord) {
     ASSERT_TRUE(writeFile("s.bin", file));
 
     gui.record.rawSmooth = c.k;
-    Track t(&gui, 0);
+    Track t(&gui.record, &gui.track, 0);
     StreamCapture cap(2);
     const int m = t.loadBinaryRaw("s.bin");
     const std::string log = cap.finish();
@@ -287,7 +287,7 @@ TEST_F(StreamedLoad, TextBlocksDecimateAsTheWholeRecord) {
   }
   ASSERT_TRUE(writeFile("s.amd", text));
   gui.record.rawSmooth = k;
-  Track t(&gui, 0);
+  Track t(&gui.record, &gui.track, 0);
   StreamCapture cap(2);
   const int m = t.loadAskiiAMd("s.amd");
   const std::string log = cap.finish();

@@ -30,7 +30,7 @@ class RawLoad : public TempDirTest {
 
   // Loads a data set through the loader the start-up calls; stderr is kept.
   std::unique_ptr<Track> load(const char* name, int layout, int fileNumber = 1) {
-    auto t = std::make_unique<Track>(&gui, 0);
+    auto t = std::make_unique<Track>(&gui.record, &gui.track, 0);
     StreamCapture cap(2);
     t->loadRawTagData(name, fileNumber, count, layout);
     log = cap.finish();
@@ -158,7 +158,7 @@ TEST_F(RawLoad, BinaryDtagHeaderAndWordConversions) {
   writeFile("t.bin", file);
 
   gui.record.rawSmooth = 1;  // a 2-tap window: each sample is the mean of two equal records
-  Track t(&gui, 0);
+  Track t(&gui.record, &gui.track, 0);
   StreamCapture cap(2);
   const int n = t.loadBinaryRaw("t.bin");
   const std::string out = cap.finish();
@@ -279,7 +279,7 @@ TEST_F(RawLoad, MTSampleConversion) {
     ch.calMax = c.max;
     const int16_t s = static_cast<int16_t>(static_cast<uint16_t>(c.word & 0xffff));
     ASSERT_TRUE(TagWriter::writeMTFile("c.MT", ch, &s, 1));
-    Track t(&gui, 0);
+    Track t(&gui.record, &gui.track, 0);
     float* channel = nullptr;
     StreamCapture quiet(2);
     ASSERT_EQ(t.LoadAcouFile("c.MT", channel), 1);
@@ -312,7 +312,7 @@ TEST_F(RawLoad, AcousondeChannelsOfUnequalLength) {
       std::snprintf(name, sizeof name, "ab%c00003.MT", letters[ch]);
       ASSERT_TRUE(TagWriter::writeMTFile(name, info, s.data(), c.lengths[ch]));
     }
-    Track t(&gui, 0);
+    Track t(&gui.record, &gui.track, 0);
     int n = -1;
     StreamCapture quiet(2);
     EXPECT_EQ(t.LoadAcouFiles("ab", 3, n), c.expected);
@@ -346,7 +346,7 @@ TEST_F(RawLoad, DmaColumnOrder) {
   for (int i = 0; i < 4; ++i) text += "7 0.1 0.2 0.3 0.4 0.5 0.6\n";
   writeFile("s.dma", text);
   gui.record.rawSmooth = 1;
-  Track t(&gui, 0);
+  Track t(&gui.record, &gui.track, 0);
   StreamCapture quiet(2);
   ASSERT_EQ(t.loadAskiiDMA("s.dma"), 3);
   EXPECT_NE(quiet.finish().find("DMA 4\n"), std::string::npos);
@@ -374,7 +374,7 @@ TEST_F(RawLoad, ThreeFilesTransformAndCounts) {
     writeFile("b_acc.txt", triples("acc", c.nA, c.nA, "1 2 3\n"));
     writeFile("b_mag.txt", triples("mag", c.nM, c.nM, "4 5 6\n"));
     writeFile("b_pres.txt", triples("pres", c.nP, c.nP > 0 ? c.nP : 0, "10\n"));
-    Track t(&gui, 0);
+    Track t(&gui.record, &gui.track, 0);
     StreamCapture quiet(2);
     const int n = t.loadAskii3files("b");
     quiet.finish();

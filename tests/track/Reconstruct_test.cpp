@@ -72,7 +72,7 @@ class Reconstruct : public TempDirTest {
     ASSERT_TRUE(w.writeBinaryDtag("rec.bin"));
     ASSERT_TRUE(w.writeDtagCalibration("DTAG7.txt"));
     testing::internal::CaptureStderr();
-    wp->data.track = new Track(&gui, 0);
+    wp->data.track = new Track(&gui.record, &gui.track, 0);
     int count = 0;
     wp->data.track->loadRawTagData("rec.bin", 0, count, RAW_BINARY_DTAG);
     testing::internal::GetCapturedStderr();
@@ -84,7 +84,7 @@ class Reconstruct : public TempDirTest {
   // A track without raw references (as from a frame-track or wtk file).
   void plainTrack(int n) {
     testing::internal::CaptureStderr();
-    wp->data.track = new Track(&gui, 0);
+    wp->data.track = new Track(&gui.record, &gui.track, 0);
     wp->data.track->allocTrackMem(n);
     testing::internal::GetCapturedStderr();
     wp->data.nSamples = n;

@@ -211,7 +211,7 @@ class SensorFrame : public TempDirTest {
 
     delete wp->data.track;
     StreamCapture quiet(2);
-    wp->data.track = new Track(&gui, 0);
+    wp->data.track = new Track(&gui.record, &gui.track, 0);
     int count = 0;
     wp->data.track->loadRawTagData(files.name, w.acouFileNumber, count, files.code);
     Track& t = *wp->data.track;

@@ -41,7 +41,7 @@ std::vector<float> meanErrors(const std::string& text) {
 // A track of n samples with uniform depth, pitch and vertical speed, no
 // thrust signal.
 std::unique_ptr<Track> uniformTrack(GUIstruct& gui, int n, float z, float pitch, float vz) {
-  auto t = std::make_unique<Track>(&gui, 1);
+  auto t = std::make_unique<Track>(&gui.record, &gui.track, 1);
   t->allocTrackMem(n);
   t->sampleInterval = 0.5f;
   for (int i = 0; i < n; ++i) {
@@ -196,7 +196,7 @@ TEST(AccelerationModel, StaysWithinItsBounds) {
 // value of that time, or the mean of the values its interval covers.
 TEST(FlowNoiseSpeed, EachSampleTakesTheValueOfItsOwnTime) {
   GUIstruct gui;
-  Track t(&gui, 1);
+  Track t(&gui.record, &gui.track, 1);
   t.allocTrackMem(500);
   for (int i = 0; i < kAcouSpeedCount; ++i) t.acou->speed[i] = 0.1f * static_cast<float>(i + 1);
   int count = 0;
@@ -272,7 +272,7 @@ TEST(FlowNoiseSpeed, ReintegrationStepsOnlyWhereTheSpeedIsTrusted) {
       {-10.0f, 0.0f, kNoSoundSpeed, false, "no flow-noise value"},
   };
   for (const Case& c : cases) {
-    Track t(&gui, 1);
+    Track t(&gui.record, &gui.track, 1);
     t.allocTrackMem(n);
     t.sampleInterval = 0.5f;
     for (int i = 0; i < n; ++i) {
@@ -303,7 +303,7 @@ TEST(FlowNoiseSpeed, ReintegrationStepsOnlyWhereTheSpeedIsTrusted) {
 TEST(LateralEnergy, WindowsStayInsideTheTrack) {
   GUIstruct gui;
   const int n = 100;
-  Track t(&gui, 1);
+  Track t(&gui.record, &gui.track, 1);
   t.allocTrackMem(n);
   for (int i = 0; i < n; ++i) t.yawRate[i] = 20.0f * std::sin(2.0 * kPi * i / 4.0);
   std::vector<float> out(2000, 7.0f);
@@ -333,7 +333,7 @@ class FitTest : public TempDirTest {
 
   void makeRecord() {
     wp = std::make_unique<whalePath>(&gui);
-    wp->data.track = new Track(&gui, 1);
+    wp->data.track = new Track(&gui.record, &gui.track, 1);
     fluking_record::build(gui, *wp->data.track, kSamples);
     wp->data.nSamples = kSamples;
     gui.track.georefShiftPending = false;

@@ -129,7 +129,7 @@ TEST_F(TagSimulatorTruth, RecordReconstructsToItsTruth) {
   gui.record.rawSmooth = 10;
   gui.record.declination = static_cast<float>(sc.declination);
   gui.track.defaultSpeed = 1.0f;  // the scenario's speed
-  Track track(&gui, 0);
+  Track track(&gui.record, &gui.track, 0);
   int n = 0;
   StreamCapture quiet(2);
   track.loadRawTagData("steady.bin", 0, n, RAW_BINARY_DTAG);
@@ -187,7 +187,7 @@ TEST_F(TagSimulatorTruth, CommandLineWritesLoadableData) {
   GUIstruct gui;
   gui.record.rawSampleRate = 10.0f;
   gui.record.rawSmooth = 2;
-  Track track(&gui, 0);
+  Track track(&gui.record, &gui.track, 0);
   int n = 0;
   StreamCapture quiet(2);
   track.loadRawTagData("t_id.bin", 0, n, RAW_BINARY_DTAG);

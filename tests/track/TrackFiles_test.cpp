@@ -74,7 +74,7 @@ TEST_F(TrackFilesTest, SimulatedTrackSurvivesSaveReloadAndResave) {
   ASSERT_GT(n, 500);
 
   whalePath saver(&gui);
-  Track* source = new Track(&gui, 0);
+  Track* source = new Track(&gui.record, &gui.track, 0);
   source->allocTrackMem(n);
   source->sampleInterval = static_cast<float>(interval);
   std::vector<TagSimulator::Truth> truth(n);
@@ -166,7 +166,7 @@ TEST_F(TrackFilesTest, WriterRowsMatchTheColumnFormats) {
   for (int i = 0; i < 600; ++i) values.push_back(ticks(rng) / 16.0f);  // exact binary ties
   const int n = static_cast<int>(values.size());
 
-  Track t(&gui, 0);
+  Track t(&gui.record, &gui.track, 0);
   t.allocTrackMem(n);
   t.sampleInterval = 0.25f;
   for (int i = 0; i < n; ++i) {
@@ -210,7 +210,7 @@ TEST_F(TrackFilesTest, ReadsVersionOneAndTwoFiles) {
             "4 5 -6 0 0 -1 0 1 0 -0.100 0.0\n"
             "End\n");
   {
-    Track t(&gui, 0);
+    Track t(&gui.record, &gui.track, 0);
     int count = -1;
     t.loadFrameData("v1.vec", count);
     ASSERT_EQ(count, 3);
@@ -231,7 +231,7 @@ TEST_F(TrackFilesTest, ReadsVersionOneAndTwoFiles) {
     EXPECT_FLOAT_EQ(t.ventral[1][2], -1.0f);
   }
   {
-    Track t(&gui, 0);
+    Track t(&gui.record, &gui.track, 0);
     int count = -1;
     t.loadFrameData("v2.vec", count);
     ASSERT_EQ(count, 2);
@@ -274,7 +274,7 @@ TEST_F(TrackFilesTest, RefusesFilesWithBadIntervalOrCount) {
   for (const auto& c : cases) {
     writeFile("bad.vec", c.text);
     GUIstruct g;
-    Track t(&g, 0);
+    Track t(&g.record, &g.track, 0);
     int count = -1;
     StreamCapture err(2);
     t.loadFrameData("bad.vec", count);
@@ -287,7 +287,7 @@ TEST_F(TrackFilesTest, RefusesFilesWithBadIntervalOrCount) {
     // A refused file's values are never named as carried.
     EXPECT_EQ(said.find("carried"), std::string::npos) << c.what << ": " << said;
   }
-  Track t(&gui, 0);
+  Track t(&gui.record, &gui.track, 0);
   int count = -1;
   StreamCapture err(2);
   t.loadFrameData("missing.vec", count);
@@ -305,7 +305,7 @@ TEST_F(TrackFilesTest, ShortOrDamagedFileLoadsOnlyRealRows) {
             "4 5 -6 0 1 0 0 0 1 0.08 0\n"
             "7 8 -9 0 1 0\n");
   whalePath wp(&gui);
-  Track* t = new Track(&gui, 0);
+  Track* t = new Track(&gui.record, &gui.track, 0);
   wp.data.track = t;  // the central object frees it
   int count = 0;
   StreamCapture err(2);
@@ -323,7 +323,7 @@ TEST_F(TrackFilesTest, ShortOrDamagedFileLoadsOnlyRealRows) {
             "4 5,5 -6 0 1 0 0 0 1 0.08 0\n"
             "7 8 -9 0 3 0 0 0 1 inf 0\n");
   delete t;
-  wp.data.track = t = new Track(&gui, 0);
+  wp.data.track = t = new Track(&gui.record, &gui.track, 0);
   StreamCapture err2(2);
   wp.loadFrameData("bad.vec", t, count);
   log = err2.finish();
@@ -364,7 +364,7 @@ TEST_F(TrackFilesTest, RowsBeyondTheRecordCountAreNamed) {
     SCOPED_TRACE(c.what);
     writeFile("beyond.vec", c.text);
     GUIstruct g;
-    Track t(&g, 0);
+    Track t(&g.record, &g.track, 0);
     int count = 0;
     StreamCapture err(2);
     t.loadFrameData("beyond.vec", count);
@@ -391,7 +391,7 @@ TEST_F(TrackFilesTest, AxesFarFromUnitLengthAreCarriedFromTheNeighbour) {
             "4 0 -1 0.9995 0.0005 0 0 0 1 0 0\n"   // length 0.9995 kept
             "5 0 -1 nan 0 1 0 -1 0 0 0\n");        // a refused x: the whole axis carried
   whalePath wp(&gui);
-  Track* t = new Track(&gui, 0);
+  Track* t = new Track(&gui.record, &gui.track, 0);
   wp.data.track = t;
   int count = 0;
   StreamCapture err(2);
@@ -442,14 +442,14 @@ TEST_F(TrackFilesTest, SavedIntervalIsTheTracksOwn) {
   writeFile("in.vec",
             "Vers2 0.2\nNRecords 2\nX Y Z Fx Fy Fz Dx Dy Dz Dacc Nacc\n"
             "1 2 -3 0 1 0 0 0 1 0 0\n4 5 -6 0 1 0 0 0 1 0 0\n");
-  Track t(&gui, 0);
+  Track t(&gui.record, &gui.track, 0);
   int count = 0;
   t.loadFrameData("in.vec", count);
   ASSERT_EQ(count, 2);
   t.writeFrameTrack(count, "out.vec");
   EXPECT_EQ(readFile("out.vec").substr(0, 15), "Vers2 0.200000\n");
 
-  Track bare(&gui, 0);
+  Track bare(&gui.record, &gui.track, 0);
   bare.allocTrackMem(2);
   bare.writeFrameTrack(2, "bare.vec");
   EXPECT_EQ(readFile("bare.vec").substr(0, 15), "Vers2 5.000000\n");  // 25 / 5.0 Hz
@@ -459,7 +459,7 @@ TEST_F(TrackFilesTest, SavedIntervalIsTheTracksOwn) {
 
 TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
   whalePath wp(&gui);
-  wp.data.track = new Track(&gui, 0);
+  wp.data.track = new Track(&gui.record, &gui.track, 0);
   wp.data.track->allocTrackMem(3);
   wp.data.nSamples = 3;
   wp.data.tagOnH = 9;
@@ -508,7 +508,7 @@ TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
 // was. (The read-only case also holds when the tests run as root.)
 TEST_F(TrackFilesTest, AFailedTrackSaveKeepsTheReloadConfiguration) {
   whalePath wp(&gui);
-  wp.data.track = new Track(&gui, 0);
+  wp.data.track = new Track(&gui.record, &gui.track, 0);
   wp.data.track->allocTrackMem(200);
   wp.data.nSamples = 200;
   const std::string earlierVec = "Vers2 0.500000\nNRecords 0\nthe earlier track\nEnd\n";
@@ -873,12 +873,12 @@ TEST_F(TrackFilesTest, SpeedFromSoundFillsWhatTheFileHolds) {
   };
   for (const auto& c : cases) {
     writeFile("SpdFromSnd.txt", c.text);
-    Track t(&gui, 0);
+    Track t(&gui.record, &gui.track, 0);
     t.allocTrackMem(5);
     t.loadSpdFromSnd("SpdFromSnd.txt");
     for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(t.soundSpeed[i], c.want[i]) << c.text << i;
   }
-  Track t(&gui, 0);
+  Track t(&gui.record, &gui.track, 0);
   t.allocTrackMem(5);
   StreamCapture err(2);
   t.loadSpdFromSnd("none.txt");
@@ -890,7 +890,7 @@ TEST_F(TrackFilesTest, SpeedFromSoundFillsWhatTheFileHolds) {
 }
 
 TEST_F(TrackFilesTest, GisTableHasOneRowPerFiveSeconds) {
-  Track t(&gui, 0);
+  Track t(&gui.record, &gui.track, 0);
   t.allocTrackMem(12);
   for (int i = 0; i < 12; ++i) {
     t.x[i] = static_cast<float>(i);
@@ -899,7 +899,7 @@ TEST_F(TrackFilesTest, GisTableHasOneRowPerFiveSeconds) {
   }
   gui.record.secPerSample = 1.0f;
   gui.record.tagOnHours = 10.5f;
-  Fixes fixes(&gui);
+  Fixes fixes(&gui.record);
   fixes.originEast = 1000.0;
   fixes.originNorth = 2000.0;
   t.printGis(&fixes, 12);

@@ -23,7 +23,7 @@ void setVec(float (*v)[3], int i, float a, float b, float c) {
 struct SmallTrack {
   GUIstruct gui;
   Track* track;
-  explicit SmallTrack(int n, int trackIndex = 0) : track(new Track(&gui, trackIndex)) {
+  explicit SmallTrack(int n, int trackIndex = 0) : track(new Track(&gui.record, &gui.track, trackIndex)) {
     StreamCapture quiet(2);
     track->allocTrackMem(n);
     quiet.finish();
@@ -52,11 +52,12 @@ TEST(TrackStoreTest, ConstructorColourRibbonAndFlowNoiseRecord) {
     gui.track.speedParms[0] = 1.5f;
     gui.track.speedParms[1] = -2.5f;
     gui.track.speedParms[2] = 3.25f;
-    Track t(&gui, c.trackIndex);
+    Track t(&gui.record, &gui.track, c.trackIndex);
     for (int i = 0; i < 3; i++) EXPECT_EQ(t.ribbon.trackColour[i], c.colour[i]);
     EXPECT_EQ(t.ribbon.ribbonHalfWidth, c.halfWidth);
     EXPECT_EQ(t.ribbon.ribbonDepth, c.depth);
-    EXPECT_EQ(t.gui, &gui);
+    EXPECT_EQ(t.record, &gui.record);
+    EXPECT_EQ(t.settings, &gui.track);
     EXPECT_FALSE(t.speedModelActive);
     EXPECT_EQ(t.sampleCount, 0);
     EXPECT_EQ(t.x, nullptr);
@@ -71,7 +72,7 @@ TEST(TrackStoreTest, ConstructorColourRibbonAndFlowNoiseRecord) {
 
 TEST(TrackStoreTest, AllocTrackMemFillsEverySeries) {
   GUIstruct gui;
-  Track t(&gui, 1);
+  Track t(&gui.record, &gui.track, 1);
   const int n = 7;
   StreamCapture err(2);
   t.allocTrackMem(n);

@@ -10,7 +10,6 @@
 #include <cstdlib>
 
 #include "Fourier.h"
-#include "GUIstruct.h"
 #include "QuantityRanges.h"
 #include "Track.h"
 #include "acouSpeed.h"

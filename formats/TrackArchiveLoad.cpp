@@ -31,7 +31,7 @@
 #include <algorithm>
 
 #include "ArchiveRecord.h"
-#include "GUIstruct.h"
+#include "RecordSettings.h"
 #include "NetcdfArchive.h"
 #include "NumberText.h"
 #include "PrhMatArchive.h"
@@ -204,7 +204,7 @@ int Track::loadArchive(const char* fileName, int layout) {
     std::fprintf(stderr, "%s: the record is cut to the %lld samples all three sensors cover\n",
                  file.c_str(), end - first);
   const long long n = end - first;
-  const int k = gui->record.rawSmooth;
+  const int k = record->rawSmooth;
   if (n < 2LL * k)
     return refuse(std::to_string(n) + " samples, fewer than the " + std::to_string(2LL * k) +
                   " that raw_smooth " + std::to_string(k) + " needs for one track sample");
@@ -265,12 +265,12 @@ int Track::loadArchive(const char* fileName, int layout) {
   const float accScale = unit == AccUnit::G ? 1.0f : static_cast<float>(1.0 / kStandardGravity);
 
   // The file's rate is the record's.
-  if (gui->record.rawSampleGiven && std::fabs(gui->record.rawSampleRate - acc.rate) > 1e-6 * acc.rate)
+  if (record->rawSampleGiven && std::fabs(record->rawSampleRate - acc.rate) > 1e-6 * acc.rate)
     std::fprintf(stderr, "%s: raw_sample %g of the configuration is not the file's rate %g Hz "
                  "(variable %s); the file's rate is used\n", file.c_str(),
-                 static_cast<double>(gui->record.rawSampleRate), acc.rate, var[kArchiveAcc].c_str());
-  gui->record.rawSampleRate = static_cast<float>(acc.rate);
-  std::fprintf(stderr, "RAW SAMPLE RATE FROM FILE %g\n", static_cast<double>(gui->record.rawSampleRate));
+                 static_cast<double>(record->rawSampleRate), acc.rate, var[kArchiveAcc].c_str());
+  record->rawSampleRate = static_cast<float>(acc.rate);
+  std::fprintf(stderr, "RAW SAMPLE RATE FROM FILE %g\n", static_cast<double>(record->rawSampleRate));
   for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
     if (when[s].ratio != 1.0 || when[s].shift != 0.0)
       std::fprintf(stderr, "%s: variable %s (%g Hz, start offset %g s) is brought to the "
@@ -377,22 +377,22 @@ int Track::loadArchive(const char* fileName, int layout) {
     const int whole = static_cast<int>(std::lround(clock)) % 86400;
     std::string source = shownText(rec.startClockSource.c_str());
     if (acc.startOffset != 0.0) source += " + start_offset";
-    const int given = static_cast<int>(std::lround(gui->record.tagOnSec));
-    if (gui->record.tagOnGiven && given != whole) {
+    const int given = static_cast<int>(std::lround(record->tagOnSec));
+    if (record->tagOnGiven && given != whole) {
       std::fprintf(stderr, "%s: tag-on %s from %s; the configuration's tagon_hms %s is used\n",
                    file.c_str(), clockText(whole).c_str(), source.c_str(), clockText(given).c_str());
     } else {
       std::fprintf(stderr, "%s: tag-on %s from %s\n", file.c_str(), clockText(whole).c_str(),
                    source.c_str());
       const int h = whole / 3600, mi = (whole / 60) % 60, se = whole % 60;
-      gui->record.tagOnHours = static_cast<float>(h + mi / 60.0 + se / 3600.0);
-      gui->record.tagOnSec = static_cast<float>(whole);
+      record->tagOnHours = static_cast<float>(h + mi / 60.0 + se / 3600.0);
+      record->tagOnSec = static_cast<float>(whole);
       archive.archiveTagOn = whole;
     }
   } else {
     std::fprintf(stderr, "%s: the file states no clock time; tag-on is the configuration's "
                  "tagon_hms %s\n", file.c_str(),
-                 clockText(static_cast<int>(std::lround(gui->record.tagOnSec))).c_str());
+                 clockText(static_cast<int>(std::lround(record->tagOnSec))).c_str());
   }
   if (rec.hasDeclination) {
     const std::string source = shownText(rec.declinationSource.c_str());
@@ -400,24 +400,24 @@ int Track::loadArchive(const char* fileName, int layout) {
     if (!(d >= -180.0 && d <= 180.0)) {
       std::fprintf(stderr, "%s: declination %g from %s is not -180 ... 180 degrees; not used\n",
                    file.c_str(), d, source.c_str());
-    } else if (gui->record.declinationGiven &&
-               std::fabs(d - static_cast<double>(gui->record.declination)) <= kSameDeclination) {
+    } else if (record->declinationGiven &&
+               std::fabs(d - static_cast<double>(record->declination)) <= kSameDeclination) {
       // The configuration made from this file states the file's own value.
       std::fprintf(stderr, "%s: declination %.2f degrees from %s, the same as the configuration's\n",
                    file.c_str(), d, source.c_str());
-    } else if (gui->record.declinationGiven) {
+    } else if (record->declinationGiven) {
       std::fprintf(stderr, "%s: declination %.2f degrees from %s; the configuration's declination "
                    "%g is used\n", file.c_str(), d, source.c_str(),
-                   static_cast<double>(gui->record.declination));
+                   static_cast<double>(record->declination));
     } else {
-      gui->record.declination = static_cast<float>(d);
+      record->declination = static_cast<float>(d);
       std::fprintf(stderr, "%s: declination %.2f degrees from %s (the configuration gives none)\n",
                    file.c_str(), d, source.c_str());
     }
   }
   if (!rec.fixes.empty()) {
     // Positions count from the start of the file's stretch.
-    const double base = gui->record.tagOnSec - acc.startOffset - static_cast<double>(first) / acc.rate;
+    const double base = record->tagOnSec - acc.startOffset - static_cast<double>(first) / acc.rate;
     for (const ArchiveFix& f : rec.fixes) {
       const double hours = (base + f.seconds) / 3600.0;
       if (!(hours >= 0.0 && hours <= kMaxClockHours)) continue;

@@ -178,7 +178,8 @@ bool is(const char* word, const char* key) {
 // A new sound view for the key `spectrogram`. A later `spectrogram` key makes
 // another one and leaves this one alive (nothing of a run is freed).
 Spectrogram* newSpectrogram(const char* prefix, GUIstruct* gui, int fileNumber) {
-  return new Spectrogram(prefix, kSpectrogramSpan, kSpectrogramDivisor, gui, fileNumber);
+  return new Spectrogram(prefix, kSpectrogramSpan, kSpectrogramDivisor, &gui->sound, &gui->record,
+                         fileNumber);
 }
 
 // The averaging intervals of the key `avg_file` (a later key leaves this one alive).

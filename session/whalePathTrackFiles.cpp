@@ -393,7 +393,7 @@ void whalePath::loadWtkData(const char* fileName) {
     data.wtkRecordCount = records;
     const int reduced = records / k;
     data.nSamples = reduced;
-    data.track = new Track(gui, 0);
+    data.track = new Track(&gui->record, &gui->track, 0);
     data.track->allocTrackMem(reduced);
     allocTrackMem(reduced);
     made = decimateWtkRecords(series, records, k, data.track);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ClockDays.h"
-#include "GUIstruct.h"
+#include "RecordSettings.h"
 #include "InputFile.h"
 #include "MTHeader.h"
 #include "NumberText.h"

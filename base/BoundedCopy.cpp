@@ -1,4 +1,4 @@
-#include "GUIstruct.h"
+#include "BoundedCopy.h"
 
 #include <cstring>
 
@@ -10,9 +10,4 @@ bool boundedCopy(char* dst, int dstSize, const char* src) {
   std::memcpy(dst, src, n);
   dst[n] = '\0';
   return len <= room;
-}
-
-Requests::Requests() {
-  boundedCopy(outputName, kOutputNameSize, "Sample");
-  boundedCopy(trackName, kTrackNameSize, "_");
 }

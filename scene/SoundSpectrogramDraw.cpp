@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "GUIstruct.h"
+#include "SoundSettings.h"
 #include "SoundSpectrogram.h"
 #include "screenGUI.h"
 
@@ -65,7 +65,7 @@ void Spectrogram::Draw(float brightness) {
   glPushMatrix();
   glScalef(kPanelScale, kPanelScale, 1.0f);
 
-  const float zoom = gui->sound.spectFreqZoom;
+  const float zoom = settings->spectFreqZoom;
   // Rows above half the sample rate mirror those below: they are not shown,
   // and the rows that are fill the panel.
   const int rowsShown = panelRows(zoom);

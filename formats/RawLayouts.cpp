@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "GUIstruct.h"
+#include "RecordSettings.h"
 
 const RawLayout kRawLayouts[kRawLayoutCount] = {
     {RAW_ASCII_AMD, "ascii_amd", "amd", "ASCII AMD", ".amd", false, 0, false, false},

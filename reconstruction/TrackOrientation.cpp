@@ -15,7 +15,8 @@
 #include <cstring>
 #include <limits>
 
-#include "GUIstruct.h"
+#include "RecordSettings.h"
+#include "TrackSettings.h"
 #include "Matrix.h"
 #include "Track.h"
 #include "constants.h"
@@ -116,7 +117,7 @@ bool Track::calibrateStretch(int start, int end) {
 }
 
 void Track::rebuildAfterCalibration(int end) {
-  const int s = (gui != nullptr && gui->track.azimuthFromCursor) ? end : 0;
+  const int s = (settings != nullptr && settings->azimuthFromCursor) ? end : 0;
   std::fprintf(stderr, "DBG %d\n", s);
   defineTrack(s, sampleCount);
   makeTrackBox(s, sampleCount);
@@ -258,19 +259,19 @@ void Track::defineTrack(int start, int end) {
   start = clampIndex(start, sampleCount);
   end = clampIndex(end, sampleCount);
 
-  const float d = static_cast<float>(static_cast<double>(gui->record.declination) * kRadPerDeg);
+  const float d = static_cast<float>(static_cast<double>(record->declination) * kRadPerDeg);
   const float cd = std::cos(d);
   const float sd = std::sin(d);
   anteriorRot();
 
   // Position before the first step, world m.
   float px = 0.0f, py = 0.0f;
-  if (start < end && !(start <= 20 && gui->track.georefShiftPending)) {
+  if (start < end && !(start <= 20 && settings->georefShiftPending)) {
     px = x[start];
     py = y[start];
   }
   const float dt = sampleInterval;             // s per sample
-  const float fixedSpeed = gui->track.defaultSpeed;  // m/s
+  const float fixedSpeed = settings->defaultSpeed;  // m/s
   const bool useModel = speedModelActive && modelSpeed != nullptr;
 
   // Tag-to-animal rows (tag coordinates) in double for the projections.
@@ -360,7 +361,7 @@ inline void turnRatesOfBlock(const TurnBlock& b, int m, float rate, float* __res
 void Track::makeTrackAngles(int count) {
   count = clampIndex(count, sampleCount);
   if (count < 3) return;
-  const float rate = gui->record.sampleRate;  // samples per second
+  const float rate = record->sampleRate;  // samples per second
 
   // Turning between successive forward axes, projected on the dorsal axis
   // (pitch, nose-up negative) and on the lateral axis (yaw). The first sample
@@ -408,7 +409,7 @@ void Track::differentiate(int count, const float* series, float*& result) {
   // First use on a hand-made track: sized for the whole track, as every reader
   // indexes it up to sampleCount.
   if (result == nullptr) result = new float[count > sampleCount ? count : sampleCount]();
-  const float step = 2.0f / gui->record.sampleRate;           // s between the two neighbours
+  const float step = 2.0f / record->sampleRate;           // s between the two neighbours
   result[0] = 0.0f;
   result[count - 1] = 0.0f;
   for (int i = 1; i < count - 1; ++i) {
@@ -422,7 +423,7 @@ void Track::makeTrackBox(int start, int end) {
   end = clampIndex(end, sampleCount);
   const float w = ribbon.ribbonHalfWidth;             // m
   const float h = ribbon.ribbonDepth;                 // m
-  const float gain = gui->track.flukingGain * 0.2f;  // m per unit of fluking signal
+  const float gain = settings->flukingGain * 0.2f;  // m per unit of fluking signal
   const float* fluking = flukeSignal;
   for (int i = start; i < end; ++i) {
     const float P[3] = {x[i], y[i], z[i]};

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ClockDays.h"
-#include "GUIstruct.h"
+#include "RecordSettings.h"
 #include "InputFile.h"
 #include "NumberText.h"
 #include "QuantityRanges.h"
@@ -113,7 +113,7 @@ void storeRows(Fixes& fx, const std::vector<FixRow>& rows, bool latLon);
 
 }  // namespace
 
-Fixes::Fixes(GUIstruct* g) : gui(g) {}
+Fixes::Fixes(RecordSettings* r) : record(r) {}
 
 void Fixes::reportOutside(const char* fileName, int trackSamples) const {
   if (trackSamples < 0) return;
@@ -168,7 +168,7 @@ void Fixes::Load(const char* fileName, int trackSamples) {
   in.word(col3, sizeof col3);
   const bool latLon = std::strcmp(col2, "LAT") == 0;
   if (latLon) {
-    gui->record.fixesLatLon = true;
+    record->fixesLatLon = true;
     std::fprintf(stderr, "LAT LON FIXES \n");
   }
   // Latitude and longitude either way of 0; a metric grid from 0 up.
@@ -184,14 +184,14 @@ void Fixes::Load(const char* fileName, int trackSamples) {
   fixEast = new double[n + 1]();
   fixNorth = new double[n + 1]();
   fixCount = 0;
-  std::fprintf(stderr, "TAGON SEC %g\n", gui->record.tagOnSec);
+  std::fprintf(stderr, "TAGON SEC %g\n", record->tagOnSec);
 
   // A row with a value that is not a number, not finite or out of range is
   // dropped; the rows kept are put in time order below.
   std::vector<FixRow> rows;
   rows.reserve(static_cast<size_t>(n));
   // The times run on past midnight (each fix after a crossing is on the next day).
-  ClockDays days(gui->record.tagOnSec / 3600.0);
+  ClockDays days(record->tagOnSec / 3600.0);
   int seen = 0;
   for (int row = 0; row < n; ++row) {
     double t = 0.0;          // decimal hours of the day
@@ -260,7 +260,7 @@ void Fixes::Load(const char* fileName, int trackSamples) {
 void Fixes::loadPositions(const char* source, const double* hours, const double* lat,
                           const double* lon, int n, int trackSamples) {
   std::fprintf(stderr, "FIXES FROM %s\n", shownText(source).c_str());
-  gui->record.fixesLatLon = true;
+  record->fixesLatLon = true;
   std::vector<FixRow> rows;
   for (int i = 0; i < n; ++i) {
     // Checked again: a caller may hand anything.
@@ -293,7 +293,7 @@ void storeRows(Fixes& fx, const std::vector<FixRow>& rows, bool latLon) {
   double* fixNorth = fx.fixNorth;
   int* fixSample = fx.fixSample;
   int& fixCount = fx.fixCount;
-  const GUIstruct* gui = fx.gui;
+  const RecordSettings* record = fx.record;
   // The first fix in time is the origin, replacing any lat_lon_t of the
   // configuration.
   double cosLat = 1.0;  // cosine of the origin latitude
@@ -314,7 +314,7 @@ void storeRows(Fixes& fx, const std::vector<FixRow>& rows, bool latLon) {
       fixNorth[i] = r.north - originNorth;
     }
     std::fprintf(stderr, "%d %g   %g %g      ", i, r.t, fixEast[i], fixNorth[i]);
-    fixSample[i] = truncToInt((r.sec - gui->record.tagOnSec) * gui->record.sampleRate);
+    fixSample[i] = truncToInt((r.sec - record->tagOnSec) * record->sampleRate);
     std::fprintf(stderr, "    Trk_Index %d\n", fixSample[i]);
     fixCount = i + 1;
   }

@@ -1,5 +1,6 @@
 #include "RequestOps.h"
 
+#include "GUIstruct.h"
 #include "SoundSpectrogram.h"
 #include "Track.h"
 #include "diveClasses.h"

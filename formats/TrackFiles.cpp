@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "RecordSettings.h"
 #include "InputFile.h"
 #include "Matrix.h"
 #include "NumberText.h"
@@ -91,7 +91,7 @@ bool Track::writeFrameTrack(int count, const char* fileName) {
   // for a track that has none.
   const double interval = sampleInterval > 0.0f
                               ? static_cast<double>(sampleInterval)
-                              : static_cast<double>(gui->record.rawSmooth / gui->record.rawSampleRate);
+                              : static_cast<double>(record->rawSmooth / record->rawSampleRate);
   std::fprintf(f, "Vers2 %f\n", interval);
   std::fprintf(f, "NRecords %d\n", count);
   std::fprintf(f, "X \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n");
@@ -309,8 +309,8 @@ void Track::loadFrameData(const char* fileName, int& count) {
   }
   n = present;
   sampleCount = n;
-  gui->record.sampleRate = 1.0f / sampleInterval;
-  gui->record.secPerSample = sampleInterval;
+  record->sampleRate = 1.0f / sampleInterval;
+  record->secPerSample = sampleInterval;
   if (version2)
     for (int i = 0; i < n; ++i) dynAccel[i] *= kDynAccelFileScale;
 
@@ -370,7 +370,7 @@ void Track::printGis(Fixes* fixes, int n) {
   std::fprintf(f, "ID \tUTM_E \tUTM_N \tDEPTH\tHMS \tIN_DV\n");
   const double originEast = fixes != nullptr ? fixes->originEast : 0.0;    // m
   const double originNorth = fixes != nullptr ? fixes->originNorth : 0.0;  // m
-  const double secPerSample = gui->record.secPerSample;
+  const double secPerSample = record->secPerSample;
   int row = 0;
   int lastBucket = 0;
   for (int i = 0; i < n; ++i) {
@@ -379,7 +379,7 @@ void Track::printGis(Fixes* fixes, int n) {
     const int bucket = std::fabs(bucketTime) < 2.0e9 ? static_cast<int>(bucketTime) : 0;
     if (i > 0 && bucket == lastBucket) continue;
     lastBucket = bucket;
-    const double t = gui->record.tagOnHours * 3600.0 + i * secPerSample;  // s of the day
+    const double t = record->tagOnHours * 3600.0 + i * secPerSample;  // s of the day
     int h = 0;
     int m = 0;
     int s = 0;

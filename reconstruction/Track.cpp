@@ -7,21 +7,23 @@
 #include <cstddef>
 #include <iostream>
 
-#include "GUIstruct.h"
+#include "RecordSettings.h"
+#include "TrackSettings.h"
 #include "Matrix.h"
 #include "acouSpeed.h"
 #include "constants.h"
 
-Track::Track(GUIstruct* g, int trackIndex) {
-  gui = g;
+Track::Track(RecordSettings* recordSettings, TrackSettings* trackSettings, int trackIndex) {
+  record = recordSettings;
+  settings = trackSettings;
   speedModelActive = false;
   sampleCount = 0;
 
   acou = new acouSpeed;
   acou->timeStep = 0.0f;  // s; the start-up copies the spectrogram's once it exists
-  acou->coefA = gui->track.speedParms[0];
-  acou->coefB = gui->track.speedParms[1];
-  acou->coefC = gui->track.speedParms[2];
+  acou->coefA = settings->speedParms[0];
+  acou->coefB = settings->speedParms[1];
+  acou->coefC = settings->speedParms[2];
 
   // The second track of a run (trackIndex 1) is drawn orange, the tag's cyan.
   const float second[3] = {1.0f, 0.8f, 0.0f};
@@ -30,8 +32,8 @@ Track::Track(GUIstruct* g, int trackIndex) {
   for (int c = 0; c < 3; c++) ribbon.trackColour[c] = colour[c];
 
   // Ribbon size in metres: narrow for the small animals.
-  if (gui->record.animal == ANIMAL_DOLPHIN || gui->record.animal == ANIMAL_PILOT ||
-      gui->record.animal == ANIMAL_MANATEE) {
+  if (record->animal == ANIMAL_DOLPHIN || record->animal == ANIMAL_PILOT ||
+      record->animal == ANIMAL_MANATEE) {
     ribbon.ribbonHalfWidth = 0.6f;
     ribbon.ribbonDepth = 0.2f;
   } else {
@@ -109,7 +111,7 @@ void Track::setMaxDepth(int n) {
   float lowest = 100.0f;  // m; samples 0 ... 4 never count (settling of the tag)
   for (int i = 5; i < n; i++)
     if (z[i] < lowest) lowest = z[i];
-  gui->track.bottomZ = lowest;
+  settings->bottomZ = lowest;
   std::cerr << "MAX DEPTH " << lowest << "\n";
 }
 

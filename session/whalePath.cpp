@@ -89,7 +89,7 @@ void setSpeedModelParams(int animal, float params[3]) {
 whalePath::whalePath(GUIstruct* g) : gui(g) {
   data.vecFileCount = 0;
   annotations.categoriesLoaded = false;
-  georef.fixes = new Fixes(gui);
+  georef.fixes = new Fixes(&gui->record);
   data.wtkTimes = new double[kWtkMaxRecords]();
   sound.fourier = new CFourier(kSpectrumSize);
   ffp = nullptr;  // no numbered sample file is open
@@ -237,7 +237,7 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
       break;
 
     case LOADER_FRAME:
-      data.track = new Track(gui, 0);
+      data.track = new Track(&gui->record, &gui->track, 0);
       loadFrameData(data.dataFileName, data.track, data.nSamples);
       std::fprintf(stderr, "Frame to be Loaded %d\n", data.vecFileCount);
       if (config.hasFixFile) {
@@ -245,7 +245,7 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
         gui->contents.fixesLoaded = true;
       }
       if (data.vecFileCount >= 2) {
-        data.track2 = new Track(gui, 1);
+        data.track2 = new Track(&gui->record, &gui->track, 1);
         loadFrameData(data.dataFileName2, data.track2, data.nSamples2);
         if (data.nSamples2 <= 0) {
           // A second tag without samples would be drawn and stepped as if it
@@ -261,7 +261,7 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
       break;
 
     case LOADER_RAW:
-      data.track = new Track(gui, 0);
+      data.track = new Track(&gui->record, &gui->track, 0);
       std::fprintf(stderr, "RAW  name %s\n", shownText(data.dataFileName).c_str());
       data.track->loadRawTagData(data.dataFileName, 0, data.nSamples, config.rawFormat);
       useArchiveStatements(config);
@@ -279,7 +279,7 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
       break;
 
     case LOADER_ACOU:
-      data.track = new Track(gui, 0);
+      data.track = new Track(&gui->record, &gui->track, 0);
       std::fprintf(stderr, "RAW  name %s\n", shownText(data.dataFileName).c_str());
       data.track->loadRawTagData(data.dataFileName, config.fileNumber, data.nSamples, RAW_ACOUSONDE);
       std::fprintf(stderr, "Raw Loaded \n");
@@ -357,7 +357,7 @@ void whalePath::buildStartupObjects(const ConfigResult& config) {
   // The strip charts and the time slider are overlay widgets: the display
   // library makes them (makeDisplayObjects) once this constructor has returned.
 
-  tables.dives = new diveClasses(gui, data.nSamples, data.track->heading, data.track->pitch, data.track->roll, data.track->z,
+  tables.dives = new diveClasses(&gui->selection, &gui->record, data.nSamples, data.track->heading, data.track->pitch, data.track->roll, data.track->z,
                           data.track->headingRate);
   if (gui->track.dataState == DATA_TRACK) {
     tables.dives->saveDives("allDives.txt");

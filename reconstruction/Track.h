@@ -21,7 +21,8 @@
 
 class acouSpeed;
 class Fixes;
-struct GUIstruct;
+struct RecordSettings;
+struct TrackSettings;
 
 // soundSpeed value of a sample that has no flow-noise speed.
 constexpr float kNoSoundSpeed = -0.1f;
@@ -155,7 +156,8 @@ class Track {
   float sampleInterval = 0.0f;    // s per sample
   bool speedModelActive = false;  // dead reckoning uses modelSpeed instead of defaultSpeed
   acouSpeed* acou = nullptr;      // flow-noise speed record of this track, owned
-  GUIstruct* gui = nullptr;       // the shared record, not owned
+  RecordSettings* record = nullptr;   // the record and its time base, not owned
+  TrackSettings* settings = nullptr;  // the reconstruction settings, not owned
 
   TrackRibbon ribbon;             // the drawn ribbon
   SensorRecord sensors;           // the raw record (raw data sets)
@@ -165,7 +167,7 @@ class Track {
   // ---- construction, allocation and track measures ----
   // Empty track; trackColour (1, 0.8, 0) for trackIndex 1, else (0.5, 1, 1);
   // makes acou with coefficients copied from the shared record's speedParms.
-  Track(GUIstruct* gui, int trackIndex);
+  Track(RecordSettings* record, TrackSettings* settings, int trackIndex);
   // Frees every array and acou. The program never destroys a Track (its
   // tracks live until the process ends); tests and fuzz targets, which make
   // many, do.
@@ -316,8 +318,8 @@ class Track {
 
   // ---- drawing (defined in the display library; they call OpenGL) ----
   // Box ribbon; n = usable samples, c = cursor, rangeMode = controlsMode,
-  // lengthMode = trackLengthMode.
-  void drawTrackBox(int n, int c, int rangeMode, int lengthMode);
+  // lengthMode = trackLengthMode; showFluking draws the fluking fin.
+  void drawTrackBox(int n, int c, int rangeMode, int lengthMode, bool showFluking);
   void drawNarrowTrack(int n);
   void drawTrackLine(int n);
   // Highlights samples first ... last (both included).

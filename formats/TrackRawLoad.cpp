@@ -27,7 +27,8 @@
 #include <memory>
 #include <string>
 
-#include "GUIstruct.h"
+#include "RecordSettings.h"
+#include "TrackSettings.h"
 #include "InputFile.h"
 #include "MTHeader.h"
 #include "Matrix.h"
@@ -459,15 +460,15 @@ void Track::loadRawTagData(const char* name, int fileNumber, int& count, int lay
   for (int c = kAccX; c <= kMagZ; ++c) releaseChannel(motionChannel(*this, c));
 
   // The record's duration: samples times seconds per (decimated) sample.
-  const double lengthSec = static_cast<double>(count) * gui->record.rawSmooth / gui->record.rawSampleRate;
+  const double lengthSec = static_cast<double>(count) * record->rawSmooth / record->rawSampleRate;
   std::fprintf(stderr, "Track\tLen (sec) %.1f\n", lengthSec);
 
-  sampleInterval = static_cast<float>(gui->record.rawSmooth) / gui->record.rawSampleRate;
-  gui->record.sampleRate = 1.0f / sampleInterval;
+  sampleInterval = static_cast<float>(record->rawSmooth) / record->rawSampleRate;
+  record->sampleRate = 1.0f / sampleInterval;
   // Seconds per sample follow the raw time base, also when the configuration
   // named a smooth factor.
-  gui->record.secPerSample = sampleInterval;
-  std::fprintf(stderr, "RAW load SAMPLE RATE %g\n", gui->record.sampleRate);
+  record->secPerSample = sampleInterval;
+  std::fprintf(stderr, "RAW load SAMPLE RATE %g\n", record->sampleRate);
 
   float deepest = 0.0f;
   for (int j = 0; j < count; ++j) {
@@ -479,7 +480,7 @@ void Track::loadRawTagData(const char* name, int fileNumber, int& count, int lay
   frame.gravityDir[0] = 0.0f;
   frame.gravityDir[1] = 0.0f;
   frame.gravityDir[2] = 1.0f;
-  gui->track.bottomZ = -deepest;
+  settings->bottomZ = -deepest;
   std::fprintf(stderr, "MAX DEPTH %g\n", deepest);
   frame.tagAzimuth = 0.0f;
   frame.tagAzimuthReported = 0.0f;
@@ -646,7 +647,7 @@ int Track::loadBinaryRaw(const char* fileName) {
   std::fprintf(stderr, "Header %s\n\n", shownText(header).c_str());
 
   const int n = sensors.rawRecordCount;
-  const int k = gui->record.rawSmooth;
+  const int k = record->rawSmooth;
   // Each channel is checked, repaired and decimated block by block; each keeps
   // its own tally, taken together in channel order for the report.
   MotionSinks sinks(k, n);
@@ -837,7 +838,7 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
   // Each channel file has its own length, its own sink and its own tally.
   // Readings outside their quantity's range lose their value and are noted
   // with their sample number (from 1).
-  const int k = gui->record.rawSmooth;
+  const int k = record->rawSmooth;
   std::unique_ptr<RawChannelSink> sinks[kMotionChannelCount];
   BadValueTally tallies[kMotionChannelCount];
   int n[kMotionChannelCount] = {};
@@ -924,7 +925,7 @@ int Track::loadAskiiAMd(const char* fileName) {
   const int n = countThatFits(declared, bytes, 14, LastEntry::Separated, stderr);
   // Three blocks, each channel's values together: the samples held are those
   // the shortest block holds.
-  MotionSinks sinks(gui->record.rawSmooth, n);
+  MotionSinks sinks(record->rawSmooth, n);
   const auto col = [&](int c) { return column(*this, c, sinks[c]); };
   const Column acc[3] = {col(kAccX), col(kAccY), col(kAccZ)};
   const Column mag[3] = {col(kMagX), col(kMagY), col(kMagZ)};
@@ -951,9 +952,9 @@ int Track::loadAskiiDMA(const char* fileName) {
   int n = readCount(in, fileName);
   std::fprintf(stderr, "%s %d\n", shownText(word).c_str(), n);
   in.skip(7);
-  const int count = readDepthMagAccRows(*this, in, n, bytes, fileName, &gui->record.rawSmooth, "rows");
+  const int count = readDepthMagAccRows(*this, in, n, bytes, fileName, &record->rawSmooth, "rows");
   std::fclose(f);
-  std::fprintf(stderr, "Raw Smooth %d\n", gui->record.rawSmooth);
+  std::fprintf(stderr, "Raw Smooth %d\n", record->rawSmooth);
   std::fprintf(stderr, "LEN %d\n", count);
   return count;
 }
@@ -996,7 +997,7 @@ int Track::loadAskii3files(const char* baseName) {
     int n = countThatFits(declared, bytes, files[file].rowBytes, LastEntry::Separated, stderr);
     if (file == 0) {
       nA = n;
-      sinks.reset(new MotionSinks(gui->record.rawSmooth, nA));
+      sinks.reset(new MotionSinks(record->rawSmooth, nA));
     }
     if (n > nA) n = nA;
     Column cols[3] = {};
@@ -1110,6 +1111,6 @@ int Track::loadBinaryPRHfile(const char* fileName) {
   delete[] buf;
   std::fclose(f);
 
-  decimateMotionChannels(*this, n, gui->record.rawSmooth);
-  return decimate(sensors.rawTemp, n, gui->record.rawSmooth);
+  decimateMotionChannels(*this, n, record->rawSmooth);
+  return decimate(sensors.rawTemp, n, record->rawSmooth);
 }

@@ -10,7 +10,7 @@
 // per degree of longitude that times the cosine of the origin latitude.
 #pragma once
 
-struct GUIstruct;
+struct RecordSettings;
 
 class Fixes {
  public:
@@ -24,10 +24,10 @@ class Fixes {
                                 // or northing, m (metric fixes)
   double originEast = 0.0;      // origin longitude, degrees, or easting, m
   double originTime = 0.0;      // origin clock time, decimal hours
-  GUIstruct* gui = nullptr;     // the shared record, not owned
+  RecordSettings* record = nullptr;  // the record's clock and time base, not owned
 
-  // Keeps gui; no fixes; origin (0, 0, 0).
-  explicit Fixes(GUIstruct* gui);
+  // Keeps record; no fixes; origin (0, 0, 0).
+  explicit Fixes(RecordSettings* record);
   // Frees the fix arrays (the program never destroys its fixes; tests do).
   ~Fixes();
   Fixes(const Fixes&) = delete;

@@ -287,11 +287,11 @@ void drawTrackRibbon(const SceneFrame& f) {
       break;
     case RIBBON_BOX:
       glShadeModel(GL_FLAT);
-      t->drawTrackBox(wp.data.nSamples, wp.playback.cursor, g->view.controlsMode, g->view.trackLengthMode);
+      t->drawTrackBox(wp.data.nSamples, wp.playback.cursor, g->view.controlsMode, g->view.trackLengthMode, g->view.showFluking);
       glPushMatrix();
       if (g->contents.fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
       if (f.twoTags)
-        wp.data.track2->drawTrackBox(wp.data.nSamples2, wp.playback.cursor + f.t2, g->view.controlsMode, g->view.trackLengthMode);
+        wp.data.track2->drawTrackBox(wp.data.nSamples2, wp.playback.cursor + f.t2, g->view.controlsMode, g->view.trackLengthMode, g->view.showFluking);
       glPopMatrix();
       break;
     case RIBBON_RAW_LINE:

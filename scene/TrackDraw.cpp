@@ -8,7 +8,6 @@
 // arrays store, so a caller's larger count never reads past them.
 #include <GL/glut.h>
 
-#include "GUIstruct.h"
 #include "Matrix.h"
 #include "Track.h"
 #include "sceneRules.h"
@@ -186,7 +185,7 @@ void drawStrip(GLenum mode, int unit, int first, int end, bool withAttribs,
 
 }  // namespace
 
-void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode) {
+void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode, bool showFluking) {
   n = usableSamples(n, sampleCount);
   if (ribbon.ribbonTop1 == nullptr || ribbon.ribbonTop2 == nullptr || ribbon.ribbonBottom1 == nullptr ||
       ribbon.ribbonBottom2 == nullptr || ribbon.sampleColour == nullptr || dorsal == nullptr ||
@@ -257,7 +256,7 @@ void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode) {
 
   // Fluking fin: from the centre line to the fluking point, shaded from dark
   // grey to the fluking colour. Leaves lighting off and smooth shading.
-  if (gui != nullptr && gui->view.showFluking && ribbon.flukePoint != nullptr && ribbon.flukeColour != nullptr) {
+  if (showFluking && ribbon.flukePoint != nullptr && ribbon.flukeColour != nullptr) {
     glDisable(GL_LIGHTING);
     glShadeModel(GL_SMOOTH);
     if (!r.top.empty()) {

@@ -1,0 +1,6 @@
+#include "GUIstruct.h"
+
+Requests::Requests() {
+  boundedCopy(outputName, kOutputNameSize, "Sample");
+  boundedCopy(trackName, kTrackNameSize, "_");
+}
