@@ -5,7 +5,7 @@
 // A dive is a run of dive samples (isDiveSample, DiveRule.h: deeper than 3 m,
 // z negative down); its start is the sample before the first of them.
 // Sample numbers index the track arrays; a sample's time since tag-on is the
-// sample number times GUIstruct::secPerSample (s).
+// sample number times SessionSettings::secPerSample (s).
 //
 // The list publishes through the shared record: classCount (dives found),
 // classDistance (bar value per ranked position), classSelected (flag per

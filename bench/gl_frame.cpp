@@ -21,13 +21,13 @@
 #include <map>
 #include <memory>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "Track.h"
 #include "appMain.h"
 #include "screenGUI.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ bool windowReady() {
 
 // A scene with a simulated track of n samples, made once per size.
 struct Scene {
-  GUIstruct gui;
-  std::unique_ptr<whalePath> wp;
+  SessionSettings gui;
+  std::unique_ptr<Session> wp;
   screenGUI* buttons = nullptr;  // overlay controls, kept for the process
 };
 
@@ -75,13 +75,13 @@ Scene* sceneFor(int n) {
   auto found = scenes.find(n);
   if (found != scenes.end()) return found->second.get();
   auto scene = std::make_unique<Scene>();
-  GUIstruct& gui = scene->gui;
+  SessionSettings& gui = scene->gui;
   gui.record.sampleRate = static_cast<float>(kRate);
   gui.record.secPerSample = static_cast<float>(1.0 / kRate);
   gui.track.dataState = DATA_TRACK;
   gui.view.playing = true;
-  scene->wp = std::make_unique<whalePath>(&gui);
-  whalePath* wp = scene->wp.get();
+  scene->wp = std::make_unique<Session>(&gui);
+  Session* wp = scene->wp.get();
 
   const double hours = n / kRate / 3600.0 + 0.01;
   TagSimulator sim(TagScenario::humpbackDemo(kRate, hours));
@@ -165,7 +165,7 @@ void BM_TrackBox(benchmark::State& state) {
     return;
   }
   Scene* scene = sceneFor(static_cast<int>(state.range(0)));
-  whalePath* wp = scene->wp.get();
+  Session* wp = scene->wp.get();
   Track* t = wp->data.track;
   const int n = wp->data.nSamples;
   auto once = [&] {

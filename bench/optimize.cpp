@@ -16,10 +16,10 @@
 
 #include "../tests/track/FlukingRecord.h"
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Track.h"
 #include "hillClimb.h"
-#include "whalePath.h"
+#include "Session.h"
 
 #include "PerIterationReporter.h"
 
@@ -29,10 +29,10 @@ constexpr int kSamples = 200000;
 constexpr int kFixSpacing = 300;  // samples between fixes
 constexpr int kPasses = 15;
 
-whalePath& benchPath() {
-  static GUIstruct gui;
-  static whalePath* wp = [] {
-    auto* w = new whalePath(&gui);
+Session& benchPath() {
+  static SessionSettings gui;
+  static Session* wp = [] {
+    auto* w = new Session(&gui);
     gui.record.animal = ANIMAL_HUMPBACK;
     gui.track.georefShiftPending = false;
     w->data.track = new Track(&gui.record, &gui.track, 1);
@@ -64,7 +64,7 @@ whalePath& benchPath() {
 }
 
 void BM_Optimize(benchmark::State& state) {
-  whalePath& wp = benchPath();
+  Session& wp = benchPath();
   for (auto _ : state) {
     wp.Optimize();
     benchmark::ClobberMemory();
@@ -72,7 +72,7 @@ void BM_Optimize(benchmark::State& state) {
 }
 
 void BM_FlukingModel(benchmark::State& state) {
-  whalePath& wp = benchPath();
+  Session& wp = benchPath();
   for (auto _ : state) {
     wp.data.track->makeSpeedHumpback(kSamples, wp.speedModel.speedModelParams);
     benchmark::ClobberMemory();
@@ -81,7 +81,7 @@ void BM_FlukingModel(benchmark::State& state) {
 
 // Reference: the fit's rebuilds and error measures without the model.
 void BM_ReferenceRebuilds(benchmark::State& state) {
-  whalePath& wp = benchPath();
+  Session& wp = benchPath();
   for (auto _ : state) {
     for (int pass = 0; pass < kPasses; ++pass) {
       wp.data.track->defineTrack(0, kSamples);

@@ -9,7 +9,7 @@
 //           text held in memory; goal: the reader at 250 MB/s or more
 //           (bytes_per_second; counter x_from_chars).
 // TAVRIX_BENCH_HOURS overrides the record length (hours).
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
@@ -143,7 +143,7 @@ void BM_BinaryReadConvert(benchmark::State& state) {
 
 void BM_BinaryLoadBinaryRaw(benchmark::State& state) {
   const Files& f = files();
-  GUIstruct gui;
+  SessionSettings gui;
   gui.record.rawSampleRate = static_cast<float>(kRate);
   gui.record.rawSmooth = kSmooth;
   const std::string cwd = f.dir;
@@ -204,7 +204,7 @@ void BM_AsciiFromChars(benchmark::State& state) {
 
 void BM_AsciiLoadAskiiAMd(benchmark::State& state) {
   const Files& f = files();
-  GUIstruct gui;
+  SessionSettings gui;
   gui.record.rawSampleRate = static_cast<float>(kRate);
   gui.record.rawSmooth = kSmooth;
   double total = 0.0;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Matrix.h"
 #include "Track.h"
 #include "constants.h"
@@ -62,7 +62,7 @@ void setSample(Track& t, int i, double h, double p, double r) {
 // A raw-like track: a level stretch for the calibration, then slow turns,
 // dives and rolls (0.2 s per sample).
 Track& benchTrack() {
-  static GUIstruct gui;
+  static SessionSettings gui;
   static Track* track = [] {
     gui.record.sampleRate = 5.0f;
     gui.track.defaultSpeed = 1.5f;

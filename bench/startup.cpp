@@ -8,12 +8,12 @@
 // same record: reading, decimation and the first track state). The summary
 // prints the start-up time and start-up / raw load.
 // TAVRIX_BENCH_SAMPLES overrides the number of track samples.
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
 #include "Track.h"
-#include "whalePath.h"
+#include "Session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,11 +68,11 @@ void BM_StartUp(benchmark::State& state) {
   double total = 0.0;
   for (auto _ : state) {
     // The program keeps its data set until it ends; so does this run.
-    auto* gui = new GUIstruct();
+    auto* gui = new SessionSettings();
     char name[] = "start.txt";
     QuietStderr quiet;
     const double t0 = now();
-    auto* wp = new whalePath(name, gui);
+    auto* wp = new Session(name, gui);
     total += now() - t0;
     benchmark::DoNotOptimize(wp);
     state.counters["samples"] = wp->data.nSamples;
@@ -84,7 +84,7 @@ void BM_RawLoadOnly(benchmark::State& state) {
   folder();
   double total = 0.0;
   for (auto _ : state) {
-    GUIstruct gui;
+    SessionSettings gui;
     gui.record.rawSampleRate = static_cast<float>(kRawRate);
     gui.record.rawSmooth = kSmooth;
     auto* t = new Track(&gui.record, &gui.track, 0);

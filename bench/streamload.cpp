@@ -23,11 +23,11 @@
 // With TAVRIX_BENCH_BEFORE naming a bench_streamload built from other sources
 // the start-up is also measured with that build (StartUpBefore), in the same
 // run. Not part of the test suite: build and run it by hand (see README.md).
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
-#include "whalePath.h"
+#include "Session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -152,9 +152,9 @@ int runChild(const char* mode, const char* dir) {
     }
     result = anchor("rec.bin", k);
   } else if (std::strcmp(mode, "startup") == 0) {
-    auto* gui = new GUIstruct();
+    auto* gui = new SessionSettings();
     char name[] = "start.txt";
-    auto* wp = new whalePath(name, gui);
+    auto* wp = new Session(name, gui);
     result = wp->data.nSamples;
     const struct mallinfo2 mi = mallinfo2();
     retained = static_cast<double>(mi.uordblks + mi.hblkhd);

@@ -3,7 +3,7 @@
 // 1 s on one core). The reference is the same .vec text written and read with
 // one formatted stdio call per value, as a plain reader would.
 //
-// "Save Track" (whalePath::writeFrameTrack: the .vec file and its reload
+// "Save Track" (Session::writeFrameTrack: the .vec file and its reload
 // configuration) of the same 500,000 samples is timed twice, with the flush
 // to the disk before each rename and without it; the ratio of the two wall
 // times is printed at the end.
@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "SafeFile.h"
 #include "Track.h"
 #include "acouSpeed.h"
-#include "whalePath.h"
+#include "Session.h"
 
 #include "PerIterationReporter.h"
 
@@ -42,8 +42,8 @@ struct QuietStderr {
   int saved = -1;
 };
 
-GUIstruct& sharedGui() {
-  static GUIstruct gui;
+SessionSettings& sharedGui() {
+  static SessionSettings gui;
   return gui;
 }
 
@@ -149,8 +149,8 @@ std::string writeWtkFile() {
 void BM_WtkRead(benchmark::State& state) {
   const std::string name = writeWtkFile();  // not timed
   QuietStderr quiet;
-  GUIstruct gui;
-  whalePath wp(&gui);
+  SessionSettings gui;
+  Session wp(&gui);
   for (auto _ : state) {
     wp.loadWtkData(name.c_str());
     benchmark::DoNotOptimize(wp.data.track->heading);
@@ -166,9 +166,9 @@ void BM_WtkRead(benchmark::State& state) {
 // "Save Track" into a scratch folder on the disk that holds /tmp, flushed
 // to the disk (as the program saves) or not.
 void BM_SaveTrack(benchmark::State& state, bool flushToDisk) {
-  static GUIstruct gui;
-  static whalePath* wp = [] {
-    auto* w = new whalePath(&gui);  // kept to the end, as in the program
+  static SessionSettings gui;
+  static Session* wp = [] {
+    auto* w = new Session(&gui);  // kept to the end, as in the program
     w->data.track = &sourceTrack();
     w->data.nSamples = kRows;
     std::snprintf(gui.requests.trackName, sizeof gui.requests.trackName, "%s", "bench");

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Track.h"
 #include "trackFuzzSupport.h"
 
@@ -24,7 +24,7 @@ inline int decimationFactor(uint8_t b) {
 
 // Runs the whole raw load of one layout with decimation factor k.
 inline void loadLayout(const char* name, int fileNumber, int layout, int k) {
-  GUIstruct gui;
+  SessionSettings gui;
   gui.record.rawSmooth = k;
   gui.record.rawSampleRate = 10.0f;
   Track* t = new Track(&gui.record, &gui.track, 0);

@@ -2,13 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "centralObject.h"
 #include "trackFuzzSupport.h"
-#include "whalePath.h"
+#include "Session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  whalePath& wp = centralObject();
+  Session& wp = centralObject();
   wp.data.smoothFactor = 1 + static_cast<int>(size % 5);  // the configuration's smooth
   const char* name = writeFuzzInput("bubbles", data, size);
   wp.loadBubbleRanges(name);

@@ -6,15 +6,15 @@
 #pragma once
 
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "SoundSpectrogram.h"
 #include "combineSamples.h"
 #include "trackFuzzSupport.h"
-#include "whalePath.h"
+#include "Session.h"
 
-inline whalePath& centralObject() {
-  static GUIstruct gui;
-  static whalePath* wp = new whalePath(&gui);
+inline Session& centralObject() {
+  static SessionSettings gui;
+  static Session* wp = new Session(&gui);
   return *wp;
 }
 
@@ -24,11 +24,11 @@ inline whalePath& centralObject() {
 // the same at every call) is reset to a fresh record; what
 // the previous input made (sound view, intervals, tracks, undo buffers) is
 // freed, although the program itself never frees it.
-inline whalePath* freshCentralObject(GUIstruct* gui) {
-  static whalePath* wp = nullptr;
-  *gui = GUIstruct();
+inline Session* freshCentralObject(SessionSettings* gui) {
+  static Session* wp = nullptr;
+  *gui = SessionSettings();
   if (wp == nullptr) {
-    wp = new whalePath(gui);
+    wp = new Session(gui);
     return wp;
   }
   wp->setStartValues();

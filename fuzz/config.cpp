@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "centralObject.h"
 #include "trackFuzzSupport.h"
-#include "whalePath.h"
+#include "Session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static GUIstruct gui;
+  static SessionSettings gui;
   // Keys may name files that their readers open: work in a private folder.
   FuzzScratchDir scratch("config-");
   FILE* cfg = std::tmpfile();
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0) std::fwrite(data, 1, size, cfg);
   std::rewind(cfg);
 
-  whalePath* wp = freshCentralObject(&gui);
+  Session* wp = freshCentralObject(&gui);
   wp->readConfiguration(cfg, "fuzz_config.txt", err);
 
   // What the reader fills must stay within its fields.

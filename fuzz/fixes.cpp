@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "trackFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* name = writeFuzzInput("fixes", data, size);
-  GUIstruct gui;
+  SessionSettings gui;
   gui.record.tagOnSec = 36000.0f;
   gui.record.sampleRate = 2.0f;
   Fixes fixes(&gui.record);

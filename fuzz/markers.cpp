@@ -2,13 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "centralObject.h"
 #include "trackFuzzSupport.h"
-#include "whalePath.h"
+#include "Session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  whalePath& wp = centralObject();
+  Session& wp = centralObject();
   const char* name = writeFuzzInput("markers", data, size);
   wp.getMarkers(name, size % 2 == 0 ? 1 : 2);
   // Every marker the reader reports must be readable, with a colour row of

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "ReadSound.h"
 #include "trackFuzzSupport.h"
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Track.h"
 #include "trackFuzzSupport.h"
 
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int samples = data[0];
   const char* name = writeFuzzInput("spd", data + 1, size - 1);
-  GUIstruct gui;
+  SessionSettings gui;
   Track* track = new Track(&gui.record, &gui.track, 0);
   track->allocTrackMem(samples);
   track->loadSpdFromSnd(name);

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "centralObject.h"
 #include "trackFuzzSupport.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ bool finite(const float* v, int n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static GUIstruct gui;
+  static SessionSettings gui;
   FuzzScratchDir scratch("startup-");
   static const bool copied = (copyDataSet(), true);
   (void)copied;
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* cfg = std::fopen("cfg.txt", "r");
   if (cfg == nullptr) std::abort();
 
-  whalePath* wp = freshCentralObject(&gui);
+  Session* wp = freshCentralObject(&gui);
   const ConfigResult config = wp->readConfiguration(cfg, "cfg.txt", stderr);
   std::fclose(cfg);
   if (!wp->tryLoadDataSet(config)) return 0;

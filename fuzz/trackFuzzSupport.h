@@ -6,7 +6,7 @@
 //
 // One run feeds a target millions of inputs under the leak check, so an input
 // leaves nothing behind: what a target makes for one input it deletes when the
-// input is done (the destructors of Track, whalePath, Spectrogram, DXF and the
+// input is done (the destructors of Track, Session, Spectrogram, DXF and the
 // other model classes free all they own, though the program itself never
 // destroys them), or it reuses one object for the whole run (centralObject.h)
 // whose readers replace and free what the previous input left.

@@ -5,18 +5,18 @@
 #include <cstdio>
 #include <string>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Track.h"
 #include "trackFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* name = writeFuzzInput("vec", data, size);
-  GUIstruct gui;
+  SessionSettings gui;
   Track* track = new Track(&gui.record, &gui.track, 0);
   int count = 0;
   track->loadFrameData(name, count);
   if (count > 0) {
-    // What whalePath::loadFrameData derives from a loaded file.
+    // What Session::loadFrameData derives from a loaded file.
     track->EulerFromFrame(count);
     track->makeTrackAngles(count);
     track->makeTrackBox(0, count);

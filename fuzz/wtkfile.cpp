@@ -4,15 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Track.h"
 #include "trackFuzzSupport.h"
-#include "whalePath.h"
+#include "Session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  static GUIstruct* gui = new GUIstruct();
-  static whalePath* wp = new whalePath(gui);
+  static SessionSettings* gui = new SessionSettings();
+  static Session* wp = new Session(gui);
   const char* name = writeFuzzInput("wtk", data + 1, size - 1);
   wp->data.smoothFactor = 1 + data[0] % 8;
   gui->record.sampleRate = 5.0f / wp->data.smoothFactor;

@@ -4,7 +4,7 @@
 // Frames: tag coordinates are the sensor axes of the tag; the world is x east,
 // y north, z up (m, z = -depth). The body axes stored here are unit vectors in
 // the world: forward F, dorsal D and lateral L = port (left) side. Note that
-// whalePath::WFrameFromEuler stores the starboard side in `lateral` instead;
+// Session::WFrameFromEuler stores the starboard side in `lateral` instead;
 // both conventions are relied on by the drawing and the files.
 //
 // Angles in degrees (heading 0 north, 90 east; pitch positive nose-down; roll

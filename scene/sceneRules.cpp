@@ -2,9 +2,9 @@
 #include "sceneRules.h"
 
 #include "Fourier.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Track.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -80,10 +80,10 @@ int spectrumStart(int cursor, int n, int sampleCount) {
   return s;
 }
 
-int fillSceneSpectrum(whalePath* wp) {
+int fillSceneSpectrum(Session* wp) {
   if (wp == nullptr || wp->gui == nullptr || wp->data.track == nullptr || wp->sound.fourier == nullptr)
     return 0;
-  const GUIstruct* g = wp->gui;
+  const SessionSettings* g = wp->gui;
   const bool wanted[4] = {g->view.plotFreqPitch, g->view.plotFreqVertSpeed, g->view.plotFreqAccel,
                           g->view.plotLatFreq};
   const int s = spectrumStart(wp->playback.cursor, wp->data.nSamples, wp->data.track->sampleCount);

@@ -2,7 +2,7 @@
 // do not need OpenGL: which samples a ribbon covers, how playback moves the
 // cursor, where the overlay spectrum starts, which ribbon form is drawn, how
 // the body model is posed and scaled, the depth-scale ticks and the highlight
-// ranges. The drawing code (TrackDraw.cpp, whalePathDraw.cpp) follows these
+// ranges. The drawing code (TrackDraw.cpp, SceneDraw.cpp) follows these
 // results; this file includes no OpenGL header, so its rules are tested
 // without a display.
 //
@@ -12,9 +12,9 @@
 
 #include "QuantityRanges.h"
 
-struct GUIstruct;
+struct SessionSettings;
 class Track;
-class whalePath;
+class Session;
 
 // Half-open run of samples [first, end); empty when end <= first.
 struct SampleRange {
@@ -65,7 +65,7 @@ int spectrumStart(int cursor, int n, int sampleCount);
 // flag of the shared record that is set, in the order fluking signal,
 // vertical speed, dynamic acceleration, lateral rate: the last one set stays.
 // Returns the number of transforms made.
-int fillSceneSpectrum(whalePath* wp);
+int fillSceneSpectrum(Session* wp);
 
 // The drawn form of track 1.
 enum RibbonVariant {

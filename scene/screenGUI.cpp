@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "HeldWithin.h"
 #include "SoundSpectrogram.h"
 #include "ToggleButton.h"
@@ -86,7 +86,7 @@ void filledTriangle(float x0, float y0, float x1, float y1, float x2, float y2) 
 
 }  // namespace
 
-OverlayControls visibleControls(const GUIstruct& gui) {
+OverlayControls visibleControls(const SessionSettings& gui) {
   const bool shown = gui.view.controlsMode == CONTROLS_SHOWN;
   const bool calibrated = gui.track.dataState == DATA_CALIBRATED;
   OverlayControls c;
@@ -104,7 +104,7 @@ OverlayControls visibleControls(const GUIstruct& gui) {
   return c;
 }
 
-screenGUI::screenGUI(GUIstruct* g, float width, float height)
+screenGUI::screenGUI(SessionSettings* g, float width, float height)
     : gui(g), overlayWidth(width), overlayHeight(height) {
   setButton = new Toggle(132.0f, 2.0f, 8.0f, 5.0f, kGrey, "Set", "Set");
   recButton = new Toggle(141.0f, 2.0f, 8.0f, 5.0f, kRed, "Rec", "Rec");

@@ -10,7 +10,7 @@
 #pragma once
 
 class Toggle;
-struct GUIstruct;
+struct SessionSettings;
 
 // The spectrogram's brightness glyph (lower) and frequency-zoom glyph (upper),
 // overlay units: two 5 x 5 squares at x 2, y 2 and y 8. They are drawn over
@@ -36,7 +36,7 @@ struct OverlayControls {
   bool rotate = false;      // tag-rotation arrows (calibrated tag)
   bool zoom = false;
 };
-OverlayControls visibleControls(const GUIstruct& gui);
+OverlayControls visibleControls(const SessionSettings& gui);
 
 class screenGUI {
  public:
@@ -45,11 +45,11 @@ class screenGUI {
   Toggle* playButton = nullptr;     // "Stop" lit / "Play" unlit, lit while playing
   Toggle* setAzButton = nullptr;    // "SetAz"
   Toggle* refreshButton = nullptr;  // "Rfrsh"
-  GUIstruct* gui = nullptr;         // the shared record, not owned
+  SessionSettings* gui = nullptr;         // the shared record, not owned
   float overlayWidth = 0.0f;        // overlay units across the window (160)
   float overlayHeight = 0.0f;       // overlay units up the window (120)
 
-  screenGUI(GUIstruct* gui, float width, float height);
+  screenGUI(SessionSettings* gui, float width, float height);
   // Deletes the buttons (the program never destroys its controls; tests do).
   ~screenGUI();
   screenGUI(const screenGUI&) = delete;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 
 namespace {
 

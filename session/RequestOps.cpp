@@ -1,44 +1,44 @@
 #include "RequestOps.h"
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "SoundSpectrogram.h"
 #include "Track.h"
 #include "diveClasses.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
-void callCloseSampleFile(whalePath& wp) {
+void callCloseSampleFile(Session& wp) {
   wp.closeSampleFile();
 }
-void callOpenSampleFile(whalePath& wp, bool restart) {
+void callOpenSampleFile(Session& wp, bool restart) {
   wp.openSampleFile(restart);
 }
-void callWriteFrameTrack(whalePath& wp) {
+void callWriteFrameTrack(Session& wp) {
   wp.writeFrameTrack();
 }
-void callSetTagGrav(whalePath& wp) {
+void callSetTagGrav(Session& wp) {
   wp.setTagGrav();
 }
-bool callSaveKeyPoints(whalePath& wp) {
+bool callSaveKeyPoints(Session& wp) {
   return wp.saveKeyPoints();
 }
-void callSaveTrackSection(whalePath& wp) {
+void callSaveTrackSection(Session& wp) {
   wp.saveTrackSection();
 }
-void callMakeSectionHist(whalePath& wp) {
+void callMakeSectionHist(Session& wp) {
   wp.makeSectionHist();
 }
-void callSetMaxDepth(whalePath& wp) {
+void callSetMaxDepth(Session& wp) {
   wp.setMaxDepth();
 }
-void callSaveDiveClasses(whalePath& wp) {
+void callSaveDiveClasses(Session& wp) {
   wp.saveDiveClasses();
 }
 
 // Ranks the dives against the example dive near sample: the whole dive, its
 // first part up to sample or its last part from sample.
-void callSetDiveExample(whalePath& wp, int part, int sample) {
+void callSetDiveExample(Session& wp, int part, int sample) {
   if (wp.tables.dives == nullptr) return;
   switch (part) {
     case EXAMPLE_DIVE:
@@ -56,20 +56,20 @@ void callSetDiveExample(whalePath& wp, int part, int sample) {
 }
 // Start sample of the next dive of the ranking; with no dives the cursor
 // stays where it is.
-int callNextSortedDive(whalePath& wp, int k) {
+int callNextSortedDive(Session& wp, int k) {
   if (wp.tables.dives == nullptr) return wp.playback.cursor;
   const int start = wp.tables.dives->getNextSorted(k);
   return start < 0 ? wp.playback.cursor : start;
 }
 
 // The sound view; nothing happens without one (no `spectrogram` key).
-void callSpectrogramUpdateAll(whalePath& wp, float t) {
+void callSpectrogramUpdateAll(Session& wp, float t) {
   if (wp.sound.spectrogram != nullptr) wp.sound.spectrogram->updateAll(t);
 }
-void callSpectrogramCalcSpeed(whalePath& wp) {
+void callSpectrogramCalcSpeed(Session& wp) {
   if (wp.sound.spectrogram != nullptr) wp.sound.spectrogram->calcSpeed(wp.data.track != nullptr ? wp.data.track->acou : nullptr);
 }
-void callChangeVolume(whalePath& wp, float step) {
+void callChangeVolume(Session& wp, float step) {
   if (wp.sound.spectrogram != nullptr) wp.sound.spectrogram->changeVolume(step);
 }
 

@@ -38,7 +38,7 @@ constexpr int kSpectRows = 1800;
 constexpr int kSpectColumnFloats = kSpectRows + 1;
 constexpr int kSpectBandGroups = 250;  // groups of 10 columns of bandEnergy
 constexpr int kClutSize = 600;         // colour table entries
-// Smallest frequency zoom (GUIstruct::spectFreqZoom): the panel keeps 4 of the
+// Smallest frequency zoom (SessionSettings::spectFreqZoom): the panel keeps 4 of the
 // 1800 rows, one band of cells, and zooming out always brings the rows back.
 constexpr float kMinFreqZoom = 0.0025f;
 // Lowest rate (Hz) the audio output is opened at. Sound of a lower rate is

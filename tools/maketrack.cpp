@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "SafeFile.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
@@ -39,7 +39,7 @@
 #include "Track.h"
 #include "constants.h"
 #include "makeDir.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -93,11 +93,11 @@ int makeFrameTrack(const TagSimulator& sim, const std::string& name) {
   }
 
   // The start-up as the program runs it (it ends the process on a bad data set).
-  GUIstruct gui;
+  SessionSettings gui;
   // The raw configuration is opened by name, never typed: a buffer of its size.
   std::vector<char> configName(rawConfig.begin(), rawConfig.end());
   configName.resize(std::max<size_t>(configName.size() + 1, kConfigNameSize), '\0');
-  whalePath wp(configName.data(), &gui);
+  Session wp(configName.data(), &gui);
   if (std::strcmp(gui.requests.trackName, name.c_str()) != 0) {
     std::fprintf(stderr, "maketrack: track name %s, expected %s\n", gui.requests.trackName, name.c_str());
     return -1;

@@ -7,7 +7,7 @@
 #include "appMain.h"
 #include "saveTiff.h"
 #include "stillCapture.h"
-#include "whalePath.h"
+#include "Session.h"
 
 InputOps defaultInputOps() {
   InputOps ops;

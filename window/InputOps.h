@@ -24,7 +24,7 @@ struct InputOps {
   void (*setTagAzim)() = nullptr;
   void (*adjustForward)() = nullptr;
   void (*undoLastAdjustment)() = nullptr;
-  void (*fitToFixes)() = nullptr;  // whalePath::fit_197a
+  void (*fitToFixes)() = nullptr;  // Session::fit_197a
   void (*writeGeorefPoint)() = nullptr;
   void (*writeGeorefPoints)() = nullptr;
   void (*printGeoLatLon)(float step) = nullptr;  // samples per row

@@ -8,7 +8,7 @@
 #include "appMain.h"
 #include "appRules.h"
 #include "playSound.h"
-#include "whalePath.h"
+#include "Session.h"
 #include "windowGone.h"
 
 namespace {
@@ -30,7 +30,7 @@ void appInit(int* argc, char** argv, char* configName) {
   promptConfigName(stdin, stderr, configName);
   // The sound view of the configuration plays through the audio output.
   installAudioOutput();
-  gWhalePath = new whalePath(configName, guiStruct);
+  gWhalePath = new Session(configName, guiStruct);
   // "Quit" and closing the main window end the process through exit(), which
   // ends the open files.
   std::atexit(endRunFiles);

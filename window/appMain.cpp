@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "GLUTWindow.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "PanelMaster.h"
 #include "appRules.h"
 #include "inputCallbacks.h"
@@ -13,7 +13,7 @@
 #include "panelUI.h"
 #include "saveTiff.h"
 #include "screenGUI.h"
-#include "whalePath.h"
+#include "Session.h"
 
 int winWidth = 720;
 int winHeight = 480;
@@ -21,9 +21,9 @@ float winAspect = 480.0f / 720.0f;
 saveTiff* pic = nullptr;
 bool recording = false;
 GLUTWindow* mainWindow = nullptr;
-GUIstruct* guiStruct = nullptr;
+SessionSettings* guiStruct = nullptr;
 screenGUI* screenButtons = nullptr;
-whalePath* gWhalePath = nullptr;
+Session* gWhalePath = nullptr;
 panelUI* panel = nullptr;
 float scale = 1.0f;
 float azim = 0.0f;
@@ -54,8 +54,8 @@ constexpr float kOverlayWidth = 160.0f;
 constexpr float kOverlayHeight = 120.0f;
 
 // Adapters from the batch procedures' operations to the central object.
-whalePath* asPath(void* ctx) {
-  return static_cast<whalePath*>(ctx);
+Session* asPath(void* ctx) {
+  return static_cast<Session*>(ctx);
 }
 int batchCalcSpeedSound(void* ctx) {
   return asPath(ctx)->calcSpeedSound();
@@ -111,7 +111,7 @@ void resetAppGlobals() {
   winHeight = 480;
   winAspect = static_cast<float>(winHeight) / static_cast<float>(winWidth);
 
-  guiStruct = new GUIstruct;
+  guiStruct = new SessionSettings;
   moving = true;
   azim = 0.0f;
   elev = -75.0f;

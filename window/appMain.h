@@ -10,8 +10,8 @@ class GLUTWindow;
 class panelUI;
 class saveTiff;
 class screenGUI;
-class whalePath;
-struct GUIstruct;
+class Session;
+struct SessionSettings;
 struct ViewProjection;
 
 // Modes of draw(): every on-screen frame is DRAW_FULL; the tiled still uses
@@ -28,11 +28,11 @@ extern float winAspect;           // winHeight / winWidth
 extern saveTiff* pic;             // picture writer of the recording or the last still
 extern bool recording;            // a movie frame is written after every drawn frame
 extern GLUTWindow* mainWindow;    // the main window
-extern GUIstruct* guiStruct;      // the shared record
+extern SessionSettings* guiStruct;      // the shared record
 extern screenGUI* screenButtons;  // overlay controls
 // The central object of the run. (Called gWhalePath, not Track: a global named
 // Track would hide the class Track in every file that declares it.)
-extern whalePath* gWhalePath;
+extern Session* gWhalePath;
 extern panelUI* panel;   // control panel builder
 extern float scale;      // view zoom factor
 extern float azim;       // degrees, view azimuth (rotation about the vertical axis)
@@ -52,7 +52,7 @@ extern float sumDt;           // cursor steps collected from Dt (samples)
 extern float Sc;              // value of the overlay zoom control while held
 extern float Rot;             // value of the overlay rotate control while held (deg)
 extern int OP;                // overlay control hit last (OVERLAY_* code)
-extern int tp;                // result of the last whalePath::advance
+extern int tp;                // result of the last Session::advance
 extern int frameCount;        // number of the next movie frame
 extern long framesDrawn;      // frames drawn by the display callback since start
 

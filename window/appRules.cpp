@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "ConfigWords.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "HeldWithin.h"
 #include "NumberText.h"
 #include "constants.h"
@@ -150,7 +150,7 @@ void runBatchLoops(const BatchState& s, const BatchOps& ops, FILE* err) {
 
 // ---- idle ----
 
-void idleUpdate(const GUIstruct* gui, void (*update)(void* ctx), void* ctx) {
+void idleUpdate(const SessionSettings* gui, void (*update)(void* ctx), void* ctx) {
   if (gui->requests.updateRequested) update(ctx);
 }
 

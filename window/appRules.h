@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-struct GUIstruct;
+struct SessionSettings;
 
 // ---- configuration file name typed at the console ----
 
@@ -57,9 +57,9 @@ float zoomedScale(float scale, float factor);
 // What the frame loop does for a held overlay control in one frame.
 enum DragCallKind {
   DRAG_NONE = 0,
-  DRAG_ROTATE_TAG,   // whalePath::rotateTag(value)
-  DRAG_PLAY_RATE,    // whalePath::changePlayRate(value)
-  DRAG_ADVANCE,      // whalePath::advance(steps)
+  DRAG_ROTATE_TAG,   // Session::rotateTag(value)
+  DRAG_PLAY_RATE,    // Session::changePlayRate(value)
+  DRAG_ADVANCE,      // Session::advance(steps)
   DRAG_CHANGE_SCALE  // changeScale(value)
 };
 struct DragCall {
@@ -114,7 +114,7 @@ void runBatchLoops(const BatchState& state, const BatchOps& ops, FILE* err);
 // ---- idle ----
 
 // Calls update(ctx) once when the shared record asks for an update.
-void idleUpdate(const GUIstruct* gui, void (*update)(void* ctx), void* ctx);
+void idleUpdate(const SessionSettings* gui, void (*update)(void* ctx), void* ctx);
 
 // ---- the frame loop at rest ----
 
@@ -128,7 +128,7 @@ struct FrameLoopState {
   bool findingLunges = false;    //   lunge search
   bool soundPlaying = false;     // the sound view's playback is sounding
   bool recording = false;        // every frame is written to the movie
-  bool updateRequested = false;  // a request waits for whalePath::Update (a save,
+  bool updateRequested = false;  // a request waits for Session::Update (a save,
                                  // a new sample file or a mode change comes with it)
 };
 

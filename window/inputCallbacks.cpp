@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "InputOps.h"
 #include "NumberText.h"
 #include "PanelMaster.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-// Slider input types of whalePath::handleSlider.
+// Slider input types of Session::handleSlider.
 constexpr int kSliderPress = 0;
 constexpr int kSliderRelease = 1;
 constexpr int kSliderDrag = 33;

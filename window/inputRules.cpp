@@ -1,6 +1,6 @@
 #include "inputRules.h"
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 
 namespace {
 

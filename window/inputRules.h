@@ -9,27 +9,27 @@
 // What a key does (see keyCommand for the keys).
 enum KeyCommandKind {
   KEY_NONE = 0,         // only the "KeyBoard" echo
-  KEY_TABBING,          // whalePath::tabbing(value): next (+1) or previous (-1) dive or marker
-  KEY_TABSET,           // whalePath::tabset(value != 0), then "TAB Y" / "TAB N"
-  KEY_ADVANCE,          // whalePath::advance(value) samples
+  KEY_TABBING,          // Session::tabbing(value): next (+1) or previous (-1) dive or marker
+  KEY_TABSET,           // Session::tabset(value != 0), then "TAB Y" / "TAB N"
+  KEY_ADVANCE,          // Session::advance(value) samples
   KEY_ZOOM,             // changeScale(value)
-  KEY_VOLUME,           // whalePath::volume(value)
-  KEY_ADJUST_FORWARD,   // whalePath::adjustForward
-  KEY_UNDO_ADJUSTMENT,  // whalePath::undoLastAdjustment
-  KEY_FIT_TO_FIXES,     // whalePath::fit_197a
-  KEY_GEOREF_POINT,     // whalePath::writeGeorefPoint
-  KEY_GEOREF_POINTS,    // whalePath::writeGeorefPoints, then PrintWTK twice
-  KEY_GEO_LAT_LON,      // whalePath::printGeoLatLon(value) samples per row
-  KEY_CLIP_END,         // whalePath::clipEnd
-  KEY_APPLY_SPEED_FROM_SOUND,  // whalePath::applySpeedFromSound
+  KEY_VOLUME,           // Session::volume(value)
+  KEY_ADJUST_FORWARD,   // Session::adjustForward
+  KEY_UNDO_ADJUSTMENT,  // Session::undoLastAdjustment
+  KEY_FIT_TO_FIXES,     // Session::fit_197a
+  KEY_GEOREF_POINT,     // Session::writeGeorefPoint
+  KEY_GEOREF_POINTS,    // Session::writeGeorefPoints, then PrintWTK twice
+  KEY_GEO_LAT_LON,      // Session::printGeoLatLon(value) samples per row
+  KEY_CLIP_END,         // Session::clipEnd
+  KEY_APPLY_SPEED_FROM_SOUND,  // Session::applySpeedFromSound
   KEY_SPEED_FROM_SOUND,        // a speed-from-sound pass at the next frame
   KEY_SPEED_CALIBRATION,       // speed calibration on/off, log "speedCal.txt"
   KEY_LUNGE_SEARCH,            // lunge search on/off, log "Lunges.txt"
-  KEY_SAVE_SECTION,            // whalePath::saveTrackSection (track-section mode)
+  KEY_SAVE_SECTION,            // Session::saveTrackSection (track-section mode)
   KEY_SAVE_KEY_POINT,          // setMaxDepth, then saveKeyPoints (key-point mode)
   KEY_HIRES_STILL,             // saveHiResFrame: "test.tif"
   KEY_RECORDING,               // movie recording on/off
-  KEY_WTK_SECTION              // whalePath::PrintWTKsection(value) (does nothing)
+  KEY_WTK_SECTION              // Session::PrintWTKsection(value) (does nothing)
 };
 
 struct KeyCommand {

@@ -1,6 +1,6 @@
 #include "panelEvents.h"
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "NumberText.h"
 
 namespace {
@@ -11,7 +11,7 @@ bool isEntry(int v, int position) {
   return position != kPlotAbsent && v == position;
 }
 
-void choosePlot(GUIstruct* gui, const PlotPositions& p, int v, FILE* err) {
+void choosePlot(SessionSettings* gui, const PlotPositions& p, int v, FILE* err) {
   fprintf(err, "Plot Group ");  // the line goes on with the next message
   gui->requests.updateRequested = true;
   gui->view.plotFreqPitch = false;
@@ -46,7 +46,7 @@ void choosePlot(GUIstruct* gui, const PlotPositions& p, int v, FILE* err) {
   if (isEntry(v, p.freqLat)) gui->view.plotLatFreq = true;
 }
 
-void chooseStatistics(GUIstruct* gui, int v, FILE* err) {
+void chooseStatistics(SessionSettings* gui, int v, FILE* err) {
   gui->requests.updateRequested = true;
   fprintf(err, "Save group %d\n", v);
   static const int kModes[] = {MODE_KEY_POINTS, MODE_TRACK_SECTION, MODE_SECTION_HISTOGRAMS,
@@ -59,7 +59,7 @@ void chooseStatistics(GUIstruct* gui, int v, FILE* err) {
   fprintf(err, "%s", kMessages[v]);
 }
 
-void choosePatternPart(GUIstruct* gui, int v, FILE* err) {
+void choosePatternPart(SessionSettings* gui, int v, FILE* err) {
   gui->requests.updateRequested = true;
   fprintf(err, "Pattern \n");
   if (v == 0) {
@@ -80,7 +80,7 @@ int soundEntryFor(int soundRatio) {
   return soundRatio == 2 ? 0 : 1;
 }
 
-PanelAction applyPanelEvent(GUIstruct* gui, const PlotPositions& positions, int id, int v,
+PanelAction applyPanelEvent(SessionSettings* gui, const PlotPositions& positions, int id, int v,
                             const char* outputText, FILE* err) {
   fprintf(err, "GUI ID OPT %d %d\n", id, v);
   gui->requests.lastControlId = id;

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-struct GUIstruct;
+struct SessionSettings;
 
 // Control ids of the panel.
 enum {
@@ -55,11 +55,11 @@ struct PlotPositions {
 
 enum PanelAction {
   PANEL_NONE = 0,
-  PANEL_TOGGLE_GEOREF,  // whalePath::toggleGeoref
-  PANEL_OPTIMIZE,       // whalePath::Optimize
-  PANEL_DRIFT,          // whalePath::driftToFixes
+  PANEL_TOGGLE_GEOREF,  // Session::toggleGeoref
+  PANEL_OPTIMIZE,       // Session::Optimize
+  PANEL_DRIFT,          // Session::driftToFixes
   PANEL_SAVE_IMAGE,     // the still of "Save Image"
-  PANEL_TYPE_AZIMUTH,   // whalePath::typeTagAzimuth with the typed text
+  PANEL_TYPE_AZIMUTH,   // Session::typeTagAzimuth with the typed text
   PANEL_QUIT            // end the process with status 0
 };
 
@@ -70,5 +70,5 @@ enum PanelAction {
 // (soundRatio 2, every second value), 1 "1:2" (soundRatio 1, every value).
 int soundEntryFor(int soundRatio);
 
-PanelAction applyPanelEvent(GUIstruct* gui, const PlotPositions& positions, int id, int v,
+PanelAction applyPanelEvent(SessionSettings* gui, const PlotPositions& positions, int id, int v,
                             const char* outputText, FILE* err);

@@ -6,17 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "NumberText.h"
 #include "PanelMaster.h"
 #include "PanelWindow.h"
 #include "appMain.h"
 #include "panelEvents.h"
 #include "stillCapture.h"
-#include "whalePath.h"
+#include "Session.h"
 
-GUIstruct* parms = nullptr;
-whalePath* TrackGUI = nullptr;
+SessionSettings* parms = nullptr;
+Session* TrackGUI = nullptr;
 PanelWindow* ui = nullptr;
 int opt = 0;
 int soundChoice = 1;
@@ -86,7 +86,7 @@ void handleGLUIEvent(int id) {
   }
 }
 
-void panelUI::addControls(PanelWindow* win, GUIstruct* gui) {
+void panelUI::addControls(PanelWindow* win, SessionSettings* gui) {
   parms = gui;
   p_freq_lat = p_frq_accel = p_v_accel = p_spect = p_spect_spd = kPlotAbsent;
   const int top = kPanelTopLevel;
@@ -178,7 +178,7 @@ void panelUI::addControls(PanelWindow* win, GUIstruct* gui) {
   win->addButton(top, "Quit", ID_QUIT, handleGLUIEvent);
 }
 
-void panelUI::buildPanel(int windowId, GUIstruct* gui, whalePath* track) {
+void panelUI::buildPanel(int windowId, SessionSettings* gui, Session* track) {
   TrackGUI = track;
   parms = gui;
   ui = PanelMaster::createWindow("Control Panel", kPanelX, kPanelY);
@@ -195,7 +195,7 @@ void panelUI::runLoop() {
   glutMainLoop();
 }
 
-void panelUI::setupUI(int windowId, GUIstruct* gui, whalePath* track) {
+void panelUI::setupUI(int windowId, SessionSettings* gui, Session* track) {
   buildPanel(windowId, gui, track);
   runLoop();
 }

@@ -7,14 +7,14 @@
 #pragma once
 
 class PanelWindow;
-class whalePath;
-struct GUIstruct;
+class Session;
+struct SessionSettings;
 
 constexpr int kOutputFileSize = 200;  // "Output File:" text, 199 characters
 
 // ---- state of the panel (live for the whole process) ----
-extern GUIstruct* parms;     // the shared record
-extern whalePath* TrackGUI;  // the central object
+extern SessionSettings* parms;     // the shared record
+extern Session* TrackGUI;  // the central object
 extern PanelWindow* ui;      // the "Control Panel" window
 // Live value of every checkbox and radio group: holds the value of the
 // control that fired (0/1, or the position of the chosen entry) inside the
@@ -36,14 +36,14 @@ class panelUI {
  public:
   // Builds the panel beside the main window (windowId), hands myGlutIdle to
   // it and enters the event loop; does not return.
-  void setupUI(int windowId, GUIstruct* gui, whalePath* track);
+  void setupUI(int windowId, SessionSettings* gui, Session* track);
 
   // Everything of setupUI before the event loop: the window, its controls,
   // the main graphics window and the first sync of the live values.
-  void buildPanel(int windowId, GUIstruct* gui, whalePath* track);
+  void buildPanel(int windowId, SessionSettings* gui, Session* track);
   // Adds the controls to win, in order, for the data set gui describes, and
   // records the "Plot Options" positions. Needs no display.
-  void addControls(PanelWindow* win, GUIstruct* gui);
+  void addControls(PanelWindow* win, SessionSettings* gui);
   // Registers myGlutIdle through the panel and enters the event loop.
   void runLoop();
 };

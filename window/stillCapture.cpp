@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "appMain.h"
 #include "saveTiff.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 

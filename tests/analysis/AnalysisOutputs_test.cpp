@@ -1,4 +1,4 @@
-// Further analysis outputs of whalePath: series helpers, turning and side-roll
+// Further analysis outputs of Session: series helpers, turning and side-roll
 // statistics, heading histogram, spatial statistics, the attitude table, the
 // feature and north-acceleration lines of the sample file, the depth run
 // table, track ends and tables that cannot be created.
@@ -16,11 +16,11 @@
 #include <sys/stat.h>
 
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "acouSpeed.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ class AnalysisOutputsTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    wp = std::make_unique<whalePath>(&gui);
+    wp = std::make_unique<Session>(&gui);
     gui.record.secPerSample = 0.5f;
     gui.record.sampleRate = 2.0f;
     gui.record.tagOnHours = 10.0f;
@@ -53,8 +53,8 @@ class AnalysisOutputsTest : public TempDirTest {
     return readFile("f.txt");
   }
 
-  GUIstruct gui;
-  std::unique_ptr<whalePath> wp;
+  SessionSettings gui;
+  std::unique_ptr<Session> wp;
 };
 
 std::string fmt(const char* format, double a, double b) {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "ConfigRun.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "combineSamples.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ class AnnotationsTest : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     StreamCapture cap(2);
-    wp = std::make_unique<whalePath>(&gui);
+    wp = std::make_unique<Session>(&gui);
     cap.finish();
   }
 
@@ -51,8 +51,8 @@ class AnnotationsTest : public TempDirTest {
     return cap.finish();
   }
 
-  GUIstruct gui;
-  std::unique_ptr<whalePath> wp;
+  SessionSettings gui;
+  std::unique_ptr<Session> wp;
 };
 
 // ---- markers ----
@@ -119,10 +119,10 @@ TEST_F(AnnotationsTest, BubbleRangesUseTheSmoothingFactorReadBeforeTheKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config);
-    GUIstruct g;
-    std::unique_ptr<whalePath> w;
+    SessionSettings g;
+    std::unique_ptr<Session> w;
     std::string err = errOf([&] {
-      w = std::make_unique<whalePath>(&g);
+      w = std::make_unique<Session>(&g);
       readConfigText(*w, c.config);
     });
     EXPECT_NE(err.find("SUCCESS \n\n"), std::string::npos) << err;

@@ -1,5 +1,5 @@
 // Per-dive statistics table "divestats.txt": dive search, the 36 columns of a
-// dive line, the distributions, the angle-change means and the whalePath
+// dive line, the distributions, the angle-change means and the Session
 // operations that make and use the writer.
 #include <gtest/gtest.h>
 #include <dirent.h>
@@ -13,10 +13,10 @@
 
 #include "DiveStats.h"
 #include "diveClasses.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "Track.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -215,7 +215,7 @@ TEST_F(DiveStatsTrack, BothDetectorsShareTheDiveSampleRule) {
   ASSERT_EQ(lines.size(), 2u);  // one dive, then the closing empty line
   EXPECT_EQ(lines[0].substr(0, 24), "rule\tL\t1\t 0.00111\t   7.8");
 
-  GUIstruct gui;
+  SessionSettings gui;
   std::vector<float> heading2(kN, 0.0f), pitch2(kN, 0.0f), roll2(kN, 0.0f), rate(kN, 0.0f);
   diveClasses list(&gui.selection, &gui.record, kN, heading2.data(), pitch2.data(), roll2.data(), z.data(), rate.data());
   ASSERT_EQ(list.diveCount, 3);
@@ -366,17 +366,17 @@ TEST_F(DiveStatsSeries, AngleRateStats) {
   EXPECT_EQ(readFile("divestats.txt"), "");
 }
 
-// ---- whalePath operations ---------------------------------------------------
+// ---- Session operations ---------------------------------------------------
 
 class WhalePathDiveStats : public TempDirTest {
  protected:
-  GUIstruct gui;
-  whalePath* wp = nullptr;
+  SessionSettings gui;
+  Session* wp = nullptr;
 
   void SetUp() override {
     TempDirTest::SetUp();
     StreamCapture cap(2);
-    wp = new whalePath(&gui);
+    wp = new Session(&gui);
     wp->data.tagOnH = 10;
     wp->data.tagOnM = 30;
     wp->data.tagOnS = 36;

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "ConfigRun.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Histo.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "diveClasses.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -33,13 +33,13 @@ std::vector<std::string> lines(const std::string& text) {
 class AllDivesStatsTable : public TempDirTest {
  protected:
   static constexpr int kSamples = 200;
-  GUIstruct gui;
-  whalePath* wp = nullptr;
+  SessionSettings gui;
+  Session* wp = nullptr;
 
   void SetUp() override {
     TempDirTest::SetUp();
     StreamCapture cap(2);
-    wp = new whalePath(&gui);
+    wp = new Session(&gui);
     gui.record.secPerSample = 0.5f;  // s per sample
     wp->data.tagOnH = 10;
     wp->data.tagOnM = 59;
@@ -167,9 +167,9 @@ TEST_F(AllDivesStatsTable, StartupWritesDepthHistogramAndDiveTable) {
     text += row;
   }
   writeFile("t.vec", text + "End\n");
-  GUIstruct g;
+  SessionSettings g;
   StreamCapture cap(2);
-  whalePath* started = startWithConfig(&g, "tagon_hms 8 0 0\nvec_file t.vec\nend\n");
+  Session* started = startWithConfig(&g, "tagon_hms 8 0 0\nvec_file t.vec\nend\n");
   cap.finish();
   ASSERT_EQ(g.track.dataState, DATA_TRACK);
   ASSERT_NE(started->tables.depthHisto, nullptr);

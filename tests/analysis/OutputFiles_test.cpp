@@ -22,7 +22,7 @@
 #include "ConfigRun.h"
 #include "DiveStats.h"
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "SafeFile.h"
 #include "SoundSpectrogram.h"
 #include "SoundWriter.h"
@@ -31,7 +31,7 @@
 #include "acouSpeed.h"
 #include "combineSamples.h"
 #include "diveClasses.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ std::string fixtureTrack() {
 // file is finished, and today's bytes.
 struct Writer {
   const char* file;
-  std::function<void(whalePath&)> run;
+  std::function<void(Session&)> run;
   const char* ownLines;  // printed by the writer itself, before any failure line
   size_t size;           // bytes of a good write
   uint64_t hash;         // FNV-1a of those bytes
@@ -124,13 +124,13 @@ class OutputFilesTest : public TempDirTest {
     return stderrWithWriteFault(failFrom >= 0 ? w.file : nullptr, failFrom, [&] { w.run(*wp); });
   }
 
-  GUIstruct gui;
-  whalePath* wp = nullptr;  // freed when the test ends (startWithConfig)
+  SessionSettings gui;
+  Session* wp = nullptr;  // freed when the test ends (startWithConfig)
 };
 
 
 // The lunge tables: one time row and a row per steep lunge in each file.
-void findLunges(whalePath& w) {
+void findLunges(Session& w) {
   float times[8] = {};  // s, one per dive
   int count = 0;
   w.tables.dives->findUpLunges(w.data.track->dynAccel, times, count);
@@ -140,43 +140,43 @@ void findLunges(whalePath& w) {
 std::vector<Writer> wholeFileWriters() {
   return {
       {"DepthHist.csv",
-       [](whalePath& w) {
+       [](Session& w) {
          // The start-up again; it opens the sample file anew. Each start-up
          // begins from a fresh record, kept alive as long as the object made
          // on it (to the end of the test).
          w.closeSampleFile();
-         static GUIstruct g;
-         g = GUIstruct();
+         static SessionSettings g;
+         g = SessionSettings();
          startWithConfig(&g, "tagon_hms 9 30 0\nname trk\nvec_file src.vec\nend\n");
        },
        "", 1130, 0xad3dc6816acdd6e1ull},
-      {"allDives.txt", [](whalePath& w) { w.tables.dives->saveDives("allDives.txt"); }, "SAVE DIVES\n", 213, 0x5f53298dc95bd1e9ull},
-      {"AllDivesStats.csv", [](whalePath& w) { w.printAllDives("AllDivesStats.csv"); }, "", 229, 0x5a22d1ad2484cdacull},
-      {"trk.vec", [](whalePath& w) { w.writeFrameTrack(); }, "Save Track trk\n", 76916, 0xdcf297b1d56199e9ull},
-      {"wtrk.txt", [](whalePath& w) { w.writeFrameTrack(); }, "WRITE TRACK \n", 96, 0x548e11c18679cb26ull},
-      {"Track_5sec.txt", [](whalePath& w) { w.data.track->printGis(w.georef.fixes, w.data.nSamples); },
+      {"allDives.txt", [](Session& w) { w.tables.dives->saveDives("allDives.txt"); }, "SAVE DIVES\n", 213, 0x5f53298dc95bd1e9ull},
+      {"AllDivesStats.csv", [](Session& w) { w.printAllDives("AllDivesStats.csv"); }, "", 229, 0x5a22d1ad2484cdacull},
+      {"trk.vec", [](Session& w) { w.writeFrameTrack(); }, "Save Track trk\n", 76916, 0xdcf297b1d56199e9ull},
+      {"wtrk.txt", [](Session& w) { w.writeFrameTrack(); }, "WRITE TRACK \n", 96, 0x548e11c18679cb26ull},
+      {"Track_5sec.txt", [](Session& w) { w.data.track->printGis(w.georef.fixes, w.data.nSamples); },
        "PRINT GIS \n", 4192, 0x8a952cd64237b03aull},
-      {"geoTimeLatLon.csv", [](whalePath& w) { w.printGeoLatLon(5.0f); }, "", 7117, 0x8cbf41374d0162dcull},
-      {"Georef.txt", [](whalePath& w) { w.writeGeorefPoints(); }, "GEOREF \n", 256, 0x7f0eff295fcad2cbull},
-      {"trk_depth_hist.txt", [](whalePath& w) { w.makeSectionHist(); }, "Making Histo\n", 490, 0x996595d8b7a8f963ull},
-      {"bin2D.txt", [](whalePath& w) { w.make2Dhist(); }, "DEPTH 29 120 380\n", 2113, 0x83a98875a1b2710cull},
+      {"geoTimeLatLon.csv", [](Session& w) { w.printGeoLatLon(5.0f); }, "", 7117, 0x8cbf41374d0162dcull},
+      {"Georef.txt", [](Session& w) { w.writeGeorefPoints(); }, "GEOREF \n", 256, 0x7f0eff295fcad2cbull},
+      {"trk_depth_hist.txt", [](Session& w) { w.makeSectionHist(); }, "Making Histo\n", 490, 0x996595d8b7a8f963ull},
+      {"bin2D.txt", [](Session& w) { w.make2Dhist(); }, "DEPTH 29 120 380\n", 2113, 0x83a98875a1b2710cull},
       {"Lunges_Acc.txt", findLunges, "UP LUNGES \n", 637, 0x3a9bda5de521ed4bull},
       {"Lunges_Dep.txt", findLunges, "UP LUNGES \n", 637, 0x2ef228b154e1333eull},
       {"Lunges_Pit.txt", findLunges, "UP LUNGES \n", 668, 0x48b8d4e1939bff9aull},
       {"spirals.txt",
-       [](whalePath& w) {
+       [](Session& w) {
          combineSamples avg("avg.txt", 1.0f);
          avg.normalize(w.data.nSamples, w.data.track->z);
        },
        "DONE averaging \n", 4786, 0x1ea84552d5d40c70ull},
-      {"turnHist.txt", [](whalePath& w) { w.doAllTurnStats(); }, "DIVE 49\n", 350, 0x32e75b25b9e96941ull},
-      {"SR_ALL.txt", [](whalePath& w) { w.allSideRollStats(); }, "350   ", 101, 0xe10e503fced91adeull},
-      {"SR_Hist.txt", [](whalePath& w) { w.allSideRollStats(); }, "350   ", 443, 0xbb9e6cb8a7289f93ull},
-      {"SR_Heading.txt", [](whalePath& w) { w.allSideRollStats(); }, "350   ", 277, 0x65ab2ba40788b969ull},
-      {"allHeadings.txt", [](whalePath& w) { w.headingBins(); }, "", 457, 0x8332f17f8f3f436aull},
-      {"spatialStats.txt", [](whalePath& w) { w.spatialStats(); }, "SPATIAL STATS 4\n", 62, 0x784d426164d16bcfull},
-      {"geoTimePRH.txt", [](whalePath& w) { w.printGeoPRH(7.0f); }, "", 8310, 0xde12266b5ee92840ull},
-      {"SpdFromSnd.txt", [](whalePath& w) { w.saveSpdFromSound(); }, "", 6000, 0x180896d447a03810ull},
+      {"turnHist.txt", [](Session& w) { w.doAllTurnStats(); }, "DIVE 49\n", 350, 0x32e75b25b9e96941ull},
+      {"SR_ALL.txt", [](Session& w) { w.allSideRollStats(); }, "350   ", 101, 0xe10e503fced91adeull},
+      {"SR_Hist.txt", [](Session& w) { w.allSideRollStats(); }, "350   ", 443, 0xbb9e6cb8a7289f93ull},
+      {"SR_Heading.txt", [](Session& w) { w.allSideRollStats(); }, "350   ", 277, 0x65ab2ba40788b969ull},
+      {"allHeadings.txt", [](Session& w) { w.headingBins(); }, "", 457, 0x8332f17f8f3f436aull},
+      {"spatialStats.txt", [](Session& w) { w.spatialStats(); }, "SPATIAL STATS 4\n", 62, 0x784d426164d16bcfull},
+      {"geoTimePRH.txt", [](Session& w) { w.printGeoPRH(7.0f); }, "", 8310, 0xde12266b5ee92840ull},
+      {"SpdFromSnd.txt", [](Session& w) { w.saveSpdFromSound(); }, "", 6000, 0x180896d447a03810ull},
   };
 }
 
@@ -184,7 +184,7 @@ std::vector<Writer> wholeFileWriters() {
 std::vector<Writer> streamedWriters() {
   return {
       {"trk2.txt",
-       [](whalePath& w) {
+       [](Session& w) {
          w.closeSampleFile();
          // A file of that number that holds anything (from the writers run
          // before) would be passed over: number 2 starts empty here.
@@ -203,7 +203,7 @@ std::vector<Writer> streamedWriters() {
        },
        "KEY POINTS \n", 19580, 0x86c09a11f28a847aull},
       {"divestats.txt",
-       [](whalePath& w) {
+       [](Session& w) {
          // The log is appended to: each run here starts from no file.
          std::remove("divestats.txt");
          Track* t = w.data.track;

@@ -23,12 +23,12 @@
 
 #include "ConfigRun.h"
 #include "SafeFile.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Histo.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "diveClasses.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ class SampleFileTest : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     gui.record.secPerSample = 0.5f;
-    wp = std::make_unique<whalePath>(&gui);
+    wp = std::make_unique<Session>(&gui);
     gui.record.sampleRate = 2.0f;
     wp->data.tagOnH = 10;
     gui.record.tagOnHours = 10.0f;
@@ -81,8 +81,8 @@ class SampleFileTest : public TempDirTest {
     return readFile(name);
   }
 
-  GUIstruct gui;
-  std::unique_ptr<whalePath> wp;
+  SessionSettings gui;
+  std::unique_ptr<Session> wp;
 };
 
 // ---- naming, numbering, headers, END ----------------------------------------------
@@ -691,7 +691,7 @@ TEST_F(SampleFileTest, StartUpOpensTheFirstFile) {
   }
   writeFile("t.vec", vec + "End\n");
   for (const char* config : {"vec_file t.vec end", "name Run vec_file t.vec end"}) {
-    GUIstruct g;
+    SessionSettings g;
     StreamCapture err(2);
     startWithConfig(&g, config);
     const std::string log = err.finish();

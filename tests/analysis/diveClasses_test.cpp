@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "ConfigRun.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "RequestOps.h"
 #include "TempDirTest.h"
 #include "diveClasses.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ struct Series {
   void dive(int first, const std::vector<float>& depths) {
     for (size_t k = 0; k < depths.size(); ++k) z[first + k] = depths[k];
   }
-  std::unique_ptr<diveClasses> make(GUIstruct& gui) {
+  std::unique_ptr<diveClasses> make(SessionSettings& gui) {
     return std::make_unique<diveClasses>(&gui.selection, &gui.record, static_cast<int>(z.size()), heading.data(), pitch.data(),
                                          roll.data(), z.data(), rate.data());
   }
@@ -61,7 +61,7 @@ TEST(DiveDetection, BoundariesOfDives) {
   s.z[6] = -3.0f;
   s.dive(10, {-4.0f, -6.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), -7.0f, -3.5f});
   s.dive(36, {-4.0f, -9.0f, -12.0f, -11.0f});  // runs to the last sample
-  GUIstruct gui;
+  SessionSettings gui;
   gui.selection.selectedClass = 7;
   auto d = s.make(gui);
 
@@ -88,7 +88,7 @@ TEST(DiveDetection, BoundariesOfDives) {
 TEST(DiveDetection, ShallowRecordHasNoDives) {
   Series s(50);
   for (int i = 0; i < 50; ++i) s.z[i] = (i % 2) ? -3.0f : -2.5f;
-  GUIstruct gui;
+  SessionSettings gui;
   auto d = s.make(gui);
   EXPECT_EQ(d->diveCount, 0);
   EXPECT_EQ(gui.selection.classCount, 0);
@@ -100,7 +100,7 @@ TEST(DiveDetection, AtMost1200Dives) {
   const int dives = 1300;
   Series s(5 * dives + 10);
   for (int k = 0; k < dives; ++k) s.dive(5 + 5 * k, {-4.0f, -6.0f, -5.0f});
-  GUIstruct gui;
+  SessionSettings gui;
   auto d = s.make(gui);
   ASSERT_EQ(d->diveCount, MAX_DIVES);
   EXPECT_EQ(gui.selection.classCount, MAX_DIVES);
@@ -119,7 +119,7 @@ TEST(DiveLookup, InDiveBoundsAreExclusive) {
   Series s(100);
   s.dive(10, {-5.0f, -9.0f, -7.0f});  // dive 0: start 9, end 13, deepest -9
   s.dive(50, {-4.0f, -4.0f});         // dive 1: start 49, end 52, deepest -4
-  GUIstruct gui;
+  SessionSettings gui;
   auto d = s.make(gui);
   const struct {
     int sample, dive, start, end;
@@ -143,7 +143,7 @@ TEST(DiveLookup, GetDiveGivesTheNextStart) {
   Series s(100);
   s.dive(10, {-5.0f, -9.0f, -7.0f});
   s.dive(50, {-4.0f, -6.0f});
-  GUIstruct gui;
+  SessionSettings gui;
   auto d = s.make(gui);
   int start, end, next;
   float depth;
@@ -171,7 +171,7 @@ TEST_F(DiveListFiles, DiveUnderWayWithItsDeepestSampleLast) {
   Series s(40);
   s.dive(10, {-5.0f, -9.0f, -7.0f});           // dive 0: 9 ... 13, finished
   s.dive(36, {-4.0f, -9.0f, -11.0f, -12.0f});  // dive 1: 35 ... 39, deepest 39
-  GUIstruct gui;
+  SessionSettings gui;
   gui.record.secPerSample = 1.0f;
   auto d = s.make(gui);
   ASSERT_EQ(d->diveCount, 2);
@@ -221,7 +221,7 @@ TEST_F(DiveListFiles, DiveUnderWayWithItsDeepestSampleLast) {
 TEST(DiveStepping, WrapsForwardAndStopsAtZeroBackward) {
   Series s(100);
   for (int k = 0; k < 3; ++k) s.dive(10 + 20 * k, {-5.0f, -6.0f});  // starts 9, 29, 49
-  GUIstruct gui;
+  SessionSettings gui;
   auto d = s.make(gui);
   const struct {
     int step, position, start;
@@ -235,7 +235,7 @@ TEST(DiveStepping, WrapsForwardAndStopsAtZeroBackward) {
 
 TEST(DiveStepping, NoDivesLeavesThePosition) {
   Series s(50);
-  GUIstruct gui;
+  SessionSettings gui;
   auto d = s.make(gui);
   EXPECT_EQ(d->getNextSorted(1), -1);
   EXPECT_EQ(d->getNextSorted(-1), -1);
@@ -249,7 +249,7 @@ TEST(DiveStepping, NoDivesLeavesThePosition) {
 // one is compared, and the length factor f = 2/3 enters squared.
 TEST(DiveCompare, WholeDivesOfDifferentLengths) {
   Series s(100);
-  GUIstruct gui;
+  SessionSettings gui;
   auto d = s.make(gui);
   std::vector<float> x(100, 0.0f);
   d->diveCount = 2;
@@ -277,7 +277,7 @@ TEST(DiveCompare, WholeDivesOfDifferentLengths) {
 
 TEST(DiveCompare, Sections) {
   Series s(20);
-  GUIstruct gui;
+  SessionSettings gui;
   auto d = s.make(gui);
   std::vector<float> x(20, 0.0f);
   for (int k = 0; k < 4; ++k) x[10 + k] = 1.0f;
@@ -298,7 +298,7 @@ TEST(DiveCompare, Sections) {
 TEST(DiveSort, SelectionSortOrder) {
   Series s(100);
   for (int k = 0; k < 4; ++k) s.dive(10 + 20 * k, {-5.0f, -6.0f});
-  GUIstruct gui;
+  SessionSettings gui;
   auto d = s.make(gui);
   const struct {
     float in[4];
@@ -337,7 +337,7 @@ class DiveRanking : public ::testing::Test {
     d = s.make(gui);
   }
   Series s;
-  GUIstruct gui;
+  SessionSettings gui;
   std::unique_ptr<diveClasses> d;
 };
 
@@ -396,7 +396,7 @@ TEST(DiveExample, SeriesSwitchesAndWeights) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.distance);
-    GUIstruct gui;
+    SessionSettings gui;
     gui.selection.useDepth = c.depth;
     gui.selection.usePitch = c.pitch;
     gui.selection.useRoll = c.roll;
@@ -417,7 +417,7 @@ TEST(DiveExample, ReachOf1000Samples) {
   Series s(4000);
   s.dive(1500, {-5.0f, -9.0f, -5.0f});   // start 1499
   s.dive(3000, {-5.0f, -20.0f, -5.0f});  // start 2999
-  GUIstruct gui;
+  SessionSettings gui;
   auto d = s.make(gui);
   {
     StreamCapture cap(2);
@@ -452,7 +452,7 @@ TEST(DiveExample, FirstAndLastParts) {
   s.dive(60, {-5.0f, -8.0f, -11.0f, -30.0f, -25.0f, -20.0f});  // start 59, end 66
   s.dive(100, {-9.0f, -19.0f, -25.0f, -14.0f, -10.0f, -6.0f}); // start 99, end 106
   s.dive(140, {-4.0f, -4.0f, -4.0f, -4.0f, -4.0f, -4.0f});     // start 139, end 146
-  GUIstruct gui;
+  SessionSettings gui;
   gui.selection.usePitch = gui.selection.useRoll = gui.selection.useDAzim = true;
   auto d = s.make(gui);
   {
@@ -493,7 +493,7 @@ TEST_F(DiveListFiles, AllDivesTable) {
   b[5] = -20.25f;
   s.dive(11420, a);  // start 11419 (5709.5 s), end 11430
   s.dive(11440, b);  // start 11439 (5719.5 s), end 11450
-  GUIstruct gui;
+  SessionSettings gui;
   gui.record.secPerSample = 0.5f;
   gui.record.tagOnHours = 23.5f;
   gui.record.tagOnSec = 23.5f * 3600.0f;
@@ -509,7 +509,7 @@ TEST_F(DiveListFiles, AllDivesTable) {
 
 TEST_F(DiveListFiles, AllDivesWithoutDivesAndUnwritable) {
   Series s(100);
-  GUIstruct gui;
+  SessionSettings gui;
   auto d = s.make(gui);
   {
     StreamCapture cap(2);
@@ -554,7 +554,7 @@ TEST(DiveMeasures, AccelerationAtPitch) {
   s.pitch[1] = 0.0f;
   s.pitch[2] = -90.0f;  // nose straight up
   s.pitch[3] = 90.0f;   // nose straight down
-  GUIstruct gui;
+  SessionSettings gui;
   auto d = s.make(gui);
   EXPECT_NEAR(d->getAheadAccel(1, 0.3f, 10.0f), 0.5f, 1e-5f);  // 0.04 b + 0.1
   EXPECT_NEAR(d->getAheadAccel(3, 0.3f, 10.0f), 0.4f * std::cos(130.0 * 3.14159265 / 180.0) + 0.3f, 1e-5f);
@@ -576,7 +576,7 @@ TEST_F(DiveListFiles, UpLungeFiles) {
   for (int i = 100; i < 200; ++i) s.pitch[i] = -60.0f;
   std::vector<float> acc(400, 0.0f);
   acc[140] = 40.0f;  // 0.04 x 40 = 1.6
-  GUIstruct gui;
+  SessionSettings gui;
   gui.record.secPerSample = 0.5f;
   auto d = s.make(gui);
   float times[MAX_DIVES];
@@ -613,7 +613,7 @@ TEST_F(DiveListFiles, UpLungeFilesWideWindow) {
   std::vector<float> acc(800, 0.0f);
   acc[140] = 40.0f;  // 1.6: a lunge, steep
   acc[540] = 50.0f;  // 2.0: a lunge, level
-  GUIstruct gui;
+  SessionSettings gui;
   gui.record.secPerSample = 0.5f;
   auto d = s.make(gui);
   ASSERT_EQ(d->diveCount, 3);
@@ -664,9 +664,9 @@ class DiveSession : public TempDirTest {
 TEST_F(DiveSession, StartUpSetPointAndTabs) {
   requestOps = defaultRequestOps();
   writeFile("t.vec", frameTrack(700));
-  GUIstruct gui;
+  SessionSettings gui;
   StreamCapture cap(2);
-  whalePath* wp = startWithConfig(&gui, "vec_file t.vec\nend\n");
+  Session* wp = startWithConfig(&gui, "vec_file t.vec\nend\n");
   ASSERT_NE(wp->tables.dives, nullptr);
   EXPECT_EQ(gui.track.dataState, DATA_TRACK);
   EXPECT_EQ(gui.selection.classCount, 3);

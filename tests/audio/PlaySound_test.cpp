@@ -1,7 +1,7 @@
 // Playback through PortAudio's default device. Each test points ALSA at a
 // device of its own that writes what is played to a file (raw float32, one
 // channel), so the played values can be compared with the buffer.
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "ReadSound.h"
 #include "SoundSpectrogram.h"
 #include "SoundWriter.h"
@@ -188,7 +188,7 @@ TEST_F(PlaySoundTest, RefreshRestartsTheStreamOnTheNewSound) {
   useDevice();
   SoundWriter w;
   ASSERT_NO_FATAL_FAILURE(writeNoise(w, 8000));
-  GUIstruct gui;
+  SessionSettings gui;
   StreamCapture quiet(2);
   Spectrogram s("snd", 24.0f, 40, &gui.sound, &gui.record, 0);
   ASSERT_NE(s.player, nullptr);
@@ -231,7 +231,7 @@ TEST_F(PlaySoundTest, LowRateFilePlaysAtItsTrueRate) {
   useDevice();
   SoundWriter w;
   ASSERT_NO_FATAL_FAILURE(writeNoise(w, 4000));
-  GUIstruct gui;
+  SessionSettings gui;
   StreamCapture quiet(2);
   Spectrogram s("snd", 24.0f, 40, &gui.sound, &gui.record, 0);
   ASSERT_NE(s.player, nullptr);

@@ -16,7 +16,7 @@
 
 #include "ChartWriter.h"
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "Grid.h"
@@ -25,7 +25,7 @@
 #include "ShipTrack.h"
 #include "TempDirTest.h"
 #include "Track.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -368,8 +368,8 @@ TEST_F(BackdropsTest, SceneDrawsTheBackdropsAtTheirLevels) {
   // Vessel rows at 0.5 + j * 0.0001 days, 0.0055 degrees north, 0.002 east.
   writeVessel(100, 0.0055, 0.002);
 
-  GUIstruct gui;
-  auto wp = std::make_unique<whalePath>(&gui);
+  SessionSettings gui;
+  auto wp = std::make_unique<Session>(&gui);
   wp->data.track = new Track(&gui.record, &gui.track, 0);
   const int n = 1000;
   makeStraightTrack(*wp->data.track, n, 1.0f, -10.0f);  // sample i at (0, i, -10)

@@ -16,11 +16,11 @@
 #include "DXF_layer.h"
 #include "DXF_painter.h"
 #include "DxfModelWriter.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "TempDirTest.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -387,9 +387,9 @@ TEST_F(DXFDrawTest, ProgramFrameDrawsTheBodyModel) {
   writeFile("t.vec", vec + "End\n");
   DxfModelWriter w;
   ASSERT_TRUE(w.write("Humpback-whale.dxf"));
-  GUIstruct gui;
+  SessionSettings gui;
   StreamCapture startErr(2);
-  whalePath* wp = startWithConfig(&gui, "vec_file t.vec\nend\n");
+  Session* wp = startWithConfig(&gui, "vec_file t.vec\nend\n");
   startErr.finish();
   ASSERT_NE(wp->animalModel, nullptr);
 

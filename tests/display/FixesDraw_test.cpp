@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 
@@ -28,7 +28,7 @@ class FixesDrawTest : public testing::Test {
     return std::fabs(v.rgba[0] - r) < 1e-3 && std::fabs(v.rgba[1] - g) < 1e-3 &&
            std::fabs(v.rgba[2] - b) < 1e-3;
   }
-  GUIstruct gui;
+  SessionSettings gui;
   Fixes fixes{&gui.record};
 };
 

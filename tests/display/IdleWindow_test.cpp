@@ -24,7 +24,7 @@
 #include <string>
 
 #include "GLUTWindow.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "GlTestEnv.h"
 #include "MainWindowEnv.h"
 #include "PanelDriver.h"
@@ -38,7 +38,7 @@
 #include "constants.h"
 #include "inputCallbacks.h"
 #include "panelUI.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ class IdleWindowTest : public TempDirTest {
   void startProgram() {
     resetAppGlobals();
     char configName[kConfigNameSize] = "tiny_bin.txt";
-    gWhalePath = new whalePath(configName, guiStruct);
+    gWhalePath = new Session(configName, guiStruct);
     ASSERT_NE(gWhalePath->sound.spectrogram, nullptr);
     gWhalePath->makeDisplayObjects();
     openMainWindow();

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "GLUTWindow.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "GlTestEnv.h"
 #include "InputOps.h"
 #include "MainWindowEnv.h"
@@ -27,7 +27,7 @@
 #include "overlayCodes.h"
 #include "saveTiff.h"
 #include "screenGUI.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ InputOps recordingOps() {
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    guiStruct = new GUIstruct;
+    guiStruct = new SessionSettings;
     screenButtons = new screenGUI(guiStruct, 160.0f, 120.0f);
     winWidth = 720;
     winHeight = 480;

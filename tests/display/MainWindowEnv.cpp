@@ -5,17 +5,17 @@
 #include <unistd.h>
 
 #include "GLUTWindow.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "appMain.h"
 #include "saveTiff.h"
 #include "screenGUI.h"
-#include "whalePath.h"
+#include "Session.h"
 
 int reshapeCount = 0;
 
 void openDefaultMainWindow() {
   resetAppGlobals();
-  gWhalePath = new whalePath(guiStruct);  // defaults only: no data set
+  gWhalePath = new Session(guiStruct);  // defaults only: no data set
   openMainWindow();
 }
 

@@ -10,14 +10,14 @@
 #include <cstring>
 #include <vector>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "acouSpeed.h"
 #include "simplePlot.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -251,8 +251,8 @@ TEST_F(ChartDrawTest, ScatterMarksOnlyFastChangesInsideTheSeries) {
 // ---- spectrum bars ----
 
 TEST_F(ChartDrawTest, SpectrumBarsAndPeriodTicks) {
-  GUIstruct gui;
-  whalePath wp(&gui);
+  SessionSettings gui;
+  Session wp(&gui);
   gui.record.sampleRate = 5.0f;  // after the constructor, which sets its own
   gui.track.flukingGain = 1.0f;
   wp.sound.spectrum[8] = 0.1f;
@@ -281,8 +281,8 @@ TEST_F(ChartDrawTest, SpectrumBarsAndPeriodTicks) {
 
 TEST_F(ChartDrawTest, SpectrumWithoutPowerDrawsFiniteShapes) {
   for (float rate : {5.0f, 0.0f}) {
-    GUIstruct gui;
-    whalePath wp(&gui);
+    SessionSettings gui;
+    Session wp(&gui);
     gui.record.sampleRate = rate;
     GlFeedback fb(overlayBox());
     wp.plotFFT();
@@ -300,8 +300,8 @@ namespace {
 // A raw-data track of n samples rising 0.1 m per sample at 5 samples per s,
 // with its two strip charts.
 struct ChartScene {
-  GUIstruct gui;
-  whalePath wp{&gui};
+  SessionSettings gui;
+  Session wp{&gui};
   Track* trk = nullptr;
   explicit ChartScene(int n) {
     gui.record.sampleRate = 5.0f;
@@ -319,7 +319,7 @@ struct ChartScene {
     wp.data.nSamples = n;
     wp.scene.stripPlot = new simplePlot(30, gui.record.secPerSample, 12, 5, 60, "30.0");
     wp.scene.soundStripPlot = new simplePlot(25, 0.25f, 12, 0, 89, " ");
-    wp.scene.releaseDisplayObjects = whalePath::deleteDisplayObjects;
+    wp.scene.releaseDisplayObjects = Session::deleteDisplayObjects;
   }
 };
 
@@ -328,20 +328,20 @@ struct ChartScene {
 TEST_F(ChartDrawTest, InformationOverlayDrawsTheChosenChart) {
   struct Case {
     const char* name;
-    bool* (*flag)(GUIstruct&);
+    bool* (*flag)(SessionSettings&);
     int cursor;
     int segments;
     float y;  // of the green line, overlay units after the chart's mapping
   };
   const Case cases[] = {
       // 0.5 m/s: 10 + 0.9 (12 + 2.5)
-      {"ascent", [](GUIstruct& g) { return &g.view.plotVertVel; }, 100, 150, 23.05f},
-      {"ascent near the end", [](GUIstruct& g) { return &g.view.plotVertVel; }, 995, 4, 23.05f},
+      {"ascent", [](SessionSettings& g) { return &g.view.plotVertVel; }, 100, 150, 23.05f},
+      {"ascent near the end", [](SessionSettings& g) { return &g.view.plotVertVel; }, 995, 4, 23.05f},
       // 20 m/s2 scaled by 0.1: 12 + 10
-      {"acceleration", [](GUIstruct& g) { return &g.view.plotVAccel; }, 100, 150, 22.0f},
-      {"acceleration near the end", [](GUIstruct& g) { return &g.view.plotVAccel; }, 990, 9, 22.0f},
+      {"acceleration", [](SessionSettings& g) { return &g.view.plotVAccel; }, 100, 150, 22.0f},
+      {"acceleration near the end", [](SessionSettings& g) { return &g.view.plotVAccel; }, 990, 9, 22.0f},
       // 2 m/s from value 0 whatever the cursor: 1.5 (12 + 10 - 3); 25 / 0.25 + 1 = 101
-      {"speed", [](GUIstruct& g) { return &g.view.plotSpeed; }, 995, 101, 28.5f},
+      {"speed", [](SessionSettings& g) { return &g.view.plotSpeed; }, 995, 101, 28.5f},
   };
   for (const Case& c : cases) {
     ChartScene s(1000);

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "GLUTWindow.h"
@@ -28,7 +28,7 @@
 #include "overlayCodes.h"
 #include "radioButtons.h"
 #include "screenGUI.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST(OverlayHitTest, RegionsCodesValuesAndEffects) {
   };
   for (const HitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    GUIstruct gui;
+    SessionSettings gui;
     gui.track.dataState = c.dataState;
     gui.sound.showSpectrogram = c.spectrogram;
     gui.sound.spectFreqZoom = 0.8f;
@@ -119,7 +119,7 @@ TEST(OverlayHitTest, RegionsCodesValuesAndEffects) {
 // Hundreds of presses on one spectrogram glyph leave a panel that the other
 // glyph brings back: the frequency zoom keeps rows, the brightness stays above 0.
 TEST(OverlayHitTest, SpectrogramGlyphsStayWithinReach) {
-  GUIstruct gui;
+  SessionSettings gui;
   screenGUI buttons(&gui, 160.0f, 120.0f);
   int code = 0;
   StreamCapture cap(2);
@@ -138,7 +138,7 @@ TEST(OverlayHitTest, SpectrogramGlyphsStayWithinReach) {
 }
 
 TEST(OverlayHitTest, SetThenRecRaiseTheirRequestsAndLightRecBetween) {
-  GUIstruct gui;
+  SessionSettings gui;
   gui.requests.pendingAction = ACTION_NONE;
   gui.view.controlsMode = CONTROLS_HIDDEN;  // the buttons act also while hidden
   screenGUI buttons(&gui, 160.0f, 120.0f);
@@ -160,7 +160,7 @@ TEST(OverlayHitTest, SetThenRecRaiseTheirRequestsAndLightRecBetween) {
 }
 
 TEST(OverlayHitTest, PlayFlipsAtEveryEventOnIt) {
-  GUIstruct gui;
+  SessionSettings gui;
   gui.track.dataState = DATA_TRACK;
   screenGUI buttons(&gui, 160.0f, 120.0f);
   int code = 0;
@@ -382,7 +382,7 @@ TEST(OverlayVisibility, ControlsByState) {
        "10000000000"},
   };
   for (const auto& c : cases) {
-    GUIstruct gui;
+    SessionSettings gui;
     gui.view.controlsMode = c.controls;
     gui.track.dataState = c.dataState;
     gui.requests.interactionMode = c.mode;
@@ -399,11 +399,11 @@ TEST(OverlayVisibility, ControlsByState) {
 // ---- time-slider input of the central object ----
 
 TEST(HandleSliderTest, PressDragReleaseMoveTheCursor) {
-  GUIstruct gui;
-  whalePath wp(&gui);
+  SessionSettings gui;
+  Session wp(&gui);
   wp.data.nSamples = 1000;
   wp.scene.timeSlider = new Slider(1, 115, 158, 0.01f, 2, 900);
-  wp.scene.releaseDisplayObjects = whalePath::deleteDisplayObjects;
+  wp.scene.releaseDisplayObjects = Session::deleteDisplayObjects;
   wp.playback.cursor = 300;
   wp.scene.timeSlider->setValue(300);  // as the scene does at every frame
   const float boxX = wp.scene.timeSlider->x + wp.scene.timeSlider->cursorPos;
@@ -489,7 +489,7 @@ class OverlayDrawTest : public ::testing::Test {
 };
 
 TEST_F(OverlayDrawTest, ButtonsAndGlyphsOnTheWindow) {
-  GUIstruct gui;
+  SessionSettings gui;
   gui.track.dataState = DATA_RAW;
   screenGUI buttons(&gui, 160.0f, 120.0f);
   // Inside the boxes, clear of outlines and labels.
@@ -522,7 +522,7 @@ TEST_F(OverlayDrawTest, ButtonsAndGlyphsOnTheWindow) {
 }
 
 TEST_F(OverlayDrawTest, DiveBarsFromTheSharedRecord) {
-  GUIstruct gui;
+  SessionSettings gui;
   gui.requests.interactionMode = MODE_DIVE_CLASSES;
   gui.view.controlsMode = CONTROLS_HIDDEN;
   gui.selection.classCount = 3;
@@ -653,7 +653,7 @@ class ProgramOverlayTest : public TempDirTest {
     // The program's start-up, as the entry point runs it after the prompt.
     resetAppGlobals();
     char configName[kStartNameSize] = "demo.txt";
-    gWhalePath = new whalePath(configName, guiStruct);
+    gWhalePath = new Session(configName, guiStruct);
     gWhalePath->makeDisplayObjects();
     openMainWindow();
     glutSetWindow(mainWindow->windowId);
@@ -687,7 +687,7 @@ class ProgramOverlayTest : public TempDirTest {
 };
 
 TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
-  whalePath& wp = *gWhalePath;
+  Session& wp = *gWhalePath;
   ASSERT_EQ(guiStruct->track.dataState, DATA_RAW);
   ASSERT_EQ(guiStruct->requests.interactionMode, MODE_TAG_GRAVITY);
   ASSERT_NE(screenButtons, nullptr);

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "ConfigRun.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "PanelDriver.h"
 #include "PanelWindow.h"
 #include "TempDirTest.h"
 #include "panelEvents.h"
 #include "panelUI.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ std::vector<std::string> labelsIn(const PanelWindow& win, int group) {
   return out;
 }
 
-GUIstruct everythingGui() {
-  GUIstruct gui;
+SessionSettings everythingGui() {
+  SessionSettings gui;
   gui.contents.hasFrameData = 1;
   gui.sound.hasSound = true;
   gui.contents.hasMarkers = true;
@@ -60,7 +60,7 @@ GUIstruct everythingGui() {
 }
 
 TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
-  GUIstruct gui = everythingGui();
+  SessionSettings gui = everythingGui();
   PanelWindow win("Control Panel", 1000, 0);
   StreamCapture err(2);
   panelUI().addControls(&win, &gui);
@@ -145,27 +145,27 @@ TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
 TEST(PanelLayout, OptionalSectionsFollowTheDataSet) {
   struct Case {
     const char* name;
-    std::function<void(GUIstruct&)> setup;
+    std::function<void(SessionSettings&)> setup;
     std::vector<std::string> present, absent;
   };
   const std::vector<Case> cases = {
       {"complete track, nothing optional",
-       [](GUIstruct& g) { g.track.dataState = DATA_TRACK; },
+       [](SessionSettings& g) { g.track.dataState = DATA_TRACK; },
        {"Viewing Options", "Output File:", "Statistics", "Plot Options", "Quit"},
        {"Show Markers", "Sound", "1:1", "Pattern Recorder", "Create New Track", "Toggle Georef", "Save Track",
         "Tag Azimuth", "Set (deg):"}},
       {"calibrated raw data has no new-track section",
-       [](GUIstruct& g) { g.track.dataState = DATA_CALIBRATED; g.contents.hasMarkers = true; },
+       [](SessionSettings& g) { g.track.dataState = DATA_CALIBRATED; g.contents.hasMarkers = true; },
        {"Show Markers"},
        {"Create New Track", "Track Set"}},
       {"sound only",
-       [](GUIstruct& g) { g.track.dataState = DATA_TRACK; g.sound.hasSound = true; },
+       [](SessionSettings& g) { g.track.dataState = DATA_TRACK; g.sound.hasSound = true; },
        {"Sound", "1:1", "1:2"},
        {"Pattern Recorder"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GUIstruct gui;
+    SessionSettings gui;
     c.setup(gui);
     PanelWindow win("Control Panel", 1000, 0);
     panelUI().addControls(&win, &gui);
@@ -201,7 +201,7 @@ TEST(PanelLayout, PlotOptionsPositionsFollowFrameDataAndSound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("frame data " + std::to_string(c.frameData) + " sound " + std::to_string(c.sound));
-    GUIstruct gui;
+    SessionSettings gui;
     gui.contents.hasFrameData = c.frameData;
     gui.sound.hasSound = c.sound;
     PanelWindow win("Control Panel", 1000, 0);
@@ -218,7 +218,7 @@ TEST(PanelLayout, PlotOptionsPositionsFollowFrameDataAndSound) {
 }
 
 TEST(PanelLayout, CategoryButtonsNeverTakeTheIdOfQuit) {
-  GUIstruct gui;
+  SessionSettings gui;
   gui.track.dataState = DATA_TRACK;
   gui.contents.hasCategories = true;
   gui.contents.categoryCount = kMaxCategories;  // 20: the last one would get 99
@@ -258,9 +258,9 @@ struct EventCase {
   const char* name;
   int id;
   int v;
-  std::function<void(GUIstruct&)> setup;
+  std::function<void(SessionSettings&)> setup;
   std::string messages;
-  std::function<void(const GUIstruct&)> check;
+  std::function<void(const SessionSettings&)> check;
   PanelAction action = PANEL_NONE;
 };
 
@@ -274,147 +274,147 @@ PlotPositions fullPositions() {
   return p;
 }
 
-void setAllPlotFlags(GUIstruct& g) {
+void setAllPlotFlags(SessionSettings& g) {
   g.view.plotFreqPitch = g.view.plotFreqVertSpeed = g.view.plotFreqAccel = g.view.plotLatFreq = g.view.plotVertVel = true;
   g.view.plotSpeed = g.view.plotVAccel = g.view.plotNAccel = g.sound.showSpectrogram = true;
 }
 
-int plotFlagCount(const GUIstruct& g) {
+int plotFlagCount(const SessionSettings& g) {
   return g.view.plotFreqPitch + g.view.plotFreqVertSpeed + g.view.plotFreqAccel + g.view.plotLatFreq + g.view.plotVertVel + g.view.plotSpeed +
          g.view.plotVAccel + g.view.plotNAccel + g.sound.showSpectrogram;
 }
 
 TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
-  auto nothing = [](GUIstruct&) {};
+  auto nothing = [](SessionSettings&) {};
   const std::vector<EventCase> cases = {
-      {"Show Animal on", 0, 1, nothing, "GUI ID OPT 0 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.view.showAnimal); }},
-      {"Show Fluking off", 1, 0, [](GUIstruct& g) { g.view.showFluking = true; }, "GUI ID OPT 1 0\n",
-       [](const GUIstruct& g) { EXPECT_FALSE(g.view.showFluking); }},
-      {"Narrow Track", 2, 1, nothing, "GUI ID OPT 2 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.view.narrowTrack); }},
-      {"Show Grid", 4, 1, nothing, "GUI ID OPT 4 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.view.showGrid); }},
-      {"Show Markers", 5, 1, nothing, "GUI ID OPT 5 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.view.showMarkers); }},
+      {"Show Animal on", 0, 1, nothing, "GUI ID OPT 0 1\n", [](const SessionSettings& g) { EXPECT_TRUE(g.view.showAnimal); }},
+      {"Show Fluking off", 1, 0, [](SessionSettings& g) { g.view.showFluking = true; }, "GUI ID OPT 1 0\n",
+       [](const SessionSettings& g) { EXPECT_FALSE(g.view.showFluking); }},
+      {"Narrow Track", 2, 1, nothing, "GUI ID OPT 2 1\n", [](const SessionSettings& g) { EXPECT_TRUE(g.view.narrowTrack); }},
+      {"Show Grid", 4, 1, nothing, "GUI ID OPT 4 1\n", [](const SessionSettings& g) { EXPECT_TRUE(g.view.showGrid); }},
+      {"Show Markers", 5, 1, nothing, "GUI ID OPT 5 1\n", [](const SessionSettings& g) { EXPECT_TRUE(g.view.showMarkers); }},
       {"Hide Controls on", 10, 1, nothing, "GUI ID OPT 10 1\nPIC MODE 2\n",
-       [](const GUIstruct& g) { EXPECT_EQ(g.view.controlsMode, CONTROLS_HIDDEN); }},
-      {"Hide Controls off", 10, 0, [](GUIstruct& g) { g.view.controlsMode = CONTROLS_HIDDEN; }, "GUI ID OPT 10 0\nPIC MODE 1\n",
-       [](const GUIstruct& g) { EXPECT_EQ(g.view.controlsMode, CONTROLS_SHOWN); }},
-      {"Short Track on", 14, 1, nothing, "GUI ID OPT 14 1\n", [](const GUIstruct& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_SHORT); }},
-      {"Short Track off", 14, 0, nothing, "GUI ID OPT 14 0\n", [](const GUIstruct& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_FULL); }},
+       [](const SessionSettings& g) { EXPECT_EQ(g.view.controlsMode, CONTROLS_HIDDEN); }},
+      {"Hide Controls off", 10, 0, [](SessionSettings& g) { g.view.controlsMode = CONTROLS_HIDDEN; }, "GUI ID OPT 10 0\nPIC MODE 1\n",
+       [](const SessionSettings& g) { EXPECT_EQ(g.view.controlsMode, CONTROLS_SHOWN); }},
+      {"Short Track on", 14, 1, nothing, "GUI ID OPT 14 1\n", [](const SessionSettings& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_SHORT); }},
+      {"Short Track off", 14, 0, nothing, "GUI ID OPT 14 0\n", [](const SessionSettings& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_FULL); }},
       {"Track Set cleared still sets the azimuth source", 8, 0, nothing, "GUI ID OPT 8 0\nFirst Azim Set \n",
-       [](const GUIstruct& g) { EXPECT_TRUE(g.track.azimuthFromCursor); }},
+       [](const SessionSettings& g) { EXPECT_TRUE(g.track.azimuthFromCursor); }},
       {"Save Track ticked", 9, 1, nothing, "GUI ID OPT 9 1\nSave Track \n",
-       [](const GUIstruct& g) {
+       [](const SessionSettings& g) {
          EXPECT_EQ(g.requests.interactionMode, MODE_SAVE_TRACK);
          EXPECT_EQ(g.track.dataState, DATA_TRACK);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
-      {"Save Track cleared does nothing", 9, 0, [](GUIstruct& g) { g.track.dataState = DATA_CALIBRATED; }, "GUI ID OPT 9 0\n",
-       [](const GUIstruct& g) {
+      {"Save Track cleared does nothing", 9, 0, [](SessionSettings& g) { g.track.dataState = DATA_CALIBRATED; }, "GUI ID OPT 9 0\n",
+       [](const SessionSettings& g) {
          EXPECT_EQ(g.requests.interactionMode, MODE_KEY_POINTS);
          EXPECT_EQ(g.track.dataState, DATA_CALIBRATED);
          EXPECT_FALSE(g.requests.updateRequested);
        }},
       {"Save File", 11, 3, nothing, "GUI ID OPT 11 3\nGUI save track\n",
-       [](const GUIstruct& g) {
+       [](const SessionSettings& g) {
          EXPECT_TRUE(g.requests.saveFileRequest);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
-      {"Save Image", 13, 0, nothing, "GUI ID OPT 13 0\ntake picture \n", [](const GUIstruct&) {}, PANEL_SAVE_IMAGE},
-      {"Toggle Georef", 27, 0, nothing, "GUI ID OPT 27 0\ntoggle geo \n", [](const GUIstruct&) {}, PANEL_TOGGLE_GEOREF},
-      {"Fit Fixes", 30, 0, nothing, "GUI ID OPT 30 0\nfit to fixes \n", [](const GUIstruct&) {}, PANEL_OPTIMIZE},
-      {"Drift to Fixes", 31, 0, nothing, "GUI ID OPT 31 0\ndrift to fixes \n", [](const GUIstruct&) {}, PANEL_DRIFT},
-      {"Statistics: points", 40, 0, [](GUIstruct& g) { g.requests.interactionMode = MODE_SAVE_TRACK; },
+      {"Save Image", 13, 0, nothing, "GUI ID OPT 13 0\ntake picture \n", [](const SessionSettings&) {}, PANEL_SAVE_IMAGE},
+      {"Toggle Georef", 27, 0, nothing, "GUI ID OPT 27 0\ntoggle geo \n", [](const SessionSettings&) {}, PANEL_TOGGLE_GEOREF},
+      {"Fit Fixes", 30, 0, nothing, "GUI ID OPT 30 0\nfit to fixes \n", [](const SessionSettings&) {}, PANEL_OPTIMIZE},
+      {"Drift to Fixes", 31, 0, nothing, "GUI ID OPT 31 0\ndrift to fixes \n", [](const SessionSettings&) {}, PANEL_DRIFT},
+      {"Statistics: points", 40, 0, [](SessionSettings& g) { g.requests.interactionMode = MODE_SAVE_TRACK; },
        "GUI ID OPT 40 0\nSave group 0\nSave Points \n",
-       [](const GUIstruct& g) {
+       [](const SessionSettings& g) {
          EXPECT_EQ(g.requests.interactionMode, MODE_KEY_POINTS);
          EXPECT_TRUE(g.requests.statsModeRequest);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
       {"Statistics: sections", 40, 1, nothing, "GUI ID OPT 40 1\nSave group 1\nSave Sections \n",
-       [](const GUIstruct& g) { EXPECT_EQ(g.requests.interactionMode, MODE_TRACK_SECTION); }},
+       [](const SessionSettings& g) { EXPECT_EQ(g.requests.interactionMode, MODE_TRACK_SECTION); }},
       {"Statistics: histograms", 40, 2, nothing, "GUI ID OPT 40 2\nSave group 2\nMake Histo \n",
-       [](const GUIstruct& g) { EXPECT_EQ(g.requests.interactionMode, MODE_SECTION_HISTOGRAMS); }},
+       [](const SessionSettings& g) { EXPECT_EQ(g.requests.interactionMode, MODE_SECTION_HISTOGRAMS); }},
       {"Statistics: dive classes", 40, 3, nothing, "GUI ID OPT 40 3\nSave group 3\nMatch Dive \n",
-       [](const GUIstruct& g) { EXPECT_EQ(g.requests.interactionMode, MODE_DIVE_CLASSES); }},
+       [](const SessionSettings& g) { EXPECT_EQ(g.requests.interactionMode, MODE_DIVE_CLASSES); }},
       {"Statistics: no such entry", 40, 4, nothing, "GUI ID OPT 40 4\nSave group 4\n",
-       [](const GUIstruct& g) {
+       [](const SessionSettings& g) {
          EXPECT_EQ(g.requests.interactionMode, MODE_KEY_POINTS);
          EXPECT_FALSE(g.requests.statsModeRequest);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
       {"Plot: None clears every flag", 50, 0, setAllPlotFlags, "GUI ID OPT 50 0\nPlot Group None \n",
-       [](const GUIstruct& g) {
+       [](const SessionSettings& g) {
          EXPECT_EQ(plotFlagCount(g), 0);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
       {"Plot: vertical speed", 50, 1, setAllPlotFlags, "GUI ID OPT 50 1\nPlot Group Vspeed \n",
-       [](const GUIstruct& g) {
+       [](const SessionSettings& g) {
          EXPECT_TRUE(g.view.plotVertVel);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
       {"Plot: frequency of pitch", 50, 2, nothing, "GUI ID OPT 50 2\nPlot Group Freq Pitch \n",
-       [](const GUIstruct& g) {
+       [](const SessionSettings& g) {
          EXPECT_TRUE(g.view.plotFreqPitch);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
       {"Plot: lateral frequency leaves the line open", 50, 3, nothing, "GUI ID OPT 50 3\nPlot Group ",
-       [](const GUIstruct& g) {
+       [](const SessionSettings& g) {
          EXPECT_TRUE(g.view.plotLatFreq);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
       {"Plot: frequency of acceleration", 50, 4, nothing, "GUI ID OPT 50 4\nPlot Group ",
-       [](const GUIstruct& g) {
+       [](const SessionSettings& g) {
          EXPECT_TRUE(g.view.plotFreqAccel);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
       {"Plot: vertical acceleration", 50, 5, nothing, "GUI ID OPT 50 5\nPlot Group ",
-       [](const GUIstruct& g) {
+       [](const SessionSettings& g) {
          EXPECT_TRUE(g.view.plotVAccel);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
-      {"Plot: spectrogram", 50, 6, [](GUIstruct& g) { g.sound.hasSound = true; }, "GUI ID OPT 50 6\nPlot Group Spectrogram \n",
-       [](const GUIstruct& g) {
+      {"Plot: spectrogram", 50, 6, [](SessionSettings& g) { g.sound.hasSound = true; }, "GUI ID OPT 50 6\nPlot Group Spectrogram \n",
+       [](const SessionSettings& g) {
          EXPECT_TRUE(g.sound.showSpectrogram);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
-      {"Plot: spectrogram and speed", 50, 7, [](GUIstruct& g) { g.sound.hasSound = true; },
+      {"Plot: spectrogram and speed", 50, 7, [](SessionSettings& g) { g.sound.hasSound = true; },
        "GUI ID OPT 50 7\nPlot Group Spectrogram Speed\n",
-       [](const GUIstruct& g) {
+       [](const SessionSettings& g) {
          EXPECT_TRUE(g.view.plotSpeed);
          EXPECT_TRUE(g.sound.showSpectrogram);
          EXPECT_EQ(plotFlagCount(g), 2);
        }},
       {"Plot: spectrogram entries need sound", 50, 7, nothing, "GUI ID OPT 50 7\nPlot Group ",
-       [](const GUIstruct& g) { EXPECT_EQ(plotFlagCount(g), 0); }},
+       [](const SessionSettings& g) { EXPECT_EQ(plotFlagCount(g), 0); }},
       {"Pattern part: start", 60, 1, nothing, "GUI ID OPT 60 1\nPattern \nStart \n",
-       [](const GUIstruct& g) {
+       [](const SessionSettings& g) {
          EXPECT_EQ(g.requests.examplePart, EXAMPLE_START);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
       {"Pattern part: end", 60, 2, nothing, "GUI ID OPT 60 2\nPattern \nEnd \n",
-       [](const GUIstruct& g) { EXPECT_EQ(g.requests.examplePart, EXAMPLE_END); }},
-      {"Use depth off", 61, 0, nothing, "GUI ID OPT 61 0\n", [](const GUIstruct& g) { EXPECT_FALSE(g.selection.useDepth); }},
-      {"Use pitch", 62, 1, nothing, "GUI ID OPT 62 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.selection.usePitch); }},
-      {"Use roll", 63, 1, nothing, "GUI ID OPT 63 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.selection.useRoll); }},
-      {"Use heading change", 64, 1, nothing, "GUI ID OPT 64 1\n", [](const GUIstruct& g) { EXPECT_TRUE(g.selection.useDAzim); }},
-      {"Sound 1:1", 70, 0, nothing, "GUI ID OPT 70 0\nSound 0\n", [](const GUIstruct& g) { EXPECT_EQ(g.sound.soundRatio, 2); }},
-      {"Sound 1:2", 70, 1, [](GUIstruct& g) { g.sound.soundRatio = 2; }, "GUI ID OPT 70 1\nSound 1\n",
-       [](const GUIstruct& g) { EXPECT_EQ(g.sound.soundRatio, 1); }},
+       [](const SessionSettings& g) { EXPECT_EQ(g.requests.examplePart, EXAMPLE_END); }},
+      {"Use depth off", 61, 0, nothing, "GUI ID OPT 61 0\n", [](const SessionSettings& g) { EXPECT_FALSE(g.selection.useDepth); }},
+      {"Use pitch", 62, 1, nothing, "GUI ID OPT 62 1\n", [](const SessionSettings& g) { EXPECT_TRUE(g.selection.usePitch); }},
+      {"Use roll", 63, 1, nothing, "GUI ID OPT 63 1\n", [](const SessionSettings& g) { EXPECT_TRUE(g.selection.useRoll); }},
+      {"Use heading change", 64, 1, nothing, "GUI ID OPT 64 1\n", [](const SessionSettings& g) { EXPECT_TRUE(g.selection.useDAzim); }},
+      {"Sound 1:1", 70, 0, nothing, "GUI ID OPT 70 0\nSound 0\n", [](const SessionSettings& g) { EXPECT_EQ(g.sound.soundRatio, 2); }},
+      {"Sound 1:2", 70, 1, [](SessionSettings& g) { g.sound.soundRatio = 2; }, "GUI ID OPT 70 1\nSound 1\n",
+       [](const SessionSettings& g) { EXPECT_EQ(g.sound.soundRatio, 1); }},
       {"Third category", 82, 1, nothing, "GUI ID OPT 82 1\nGROUP 82 \nTable Index 2\n",
-       [](const GUIstruct& g) {
+       [](const SessionSettings& g) {
          EXPECT_EQ(g.selection.selectedClass, 2);
          EXPECT_EQ(g.requests.lastControlId, 82);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
-      {"Quit", 99, 0, nothing, "GUI ID OPT 99 0\nGROUP 99 \nTable Index 19\n", [](const GUIstruct&) {}, PANEL_QUIT},
+      {"Quit", 99, 0, nothing, "GUI ID OPT 99 0\nGROUP 99 \nTable Index 19\n", [](const SessionSettings&) {}, PANEL_QUIT},
       {"Unknown id", 33, 1, nothing, "GUI ID OPT 33 1\n",
-       [](const GUIstruct& g) {
+       [](const SessionSettings& g) {
          EXPECT_EQ(g.requests.lastControlId, 33);
          EXPECT_FALSE(g.requests.updateRequested);
        }},
   };
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.name);
-    GUIstruct gui;
+    SessionSettings gui;
     c.setup(gui);
     FILE* err = tmpfile();
     ASSERT_NE(err, nullptr);
@@ -445,7 +445,7 @@ TEST(PanelEvents, PlotChoiceWithSoundOnlyUsesOnlyThePresentEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.v);
-    GUIstruct gui;
+    SessionSettings gui;
     gui.sound.hasSound = true;
     setAllPlotFlags(gui);
     FILE* err = tmpfile();
@@ -472,7 +472,7 @@ TEST(PanelEvents, OutputFileIsCopiedBoundedAndAsksForANewFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.size());
-    GUIstruct gui;
+    SessionSettings gui;
     // A guard right after the record's buffer would show an overrun.
     FILE* err = tmpfile();
     applyPanelEvent(&gui, PlotPositions(), ID_OUTPUT_FILE, 0, c.text.c_str(), err);
@@ -487,14 +487,14 @@ TEST(PanelEvents, OutputFileIsCopiedBoundedAndAsksForANewFile) {
 }
 
 TEST(PanelEventsDeathTest, QuitEndsTheProcessWithStatusZero) {
-  GUIstruct gui;
+  SessionSettings gui;
   parms = &gui;
   EXPECT_EXIT(handleGLUIEvent(ID_QUIT), ::testing::ExitedWithCode(0), "");
   parms = nullptr;
 }
 
 TEST(PanelEvents, TheCallbackEchoesTheSharedLiveValue) {
-  GUIstruct gui;
+  SessionSettings gui;
   parms = &gui;
   opt = 2;
   StreamCapture err(2);
@@ -703,7 +703,7 @@ class RealPanelTest : public ::testing::Test {
     ASSERT_TRUE(clickControl(*win, index)) << label;
     settle(*win);
   }
-  GUIstruct gui;
+  SessionSettings gui;
   PanelWindow* win = nullptr;
 };
 
@@ -726,7 +726,7 @@ TEST_F(RealPanelTest, SoundGroupShowsThePlaybackInUse) {
   EXPECT_EQ(err.finish(), "GUI ID OPT 70 0\nSound 0\nGUI ID OPT 4 1\nGUI ID OPT 70 1\nSound 1\n");
 
   // A record that starts at "1:1" shows it.
-  GUIstruct other = everythingGui();
+  SessionSettings other = everythingGui();
   other.sound.soundRatio = 2;
   PanelWindow second("Control Panel", 1000, 0);
   panelUI().addControls(&second, &other);
@@ -789,9 +789,9 @@ class TagAzimuthPanelTest : public TempDirTest {
 
 TEST_F(TagAzimuthPanelTest, ReadoutShowsTheAzimuthAndATypedValueTurnsTheTrack) {
   ASSERT_EQ(runTool("tagsim", "--preset short --format bin --name sim --no-truth"), 0);
-  GUIstruct gui;
+  SessionSettings gui;
   StreamCapture startup(2);
-  whalePath* wp = startWithConfig(&gui, "raw_sample 50 raw_smooth 10 bin_file sim.bin end");
+  Session* wp = startWithConfig(&gui, "raw_sample 50 raw_smooth 10 bin_file sim.bin end");
   startup.finish();
   ASSERT_EQ(gui.track.dataState, DATA_RAW);
   opt = 0;

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "SoundSpectrogram.h"
@@ -80,7 +80,7 @@ TEST_F(TempDirTest, FrequencyLabelsStayInsideThePanelAndClearOfTheGlyphs) {
       {8000, {1, 2}, {7 / 0.3 + 2, 12}, {0.95 * 33.4884, 0.95 * 2 * 33.4884}},
       {48000, {10, 20}, {12, 12}, {0.95 * 64, 0.95 * 128}},
   };
-  GUIstruct gui;
+  SessionSettings gui;
   gui.sound.spectFreqZoom = 0.5f;  // the start value
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
@@ -125,7 +125,7 @@ class SpectrogramDrawTest : public TempDirTest {
     s.reset(new Spectrogram("snd", 24.0f, 40, &gui.sound, &gui.record, 0));
     quiet.finish();
   }
-  GUIstruct gui;
+  SessionSettings gui;
   std::unique_ptr<Spectrogram> s;
 };
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <set>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "SceneFixture.h"
@@ -47,7 +47,7 @@ class TrackDrawTest : public testing::Test {
     track = new Track(&gui.record, &gui.track, 0);
   }
   void TearDown() override { delete track; }
-  GUIstruct gui;
+  SessionSettings gui;
   Track* track = nullptr;
 };
 

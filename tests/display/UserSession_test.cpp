@@ -20,7 +20,7 @@
 #include "GLUTWindow.h"
 #include "ConfigRun.h"
 #include "MainWindowEnv.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "GlTestEnv.h"
 #include "PanelDriver.h"
 #include "PanelMaster.h"
@@ -34,7 +34,7 @@
 #include "overlayCodes.h"
 #include "panelUI.h"
 #include "screenGUI.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   // ---- start-up as the program runs it (the name typed at the prompt) ----
   resetAppGlobals();
   char configName[kStartNameSize] = "tiny_bin.txt";
-  gWhalePath = new whalePath(configName, guiStruct);
+  gWhalePath = new Session(configName, guiStruct);
   ASSERT_EQ(guiStruct->track.dataState, DATA_RAW);
   gWhalePath->makeDisplayObjects();  // time slider, strip charts
   openMainWindow();
@@ -232,9 +232,9 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   EXPECT_GT(white, samples / 2);
 
   // ---- start again on the reload configuration ----
-  GUIstruct again;
+  SessionSettings again;
   char reloadName[kStartNameSize] = "wtiny.txt";
-  whalePath* reloaded = startWithFile(&again, reloadName);
+  Session* reloaded = startWithFile(&again, reloadName);
   EXPECT_EQ(again.track.dataState, DATA_TRACK);
   ASSERT_EQ(reloaded->data.nSamples, savedCount);
   for (int i = 0; i < savedCount; i += savedCount / 10) {

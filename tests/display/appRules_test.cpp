@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ConfigWords.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "constants.h"
 #include "overlayCodes.h"
 
@@ -343,7 +343,7 @@ TEST(BatchLoopTest, LungeSearchDrawsNothingAndStopsAtTheEndOfTheTrack) {
 }
 
 TEST(IdleTest, UpdateRunsOnceWhenRequested) {
-  GUIstruct gui;
+  SessionSettings gui;
   int calls = 0;
   auto count = [](void* c) { ++*static_cast<int*>(c); };
   idleUpdate(&gui, count, &calls);

@@ -9,13 +9,13 @@
 #include <cstring>
 
 #include "GLUTWindow.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "GlTestEnv.h"
 #include "MainWindowEnv.h"
 #include "appMain.h"
 #include "appRules.h"
 #include "overlayCodes.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 

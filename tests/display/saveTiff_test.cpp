@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "GLUTWindow.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "GlTestEnv.h"
 #include "MainWindowEnv.h"
 #include "SafeFile.h"
@@ -23,7 +23,7 @@
 #include "appMain.h"
 #include "saveTiff.h"
 #include "stillCapture.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 

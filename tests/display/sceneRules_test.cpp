@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "Fourier.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "SceneFixture.h"
 #include "Track.h"
 #include "constants.h"
 #include "sceneRules.h"
-#include "whalePath.h"
+#include "Session.h"
 
 TEST(RibbonRanges, CasesOfRangeAndLengthMode) {
   struct Case {
@@ -151,12 +151,12 @@ TEST(SpectrumWindow, StartIsClampedToTheTrack) {
   }
 }
 
-// A whalePath with a 1000-sample track whose fluking signal is a cosine of 4
+// A Session with a 1000-sample track whose fluking signal is a cosine of 4
 // cycles per 64 samples and whose lateral rate one of 8.
 class SceneSpectrum : public testing::Test {
  protected:
   void SetUp() override {
-    wp = std::make_unique<whalePath>(&gui);
+    wp = std::make_unique<Session>(&gui);
     wp->data.track = new Track(&gui.record, &gui.track, 0);
     makeStraightTrack(*wp->data.track, 1000);
     wp->data.nSamples = 1000;
@@ -173,8 +173,8 @@ class SceneSpectrum : public testing::Test {
       if (wp->sound.spectrum[b] > wp->sound.spectrum[best]) best = b;
     return best;
   }
-  GUIstruct gui;
-  std::unique_ptr<whalePath> wp;
+  SessionSettings gui;
+  std::unique_ptr<Session> wp;
 };
 
 TEST_F(SceneSpectrum, TheLastFlagSetKeepsItsSpectrum) {

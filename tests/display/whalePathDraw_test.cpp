@@ -12,12 +12,12 @@
 
 #include "Circ.h"
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "SceneFixture.h"
 #include "Track.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class SceneTest : public testing::Test {
   void SetUp() override {
     if (!glTestWindow(kW, kH)) GTEST_SKIP() << "no display";
     glTestResetState();
-    wp = std::make_unique<whalePath>(&gui);
+    wp = std::make_unique<Session>(&gui);
     wp->data.track = new Track(&gui.record, &gui.track, 0);
   }
   // A straight track of n samples, cursor at its middle, a complete track.
@@ -54,8 +54,8 @@ class SceneTest : public testing::Test {
     glPopMatrix();
     glFinish();
   }
-  GUIstruct gui;
-  std::unique_ptr<whalePath> wp;
+  SessionSettings gui;
+  std::unique_ptr<Session> wp;
   GLdouble view[16] = {};
 };
 

@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "PanelWindow.h"
 #include "panelUI.h"
 
@@ -66,7 +66,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  GUIstruct gui;
+  SessionSettings gui;
   gui.track.dataState = DATA_TRACK;
   const char* open[8] = {};
   int openCount = 0;

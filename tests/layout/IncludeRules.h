@@ -7,8 +7,8 @@
 //   library NAME = <pattern> ...   system headers of one library (GL, PortAudio, ...)
 //   WHO -> WHAT ...                files of WHO may include headers of WHAT
 // WHO is a top folder ("track") or files of one, "folder/pattern" where '*'
-// matches any run of characters within a file name ("track/whalePath*.cpp").
-// WHAT lists top folders, single headers ("sound/acouSpeed.h"), library
+// matches any run of characters within a file name ("track/Session*.cpp").
+// WHAT lists top folders, single headers ("reconstruction/acouSpeed.h"), library
 // group names, or "*" (anything). Every file may include its own top folder;
 // file rules add to the rule of their folder; every top folder that holds code
 // needs a rule. A system header that no library group names is free.
@@ -43,6 +43,6 @@ bool readIncludeRules(const std::string& path, IncludeRules& rules,
 // Checks every code file (.h, .hpp, .c, .cc, .cpp) under root, skipping hidden
 // folders and build trees (named build*, or holding a CMakeCache.txt). Returns
 // one message per include that breaks the picture, naming the file, the line
-// and the rule ("track/Fixes.cpp:16: ..."), per code folder without a rule,
+// and the rule ("formats/Fixes.cpp:16: ..."), per code folder without a rule,
 // and per include that names headers of more than one folder.
 std::vector<std::string> checkIncludes(const std::string& root, const IncludeRules& rules);

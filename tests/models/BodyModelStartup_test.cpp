@@ -9,10 +9,10 @@
 #include "DXF.h"
 #include "DxfModelWriter.h"
 #include "DxfText.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "constants.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -50,9 +50,9 @@ TEST_F(BodyModelStartupTest, ModelFileOfEachAnimalKind) {
     ASSERT_TRUE(w.write(c.file));
     const std::string config = std::string(*c.animalWord != '\0' ? "animal " : "") + c.animalWord +
                                "\nvec_file t.vec\nend\n";
-    GUIstruct gui;
+    SessionSettings gui;
     StreamCapture err(2);
-    whalePath* wp = startWithConfig(&gui, config);
+    Session* wp = startWithConfig(&gui, config);
     err.finish();
     ASSERT_NE(wp->animalModel, nullptr);
     DXF_layer* body = findLayer(*wp->animalModel, "BODY");
@@ -62,9 +62,9 @@ TEST_F(BodyModelStartupTest, ModelFileOfEachAnimalKind) {
   }
 
   // No model file: an empty model, and the start-up goes on to its end.
-  GUIstruct gui;
+  SessionSettings gui;
   StreamCapture err(2);
-  whalePath* wp = startWithConfig(&gui, "animal DOLPHIN\nvec_file t.vec\nend\n");
+  Session* wp = startWithConfig(&gui, "animal DOLPHIN\nvec_file t.vec\nend\n");
   err.finish();
   ASSERT_NE(wp->animalModel, nullptr);
   EXPECT_EQ(layerCount(*wp->animalModel), 1);

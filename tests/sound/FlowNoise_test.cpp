@@ -4,13 +4,13 @@
 // sequence), the speed-from-sound pass and its file, and the refusals without
 // sound or without a writable file.
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "SoundSpectrogram.h"
 #include "SoundWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "acouSpeed.h"
-#include "whalePath.h"
+#include "Session.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -272,8 +272,8 @@ class FlowNoiseTest : public TempDirTest {
     wp_.playback.cursorTime = static_cast<float>(sample) * gui_.record.secPerSample;
   }
 
-  GUIstruct gui_;
-  whalePath wp_{&gui_};
+  SessionSettings gui_;
+  Session wp_{&gui_};
   Track* track_ = nullptr;
   Spectrogram* spect_ = nullptr;
 };
@@ -671,14 +671,14 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
     std::vector<std::string> files;  // the files one save writes
     // Writes the files, reads them back into a fresh data set and checks the
     // values; returns the call that writes them again from what was read.
-    std::function<void()> (*roundTrip)(FlowNoiseTest& t, whalePath& back);
+    std::function<void()> (*roundTrip)(FlowNoiseTest& t, Session& back);
   } cases[] = {
       // Speeds from sound: what reads back as a speed is kept to three
       // decimals; a negative law value, 50 m/s or more and no number are
       // written as the no-value marker.
       {"speed from sound",
        {"SpdFromSnd.txt"},
-       [](FlowNoiseTest& t, whalePath&) -> std::function<void()> {
+       [](FlowNoiseTest& t, Session&) -> std::function<void()> {
          const std::vector<float> v = {1.234f, -0.04f, 0.0f, -0.0004f, 49.9994f, 49.9996f,
                                        60.0f,  -0.1f,  NAN,  INFINITY, 3.0005f,  0.0004f};
          std::copy(v.begin(), v.end(), t.track_->soundSpeed);
@@ -702,9 +702,9 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
       // The saved track and its reload configuration, run as a user runs it.
       {"saved track",
        {"saved.vec", "wsaved.txt"},
-       [](FlowNoiseTest& t, whalePath& back) -> std::function<void()> {
+       [](FlowNoiseTest& t, Session& back) -> std::function<void()> {
          const int n = 130;  // a data set needs 120 samples
-         whalePath saver(&t.gui_);
+         Session saver(&t.gui_);
          Track* tr = new Track(&t.gui_.record, &t.gui_.track, 0);  // the saver frees it
          tr->allocTrackMem(n);
          tr->sampleInterval = 0.25f;
@@ -769,8 +769,8 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    GUIstruct gui2;
-    whalePath back(&gui2);
+    SessionSettings gui2;
+    Session back(&gui2);
     const std::function<void()> rewrite = c.roundTrip(*this, back);
     std::vector<std::string> first;
     for (const std::string& f : c.files) first.push_back(readFile(f.c_str()));
@@ -810,8 +810,8 @@ TEST_F(FlowNoiseTest, LogsAreNotCreatedWithoutSound) {
   }
   // With sound the log is opened as before.
   writeSound({{30.0, 3000.0}});
-  GUIstruct gui2;
-  whalePath wp2(&gui2);
+  SessionSettings gui2;
+  Session wp2(&gui2);
   StreamCapture quiet(2);
   Track* t2 = new Track(&gui2.record, &gui2.track, 0);  // wp2 frees it, with its sound view
   t2->allocTrackMem(10);

@@ -1,7 +1,7 @@
 // Sound file sequences: naming and numbering, time -> (file, offset), sample
 // values and scaling, the ends of files and of the sequence, refused headers
 // and the real WAV recordings.
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "ReadSound.h"
 #include "SoundWriter.h"
 #include "TempDirTest.h"

@@ -1,10 +1,10 @@
 // The sound procedures that the frame loop's batch passes and the keys call on
 // the central object: the logs are opened and closed, the speed-from-sound save
 // is refused without sound and the steps answer for the cursor sample.
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "Track.h"
-#include "whalePath.h"
+#include "Session.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 namespace {
 
 TEST_F(TempDirTest, SoundProceduresOnTheCentralObject) {
-  GUIstruct gui;
-  whalePath wp(&gui);
+  SessionSettings gui;
+  Session wp(&gui);
   Track* track = new Track(&gui.record, &gui.track, 0);  // the central object frees it
   track->allocTrackMem(3);
   track->soundSpeed[1] = 1.25f;  // m/s

@@ -2,7 +2,7 @@
 // of a known tone against the FFT's log-power scaling, the time window of a
 // refresh and of the band energies, the playback copy and the stop/start order
 // of a refresh, volume steps, the colour table and a sequence without files.
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "ReadSound.h"
 #include "RequestOps.h"
 #include "SoundSpectrogram.h"
@@ -11,7 +11,7 @@
 #include "Track.h"
 #include "Fourier.h"
 #include "acouSpeed.h"
-#include "whalePath.h"
+#include "Session.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ class SpectrogramTest : public TempDirTest {
   }
   bool has(const std::string& what) const { return text.find(what) != std::string::npos; }
 
-  GUIstruct gui;
+  SessionSettings gui;
   PlayerLog log_;
   std::string text;
 };
@@ -135,7 +135,7 @@ TEST_F(SpectrogramTest, WindowAndColumnSizesFollowTheSampleRate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
-    GUIstruct fresh;
+    SessionSettings fresh;
     gui = fresh;
     writeToneWav(c.rate, 0.2);
     auto s = make();
@@ -223,7 +223,7 @@ TEST_F(SpectrogramTest, ToneLandsInItsBinAtItsLevel) {
   const Case cases[] = {{"wav", false, 1.0f}, {"mt", true, 20.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GUIstruct fresh;
+    SessionSettings fresh;
     gui = fresh;
     SoundWriter w;
     w.rate = kRate;
@@ -592,7 +592,7 @@ TEST_F(SpectrogramTest, VolumeStaysWithinReach) {
 // volume keys and a refresh with its speed values.
 TEST_F(SpectrogramTest, RequestsReachTheSoundView) {
   writeToneWav();
-  whalePath wp(&gui);
+  Session wp(&gui);
   // Without a sound view the requests do nothing.
   requestOps.spectrogramUpdateAll(wp, 2.0f);
   requestOps.spectrogramCalcSpeed(wp);

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "constants.h"
 
 FILE* textStream(const std::string& text) {
@@ -29,7 +29,7 @@ std::string streamText(FILE* stream) {
   return text;
 }
 
-std::string readConfigText(whalePath& wp, const std::string& text, ConfigResult* result,
+std::string readConfigText(Session& wp, const std::string& text, ConfigResult* result,
                            const char* configName) {
   FILE* cfg = textStream(text);
   FILE* err = std::tmpfile();
@@ -46,20 +46,20 @@ namespace {
 // The central objects started by the current test; deleted when it ends, so
 // that a test program's runs do not pile up (the program itself keeps its one
 // object to the end).
-std::vector<whalePath*>& testRuns() {
-  static std::vector<whalePath*> runs;
+std::vector<Session*>& testRuns() {
+  static std::vector<Session*> runs;
   return runs;
 }
 
 class RunReleaser : public testing::EmptyTestEventListener {
   void OnTestEnd(const testing::TestInfo&) override {
-    for (whalePath* wp : testRuns()) delete wp;
+    for (Session* wp : testRuns()) delete wp;
     testRuns().clear();
   }
 };
 
 // Installed with the first start-up of a test program.
-void keepUntilTestEnd(whalePath* wp) {
+void keepUntilTestEnd(Session* wp) {
   static const bool installed = [] {
     testing::UnitTest::GetInstance()->listeners().Append(new RunReleaser);
     return true;
@@ -70,13 +70,13 @@ void keepUntilTestEnd(whalePath* wp) {
 
 }  // namespace
 
-whalePath* startWithFile(GUIstruct* gui, char* configName) {
-  auto* wp = new whalePath(configName, gui);
+Session* startWithFile(SessionSettings* gui, char* configName) {
+  auto* wp = new Session(configName, gui);
   keepUntilTestEnd(wp);
   return wp;
 }
 
-whalePath* startWithConfig(GUIstruct* gui, const std::string& text, const char* name) {
+Session* startWithConfig(SessionSettings* gui, const std::string& text, const char* name) {
   {
     std::ofstream out(name, std::ios::binary);
     out << text;

@@ -7,7 +7,7 @@
 #include "ConfigWords.h"
 #include "Fixes.h"
 #include "constants.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "NetcdfArchive.h"
 #include "NetcdfWriter.h"
 #include "PrhMatWriter.h"
@@ -15,7 +15,7 @@
 #include "TagSimulator.h"
 #include "TagWriter.h"
 #include "TempDirTest.h"
-#include "whalePath.h"
+#include "Session.h"
 #include "Track.h"
 
 #include "RawChannelSink.h"
@@ -52,7 +52,7 @@ class ArchiveLoad : public TempDirTest {
     return t;
   }
 
-  GUIstruct gui;
+  SessionSettings gui;
   int count = -1;
   std::string log;
 };
@@ -307,9 +307,9 @@ TEST_F(ArchiveLoad, PositionsAreTheFixesUnlessAFixFileIsGiven) {
   w.netcdf.cutSeconds = 20.0;
   ASSERT_TRUE(w.writeRecord(RAW_NETCDF, "pos.nc"));
   ASSERT_GT(w.writeFixes("f.txt", 300.0, 2.0), -1);
-  GUIstruct g1;
+  SessionSettings g1;
   StreamCapture cap(2);
-  whalePath* wp = startWithConfig(&g1, "raw_smooth 10\nnc_file pos.nc\nend\n");
+  Session* wp = startWithConfig(&g1, "raw_smooth 10\nnc_file pos.nc\nend\n");
   const std::string said = cap.finish();
   ASSERT_GT(wp->data.nSamples, 0) << said;
   EXPECT_TRUE(has(said, "FIXES FROM pos.nc variable POS")) << said;
@@ -320,7 +320,7 @@ TEST_F(ArchiveLoad, PositionsAreTheFixesUnlessAFixFileIsGiven) {
   EXPECT_EQ(wp->georef.fixes->fixSample[0], 50);
   EXPECT_EQ(wp->data.tagOnH * 3600 + wp->data.tagOnM * 60 + wp->data.tagOnS, 10 * 3600 + 20);
 
-  GUIstruct g2;
+  SessionSettings g2;
   StreamCapture cap2(2);
   wp = startWithConfig(&g2, "raw_smooth 10\nfix_file f.txt\nnc_file pos.nc\nend\n", "cfg2.txt");
   const std::string said2 = cap2.finish();
@@ -773,9 +773,9 @@ TEST_F(ArchiveLoad, ArchiveNameStartsTheRunWithAMadeConfiguration) {
   char name[kStartNameSize] = {};
   ASSERT_TRUE(fixConfigName("beaked_whale.nc", true, name, kStartNameSize));
   EXPECT_STREQ(name, "beaked_whale.nc");
-  GUIstruct g;
+  SessionSettings g;
   StreamCapture cap(2);
-  whalePath* wp = startWithFile(&g, name);
+  Session* wp = startWithFile(&g, name);
   const std::string said = cap.finish();
   EXPECT_TRUE(has(said, "CONFIG MADE FROM beaked_whale.nc (save the lines below as a .txt file to "
                         "edit them):\ntagon_hms 14 6 22\nanimal BEAKED\nraw_sample 1\nraw_smooth 1\n"
@@ -793,7 +793,7 @@ TEST_F(ArchiveLoad, ArchiveNameStartsTheRunWithAMadeConfiguration) {
   char catsName[kStartNameSize] = {};
   ASSERT_TRUE(fixConfigName(cats, true, catsName, kStartNameSize));
   EXPECT_STREQ(catsName, cats);
-  GUIstruct g2;
+  SessionSettings g2;
   StreamCapture cap2(2);
   wp = startWithFile(&g2, catsName);
   const std::string said2 = cap2.finish();
@@ -886,9 +886,9 @@ TEST_F(ArchiveLoad, RealBeakedWhaleCalibratedLevelSwimsForward) {
 
   ASSERT_TRUE(writeFile("beaked_whale.nc", readFile(path)));
   constexpr double kDeclination = -5.6;  // degrees east: El Hierro, 2013
-  GUIstruct g;
+  SessionSettings g;
   StreamCapture cap(2);
-  whalePath* wp = startWithConfig(&g, "raw_smooth 1\nspeed 1.5\ndeclination -5.6\n"
+  Session* wp = startWithConfig(&g, "raw_smooth 1\nspeed 1.5\ndeclination -5.6\n"
                                       "nc_file beaked_whale.nc\nend\n");
   ASSERT_EQ(wp->data.nSamples, 5518) << cap.finish();
   ASSERT_TRUE(wp->data.track->sensors.animalFrameRecord);

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -59,9 +59,9 @@ class BadValues : public TempDirTest {
   // every position and angle is then finite. The track goes to a central
   // object, which frees it when done.
   void calibrateAndRebuild(Track* t) {
-    GUIstruct* g = &gui;
+    SessionSettings* g = &gui;
     StreamCapture cap(2);
-    std::unique_ptr<whalePath> wp(new whalePath(g));
+    std::unique_ptr<Session> wp(new Session(g));
     wp->data.track = t;
     wp->data.nSamples = count;
     g->track.dataState = DATA_RAW;
@@ -98,7 +98,7 @@ class BadValues : public TempDirTest {
     ASSERT_TRUE(writeFile(file, text)) << file;
   }
 
-  GUIstruct gui;
+  SessionSettings gui;
   int count = -1;
   std::string log;
 };

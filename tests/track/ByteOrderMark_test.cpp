@@ -11,12 +11,12 @@
 #include "ConfigRun.h"
 #include "DXF.h"
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "TokenReader.h"
 #include "Track.h"
 #include "VesselTrack.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
   const Case cases[] = {
       {"configuration", "cfg.txt", "tagon_hms 10 20 30\nend\n", "10:20:30, 0 unknown",
        [](const char* name) {
-         GUIstruct gui;
-         whalePath wp(&gui);
+         SessionSettings gui;
+         Session wp(&gui);
          FILE* f = std::fopen(name, "r");
          FILE* err = std::tmpfile();
          wp.readConfiguration(f, name, err);
@@ -63,7 +63,7 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
        }},
       {"raw record", "r.amd", amdRecord(30), "5 samples",
        [](const char* name) {
-         GUIstruct gui;
+         SessionSettings gui;
          gui.record.rawSmooth = 5;
          Track t(&gui.record, &gui.track, 0);
          int count = 0;
@@ -74,7 +74,7 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
        "HMS 2\nTIME NORTH EAST\n10:15:00 5000.0 3000.0\n10:30:00 5012.5 3000.0\n",
        "2 fixes, second 12.5 m north",
        [](const char* name) {
-         GUIstruct gui;
+         SessionSettings gui;
          Fixes fixes(&gui.record);
          fixes.Load(name);
          return std::to_string(fixes.fixCount) + " fixes, second " +
@@ -95,7 +95,7 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
        "1 2 -3 0 1 0 0 0 1 0.040 0.5\n4 5 -6 0 0 -1 0 1 0 -0.100 0.0\nEnd\n",
        "2 records at 0.25 s, Dacc 1",
        [](const char* name) {
-         GUIstruct gui;
+         SessionSettings gui;
          Track t(&gui.record, &gui.track, 0);
          int count = 0;
          t.loadFrameData(name, count);
@@ -104,7 +104,7 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
        }},
       {"speed from sound", "spd.txt", "1.5\n2.5\n", "1.5 2.5",
        [](const char* name) {
-         GUIstruct gui;
+         SessionSettings gui;
          Track t(&gui.record, &gui.track, 0);
          t.allocTrackMem(5);
          t.loadSpdFromSnd(name);
@@ -112,8 +112,8 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
        }},
       {"markers", "m.txt", "2\n10 R\n20 G\n", "2 markers",
        [](const char* name) {
-         GUIstruct gui;
-         whalePath wp(&gui);
+         SessionSettings gui;
+         Session wp(&gui);
          wp.getMarkers(name, 1);
          return std::to_string(wp.annotations.markerCount) + " markers";
        }},

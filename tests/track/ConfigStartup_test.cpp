@@ -11,11 +11,11 @@
 #include "ConfigWords.h"
 #include "Fixes.h"
 #include "Fourier.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "constants.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -99,8 +99,8 @@ class ConfigRetry : public TempDirTest {
     } buf;
     std::memset(&buf, 'G', sizeof buf);
     boundedCopy(buf.name, kStartNameSize, first);
-    GUIstruct gui;
-    whalePath wp(&gui);
+    SessionSettings gui;
+    Session wp(&gui);
     FILE* in = textStream(typed);
     FILE* errStream = std::tmpfile();
     FILE* cfg = wp.openConfiguration(buf.name, in, errStream);
@@ -186,8 +186,8 @@ TEST_F(ConfigRetryDeathTest, QuitAndEndOfInputExitWithStatusOne) {
     EXPECT_EXIT(
         {
           char name[kStartNameSize] = "nofile.txt";
-          GUIstruct gui;
-          whalePath wp(&gui);
+          SessionSettings gui;
+          Session wp(&gui);
           wp.openConfiguration(name, textStream(typed), stderr);
         },
         ::testing::ExitedWithCode(1),
@@ -246,7 +246,7 @@ TEST_F(StartupDeathTest, NoDataSetOrTooFewSamplesEndTheRun) {
     SCOPED_TRACE(c.config);
     EXPECT_EXIT(
         {
-          GUIstruct gui;
+          SessionSettings gui;
           startWithConfig(&gui, c.config);
         },
         ::testing::ExitedWithCode(1), c.message);
@@ -279,7 +279,7 @@ TEST_F(Startup, FixLoadedOnlyWhenFixesWereRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.fixText) writeFile("sim_fix.txt", c.fixText);
-    GUIstruct gui;
+    SessionSettings gui;
     StreamCapture cap(2);
     startWithConfig(&gui, c.config);
     const std::string err = cap.finish();
@@ -292,10 +292,10 @@ TEST_F(Startup, FixLoadedOnlyWhenFixesWereRead) {
 // histogram file, the time base of the decimated record.
 TEST_F(Startup, SimulatedBinaryRecord) {
   ASSERT_EQ(runTool("tagsim", "--preset short --format bin --name sim --no-truth"), 0);
-  GUIstruct gui;
+  SessionSettings gui;
   StreamCapture cap(2);
   char name[kStartNameSize] = "sim_bin.txt";
-  whalePath* wp = startWithFile(&gui, name);
+  Session* wp = startWithFile(&gui, name);
   std::string err = cap.finish();
 
   EXPECT_NE(err.find("CONFIG :: bin_file\n"), std::string::npos);
@@ -342,9 +342,9 @@ TEST_F(Startup, SpeedModelParametersByAnimal) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.animal);
-    GUIstruct gui;
+    SessionSettings gui;
     StreamCapture cap(2);
-    whalePath* wp = startWithConfig(&gui, std::string("raw_sample 50 raw_smooth 10 animal ") +
+    Session* wp = startWithConfig(&gui, std::string("raw_sample 50 raw_smooth 10 animal ") +
                                               c.animal + " bin_file sim.bin end");
     cap.finish();
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(wp->speedModel.speedModelParams[i], c.p[i]) << i;
@@ -370,9 +370,9 @@ TEST_F(Startup, RecordFrameAndTagAzimuthKeys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.keys) + " " + c.data);
-    GUIstruct gui;
+    SessionSettings gui;
     StreamCapture cap(2);
-    whalePath* wp = startWithConfig(&gui, std::string("raw_sample 50 raw_smooth 10 tag_azimuth -300 ") +
+    Session* wp = startWithConfig(&gui, std::string("raw_sample 50 raw_smooth 10 tag_azimuth -300 ") +
                                               c.keys + " " + c.data + " end");
     const std::string err = cap.finish();
     EXPECT_EQ(wp->data.track->sensors.animalFrameRecord, c.animalFrame);
@@ -391,10 +391,10 @@ TEST_F(Startup, RecordFrameAndTagAzimuthKeys) {
 // A binary record whose header is its own configuration, ended by tag_id.
 TEST_F(Startup, TagIdRecordIsItsOwnConfiguration) {
   ASSERT_EQ(runTool("tagsim", "--preset short --format tagid --name sim --no-truth"), 0);
-  GUIstruct gui;
+  SessionSettings gui;
   StreamCapture cap(2);
   char name[kStartNameSize] = "sim_id.bin";
-  whalePath* wp = startWithFile(&gui, name);
+  Session* wp = startWithFile(&gui, name);
   std::string err = cap.finish();
   EXPECT_STREQ(wp->data.dataFileName, "sim_id.bin");
   EXPECT_NE(err.find("RAW  name sim_id.bin\n"), std::string::npos);
@@ -408,9 +408,9 @@ TEST_F(Startup, TagIdRecordIsItsOwnConfiguration) {
 TEST_F(Startup, TwoFrameTracks) {
   writeFile("t1.vec", frameTrack(120));
   writeFile("t2.vec", frameTrack(300));
-  GUIstruct gui;
+  SessionSettings gui;
   StreamCapture cap(2);
-  whalePath* wp = startWithConfig(
+  Session* wp = startWithConfig(
       &gui, "tagon_hms 10 0 0\ntagon_hms_2 9 59 30\nvec_file t1.vec\nvec_file t2.vec\nend\n");
   std::string err = cap.finish();
   EXPECT_EQ(wp->data.tag2Offset, 30);
@@ -427,9 +427,9 @@ TEST_F(Startup, TwoFrameTracks) {
 // An unreadable second frame-track file leaves a one-tag run.
 TEST_F(Startup, UnreadableSecondFrameTrackMeansOneTag) {
   writeFile("t1.vec", frameTrack(200));
-  GUIstruct gui;
+  SessionSettings gui;
   StreamCapture cap(2);
-  whalePath* wp = startWithConfig(&gui, "vec_file t1.vec\nvec_file gone.vec\nend\n");
+  Session* wp = startWithConfig(&gui, "vec_file t1.vec\nvec_file gone.vec\nend\n");
   std::string err = cap.finish();
   EXPECT_EQ(wp->data.vecFileCount, 1);
   EXPECT_EQ(wp->data.track2, nullptr);
@@ -441,9 +441,9 @@ TEST_F(Startup, UnreadableSecondFrameTrackMeansOneTag) {
 // `smooth` before a raw record: the record's own interval sets the time base.
 TEST_F(Startup, RawRecordTimeBaseFollowsTheLoader) {
   ASSERT_EQ(runTool("tagsim", "--preset short --format bin --name sim --no-truth"), 0);
-  GUIstruct gui;
+  SessionSettings gui;
   StreamCapture cap(2);
-  whalePath* wp =
+  Session* wp =
       startWithConfig(&gui, "smooth 5 raw_sample 50 raw_smooth 10 bin_file sim.bin end");
   cap.finish();
   EXPECT_EQ(wp->data.smoothFactor, 5);
@@ -468,9 +468,9 @@ TEST_F(Startup, SecondsPerSampleAreTheLoadedInterval) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config);
-    GUIstruct gui;
+    SessionSettings gui;
     StreamCapture cap(2);
-    whalePath* wp = startWithConfig(&gui, c.config);
+    Session* wp = startWithConfig(&gui, c.config);
     cap.finish();
     ASSERT_NE(wp->data.track, nullptr);
     EXPECT_EQ(wp->data.track->sampleInterval, c.interval);
@@ -492,9 +492,9 @@ TEST_F(Startup, WtkSceneTimeBase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config);
-    GUIstruct gui;
+    SessionSettings gui;
     StreamCapture cap(2);
-    whalePath* wp = startWithConfig(&gui, c.config);
+    Session* wp = startWithConfig(&gui, c.config);
     cap.finish();
     EXPECT_EQ(wp->data.nSamples, c.samples);
     EXPECT_EQ(gui.track.dataState, DATA_TRACK);

@@ -10,11 +10,11 @@
 #include "ConfigRun.h"
 #include "Fixes.h"
 #include "Fourier.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "SoundSpectrogram.h"
 #include "TempDirTest.h"
 #include "combineSamples.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ int countLines(const std::string& text, const std::string& line) {
 
 // A central object with its defaults, for one configuration text.
 struct Parsed {
-  GUIstruct gui;
-  whalePath wp{&gui};
+  SessionSettings gui;
+  Session wp{&gui};
   ConfigResult result;
   std::string err;
 };
@@ -94,7 +94,7 @@ TEST_F(ConfigKeys, KeyTable) {
        "spectrogram a avg_file x.txt spectrogram b avg_file y.txt end",
        [](const Parsed& r) {
          // Newest first: the averager, then the sound view; both still reachable.
-         const whalePath::ReplacedObjects* first = r.wp.replaced;
+         const Session::ReplacedObjects* first = r.wp.replaced;
          ASSERT_NE(first, nullptr);
          ASSERT_NE(first->next, nullptr);
          EXPECT_EQ(first->next->next, nullptr);

@@ -1,17 +1,17 @@
 // Cursor stepping, playback rate, marker and dive tabbing, and the order of
-// the request dispatcher whalePath::Update. The operations Update calls in
+// the request dispatcher Session::Update. The operations Update calls in
 // other parts of the program are replaced by stand-ins that record each call
 // in order (the requestOps table).
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "RequestOps.h"
 #include "SoundSpectrogram.h"
 #include "TempDirTest.h"
 #include "Track.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -25,36 +25,36 @@ void note(const std::string& s) {
 
 RequestOps recordingOps() {
   RequestOps ops;
-  ops.saveKeyPoints = [](whalePath&) {
+  ops.saveKeyPoints = [](Session&) {
     note("saveKeyPoints");
     return true;
   };
-  ops.closeSampleFile = [](whalePath&) { note("closeSampleFile"); };
-  ops.openSampleFile = [](whalePath&, bool restart) {
+  ops.closeSampleFile = [](Session&) { note("closeSampleFile"); };
+  ops.openSampleFile = [](Session&, bool restart) {
     note(std::string("openSampleFile(") + (restart ? "1" : "0") + ")");
   };
-  ops.saveTrackSection = [](whalePath&) { note("saveTrackSection"); };
-  ops.makeSectionHist = [](whalePath&) { note("makeSectionHist"); };
-  ops.setMaxDepth = [](whalePath&) { note("setMaxDepth"); };
-  ops.saveDiveClasses = [](whalePath&) { note("saveDiveClasses"); };
-  ops.writeFrameTrack = [](whalePath&) { note("writeFrameTrack"); };
-  ops.setTagGrav = [](whalePath& wp) {
+  ops.saveTrackSection = [](Session&) { note("saveTrackSection"); };
+  ops.makeSectionHist = [](Session&) { note("makeSectionHist"); };
+  ops.setMaxDepth = [](Session&) { note("setMaxDepth"); };
+  ops.saveDiveClasses = [](Session&) { note("saveDiveClasses"); };
+  ops.writeFrameTrack = [](Session&) { note("writeFrameTrack"); };
+  ops.setTagGrav = [](Session& wp) {
     note("setTagGrav(" + std::to_string(wp.section.setPoint) + "," + std::to_string(wp.playback.cursor) + ")");
   };
-  ops.setDiveExample = [](whalePath&, int part, int sample) {
+  ops.setDiveExample = [](Session&, int part, int sample) {
     note("setDiveExample(" + std::to_string(part) + "," + std::to_string(sample) + ")");
   };
-  ops.nextSortedDive = [](whalePath&, int k) {
+  ops.nextSortedDive = [](Session&, int k) {
     note("nextSortedDive(" + std::to_string(k) + ")");
     return 700 + k;
   };
-  ops.spectrogramUpdateAll = [](whalePath&, float t) {
+  ops.spectrogramUpdateAll = [](Session&, float t) {
     char text[64];
     std::snprintf(text, sizeof text, "updateAll(%g)", static_cast<double>(t));
     note(text);
   };
-  ops.spectrogramCalcSpeed = [](whalePath&) { note("calcSpeed"); };
-  ops.changeVolume = [](whalePath&, float step) {
+  ops.spectrogramCalcSpeed = [](Session&) { note("calcSpeed"); };
+  ops.changeVolume = [](Session&, float step) {
     char text[64];
     std::snprintf(text, sizeof text, "changeVolume(%g)", static_cast<double>(step));
     note(text);
@@ -84,8 +84,8 @@ class CursorTest : public ::testing::Test {
   }
 
   RequestOps saved_;
-  GUIstruct gui_;
-  whalePath wp_{&gui_};
+  SessionSettings gui_;
+  Session wp_{&gui_};
 };
 
 // ---- stepping ----
@@ -330,8 +330,8 @@ class SaveTrackUpdateTest : public TempDirTest {};
 
 TEST_F(SaveTrackUpdateTest, EveryUpdateRewritesBothTrackFiles) {
   // The real operations: requestOps is the program's table here.
-  GUIstruct gui;
-  whalePath wp(&gui);
+  SessionSettings gui;
+  Session wp(&gui);
   Track* t = new Track(&gui.record, &gui.track, 0);
   t->allocTrackMem(300);
   t->sampleInterval = 0.5f;

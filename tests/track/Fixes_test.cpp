@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "constants.h"
 
@@ -23,7 +23,7 @@ class FixesTest : public TempDirTest {
     gui.record.tagOnSec = 10 * 3600.0f;  // tag-on 10:00:00
     gui.record.sampleRate = 2.0f;        // Hz
   }
-  GUIstruct gui;
+  SessionSettings gui;
 };
 
 // The same three fixes in each of the four forms: 10:15:00, 10:30:00 and
@@ -55,7 +55,7 @@ TEST_F(FixesTest, AllFourFormsGiveTheSameSamplesAndMetres) {
   };
   for (const auto& c : cases) {
     writeFile("fix.txt", c.text);
-    GUIstruct g;
+    SessionSettings g;
     g.record.tagOnSec = gui.record.tagOnSec;
     g.record.sampleRate = gui.record.sampleRate;
     Fixes fixes(&g.record);
@@ -234,7 +234,7 @@ TEST_F(FixesTest, ClockTimesRunOnPastMidnight) {
     SCOPED_TRACE(c.what);
     int h = 0, m = 0, sec = 0;
     ASSERT_EQ(std::sscanf(c.tagOn, "%d:%d:%d", &h, &m, &sec), 3);
-    GUIstruct g;
+    SessionSettings g;
     g.record.tagOnSec = static_cast<float>(h * 3600 + m * 60 + sec);
     g.record.sampleRate = 2.0f;
     writeFile("fix.txt", c.text);
@@ -313,7 +313,7 @@ TEST_F(FixesTest, FixesOutsideTheTrackAreCountedAtLoad) {
 TEST_F(FixesTest, SecondColumnWordOtherThanLatMeansMetres) {
   for (const char* word : {"LON", "lat", "Lat", "LATITUDE"}) {
     writeFile("fix.txt", std::string("DEC 2\nTIME ") + word + " X\n10.0 60.0 5.0\n10.1 60.5 5.5\n");
-    GUIstruct g;
+    SessionSettings g;
     Fixes fixes(&g.record);
     fixes.Load("fix.txt");
     ASSERT_EQ(fixes.fixCount, 2) << word;
@@ -406,7 +406,7 @@ TEST_F(FixesTest, MalformedFilesAreReadSafely) {
   };
   for (const auto& c : cases) {
     writeFile("fix.txt", c.text);
-    GUIstruct g;
+    SessionSettings g;
     g.record.tagOnSec = 36000.0f;
     g.record.sampleRate = 2.0f;
     Fixes fixes(&g.record);

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Track.h"
 #include "constants.h"
 
@@ -23,7 +23,7 @@ constexpr float kSampleRate = 2.0f;   // samples per second
 constexpr double kStrokeHz = 0.125;   // fluking frequency
 
 // Fills trk (allocated here for n samples) and sets gui's time base.
-inline void build(GUIstruct& gui, Track& trk, int n) {
+inline void build(SessionSettings& gui, Track& trk, int n) {
   gui.record.sampleRate = kSampleRate;
   gui.record.secPerSample = 1.0f / kSampleRate;
   gui.record.declination = 0.0f;

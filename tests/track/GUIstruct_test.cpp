@@ -1,4 +1,4 @@
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 // but the constructor fills them, and the two sample-rate fields describe one
 // rate, so a fresh record must agree with itself.
 TEST(GUIstructTest, FreshRecordTextFieldsAndRateAgree) {
-  GUIstruct g;
+  SessionSettings g;
   EXPECT_STREQ(g.requests.outputName, "Sample");
   EXPECT_STREQ(g.requests.trackName, "_");
   EXPECT_FLOAT_EQ(g.record.secPerSample * g.record.sampleRate, 1.0f);
 }
 
 TEST(GUIstructTest, BoundedCopyKeepsTheTerminatorInsideEachTextField) {
-  GUIstruct g;
+  SessionSettings g;
   const std::string longWord(40, 'w');
   EXPECT_FALSE(boundedCopy(g.requests.outputName, kOutputNameSize, longWord.c_str()));
   EXPECT_FALSE(boundedCopy(g.requests.trackName, kTrackNameSize, longWord.c_str()));

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ class GeorefTest : public TempDirTest {
     TempDirTest::SetUp();
     gui.record.secPerSample = 0.5f;
     gui.record.sampleRate = 2.0f;
-    wp = std::make_unique<whalePath>(&gui);  // georefShiftPending set, as at start-up
+    wp = std::make_unique<Session>(&gui);  // georefShiftPending set, as at start-up
   }
 
   // Straight level track north: x = 0, y = i m at sample i, z = -10 m.
@@ -78,8 +78,8 @@ class GeorefTest : public TempDirTest {
     EXPECT_NEAR(wp->data.track->y[s], f.fixNorth[k], 1e-3) << "fix " << k;
   }
 
-  GUIstruct gui;
-  std::unique_ptr<whalePath> wp;
+  SessionSettings gui;
+  std::unique_ptr<Session> wp;
 };
 
 }  // namespace
@@ -290,11 +290,11 @@ TEST_F(GeorefTest, StepsWithoutFixesAreRefused) {
   const int cursor = wp->playback.cursor;
   struct Step {
     const char* name;
-    void (whalePath::*run)();
-  } steps[] = {{"toggle", &whalePath::toggleGeoref},
-               {"adjust", &whalePath::adjustForward},
-               {"drift", &whalePath::driftToFixes},
-               {"fit", &whalePath::fit_197a}};
+    void (Session::*run)();
+  } steps[] = {{"toggle", &Session::toggleGeoref},
+               {"adjust", &Session::adjustForward},
+               {"drift", &Session::driftToFixes},
+               {"fit", &Session::fit_197a}};
   for (const std::vector<FixAt>& list :
        {std::vector<FixAt>{}, std::vector<FixAt>{{-1, 1.0, 1.0}, {1000, 1.0, 1.0}}}) {
     setFixes(list);
@@ -380,7 +380,7 @@ TEST_F(GeorefTest, StepsSayWhenThereIsNoStretch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    wp = std::make_unique<whalePath>(&gui);
+    wp = std::make_unique<Session>(&gui);
     straightTrack(1000);
     setFixes(c.fixes);
     StreamCapture err(2);
@@ -453,7 +453,7 @@ TEST_F(GeorefTest, UnorderedAndRepeatedFixesGiveTheCleanResult) {
   };
   auto run = [&](const std::string& fixText, bool drift) {
     writeFile("fix.txt", fixText);
-    wp = std::make_unique<whalePath>(&gui);
+    wp = std::make_unique<Session>(&gui);
     straightTrack(n);
     for (int i = 0; i < n; ++i) {
       const TagSimulator::Truth t = sim.truthAt(i * 0.2);

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Matrix.h"
 #include "Track.h"
 #include "constants.h"
@@ -110,7 +110,7 @@ class OrientationTest : public ::testing::Test {
 
   void TearDown() override { delete track; }
 
-  GUIstruct gui;
+  SessionSettings gui;
   Track* track = nullptr;
 };
 

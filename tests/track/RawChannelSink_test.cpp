@@ -1,7 +1,7 @@
 // Streaming repair and decimation of raw channels: the sink and the loaders
 // that read through it give, bit for bit, what holding the whole channel and
 // decimating it at once gives (fillFromNeighbours, then TwMatrix::reduceVec).
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Matrix.h"
 #include "NumberText.h"
 #include "RawChannelSink.h"
@@ -156,7 +156,7 @@ namespace {
 
 class StreamedLoad : public TempDirTest {
  protected:
-  GUIstruct gui;
+  SessionSettings gui;
 };
 
 void putLE16(std::string& s, int v) {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "MTHeader.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
@@ -37,7 +37,7 @@ class RawLoad : public TempDirTest {
     return t;
   }
 
-  GUIstruct gui;
+  SessionSettings gui;
   int count = -1;
   std::string log;
 };
@@ -509,7 +509,7 @@ TEST_F(RawLoad, CountsAndTimeBase) {
   ASSERT_EQ(sim.rawCount(), 10000);
   TagWriter w(sim);
   ASSERT_TRUE(w.writeAsciiAmd("r.amd"));
-  GUIstruct defaults;
+  SessionSettings defaults;
   gui.record.rawSmooth = defaults.record.rawSmooth;
   gui.record.rawSampleRate = defaults.record.rawSampleRate;
   gui.record.secPerSample = 2.0f;  // as a configuration with "smooth 10" leaves it

@@ -13,14 +13,14 @@
 #include <memory>
 #include <string>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "constants.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ class Reconstruct : public TempDirTest {
     gui.record.rawSampleRate = static_cast<float>(kRawRate);
     gui.record.rawSmooth = kSmooth;
     testing::internal::CaptureStderr();
-    wp = new whalePath(&gui);
+    wp = new Session(&gui);
     testing::internal::GetCapturedStderr();
   }
   void TearDown() override {
@@ -90,8 +90,8 @@ class Reconstruct : public TempDirTest {
     wp->data.nSamples = n;
   }
 
-  GUIstruct gui;
-  whalePath* wp = nullptr;
+  SessionSettings gui;
+  Session* wp = nullptr;
 };
 
 // ---- the truth test ----------------------------------------------------------

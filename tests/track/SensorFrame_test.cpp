@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "constants.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ class SensorFrame : public TempDirTest {
     gui.record.rawSmooth = kSmooth;
     gui.track.defaultSpeed = 1.0f;  // the simulated speed, m/s
     StreamCapture quiet(2);
-    wp = new whalePath(&gui);
+    wp = new Session(&gui);
     quiet.finish();
   }
   void TearDown() override {
@@ -235,8 +235,8 @@ class SensorFrame : public TempDirTest {
     return r;
   }
 
-  GUIstruct gui;
-  whalePath* wp = nullptr;
+  SessionSettings gui;
+  Session* wp = nullptr;
   const TagSimulator sim{scenario()};
 };
 

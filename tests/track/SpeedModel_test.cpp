@@ -12,13 +12,13 @@
 
 #include "FlukingRecord.h"
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "acouSpeed.h"
 #include "constants.h"
 #include "hillClimb.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ std::vector<float> meanErrors(const std::string& text) {
 
 // A track of n samples with uniform depth, pitch and vertical speed, no
 // thrust signal.
-std::unique_ptr<Track> uniformTrack(GUIstruct& gui, int n, float z, float pitch, float vz) {
+std::unique_ptr<Track> uniformTrack(SessionSettings& gui, int n, float z, float pitch, float vz) {
   auto t = std::make_unique<Track>(&gui.record, &gui.track, 1);
   t->allocTrackMem(n);
   t->sampleInterval = 0.5f;
@@ -104,7 +104,7 @@ TEST(HillClimb, ScoreThatIsNotANumberIsRejected) {
 // ---- fluking model ----------------------------------------------------------
 
 TEST(FlukingModel, FirstSampleByDepthVerticalSpeedAndPitch) {
-  GUIstruct gui;
+  SessionSettings gui;
   float params[3] = {0.4f, 0.0005f, 0.004f};
   struct Case {
     float z, pitch, vz, expected;
@@ -127,7 +127,7 @@ TEST(FlukingModel, FirstSampleByDepthVerticalSpeedAndPitch) {
 }
 
 TEST(FlukingModel, ShortTrackHasNoThrustAndDecays) {
-  GUIstruct gui;
+  SessionSettings gui;
   auto t = uniformTrack(gui, 209, -10.0f, 0.0f, 0.0f);
   for (int i = 0; i < 209; ++i) t->flukeSignal[i] = 30.0f * std::sin(i * 1.5f);
   float params[3] = {0.4f, 0.0005f, 0.004f};
@@ -138,7 +138,7 @@ TEST(FlukingModel, ShortTrackHasNoThrustAndDecays) {
 // S of one block from a naive Hamming-windowed DFT of the 32 samples that
 // start 16 before the block's first sample; thrust (0.5 S)^0.9.
 TEST(FlukingModel, BlockThrustMatchesWindowedSpectrum) {
-  GUIstruct gui;
+  SessionSettings gui;
   const int n = 220;  // blocks 10 and 11 carry thrust
   auto t = uniformTrack(gui, n, -10.0f, 0.0f, 0.0f);
   for (int i = 0; i < n; ++i) t->flukeSignal[i] = 12.0f * std::sin(2.0 * kPi * i / 8.0 + 0.3);
@@ -166,7 +166,7 @@ TEST(FlukingModel, BlockThrustMatchesWindowedSpectrum) {
 // ---- acceleration model -------------------------------------------------------
 
 TEST(AccelerationModel, StaysWithinItsBounds) {
-  GUIstruct gui;
+  SessionSettings gui;
   // Short: no thrust, decays to the floor 0.01 (0.004 after the 0.4 scale).
   auto shortTrack = uniformTrack(gui, 200, -10.0f, 0.0f, 0.0f);
   float params[3] = {1.1f, 0.04f, 0.09f};
@@ -195,7 +195,7 @@ TEST(AccelerationModel, StaysWithinItsBounds) {
 // Sample start + i lies i x sampleInterval s after the refresh; it takes the
 // value of that time, or the mean of the values its interval covers.
 TEST(FlowNoiseSpeed, EachSampleTakesTheValueOfItsOwnTime) {
-  GUIstruct gui;
+  SessionSettings gui;
   Track t(&gui.record, &gui.track, 1);
   t.allocTrackMem(500);
   for (int i = 0; i < kAcouSpeedCount; ++i) t.acou->speed[i] = 0.1f * static_cast<float>(i + 1);
@@ -258,7 +258,7 @@ TEST(FlowNoiseSpeed, EachSampleTakesTheValueOfItsOwnTime) {
 }
 
 TEST(FlowNoiseSpeed, ReintegrationStepsOnlyWhereTheSpeedIsTrusted) {
-  GUIstruct gui;
+  SessionSettings gui;
   const int n = 40;
   struct Case {
     float z, pitch, speed;
@@ -301,7 +301,7 @@ TEST(FlowNoiseSpeed, ReintegrationStepsOnlyWhereTheSpeedIsTrusted) {
 // ---- lateral energy (no caller yet) -----------------------------------------------
 
 TEST(LateralEnergy, WindowsStayInsideTheTrack) {
-  GUIstruct gui;
+  SessionSettings gui;
   const int n = 100;
   Track t(&gui.record, &gui.track, 1);
   t.allocTrackMem(n);
@@ -322,7 +322,7 @@ namespace {
 
 constexpr float kTrueParams[3] = {0.4f, 0.0005f, 0.004f};
 
-// A whalePath whose track 1 follows the fluking model with kTrueParams, with a
+// A Session whose track 1 follows the fluking model with kTrueParams, with a
 // fix every 300 samples at the true positions.
 class FitTest : public TempDirTest {
  protected:
@@ -332,7 +332,7 @@ class FitTest : public TempDirTest {
   }
 
   void makeRecord() {
-    wp = std::make_unique<whalePath>(&gui);
+    wp = std::make_unique<Session>(&gui);
     wp->data.track = new Track(&gui.record, &gui.track, 1);
     fluking_record::build(gui, *wp->data.track, kSamples);
     wp->data.nSamples = kSamples;
@@ -356,8 +356,8 @@ class FitTest : public TempDirTest {
   }
 
   static constexpr int kSamples = 6000;
-  GUIstruct gui;
-  std::unique_ptr<whalePath> wp;
+  SessionSettings gui;
+  std::unique_ptr<Session> wp;
 };
 
 }  // namespace
@@ -423,16 +423,16 @@ TEST_F(FitTest, RefusedWithoutFixesOrRawData) {
 
   struct Case {
     const char* message;
-    void (*prepare)(whalePath&);
+    void (*prepare)(Session&);
   } cases[] = {
-      {"NO FIXES\n", [](whalePath& w) { w.georef.fixes->fixCount = 0; }},
+      {"NO FIXES\n", [](Session& w) { w.georef.fixes->fixCount = 0; }},
       {"NO FIXES\n",
-       [](whalePath& w) {
+       [](Session& w) {
          for (int i = 0; i < w.georef.fixes->fixCount; ++i) w.georef.fixes->fixSample[i] = w.data.nSamples + i;
        }},
-      {"CALIBRATE TAG FIRST\n", [](whalePath& w) { w.data.track->frame.frameCalibrated = false; }},
+      {"CALIBRATE TAG FIRST\n", [](Session& w) { w.data.track->frame.frameCalibrated = false; }},
       {"NO RAW SENSOR DATA\n",
-       [](whalePath& w) {
+       [](Session& w) {
          delete[] w.data.track->sensors.accelUnit;
          w.data.track->sensors.accelUnit = nullptr;
        }},

@@ -2,14 +2,14 @@
 // conventions the reconstruction needs, and a record it writes reconstructs to
 // its own truth through the program's loader and orientation code.
 #include "ConfigRun.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "constants.h"
-#include "whalePath.h"
+#include "Session.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,7 @@ TEST_F(TagSimulatorTruth, RecordReconstructsToItsTruth) {
   ASSERT_TRUE(writer.writeBinaryDtag("steady.bin"));
   ASSERT_TRUE(writer.writeDtagCalibration("DTAG7.txt"));
 
-  GUIstruct gui;
+  SessionSettings gui;
   gui.record.rawSampleRate = 50.0f;
   gui.record.rawSmooth = 10;
   gui.record.declination = static_cast<float>(sc.declination);
@@ -184,7 +184,7 @@ TEST_F(TagSimulatorTruth, CommandLineWritesLoadableData) {
   EXPECT_EQ(id.rfind("DTAG 7 ", 0), 0u);
   EXPECT_NE(id.find(std::string(" tag_id") + '\0'), std::string::npos);
 
-  GUIstruct gui;
+  SessionSettings gui;
   gui.record.rawSampleRate = 10.0f;
   gui.record.rawSmooth = 2;
   Track track(&gui.record, &gui.track, 0);
@@ -201,8 +201,8 @@ TEST_F(TagSimulatorTruth, CommandLineWritesLoadableData) {
   for (const RawLayout& layout : kRawLayouts) {
     if (!TagWriter::writes(layout.code)) continue;
     SCOPED_TRACE(layout.displayName);
-    GUIstruct g;
-    whalePath wp(&g);
+    SessionSettings g;
+    Session wp(&g);
     ConfigResult result;
     const std::string said =
         readConfigText(wp, readFile(std::string("t_") + layout.simWord + ".txt"), &result);

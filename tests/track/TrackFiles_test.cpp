@@ -13,13 +13,13 @@
 
 #include "ConfigRun.h"
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "timeConvert.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ double angleDiff(double a, double b) {
 
 class TrackFilesTest : public TempDirTest {
  protected:
-  GUIstruct gui;
+  SessionSettings gui;
 };
 
 // ---------------------------------------------------------------- .vec files
@@ -73,7 +73,7 @@ TEST_F(TrackFilesTest, SimulatedTrackSurvivesSaveReloadAndResave) {
   const int n = static_cast<int>(sim.scenario().totalDuration() / interval) - 1;
   ASSERT_GT(n, 500);
 
-  whalePath saver(&gui);
+  Session saver(&gui);
   Track* source = new Track(&gui.record, &gui.track, 0);
   source->allocTrackMem(n);
   source->sampleInterval = static_cast<float>(interval);
@@ -103,8 +103,8 @@ TEST_F(TrackFilesTest, SimulatedTrackSurvivesSaveReloadAndResave) {
   EXPECT_EQ(firstVec.substr(0, head.size()), head);
 
   // Reload as the program would: the reload configuration, then the data set.
-  GUIstruct gui2;
-  whalePath loaded(&gui2);
+  SessionSettings gui2;
+  Session loaded(&gui2);
   FILE* cfg = std::fopen("wsimtrk.txt", "r");
   ASSERT_NE(cfg, nullptr);
   ConfigResult config = loaded.readConfiguration(cfg, "wsimtrk.txt");
@@ -273,7 +273,7 @@ TEST_F(TrackFilesTest, RefusesFilesWithBadIntervalOrCount) {
   };
   for (const auto& c : cases) {
     writeFile("bad.vec", c.text);
-    GUIstruct g;
+    SessionSettings g;
     Track t(&g.record, &g.track, 0);
     int count = -1;
     StreamCapture err(2);
@@ -304,7 +304,7 @@ TEST_F(TrackFilesTest, ShortOrDamagedFileLoadsOnlyRealRows) {
             "1 2 -3 0 1 0 0 0 1 0.04 0\n"
             "4 5 -6 0 1 0 0 0 1 0.08 0\n"
             "7 8 -9 0 1 0\n");
-  whalePath wp(&gui);
+  Session wp(&gui);
   Track* t = new Track(&gui.record, &gui.track, 0);
   wp.data.track = t;  // the central object frees it
   int count = 0;
@@ -363,7 +363,7 @@ TEST_F(TrackFilesTest, RowsBeyondTheRecordCountAreNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     writeFile("beyond.vec", c.text);
-    GUIstruct g;
+    SessionSettings g;
     Track t(&g.record, &g.track, 0);
     int count = 0;
     StreamCapture err(2);
@@ -390,7 +390,7 @@ TEST_F(TrackFilesTest, AxesFarFromUnitLengthAreCarriedFromTheNeighbour) {
             "3 0 -1 0.98 0 0 0 0 1 0 0\n"          // length 0.98: carried
             "4 0 -1 0.9995 0.0005 0 0 0 1 0 0\n"   // length 0.9995 kept
             "5 0 -1 nan 0 1 0 -1 0 0 0\n");        // a refused x: the whole axis carried
-  whalePath wp(&gui);
+  Session wp(&gui);
   Track* t = new Track(&gui.record, &gui.track, 0);
   wp.data.track = t;
   int count = 0;
@@ -425,8 +425,8 @@ TEST_F(TrackFilesTest, StartUpEndsOnAnUnusableFrameTrack) {
   writeFile("bad.vec", "Vers2 0\nNRecords 200\n");
   EXPECT_EXIT(
       {
-        GUIstruct g;
-        whalePath wp(&g);
+        SessionSettings g;
+        Session wp(&g);
         FILE* cfg = std::fopen("wbad.txt", "r");
         ConfigResult config = wp.readConfiguration(cfg, "wbad.txt");
         std::fclose(cfg);
@@ -458,7 +458,7 @@ TEST_F(TrackFilesTest, SavedIntervalIsTheTracksOwn) {
 // ------------------------------------------------------ reload configuration
 
 TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
-  whalePath wp(&gui);
+  Session wp(&gui);
   wp.data.track = new Track(&gui.record, &gui.track, 0);
   wp.data.track->allocTrackMem(3);
   wp.data.nSamples = 3;
@@ -484,8 +484,8 @@ TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
             "name abcdefghijklmnopqrs\nlat_lon_t 47.600000 -122.300000 10.500000\nend\n");
 
   // Read back by the configuration reader: loader, tag-on, name and origin.
-  GUIstruct g2;
-  whalePath back(&g2);
+  SessionSettings g2;
+  Session back(&g2);
   FILE* cfg = std::fopen("wabcdefghijklmnopqrs.txt", "r");
   ASSERT_NE(cfg, nullptr);
   ConfigResult config = back.readConfiguration(cfg, "wabcdefghijklmnopqrs.txt");
@@ -507,7 +507,7 @@ TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
 // reload configuration, with the lines a researcher added to it, stays as it
 // was. (The read-only case also holds when the tests run as root.)
 TEST_F(TrackFilesTest, AFailedTrackSaveKeepsTheReloadConfiguration) {
-  whalePath wp(&gui);
+  Session wp(&gui);
   wp.data.track = new Track(&gui.record, &gui.track, 0);
   wp.data.track->allocTrackMem(200);
   wp.data.nSamples = 200;
@@ -590,7 +590,7 @@ TEST_F(WtkTest, ReadsHeaderRecordsAndEndMark) {
   text += "</Zend>\n" + wtkRecordText(r) + wtkRecordText(r);  // nothing after Z is read
   writeFile("scene.wtk", text);
 
-  whalePath wp(&gui);
+  Session wp(&gui);
   wp.loadWtkData("scene.wtk");
   EXPECT_EQ(wp.data.wtkRecordCount, 5);
   EXPECT_EQ(wp.data.nSamples, 4);
@@ -627,7 +627,7 @@ TEST_F(WtkTest, EndOfFileKeepsEveryCompleteRecord) {
   for (int i = 0; i < 6; ++i) text += wtkRecordText(r);
   text += "<r p=\"1 2 3\" t=\"15000";  // cut inside a record
   writeFile("cut.wtk", text);
-  whalePath wp(&gui);
+  Session wp(&gui);
   wp.loadWtkData("cut.wtk");
   EXPECT_EQ(wp.data.wtkRecordCount, 6);
   EXPECT_EQ(wp.data.nSamples, 5);
@@ -649,8 +649,8 @@ TEST_F(WtkTest, SampleCountsFollowTheSmoothFactor) {
       text += wtkRecordText(r);
     }
     writeFile("n.wtk", text);
-    GUIstruct g;
-    whalePath wp(&g);
+    SessionSettings g;
+    Session wp(&g);
     wp.data.smoothFactor = c.smooth;
     g.record.sampleRate = c.rate;  // as the smooth key sets it
     wp.loadWtkData("n.wtk");
@@ -687,7 +687,7 @@ TEST_F(WtkTest, RefusedTimesAreCarriedFromTheNeighbouringRecord) {
     std::string text = wtkHeader();
     for (const char* t : c.times) text += record(t);
     writeFile("gaps.wtk", text);
-    whalePath wp(&gui);
+    Session wp(&gui);
     StreamCapture err(2);
     wp.loadWtkData("gaps.wtk");
     const std::string said = err.finish();
@@ -754,8 +754,8 @@ TEST_F(WtkTest, EveryRefusalIsNamedBeforeTheStartUpEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     writeFile("w.wtk", c.text);
-    GUIstruct g;
-    whalePath wp(&g);
+    SessionSettings g;
+    Session wp(&g);
     ConfigResult config;
     StreamCapture err(2);
     readConfigText(wp, "wtk_file w.wtk smooth " + std::to_string(c.smooth) + " end", &config);
@@ -776,7 +776,7 @@ TEST_F(WtkTest, EveryRefusalIsNamedBeforeTheStartUpEnds) {
 
   // Records at the same time, and times that only rise, load.
   writeFile("w.wtk", records({t0, t0, t0 + 0.2, t0 + 0.2, t0 + 0.4}));
-  whalePath wp(&gui);
+  Session wp(&gui);
   StreamCapture err(2);
   wp.loadWtkData("w.wtk");
   const std::string said = err.finish();
@@ -791,8 +791,8 @@ TEST_F(WtkTest, RollOffsetOnlyForTheExactDataSetName) {
   struct Case { const char* name; float roll; };
   const Case cases[] = {{"mn06_189b.wtk", 15.0f}, {"./mn06_189b.wtk", -10.0f}};
   for (const auto& c : cases) {
-    GUIstruct g;
-    whalePath wp(&g);
+    SessionSettings g;
+    Session wp(&g);
     wp.loadWtkData(c.name);
     ASSERT_EQ(wp.data.nSamples, 2) << c.name;
     EXPECT_NEAR(wp.data.track->roll[0], c.roll, 1e-4) << c.name;
@@ -806,7 +806,7 @@ TEST_F(WtkTest, LongQuotedValuesAreCutAndSkipped) {
             "t=\"1500000000.00000000000000000000000000000000000000000000\" o=\"10 20 30\"/>\n";
   }
   writeFile("long.wtk", text);
-  whalePath wp(&gui);
+  Session wp(&gui);
   wp.loadWtkData("long.wtk");
   ASSERT_EQ(wp.data.wtkRecordCount, 3);
   EXPECT_NEAR(wp.data.track->x[0], 10.7, 1e-3);
@@ -819,14 +819,14 @@ TEST_F(WtkTest, StopsAtTheRecordCapacity) {
   text.reserve(static_cast<std::size_t>(kWtkMaxRecords + 1) * 36);
   for (int i = 0; i <= kWtkMaxRecords; ++i) text += "<r p=\"1 2 3\" t=\"5\" o=\"0 0 9\"/>\n";
   writeFile("big.wtk", text);
-  whalePath wp(&gui);
+  Session wp(&gui);
   wp.loadWtkData("big.wtk");
   EXPECT_EQ(wp.data.wtkRecordCount, kWtkMaxRecords);
   EXPECT_EQ(wp.data.nSamples, kWtkMaxRecords - 1);
 }
 
 TEST_F(WtkTest, UnreadableFileGivesAnEmptyTrack) {
-  whalePath wp(&gui);
+  Session wp(&gui);
   wp.data.tagOnH = 8;
   StreamCapture err(2);
   wp.loadWtkData("missing.wtk");

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "acouSpeed.h"
 #include "constants.h"
@@ -21,7 +21,7 @@ void setVec(float (*v)[3], int i, float a, float b, float c) {
 
 // A track of n samples, allocated with the store's own allocation.
 struct SmallTrack {
-  GUIstruct gui;
+  SessionSettings gui;
   Track* track;
   explicit SmallTrack(int n, int trackIndex = 0) : track(new Track(&gui.record, &gui.track, trackIndex)) {
     StreamCapture quiet(2);
@@ -47,7 +47,7 @@ TEST(TrackStoreTest, ConstructorColourRibbonAndFlowNoiseRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "index " << c.trackIndex << " animal " << c.animal);
-    GUIstruct gui;
+    SessionSettings gui;
     gui.record.animal = c.animal;
     gui.track.speedParms[0] = 1.5f;
     gui.track.speedParms[1] = -2.5f;
@@ -71,7 +71,7 @@ TEST(TrackStoreTest, ConstructorColourRibbonAndFlowNoiseRecord) {
 }
 
 TEST(TrackStoreTest, AllocTrackMemFillsEverySeries) {
-  GUIstruct gui;
+  SessionSettings gui;
   Track t(&gui.record, &gui.track, 1);
   const int n = 7;
   StreamCapture err(2);

@@ -1,19 +1,19 @@
-// Dive statistics table of whalePath, written from the dive list of track 1.
+// Dive statistics table of Session, written from the dive list of track 1.
 #include <cmath>
 #include <cstdio>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "SafeFile.h"
 #include "Track.h"
 #include "diveClasses.h"
-#include "whalePath.h"
+#include "Session.h"
 
 // One row per dive except the last, numbered from 0: clock time of the start,
 // start and end (s since tag-on), duration and surface time before the next
 // dive (s), deepest z (m, negative down), mean speed along the 3-D track
 // (m/s), straight horizontal start-to-end distance per second (m/s) and mean
 // turning rate (rad/s).
-void whalePath::printAllDives(const char* fileName) {
+void Session::printAllDives(const char* fileName) {
   SafeFile out(fileName);
   FILE* file = out.stream();
   const float dt = gui->record.secPerSample;  // s per sample

@@ -10,17 +10,17 @@
 #include <cstdio>
 
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "SafeFile.h"
 #include "Track.h"
 #include "constants.h"
 #include "timeConvert.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
 // Samples of track 1 that the georeferencing may touch.
-int usableSamples(const whalePath& wp) {
+int usableSamples(const Session& wp) {
   if (wp.data.track == nullptr || wp.data.track->x == nullptr || wp.data.track->y == nullptr) return 0;
   return wp.data.nSamples < wp.data.track->sampleCount ? wp.data.nSamples : wp.data.track->sampleCount;
 }
@@ -31,7 +31,7 @@ bool fixInside(const Fixes& f, int i, int n) {
 
 // True when there is a track and at least one fix inside it (each fix
 // outside it is reported once); otherwise the step is refused with "NO FIXES".
-bool haveFixesInTrack(const whalePath& wp) {
+bool haveFixesInTrack(const Session& wp) {
   const int n = usableSamples(wp);
   const Fixes* f = wp.georef.fixes;
   bool any = false;
@@ -69,7 +69,7 @@ constexpr float kMaxDriftPerSample = 0.03f;  // m per sample toward a fix
 
 }  // namespace
 
-void whalePath::moveNextFix(int step) {
+void Session::moveNextFix(int step) {
   if (georef.fixes == nullptr || georef.fixes->fixCount <= 0 || georef.fixes->fixSample == nullptr) {
     fputs("NO FIXES\n", stderr);
     return;
@@ -85,7 +85,7 @@ void whalePath::moveNextFix(int step) {
   playback.cursor = c;
 }
 
-void whalePath::toggleGeoref() {
+void Session::toggleGeoref() {
   if (!haveFixesInTrack(*this)) return;
   const int n = usableSamples(*this);
   georef.showFixes = !georef.showFixes;
@@ -105,7 +105,7 @@ void whalePath::toggleGeoref() {
   data.track->makeTrackBox(0, n);
 }
 
-void whalePath::adjustForward() {
+void Session::adjustForward() {
   if (!haveFixesInTrack(*this)) return;
   const int n = usableSamples(*this);
   if (georef.currentFix < 0) georef.currentFix = 0;
@@ -183,7 +183,7 @@ void whalePath::adjustForward() {
   moveNextFix(+1);
 }
 
-void whalePath::undoLastAdjustment() {
+void Session::undoLastAdjustment() {
   if (!georef.undoValid || georef.undoX == nullptr || georef.undoY == nullptr || data.track == nullptr) {
     fputs("NOTHING TO UNDO\n", stderr);
     return;
@@ -199,7 +199,7 @@ void whalePath::undoLastAdjustment() {
   WFrameFromEuler();
 }
 
-void whalePath::allocTrackMem(int n) {
+void Session::allocTrackMem(int n) {
   delete[] georef.undoX;
   delete[] georef.undoY;
   georef.undoX = nullptr;
@@ -212,7 +212,7 @@ void whalePath::allocTrackMem(int n) {
   georef.undoSize = n;
 }
 
-void whalePath::driftToFixes() {
+void Session::driftToFixes() {
   if (!haveFixesInTrack(*this)) return;
   const int n = usableSamples(*this);
   float* x = data.track->x;
@@ -278,7 +278,7 @@ void whalePath::driftToFixes() {
   fprintf(stderr, "DEPTH 2 %g\n", z[1]);
 }
 
-void whalePath::fit_197a() {
+void Session::fit_197a() {
   if (!haveFixesInTrack(*this)) return;
   const int n = usableSamples(*this);
   float* x = data.track->x;
@@ -335,7 +335,7 @@ void whalePath::fit_197a() {
   data.track->makeTrackBox(0, n);
 }
 
-float whalePath::testPtrackError() {
+float Session::testPtrackError() {
   const int n = usableSamples(*this);
   float sum = 0.0f;
   int count = 0;
@@ -358,7 +358,7 @@ float whalePath::testPtrackError() {
   return mean;
 }
 
-void whalePath::printGeoLatLon(float step) {
+void Session::printGeoLatLon(float step) {
   if (!(step >= 1.0f)) {
     fprintf(stderr, "EXPORT STEP BELOW 1: %g\n", step);
     return;
@@ -387,7 +387,7 @@ void whalePath::printGeoLatLon(float step) {
   file.commit();
 }
 
-void whalePath::writeGeorefPoints() {
+void Session::writeGeorefPoints() {
   fputs("GEOREF \n", stderr);
   const int n = usableSamples(*this);
   if (n == 0 || georef.fixes == nullptr || data.track->z == nullptr) return;
@@ -411,7 +411,7 @@ void whalePath::writeGeorefPoints() {
   file.commit();
 }
 
-void whalePath::writeGeorefPoint() {
+void Session::writeGeorefPoint() {
   if (ffp == nullptr) {
     fputs("NO SAMPLE FILE OPEN: position not written\n", stderr);
     return;

@@ -1,4 +1,4 @@
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 
 Requests::Requests() {
   boundedCopy(outputName, kOutputNameSize, "Sample");

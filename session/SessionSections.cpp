@@ -1,4 +1,4 @@
-// The end-of-section writers of whalePath: the deepest point of a section, the
+// The end-of-section writers of Session: the deepest point of a section, the
 // key-point line, the section table and the dive-class table (all into the
 // numbered sample file ffp), and the per-section histogram files.
 //
@@ -8,11 +8,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Histo.h"
 #include "SafeFile.h"
 #include "diveClasses.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -21,14 +21,14 @@ namespace {
 constexpr int kHistoFileNameSize = 64;
 
 // Samples of track 1 that the section writers may index.
-int trackSamples(const whalePath& wp) {
+int trackSamples(const Session& wp) {
   if (wp.data.track == nullptr) return 0;
   return wp.data.nSamples < wp.data.track->sampleCount ? wp.data.nSamples : wp.data.track->sampleCount;
 }
 
 // The section setPoint ... cursor - 1, kept inside the track; empty (first >=
 // end) when the cursor is at or before the set point.
-void sectionRange(const whalePath& wp, int& first, int& end) {
+void sectionRange(const Session& wp, int& first, int& end) {
   const int n = trackSamples(wp);
   first = wp.section.setPoint < 0 ? 0 : wp.section.setPoint;
   end = wp.playback.cursor > n ? n : wp.playback.cursor;
@@ -47,7 +47,7 @@ float foldHeading(float heading) {
 
 }  // namespace
 
-void whalePath::setMaxDepth() {
+void Session::setMaxDepth() {
   int first = 0, end = 0;
   sectionRange(*this, first, end);
   float lowest = 100.0f;  // m, above any sample
@@ -59,7 +59,7 @@ void whalePath::setMaxDepth() {
   }
 }
 
-bool whalePath::saveKeyPoints() {
+bool Session::saveKeyPoints() {
   // The dive that holds the cursor: -1, -1, -1, -1.0 when it is in no dive.
   int start = -1, end = -1;
   float depth = -1.0f;
@@ -95,7 +95,7 @@ bool whalePath::saveKeyPoints() {
   return endRecord(ffp);
 }
 
-void whalePath::saveTrackSection() {
+void Session::saveTrackSection() {
   std::fprintf(stderr, "Saving Section\n%d %d\n", section.setPoint, playback.cursor);
   if (ffp == nullptr) {
     std::fprintf(stderr, "NO SAMPLE FILE OPEN: section not written\n");
@@ -135,7 +135,7 @@ void whalePath::saveTrackSection() {
   }
 }
 
-void whalePath::saveDiveClasses() {
+void Session::saveDiveClasses() {
   // The flagged dives into this file, which then ends; the next number opens.
   if (ffp == nullptr) {
     std::fprintf(stderr, "NO SAMPLE FILE OPEN: dive classes not written\n");
@@ -146,7 +146,7 @@ void whalePath::saveDiveClasses() {
   openSampleFile(false);
 }
 
-void whalePath::makeSectionHist() {
+void Session::makeSectionHist() {
   std::fprintf(stderr, "Making Histo\n%d %d\n", section.setPoint, playback.cursor);
   if (tables.depthHisto == nullptr || data.track == nullptr) {
     std::fprintf(stderr, "NO HISTOGRAM WRITER: section histograms not written\n");

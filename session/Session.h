@@ -9,7 +9,7 @@
 // fuzz targets, which make many, use it.)
 // All fields are public; the rest of the program reads and writes them in place.
 //
-// The operations are defined in the whalePath*.cpp files of the subsystem
+// The operations are defined in the Session*.cpp files of the subsystem
 // folders; each section below names its files (docs/ARCHITECTURE.md, "Where
 // is ...", maps keys, output files and configuration keys to them).
 //
@@ -35,10 +35,10 @@ class combineSamples;
 class diveClasses;
 class hillClimb;
 class simplePlot;
-struct GUIstruct;
+struct SessionSettings;
 
 // The one open numbered sample file (null when none is open). Only
-// whalePath::closeSampleFile ends it with "END\n" and closes it.
+// Session::closeSampleFile ends it with "END\n" and closes it.
 extern FILE* ffp;
 // The one open sound-procedure log ("speedCal.txt" or "Lunges.txt"), or null.
 extern FILE* spf;
@@ -58,7 +58,7 @@ constexpr int kSpectrumSize = 64;          // points of the overlay spectrum tra
 constexpr int kCalibBinCount = 20;         // speed bins of the speed-calibration log
 constexpr int kMarkerColourCount = 9;      // rows of the marker colour table
 
-// Marker colour codes read from a marker file: rows of whalePath::colourTable.
+// Marker colour codes read from a marker file: rows of Session::colourTable.
 // Row 4 is never produced; 0 (black) is the code of a first marker whose
 // colour word names no colour.
 enum {
@@ -84,7 +84,7 @@ constexpr float kLevelStretchLimitDeg = 5.0f;
 // An angle in degrees reduced to -180 < a <= 180 (finite input).
 double reducedDegrees(double deg);
 
-// What the configuration reader decided besides the fields of whalePath; used
+// What the configuration reader decided besides the fields of Session; used
 // by the loading step that follows it.
 struct ConfigResult {
   int loaderChoice = LOADER_NONE;
@@ -208,7 +208,7 @@ struct SoundView {
   float lastLungeTime = 0.0f;          // s since tag-on of the last lunge found
 };
 
-class whalePath;
+class Session;
 
 // The objects of the display library that a run's scene uses (strip charts,
 // time slider, vessel track, grid, chart).
@@ -224,12 +224,12 @@ struct SceneObjects {
   // Frees the objects above: set by the display library when it makes them,
   // called by the destructor (the model library cannot free display classes
   // itself).
-  void (*releaseDisplayObjects)(whalePath& wp) = nullptr;
+  void (*releaseDisplayObjects)(Session& wp) = nullptr;
 };
 
-class whalePath {
+class Session {
  public:
-  GUIstruct* gui = nullptr;   // the shared record, not owned
+  SessionSettings* gui = nullptr;   // the shared record, not owned
   DataSet data;
   TagCalibrationState calibration;
   Playback playback;
@@ -258,27 +258,27 @@ class whalePath {
   ReplacedObjects* replaced = nullptr;
 
   // ---- configuration and start-up ----
-  // track/whalePath.cpp; readConfiguration and setTagOn in
-  // track/whalePathConfig.cpp; makeDisplayObjects in
-  // display/whalePathDisplayObjects.cpp.
+  // session/Session.cpp; readConfiguration and setTagOn in
+  // session/SessionConfig.cpp; makeDisplayObjects in
+  // scene/SceneDisplayObjects.cpp.
   // Full start-up: defaults, the configuration file (asking again on the
   // console while configName cannot be opened; configName is the caller's
   // kStartNameSize buffer and receives the retyped name), the data set and
   // every start-up object. Ends the process with status 1 on "q" at the
   // prompt, no data key, or a data set without enough samples.
-  whalePath(char* configName, GUIstruct* gui);
+  Session(char* configName, SessionSettings* gui);
   // Defaults only: fixes, wtkTimes and fourier are made, ffp is cleared and the
   // shared record's start values are set; no file is read.
-  explicit whalePath(GUIstruct* gui);
+  explicit Session(SessionSettings* gui);
   // The start values the constructor gives: nSamples and the shared record's
   // sample rate and georeference flags, until the configuration or a loader
   // sets them.
   void setStartValues();
   // Frees every object and buffer it owns (see above); the shared record, the
   // numbered sample file and the sound-procedure log are left as they are.
-  ~whalePath();
-  whalePath(const whalePath&) = delete;
-  whalePath& operator=(const whalePath&) = delete;
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   // Opens configName (a kStartNameSize buffer), running the retry prompt on
   // in/err while it cannot be opened; a word beginning with "q" ends the
@@ -310,8 +310,8 @@ class whalePath {
   void makeDisplayObjects();
 
   // ---- cursor, playback and requests ----
-  // track/whalePathCursor.cpp (Update calls through requestOps,
-  // track/RequestOps.cpp); handleSlider in display/whalePathSlider.cpp.
+  // session/SessionCursor.cpp (Update calls through requestOps,
+  // session/RequestOps.cpp); handleSlider in scene/SceneSlider.cpp.
   // Moves the cursor by k samples; returns the new cursor, or -1 when the end
   // was passed (the cursor then wraps to 20).
   int advance(int k);
@@ -339,7 +339,7 @@ class whalePath {
   void Update();
 
   // ---- track files ----
-  // track/whalePathTrackFiles.cpp.
+  // session/SessionTrackFiles.cpp.
   // Reads a frame-track file into trk and derives its angles, rates and
   // ribbon; count receives the sample count. (Track::loadFrameData only reads.)
   void loadFrameData(const char* fileName, Track* trk, int& count);
@@ -351,7 +351,7 @@ class whalePath {
   void loadWtkData(const char* fileName);
 
   // ---- tag frame and orientation ----
-  // track/whalePathReconstruct.cpp.
+  // session/SessionReconstruct.cpp.
   // Calibrates the tag frame on setPoint ... cursor and rebuilds the track.
   void setTagGrav();
   // Turns the tag about the animal's vertical axis by step degrees (only after
@@ -383,13 +383,13 @@ class whalePath {
   void WFrameFromEuler();
 
   // ---- speed-model fitting ----
-  // track/whalePathSpeed.cpp.
+  // session/SessionSpeed.cpp.
   // 15 passes of speed model, dead reckoning, error against the fixes and one
   // climber step.
   void Optimize();
 
   // ---- georeferencing ----
-  // track/whalePathGeoref.cpp.
+  // session/SessionGeoref.cpp.
   // currentFix += step within the fixes; cursor := that fix's sample.
   void moveNextFix(int step);
   void toggleGeoref();
@@ -410,9 +410,9 @@ class whalePath {
   void writeGeorefPoint();
 
   // ---- scene and overlay (defined in the display library; they call OpenGL) ----
-  // display/whalePathDraw.cpp (draw, drawDepthScale, setLighting),
-  // display/whalePathScreenInfo.cpp (drawScreenInfo, plotFFT) and
-  // display/whalePathDisplayObjects.cpp (the display objects).
+  // scene/SceneDraw.cpp (draw, drawDepthScale, setLighting),
+  // scene/SceneScreenInfo.cpp (drawScreenInfo, plotFFT) and
+  // scene/SceneDisplayObjects.cpp (the display objects).
   void draw();
   // Depth scale around the animal's z (m).
   void drawDepthScale(float z);
@@ -422,18 +422,18 @@ class whalePath {
   // Deletes the display library's objects of wp (strip charts, time slider,
   // vessel track, grid, chart) and clears their pointers. makeDisplayObjects
   // and setLighting point releaseDisplayObjects here.
-  static void deleteDisplayObjects(whalePath& wp);
+  static void deleteDisplayObjects(Session& wp);
   // Its parts that the two makers free before making theirs anew: the strip
   // charts and time slider (makeDisplayObjects; the vessel track is kept), the
   // grid and chart (setLighting).
-  static void releaseOverlayWidgets(whalePath& wp);
-  static void releaseBackdrops(whalePath& wp);
+  static void releaseOverlayWidgets(Session& wp);
+  static void releaseBackdrops(Session& wp);
   // Start of a maker: frees the objects of an earlier call with release (one
   // of the two above) and points releaseDisplayObjects at deleteDisplayObjects.
-  void renewDisplayObjects(void (*release)(whalePath& wp));
+  void renewDisplayObjects(void (*release)(Session& wp));
 
   // ---- sound procedures ----
-  // sound/whalePathSound.cpp.
+  // session/SessionSound.cpp.
   // Opens the named procedure log, closing one that is open. Without sound
   // (no spectrogram with sound) it says so once, creates nothing and returns
   // false: the procedure does not start.
@@ -461,8 +461,8 @@ class whalePath {
   bool soundPlaying() const;
 
   // ---- numbered sample file, key points and sections ----
-  // analysis/whalePathSampleFile.cpp (openSampleFile, closeSampleFile,
-  // printTime) and analysis/whalePathSections.cpp (the rest).
+  // session/SessionSampleFile.cpp (openSampleFile, closeSampleFile,
+  // printTime) and session/SessionSections.cpp (the rest).
   void openSampleFile(bool restart);
   void closeSampleFile();
   // One clock-time cell for seconds since tag-on when write is set.
@@ -476,12 +476,12 @@ class whalePath {
   void makeSectionHist();
 
   // ---- dive tables ----
-  // analysis/whalePathDiveTables.cpp.
+  // session/SessionDiveTables.cpp.
   // Creates the dive statistics table.
   void printAllDives(const char* fileName);
 
   // ---- annotation inputs ----
-  // analysis/whalePathAnnotations.cpp.
+  // session/SessionAnnotations.cpp.
   // Reads a marker file for tag 1 (type 1) or tag 2 (type 2).
   void getMarkers(const char* fileName, int type);
   // Reads the bubble ranges; returns how many were loaded (0 when the file is
@@ -490,12 +490,12 @@ class whalePath {
   void loadCategories(const char* fileName);
 
   // ---- per-dive statistics ----
-  // analysis/whalePathDiveStats.cpp.
+  // session/SessionDiveStats.cpp.
   void startDiveStats();
   void doDiveStats(const char* unused);
 
   // ---- further analysis outputs ----
-  // analysis/whalePathAnalysisOutputs.cpp.
+  // session/SessionAnalysisOutputs.cpp.
   void smooth(int k, float* source, float* destination);
   void differentiate(float* series, float rate, float*& result);
   void projectionSphere(double a, double b, double& first, double& second);

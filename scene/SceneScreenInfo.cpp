@@ -8,14 +8,14 @@
 
 #include <cstdio>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Slider.h"
 #include "SoundSpectrogram.h"
 #include "acouSpeed.h"
 #include "simplePlot.h"
 #include "Track.h"
 #include "screenInfoText.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 // Stroke-font text at (x, y) in overlay units, at most maxChars characters.
@@ -31,7 +31,7 @@ void strokeText(float x, float y, const char* text, float scale = 0.015f, int ma
 constexpr int kAheadSamples = 300;  // samples of the fast-depth-change scatter
 }  // namespace
 
-void whalePath::drawScreenInfo() {
+void Session::drawScreenInfo() {
   if (gui->record.sampleRate > 0.0f) playback.cursorTime = static_cast<float>(playback.cursor) / gui->record.sampleRate;
 
   // Depth (m, positive down) at the cursor, read inside the track.
@@ -102,7 +102,7 @@ void whalePath::drawScreenInfo() {
   glEnable(GL_DEPTH_TEST);
 }
 
-void whalePath::plotFFT() {
+void Session::plotFFT() {
   const float r = gui->record.sampleRate;  // samples per s of the transformed series
   // Bar heights, overlay units: 30 per unit of power; bins 2 ... 31 are shown.
   constexpr int kFirstBin = 2, kLastBin = 31;

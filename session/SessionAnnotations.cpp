@@ -16,10 +16,10 @@
 #include <cstring>
 
 #include "AnnotationInput.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "NumberText.h"
 #include "TokenReader.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ int readCountOrRefuse(TokenReader& in, FILE* f, const char* fileName, const char
 
 }  // namespace
 
-void whalePath::getMarkers(const char* fileName, int type) {
+void Session::getMarkers(const char* fileName, int type) {
   playback.currentMarker = 0;
   FILE* f = openAnnotationInput(fileName);
   if (f == nullptr) return;
@@ -108,7 +108,7 @@ void whalePath::getMarkers(const char* fileName, int type) {
   }
 }
 
-int whalePath::loadBubbleRanges(const char* fileName) {
+int Session::loadBubbleRanges(const char* fileName) {
   FILE* f = openAnnotationInput(fileName);
   if (f == nullptr) return 0;
 
@@ -148,7 +148,7 @@ int whalePath::loadBubbleRanges(const char* fileName) {
   return count;
 }
 
-void whalePath::loadCategories(const char* fileName) {
+void Session::loadCategories(const char* fileName) {
   FILE* f = openAnnotationInput(fileName);
   if (f == nullptr) return;
 

@@ -1,15 +1,15 @@
 // The overlay widgets that the start-up makes for the scene. They live in the
 // display library, so the model library (and its tests) never create them.
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Grid.h"
 #include "Map.h"
 #include "ShipTrack.h"
 #include "Slider.h"
 #include "SoundSpectrogram.h"
 #include "simplePlot.h"
-#include "whalePath.h"
+#include "Session.h"
 
-void whalePath::makeDisplayObjects() {
+void Session::makeDisplayObjects() {
   // The program makes them once; widgets of an earlier call are replaced.
   renewDisplayObjects(releaseOverlayWidgets);
   // 30-s strip chart; one value per track sample.
@@ -24,7 +24,7 @@ void whalePath::makeDisplayObjects() {
   if (scene.hasShipTrack && scene.shipTrack == nullptr) scene.shipTrack = new ShipTrack();
 }
 
-void whalePath::releaseOverlayWidgets(whalePath& wp) {
+void Session::releaseOverlayWidgets(Session& wp) {
   delete wp.scene.stripPlot;
   delete wp.scene.soundStripPlot;
   delete wp.scene.timeSlider;
@@ -32,21 +32,21 @@ void whalePath::releaseOverlayWidgets(whalePath& wp) {
   wp.scene.timeSlider = nullptr;
 }
 
-void whalePath::releaseBackdrops(whalePath& wp) {
+void Session::releaseBackdrops(Session& wp) {
   delete wp.scene.grid;
   delete wp.scene.chartMap;
   wp.scene.grid = nullptr;
   wp.scene.chartMap = nullptr;
 }
 
-void whalePath::deleteDisplayObjects(whalePath& wp) {
+void Session::deleteDisplayObjects(Session& wp) {
   releaseOverlayWidgets(wp);
   delete wp.scene.shipTrack;
   wp.scene.shipTrack = nullptr;
   releaseBackdrops(wp);
 }
 
-void whalePath::renewDisplayObjects(void (*release)(whalePath& wp)) {
+void Session::renewDisplayObjects(void (*release)(Session& wp)) {
   release(*this);
   scene.releaseDisplayObjects = deleteDisplayObjects;
 }

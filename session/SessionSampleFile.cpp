@@ -1,4 +1,4 @@
-// Numbered sample files of whalePath: the one open file is the global ffp,
+// Numbered sample files of Session: the one open file is the global ffp,
 // named from the output prefix, a running number and ".txt". Key points,
 // section tables, dive-class tables and georeferenced positions are appended
 // to it; only closeSampleFile ends it with "END".
@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "NumberText.h"
 #include "SafeFile.h"
 #include "timeConvert.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int highestHeldNumber(const std::string& prefixText) {
 
 }  // namespace
 
-void whalePath::openSampleFile(bool restart) {
+void Session::openSampleFile(bool restart) {
   // A run (or a new prefix) starts after the highest number an earlier run
   // left in the folder, so the numbers follow the order of the runs.
   if (restart) {
@@ -111,7 +111,7 @@ void whalePath::openSampleFile(bool restart) {
   }
 }
 
-void whalePath::closeSampleFile() {
+void Session::closeSampleFile() {
   if (ffp == nullptr) return;
   // The end line and the close are checked: a failure is named (again) here.
   std::fprintf(ffp, "END\n");
@@ -120,7 +120,7 @@ void whalePath::closeSampleFile() {
   std::fprintf(stderr, "close FILE\n");
 }
 
-void whalePath::printTime(FILE* file, int seconds, bool write) {
+void Session::printTime(FILE* file, int seconds, bool write) {
   // Clock time of tag-on plus seconds, in whole seconds of the day; hours go
   // on past 24 (a record that runs over midnight shows 25:3:7).
   int h = 0, m = 0, s = 0;

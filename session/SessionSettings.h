@@ -21,7 +21,7 @@ enum {
   MODE_SECTION_HISTOGRAMS = 32   // histograms of the section
 };
 
-// pendingAction: what the next whalePath::Update performs.
+// pendingAction: what the next Session::Update performs.
 enum { ACTION_NONE = 0, ACTION_SET_TIME = 4, ACTION_END_SECTION = 5 };
 
 enum { CONTROLS_SHOWN = 1, CONTROLS_HIDDEN = 2 };
@@ -82,7 +82,7 @@ struct ViewSettings {
   float spectBrightness = 1.0f;
 };
 
-struct GUIstruct {
+struct SessionSettings {
   RecordSettings record;
   TrackSettings track;
   DiveSelection selection;

@@ -1,4 +1,4 @@
-// The three-dimensional scene of one frame: whalePath::draw, the depth scale
+// The three-dimensional scene of one frame: Session::draw, the depth scale
 // and the start-up lighting.
 //
 // The scene is centred on the animal: every world point P is drawn at P - c,
@@ -11,7 +11,7 @@
 
 #include "DXF.h"
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Grid.h"
 #include "Map.h"
 #include "ShipTrack.h"
@@ -19,7 +19,7 @@
 #include "Track.h"
 #include "constants.h"
 #include "sceneRules.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void drawBodyModel(DXF* model) {
 
 // Samples by which tag 2's record is ahead of tag 1's (the integer offset in
 // seconds over the float seconds per sample, truncated).
-static int tag2SampleOffset(const whalePath* wp) {
+static int tag2SampleOffset(const Session* wp) {
   const float sps = wp->gui->record.secPerSample;
   if (!(sps > 0.0f)) return 0;
   return static_cast<int>(static_cast<float>(wp->data.tag2Offset) / sps);
@@ -59,10 +59,10 @@ static int tag2SampleOffset(const whalePath* wp) {
 
 namespace {
 
-// What the blocks of one frame share, set by whalePath::draw.
+// What the blocks of one frame share, set by Session::draw.
 struct SceneFrame {
-  whalePath* wp = nullptr;
-  GUIstruct* g = nullptr;
+  Session* wp = nullptr;
+  SessionSettings* g = nullptr;
   Track* t = nullptr;     // track 1
   int stored = 0;         // samples stored in track 1
   Vec3 c;                 // the scene centre: the animal's position in this frame, m
@@ -76,7 +76,7 @@ struct SceneFrame {
 
 // Grid, shadow and chart, at the position before the playback step.
 void drawBackdrops(const SceneFrame& f) {
-  whalePath& wp = *f.wp;
+  Session& wp = *f.wp;
   const float planeZ = f.g->track.bottomZ - f.c.z;  // grid level relative to the animal, m
   if (f.g->view.showGrid && wp.scene.grid != nullptr) wp.scene.grid->draw(f.c.x, f.c.y, planeZ);
   if (f.g->view.showShadow) f.t->drawShadow(-f.c.x, -f.c.y, planeZ, wp.data.nSamples);
@@ -91,7 +91,7 @@ void drawBackdrops(const SceneFrame& f) {
 // Playback: the centre glides between samples, the cursor moves by the whole
 // part of the accumulated rate. Returns the centre of this frame.
 Vec3 playbackCentre(const SceneFrame& f) {
-  whalePath& wp = *f.wp;
+  Session& wp = *f.wp;
   const PlaybackStep step =
       playbackStep(wp.playback.cursor, wp.playback.playFraction, wp.playback.playRate, wp.data.nSamples, f.stored);
   const Vec3 a = samplePos(f.t, clampSample(wp.playback.cursor, f.stored));
@@ -110,8 +110,8 @@ Vec3 playbackCentre(const SceneFrame& f) {
 // Surface marker straight above the animal, and the vessel with a line from
 // the animal to it.
 void drawSurfaceMarkAndVessel(const SceneFrame& f) {
-  whalePath& wp = *f.wp;
-  const GUIstruct* g = f.g;
+  Session& wp = *f.wp;
+  const SessionSettings* g = f.g;
   const double lonScale = std::cos(f.originN * kPi / 180.0);  // m per degree of longitude / per degree of latitude
   const double hours = g->record.tagOnHours + static_cast<double>(wp.playback.cursor) / (g->record.sampleRate * 60.0 * 60.0);
   glEnable(GL_LIGHTING);
@@ -160,8 +160,8 @@ void drawNorthArrow(float viewScale) {
 // Body model at the animal, and at tag 2's animal while its sample lies in
 // its track.
 void drawBodyModels(const SceneFrame& f) {
-  whalePath& wp = *f.wp;
-  const GUIstruct* g = f.g;
+  Session& wp = *f.wp;
+  const SessionSettings* g = f.g;
   const BodyPose pose = bodyTransform(g->record.animal, g->view.viewScale);
   if (!pose.drawn) return;
   glColor3fv(pose.colour);
@@ -192,8 +192,8 @@ void drawBodyModels(const SceneFrame& f) {
 
 // Markers: a cube and a point at each marked sample of either tag.
 void drawMarkers(const SceneFrame& f) {
-  whalePath& wp = *f.wp;
-  const GUIstruct* g = f.g;
+  Session& wp = *f.wp;
+  const SessionSettings* g = f.g;
   const Vec3& c = f.c;
   glPointSize(7.0f);
   const double cubeEdge = g->view.viewScale < 0.1f ? 40.0 : 5.0;  // m
@@ -231,7 +231,7 @@ void drawMarkers(const SceneFrame& f) {
 // Fixes: an orange sphere at the track's position at each fix time, the
 // current one ringed in red, and a green line up to the fix at the surface.
 void drawFixMarks(const SceneFrame& f) {
-  whalePath& wp = *f.wp;
+  Session& wp = *f.wp;
   const Fixes* fixes = wp.georef.fixes;
   const Track* t = f.t;
   const Vec3& c = f.c;
@@ -272,8 +272,8 @@ void drawFixMarks(const SceneFrame& f) {
 // The track in the form that the data state and the zoom call for (and tag
 // 2's ribbon beside tag 1's); in the world frame moved by -c.
 void drawTrackRibbon(const SceneFrame& f) {
-  whalePath& wp = *f.wp;
-  const GUIstruct* g = f.g;
+  Session& wp = *f.wp;
+  const SessionSettings* g = f.g;
   Track* t = f.t;
   switch (ribbonVariant(g->track.dataState, g->view.viewScale, g->view.narrowTrack)) {
     case RIBBON_FAR_LINE:
@@ -306,7 +306,7 @@ void drawTrackRibbon(const SceneFrame& f) {
 // The section from the set-point to the cursor (when shown) and cubes at the
 // set-point (red) and the section's deepest sample (dark blue).
 void drawSectionMarks(const SceneFrame& f) {
-  whalePath& wp = *f.wp;
+  Session& wp = *f.wp;
   if (wp.section.sectionShown) {
     glColor3f(0.8f, 0.8f, 0.8f);
     f.t->showRange(wp.section.setPoint, wp.playback.cursor);
@@ -326,7 +326,7 @@ void drawSectionMarks(const SceneFrame& f) {
 // Bubble ranges: a dashed stroke and a translucent red curtain, 1.5 m tall,
 // standing on the track over each range.
 void drawBubbleRanges(const SceneFrame& f) {
-  const whalePath& wp = *f.wp;
+  const Session& wp = *f.wp;
   const Track* t = f.t;
   glDisable(GL_LIGHTING);
   glEnable(GL_LINE_STIPPLE);
@@ -356,7 +356,7 @@ void drawBubbleRanges(const SceneFrame& f) {
 
 }  // namespace
 
-void whalePath::draw() {
+void Session::draw() {
   if (gui == nullptr || data.track == nullptr || data.track->x == nullptr || data.track->sampleCount < 1)
     return;
   SceneFrame f;
@@ -433,7 +433,7 @@ void whalePath::draw() {
   glDisable(GL_LIGHTING);
 }
 
-void whalePath::drawDepthScale(float z) {
+void Session::drawDepthScale(float z) {
   const float d = -z;  // depth of the animal, m
   // A 200-m line straight up from the animal.
   glColor3f(0.0f, 1.0f, 0.0f);
@@ -464,7 +464,7 @@ void whalePath::drawDepthScale(float z) {
   glEnd();
 }
 
-void whalePath::setLighting() {
+void Session::setLighting() {
   glShadeModel(GL_FLAT);
   const GLfloat specular[4] = {0.2f, 0.2f, 0.2f, 1.0f};
   const GLfloat diffuse[4] = {0.5f, 0.5f, 0.5f, 1.0f};

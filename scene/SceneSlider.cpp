@@ -1,7 +1,7 @@
-// Time-slider input of whalePath. It lives with the slider in the display
+// Time-slider input of Session. It lives with the slider in the display
 // library (the model library never makes a slider).
 #include "Slider.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 // Overlay space, units across and up the window.
@@ -11,7 +11,7 @@ constexpr float kOverlayHeight = 120.0f;
 constexpr int kCursorMargin = 20;
 }  // namespace
 
-void whalePath::handleSlider(float fx, float fy, int type) {
+void Session::handleSlider(float fx, float fy, int type) {
   if (scene.timeSlider == nullptr) return;
   const float px = kOverlayWidth * fx;
   const float py = kOverlayHeight * fy;

@@ -5,16 +5,16 @@
 #include <cstdio>
 
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Track.h"
 #include "hillClimb.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 constexpr int kFitPasses = 15;
 }
 
-void whalePath::Optimize() {
+void Session::Optimize() {
   if (data.track == nullptr || gui == nullptr) return;
   if (data.track->sensors.accelUnit == nullptr || data.track->sensors.eastRef == nullptr || data.track->sensors.northRef == nullptr) {
     fputs("NO RAW SENSOR DATA\n", stderr);

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Matrix.h"
 #include "NumberText.h"
 #include "Track.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace {
 // speedModelActive, so that the next defineTrack integrates with it:
 // manatees and dolphins by their dynamic acceleration, every other kind
 // (humpback, blue, pilot, beaked whales) by the fluking signal.
-void runSpeedModel(whalePath& wp) {
+void runSpeedModel(Session& wp) {
   if (wp.gui->record.animal == ANIMAL_MANATEE || wp.gui->record.animal == ANIMAL_DOLPHIN) {
     wp.data.track->makeSpeedManatee(wp.data.nSamples, wp.speedModel.speedModelParams);
   } else {
@@ -28,7 +28,7 @@ void runSpeedModel(whalePath& wp) {
 
 // True when track 1 has the raw references and a calibrated tag frame;
 // otherwise says why on standard error.
-bool rebuildPossible(const whalePath& wp) {
+bool rebuildPossible(const Session& wp) {
   if (wp.data.track == nullptr || wp.data.track->sensors.accelUnit == nullptr || wp.data.track->sensors.eastRef == nullptr ||
       wp.data.track->sensors.northRef == nullptr) {
     std::fprintf(stderr, "NO RAW SENSOR DATA\n");
@@ -65,7 +65,7 @@ void printAzimuth(Track& t, const char* how) {
 // stretch), with a line when the stretch is not level; `tag_azimuth` of the
 // configuration wins at the first calibration. Otherwise the azimuth stays
 // as it was (0 after the load, or where the user turned it).
-void azimuthAtCalibration(whalePath& wp) {
+void azimuthAtCalibration(Session& wp) {
   Track& t = *wp.data.track;
   const bool first = wp.calibration.tagCalibrations == 0;
   if (t.sensors.animalFrameRecord) {
@@ -104,7 +104,7 @@ double reducedDegrees(double deg) {
   return r;
 }
 
-void whalePath::setTagGrav() {
+void Session::setTagGrav() {
   if (data.track == nullptr) {
     std::fprintf(stderr, "NO RAW SENSOR DATA\n");
     return;
@@ -117,7 +117,7 @@ void whalePath::setTagGrav() {
   gui->track.dataState = DATA_CALIBRATED;
 }
 
-bool whalePath::typeTagAzimuth(const char* text) {
+bool Session::typeTagAzimuth(const char* text) {
   const char* given = text != nullptr ? text : "";
   if (data.track == nullptr || gui->track.dataState != DATA_CALIBRATED || !rebuildPossible(*this)) {
     // One literal, so that the guide's console table finds the line in the sources.
@@ -144,13 +144,13 @@ bool whalePath::typeTagAzimuth(const char* text) {
   return true;
 }
 
-void whalePath::reportTagAzimuth(const char* how) {
+void Session::reportTagAzimuth(const char* how) {
   if (data.track == nullptr || !data.track->frame.frameCalibrated) return;
   if (data.track->frame.tagAzimuth == data.track->frame.tagAzimuthReported) return;
   printAzimuth(*data.track, how);
 }
 
-void whalePath::tagAzimuthText(char* buf, int size) const {
+void Session::tagAzimuthText(char* buf, int size) const {
   if (buf == nullptr || size <= 0) return;
   if (data.track == nullptr || !data.track->frame.frameCalibrated) {
     std::snprintf(buf, static_cast<size_t>(size), "not calibrated");
@@ -159,13 +159,13 @@ void whalePath::tagAzimuthText(char* buf, int size) const {
   }
 }
 
-void whalePath::rotateTag(float step) {
+void Session::rotateTag(float step) {
   if (gui->track.dataState != DATA_CALIBRATED || data.track == nullptr) return;
   data.track->frame.tagAzimuth += step;  // degrees about the animal's vertical axis
   data.track->anteriorRot();       // the track itself waits for a rebuild
 }
 
-void whalePath::setTagAzim() {
+void Session::setTagAzim() {
   if (!rebuildPossible(*this)) return;
   const int s = gui->track.azimuthFromCursor ? playback.cursor : 0;
   // Axes and fluking signal with the current speed, then the speed model on
@@ -176,13 +176,13 @@ void whalePath::setTagAzim() {
   data.track->makeTrackBox(s, data.nSamples);
 }
 
-void whalePath::makeTrack() {
+void Session::makeTrack() {
   if (data.track == nullptr) return;
   data.track->makeTrackAngles(data.nSamples);
   data.track->makeTrackBox(0, data.nSamples);
 }
 
-void whalePath::WFrameFromEuler() {
+void Session::WFrameFromEuler() {
   std::fprintf(stderr, "MAKE TRACK EULER\n");
   if (data.track == nullptr) return;
   Track& t = *data.track;

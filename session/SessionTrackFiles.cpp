@@ -2,7 +2,7 @@
 // the angles, rates and ribbon derived from it, saving track 1 with its
 // reload configuration, and reading a wtk track scene file.
 //
-// whalePath::loadFrameData / writeFrameTrack share their names with the Track
+// Session::loadFrameData / writeFrameTrack share their names with the Track
 // operations they call: the Track ones only read or write the .vec file, these
 // add the derived quantities, the tag-on time and the reload configuration.
 #include <charconv>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "InputFile.h"
 #include "Matrix.h"
 #include "SafeFile.h"
@@ -23,7 +23,7 @@
 #include "Track.h"
 #include "constants.h"
 #include "timeConvert.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ constexpr double kMaxWtkAngle = 1.0e6;
 
 }  // namespace
 
-void whalePath::loadFrameData(const char* fileName, Track* trk, int& count) {
+void Session::loadFrameData(const char* fileName, Track* trk, int& count) {
   std::fprintf(stderr, "Load %s\n", shownText(fileName).c_str());
   gui->track.dataState = DATA_TRACK;
   trk->loadFrameData(fileName, count);
@@ -144,7 +144,7 @@ void whalePath::loadFrameData(const char* fileName, Track* trk, int& count) {
   setTagOn(data.tagOnH, data.tagOnM, data.tagOnS);
 }
 
-void whalePath::writeFrameTrack() {
+void Session::writeFrameTrack() {
   if (data.track != nullptr && data.track->sensors.accelUnit != nullptr && !data.track->frame.frameCalibrated) {
     // A raw record before its first calibration has no axes yet: its track
     // would replace a good saved one with one that cannot be loaded. Nothing
@@ -351,7 +351,7 @@ void normaliseHeadings(float* heading, int n) {
 
 }  // namespace
 
-void whalePath::loadWtkData(const char* fileName) {
+void Session::loadWtkData(const char* fileName) {
   gui->track.dataState = DATA_TRACK;
   gui->contents.hasFrameData = 0;
   timeConvert::convertToUnix();

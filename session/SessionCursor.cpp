@@ -1,4 +1,4 @@
-// The cursor of whalePath (the current sample of track 1), playback rate,
+// The cursor of Session (the current sample of track 1), playback rate,
 // section start, marker and dive tabbing, and the request dispatcher Update,
 // which carries out what the control panel and the overlay buttons asked for
 // through the shared record.
@@ -7,10 +7,10 @@
 // input (handleSlider) lives with the slider in the display library.
 #include <cstdio>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "RequestOps.h"
 #include "Track.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr int kSpectrogramLead = 13;
 
 }  // namespace
 
-int whalePath::advance(int k) {
+int Session::advance(int k) {
   std::fprintf(stderr, "Track Center %d\n", playback.cursor);
   playback.cursor += k;
   if (playback.cursor > data.nSamples - kCursorMargin) {
@@ -51,7 +51,7 @@ int whalePath::advance(int k) {
   return playback.cursor;
 }
 
-void whalePath::clipEnd() {
+void Session::clipEnd() {
   // The cursor goes 100 samples back from the new end; it must stay at or
   // beyond the first sample stepping can reach.
   if (playback.cursor - kClipBack < kCursorMargin) {
@@ -63,13 +63,13 @@ void whalePath::clipEnd() {
   playback.cursor = data.nSamples - kClipBack;
 }
 
-void whalePath::changePlayRate(float factor) {
+void Session::changePlayRate(float factor) {
   playback.playRate *= factor;
   if (playback.playRate > kMaxPlayRate) playback.playRate = kMaxPlayRate;
   if (playback.playRate < kMinPlayRate) playback.playRate = kMinPlayRate;
 }
 
-void whalePath::setTime() {
+void Session::setTime() {
   section.setPoint = playback.cursor;
   std::fprintf(stderr, "setPoint \n");
   if (gui->requests.interactionMode == MODE_DIVE_CLASSES) {
@@ -80,7 +80,7 @@ void whalePath::setTime() {
   if (gui->requests.interactionMode != MODE_KEY_POINTS) section.sectionShown = true;
 }
 
-void whalePath::tabset(bool flag) {
+void Session::tabset(bool flag) {
   // selectedClass is a position of the dive list, or a category index after
   // a category button; either way it must name an entry of the flag array.
   if (gui->selection.selectedClass >= 0 && gui->selection.selectedClass < kMaxDives)
@@ -88,7 +88,7 @@ void whalePath::tabset(bool flag) {
   playback.cursor = requestOps.nextSortedDive(*this, 1);
 }
 
-void whalePath::tabbing(int k) {
+void Session::tabbing(int k) {
   if (gui->requests.interactionMode == MODE_DIVE_CLASSES) playback.cursor = requestOps.nextSortedDive(*this, k);
 
   // Markers take precedence over the dive list.
@@ -111,21 +111,21 @@ void whalePath::tabbing(int k) {
   }
 }
 
-void whalePath::volume(float step) {
+void Session::volume(float step) {
   if (sound.spectrogram != nullptr) requestOps.changeVolume(*this, step);
   std::fprintf(stderr, "CHNG %g\n", static_cast<double>(step));
 }
 
-float whalePath::getTimeInSec() {
+float Session::getTimeInSec() {
   return playback.cursorTime;
 }
 
 // The scene-file export bound to the menu entry "Print WTK" and to keys has
 // no effect.
-void whalePath::PrintWTK(int, const char*) {}
-void whalePath::PrintWTKsection(float) {}
+void Session::PrintWTK(int, const char*) {}
+void Session::PrintWTKsection(float) {}
 
-void whalePath::Update() {
+void Session::Update() {
   gui->requests.updateRequested = false;
   // The mode this request was made in (a refused track save changes it).
   const int mode = gui->requests.interactionMode;

@@ -1,4 +1,4 @@
-// Further analysis operations of whalePath on track 1: series helpers
+// Further analysis operations of Session on track 1: series helpers
 // (smoothing, differentiation, coordinate helpers), turning and side-roll
 // statistics of sections and dives, a heading histogram, spatial statistics
 // around the markers, a georeferenced attitude table, one feature line per
@@ -18,26 +18,26 @@
 
 #include "Fixes.h"
 #include "Fourier.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Histo.h"
 #include "SafeFile.h"
 #include "Track.h"
 #include "acouSpeed.h"
 #include "diveClasses.h"
 #include "median.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
 // Samples of track 1 that may be read.
-int usableSamples(const whalePath& wp) {
+int usableSamples(const Session& wp) {
   if (wp.data.track == nullptr) return 0;
   return std::max(0, std::min(wp.data.nSamples, wp.data.track->sampleCount));
 }
 
 }  // namespace
 
-void whalePath::smooth(int k, float* source, float* destination) {
+void Session::smooth(int k, float* source, float* destination) {
   if (k <= 0 || source == nullptr || destination == nullptr) return;
   const int count = data.wtkRecordCount / k;
   for (int i = 0; i < count; ++i) {
@@ -53,7 +53,7 @@ void whalePath::smooth(int k, float* source, float* destination) {
   }
 }
 
-void whalePath::differentiate(float* series, float rate, float*& result) {
+void Session::differentiate(float* series, float rate, float*& result) {
   const int n = std::max(0, data.nSamples);
   result = new float[n]();  // ends stay 0; the caller owns the array
   if (series == nullptr) return;
@@ -63,21 +63,21 @@ void whalePath::differentiate(float* series, float rate, float*& result) {
   }
 }
 
-void whalePath::projectionSphere(double a, double b, double& first, double& second) {
+void Session::projectionSphere(double a, double b, double& first, double& second) {
   // a longitude, b latitude, degrees; metres north and east on a 6378-km sphere.
   const double pi = 3.141592653589793;
   first = b * pi / 180.0 * 6378.0 * 1000.0;
   second = std::cos(b * pi / 180.0) * a * pi / 180.0 * 6378.0 * 1000.0;
 }
 
-void whalePath::LLtoXY(double a, double b, double& first, double& second) {
+void Session::LLtoXY(double a, double b, double& first, double& second) {
   // Units of 1/60000 degree of latitude around 42 N, 71 W.
   const double c = std::cos(b * 3.14159 / 180.0);
   first = (a + 71.0) * c * 60000.0;
   second = (b - 42.0) * 60000.0;
 }
 
-void whalePath::doTurnStats() {
+void Session::doTurnStats() {
   const int n = usableSamples(*this);
   if (n < 2) return;
   Track* t = data.track;
@@ -108,7 +108,7 @@ void whalePath::doTurnStats() {
   std::cerr << "TOTAL TURNING " << total << "\n";
 }
 
-void whalePath::saveSideRollStats() {
+void Session::saveSideRollStats() {
   if (!section.sideRollPending) {
     std::fputc(7, stderr);  // bell: this section was already saved
     return;
@@ -144,7 +144,7 @@ void whalePath::saveSideRollStats() {
   section.sideRollPending = false;
 }
 
-void whalePath::doAllTurnStats() {
+void Session::doAllTurnStats() {
   int hist[60] = {};  // turning episodes by whole seconds of duration
   SafeFile out("turnHist.txt");
   FILE* f = out.stream();
@@ -203,7 +203,7 @@ void whalePath::doAllTurnStats() {
   out.commit();
 }
 
-void whalePath::allSideRollStats() {
+void Session::allSideRollStats() {
   SafeFile allOut("SR_ALL.txt");
   SafeFile histOut("SR_Hist.txt");
   SafeFile headOut("SR_Heading.txt");
@@ -278,7 +278,7 @@ void whalePath::allSideRollStats() {
   headOut.commit();
 }
 
-void whalePath::headingBins() {
+void Session::headingBins() {
   int bins[36] = {};  // bin b: headings 10b - 5 ... 10b + 5 degrees
   const int n = usableSamples(*this);
   for (int k = 0; k < n - 50; k += 20) {
@@ -293,7 +293,7 @@ void whalePath::headingBins() {
   out.commit();
 }
 
-void whalePath::spatialStats() {
+void Session::spatialStats() {
   // Half-window of 150 s in samples, divided in the single precision of the
   // stored interval (0.2 s gives 750 samples); a rate that gives no window
   // reads none.
@@ -318,7 +318,7 @@ void whalePath::spatialStats() {
   out.commit();
 }
 
-void whalePath::saveNorthAccel() {
+void Session::saveNorthAccel() {
   const int n = usableSamples(*this);
   if (ffp == nullptr || n == 0 || data.track->northAccel == nullptr) return;
   const int end = std::min(playback.cursor + 100, n - 1);
@@ -326,7 +326,7 @@ void whalePath::saveNorthAccel() {
   std::fprintf(ffp, "\n");
 }
 
-void whalePath::saveFeature() {
+void Session::saveFeature() {
   const int n = usableSamples(*this);
   if (ffp == nullptr || playback.cursor < 0 || playback.cursor >= n) return;
   Track* t = data.track;
@@ -375,7 +375,7 @@ void whalePath::saveFeature() {
   std::fprintf(ffp, "\t%.*s \n", kCategoryNameSize - 1, name);
 }
 
-void whalePath::printGeoPRH(float step) {
+void Session::printGeoPRH(float step) {
   SafeFile out("geoTimePRH.txt");
   FILE* f = out.stream();
   std::fprintf(f, "time \tEast \tNorth \tDep  \tPitch \tRoll\tHead \n");
@@ -396,7 +396,7 @@ void whalePath::printGeoPRH(float step) {
   out.commit();
 }
 
-void whalePath::make2Dhist() {
+void Session::make2Dhist() {
   // Run lengths 5 ... 100 samples by 5, depth levels 0 ... 30 m by 1 m.
   Histo table(5.0f, 100.0f, 5.0f, 0.0f, 30.0f, 1.0f);
   const int n = usableSamples(*this);

@@ -1,7 +1,7 @@
-// whalePath start-up: defaults, opening the configuration, loading the data
+// Session start-up: defaults, opening the configuration, loading the data
 // set and making the objects of a run. The configuration words themselves are
-// read in whalePathConfig.cpp.
-#include "whalePath.h"
+// read in SessionConfig.cpp.
+#include "Session.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include "DiveStats.h"
 #include "Fixes.h"
 #include "Fourier.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "Histo.h"
 #include "InputFile.h"
 #include "NumberText.h"
@@ -86,7 +86,7 @@ void setSpeedModelParams(int animal, float params[3]) {
 
 }  // namespace
 
-whalePath::whalePath(GUIstruct* g) : gui(g) {
+Session::Session(SessionSettings* g) : gui(g) {
   data.vecFileCount = 0;
   annotations.categoriesLoaded = false;
   georef.fixes = new Fixes(&gui->record);
@@ -96,7 +96,7 @@ whalePath::whalePath(GUIstruct* g) : gui(g) {
   setStartValues();
 }
 
-void whalePath::setStartValues() {
+void Session::setStartValues() {
   data.nSamples = 500000;
   // The shared record's start values that belong to the central object.
   gui->record.sampleRate = 2.0f;  // Hz
@@ -104,7 +104,7 @@ void whalePath::setStartValues() {
   gui->track.georefShiftPending = true;
 }
 
-whalePath::~whalePath() {
+Session::~Session() {
   if (scene.releaseDisplayObjects != nullptr) scene.releaseDisplayObjects(*this);
   if (data.track2 != data.track) delete data.track2;
   delete data.track;
@@ -125,13 +125,13 @@ whalePath::~whalePath() {
   for (int* a : ints) delete[] a;
 }
 
-whalePath::ReplacedObjects::~ReplacedObjects() {
+Session::ReplacedObjects::~ReplacedObjects() {
   delete spectrogram;
   delete averager;
   delete next;
 }
 
-whalePath::whalePath(char* configName, GUIstruct* g) : whalePath(g) {
+Session::Session(char* configName, SessionSettings* g) : Session(g) {
   FILE* cfg = openConfiguration(configName);
   ConfigResult config = readConfiguration(cfg, configName);
   std::fclose(cfg);
@@ -173,7 +173,7 @@ FILE* openConfigOrArchive(const char* name, const char** reason, FILE* err) {
 
 }  // namespace
 
-FILE* whalePath::openConfiguration(char* configName, FILE* in, FILE* err) {
+FILE* Session::openConfiguration(char* configName, FILE* in, FILE* err) {
   // The name shown in "Cannot open": the last name tried, also one that was
   // too long to try.
   char tried[256] = {};
@@ -208,11 +208,11 @@ FILE* whalePath::openConfiguration(char* configName, FILE* in, FILE* err) {
   return cfg;
 }
 
-void whalePath::loadDataSet(const ConfigResult& config) {
+void Session::loadDataSet(const ConfigResult& config) {
   if (!tryLoadDataSet(config)) std::exit(1);
 }
 
-void whalePath::applyRecordFrame(int recordFrame) {
+void Session::applyRecordFrame(int recordFrame) {
   if (recordFrame == RECORD_FRAME_UNSET) return;
   // Only a raw record has sensor axes to take as the animal's.
   if (data.track == nullptr || data.track->sensors.accelUnit == nullptr) {
@@ -222,7 +222,7 @@ void whalePath::applyRecordFrame(int recordFrame) {
   data.track->sensors.animalFrameRecord = recordFrame == RECORD_FRAME_ANIMAL;
 }
 
-bool whalePath::tryLoadDataSet(const ConfigResult& config) {
+bool Session::tryLoadDataSet(const ConfigResult& config) {
   std::fprintf(stderr, "NAME LOAD %s\n", shownText(gui->requests.trackName).c_str());
   if (config.loaderChoice == LOADER_NONE) {
     std::fprintf(stderr, "NO DATA SET IN CONFIGURATION\n");
@@ -312,7 +312,7 @@ bool whalePath::tryLoadDataSet(const ConfigResult& config) {
   return true;
 }
 
-void whalePath::useArchiveStatements(const ConfigResult& config) {
+void Session::useArchiveStatements(const ConfigResult& config) {
   // The tag-on an archive gave is the run's, as if tagon_hms had said it (a
   // reload configuration writes it).
   if (data.track->archive.archiveTagOn >= 0) {
@@ -327,7 +327,7 @@ void whalePath::useArchiveStatements(const ConfigResult& config) {
                  data.track->archive.archiveFixSource.c_str());
 }
 
-void whalePath::buildStartupObjects(const ConfigResult& config) {
+void Session::buildStartupObjects(const ConfigResult& config) {
   // Undo buffers of the georeferencing (the wtk reader makes its own).
   if (config.loaderChoice != LOADER_WTK) allocTrackMem(data.nSamples);
 

@@ -1,4 +1,4 @@
-// The configuration reader of whalePath: whitespace-separated words up to
+// The configuration reader of Session: whitespace-separated words up to
 // `end` (or the end of the file), each key followed by its values.
 //
 // Every word is compared with every key in the order of the key table below,
@@ -23,7 +23,7 @@
 
 #include "ConfigWords.h"
 #include "Fixes.h"
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "InputFile.h"
 #include "NumberText.h"
 #include "QuantityRanges.h"
@@ -31,7 +31,7 @@
 #include "SoundSpectrogram.h"
 #include "combineSamples.h"
 #include "timeConvert.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ bool is(const char* word, const char* key) {
 
 // A new sound view for the key `spectrogram`. A later `spectrogram` key makes
 // another one and leaves this one alive (nothing of a run is freed).
-Spectrogram* newSpectrogram(const char* prefix, GUIstruct* gui, int fileNumber) {
+Spectrogram* newSpectrogram(const char* prefix, SessionSettings* gui, int fileNumber) {
   return new Spectrogram(prefix, kSpectrogramSpan, kSpectrogramDivisor, &gui->sound, &gui->record,
                          fileNumber);
 }
@@ -187,11 +187,11 @@ combineSamples* newAverager(const char* fileName, int smoothFactor) {
   return new combineSamples(fileName, static_cast<float>(smoothFactor));
 }
 
-// Lists an object that a later key replaces (see whalePath::replaced).
-void keepReplaced(whalePath::ReplacedObjects*& list, Spectrogram* spectrogram,
+// Lists an object that a later key replaces (see Session::replaced).
+void keepReplaced(Session::ReplacedObjects*& list, Spectrogram* spectrogram,
                   combineSamples* averager) {
   if (spectrogram == nullptr && averager == nullptr) return;
-  auto* node = new whalePath::ReplacedObjects;
+  auto* node = new Session::ReplacedObjects;
   node->spectrogram = spectrogram;
   node->averager = averager;
   node->next = list;
@@ -206,8 +206,8 @@ void keepReplaced(whalePath::ReplacedObjects*& list, Spectrogram* spectrogram,
 
 // What a key's reader works on.
 struct KeyStep {
-  whalePath& wp;
-  GUIstruct* gui;
+  Session& wp;
+  SessionSettings* gui;
   ConfigReader& in;
   ConfigResult& result;
   const char* key;         // the key matched
@@ -581,12 +581,12 @@ void reportUnknownWord(FILE* err, const char* word) {
 
 }  // namespace
 
-void whalePath::setTagOn(int h, int m, int s) {
+void Session::setTagOn(int h, int m, int s) {
   gui->record.tagOnHours = static_cast<float>(h + m / 60.0 + s / 3600.0);
   gui->record.tagOnSec = static_cast<float>(timeConvert::secondsOf(h, m, s));
 }
 
-ConfigResult whalePath::readConfiguration(FILE* cfg, const char* configName, FILE* err) {
+ConfigResult Session::readConfiguration(FILE* cfg, const char* configName, FILE* err) {
   ConfigResult result;
   ConfigReader in(cfg, err);
   char word[kConfigWordSize] = {};

@@ -15,13 +15,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "GUIstruct.h"
+#include "SessionSettings.h"
 #include "SafeFile.h"
 #include "SoundSpectrogram.h"
 #include "Track.h"
 #include "acouSpeed.h"
 #include "constants.h"
-#include "whalePath.h"
+#include "Session.h"
 
 namespace {
 
@@ -43,21 +43,21 @@ constexpr int kMaxStepRefreshes = 1000;
 const char* const kSpeedFromSoundFile = "SpdFromSnd.txt";
 
 // True when the sample index lies in track 1 (its arrays and nSamples).
-bool inTrack(const whalePath& wp, int i) {
+bool inTrack(const Session& wp, int i) {
   return wp.data.track != nullptr && wp.data.track->z != nullptr && i >= 0 && i < wp.data.nSamples &&
          i < wp.data.track->sampleCount;
 }
 
 // True when the data set has a spectrogram with sound and track 1 a speed
 // record with a time step.
-bool hasSoundSpeed(const whalePath& wp) {
+bool hasSoundSpeed(const Session& wp) {
   const Spectrogram* s = wp.sound.spectrogram;
   return s != nullptr && wp.gui->sound.hasSound && s->soundRate > 0 && s->timeStep > 0.0f &&
          wp.data.track != nullptr && wp.data.track->acou != nullptr && wp.data.track->acou->timeStep > 0.0f;
 }
 
 // hasSoundSpeed; when there is none, says so on standard error.
-bool soundReady(const whalePath& wp) {
+bool soundReady(const Session& wp) {
   if (hasSoundSpeed(wp)) return true;
   std::fputs("NO SOUND : the flow-noise procedures need a spectrogram with sound\n", stderr);
   return false;
@@ -65,7 +65,7 @@ bool soundReady(const whalePath& wp) {
 
 }  // namespace
 
-bool whalePath::openCalibFile(const char* name) {
+bool Session::openCalibFile(const char* name) {
   closeCalibFile();  // at most one log is open
   // Without sound the procedure has nothing to log: no empty log is left.
   if (!soundReady(*this)) return false;
@@ -74,12 +74,12 @@ bool whalePath::openCalibFile(const char* name) {
   return true;
 }
 
-void whalePath::closeCalibFile() {
+void Session::closeCalibFile() {
   if (spf != nullptr) std::fclose(spf);
   spf = nullptr;
 }
 
-int whalePath::calcSpeedSound() {
+int Session::calcSpeedSound() {
   if (!inTrack(*this, playback.cursor) || data.track->pitch == nullptr || data.track->vertSpeed == nullptr) return 0;
   const float p = std::fabs(data.track->pitch[playback.cursor]);  // degrees
   if (!(p > kCalibMinPitch)) return 0;
@@ -124,7 +124,7 @@ int whalePath::calcSpeedSound() {
   return 0;
 }
 
-int whalePath::getLunge() {
+int Session::getLunge() {
   if (!inTrack(*this, playback.cursor)) return 0;
   if (!(std::fabs(data.track->z[playback.cursor]) > kLungeMinDepth)) return 0;
   if (!soundReady(*this)) return 0;
@@ -167,11 +167,11 @@ int whalePath::getLunge() {
   return 1;
 }
 
-bool whalePath::soundProceduresReady() {
+bool Session::soundProceduresReady() {
   return soundReady(*this);
 }
 
-bool whalePath::updateTrackSpeed() {
+bool Session::updateTrackSpeed() {
   if (inTrack(*this, playback.cursor) && std::fabs(data.track->z[playback.cursor]) > kTrackSpeedDepth) {
     if (!soundReady(*this)) return false;
     // The step's samples and its sound start together: near the track's end
@@ -199,7 +199,7 @@ bool whalePath::updateTrackSpeed() {
   return playback.cursor <= data.nSamples - kTrackSpeedTail;
 }
 
-void whalePath::saveSpdFromSound() {
+void Session::saveSpdFromSound() {
   // A pass refused for want of sound computed nothing: an earlier speed file
   // stays as it is.
   if (!hasSoundSpeed(*this)) {
@@ -221,16 +221,16 @@ void whalePath::saveSpdFromSound() {
   out.commit();
 }
 
-void whalePath::applySpeedFromSound() {
+void Session::applySpeedFromSound() {
   std::fputs("Apply Speed from Sound \n", stderr);
   if (data.track != nullptr) data.track->setAccoSpeed(section.setPoint, playback.cursor);
 }
 
-bool whalePath::soundPlaying() const {
+bool Session::soundPlaying() const {
   return sound.spectrogram != nullptr && sound.spectrogram->playing();
 }
 
-void whalePath::updateSpect() {
+void Session::updateSpect() {
   if (!gui->sound.showSpectrogram) return;
   if (!soundReady(*this)) return;
   sound.spectrogram->updateAll(playback.cursorTime);
