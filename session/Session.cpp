@@ -26,9 +26,6 @@
 #include "diveClasses.h"
 #include "hillClimb.h"
 
-FILE* ffp = nullptr;
-FILE* spf = nullptr;
-
 namespace {
 
 // The smallest data set the start-up accepts: the cursor and set-point start
@@ -92,7 +89,6 @@ Session::Session(SessionSettings* g) : gui(g) {
   georef.fixes = new Fixes(&gui->record);
   data.wtkTimes = new double[kWtkMaxRecords]();
   sound.fourier = new CFourier(kSpectrumSize);
-  ffp = nullptr;  // no numbered sample file is open
   setStartValues();
 }
 
@@ -105,6 +101,8 @@ void Session::setStartValues() {
 }
 
 Session::~Session() {
+  if (outputs.sampleFile != nullptr) std::fclose(outputs.sampleFile);
+  if (sound.procedureLog != nullptr) std::fclose(sound.procedureLog);
   if (scene.releaseDisplayObjects != nullptr) scene.releaseDisplayObjects(*this);
   if (data.track2 != data.track) delete data.track2;
   delete data.track;

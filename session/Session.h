@@ -37,12 +37,6 @@ class hillClimb;
 class simplePlot;
 struct SessionSettings;
 
-// The one open numbered sample file (null when none is open). Only
-// Session::closeSampleFile ends it with "END\n" and closes it.
-extern FILE* ffp;
-// The one open sound-procedure log ("speedCal.txt" or "Lunges.txt"), or null.
-extern FILE* spf;
-
 // Which loader the configuration chose (the last data key wins).
 enum { LOADER_NONE = 0, LOADER_WTK = 1, LOADER_FRAME = 2, LOADER_RAW = 3, LOADER_ACOU = 5 };
 
@@ -195,12 +189,17 @@ struct DiveTables {
 
 // The numbered sample files and the speed-calibration log's bins.
 struct SampleFiles {
+  // The open numbered sample file (null when none is open). Only
+  // Session::closeSampleFile ends it with "END\n" and closes it.
+  FILE* sampleFile = nullptr;
   int sampleFileNumber = 1;   // number of the next numbered sample file
   int calibBinCount[kCalibBinCount] = {};  // speed-calibration lines logged per speed bin
 };
 
 // The sound view, the overlay spectrum and the lunge search's last find.
 struct SoundView {
+  // The open sound-procedure log ("speedCal.txt" or "Lunges.txt"), or null.
+  FILE* procedureLog = nullptr;
   Spectrogram* spectrogram = nullptr;  // sound view (key spectrogram)
   CFourier* fourier = nullptr;         // 64-point transform of the overlay spectrum
   float spectrum[kSpectrumSize] = {};  // values of the overlay spectrum
@@ -267,15 +266,16 @@ class Session {
   // every start-up object. Ends the process with status 1 on "q" at the
   // prompt, no data key, or a data set without enough samples.
   Session(char* configName, SessionSettings* gui);
-  // Defaults only: fixes, wtkTimes and fourier are made, ffp is cleared and the
+  // Defaults only: fixes, wtkTimes and fourier are made, no sample file is open and the
   // shared record's start values are set; no file is read.
   explicit Session(SessionSettings* gui);
   // The start values the constructor gives: nSamples and the shared record's
   // sample rate and georeference flags, until the configuration or a loader
   // sets them.
   void setStartValues();
-  // Frees every object and buffer it owns (see above); the shared record, the
-  // numbered sample file and the sound-procedure log are left as they are.
+  // Frees every object and buffer it owns (see above); the shared record is
+  // left as it is. An open numbered sample file or sound-procedure log is
+  // closed as the end of the process would close it (no "END" is written).
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

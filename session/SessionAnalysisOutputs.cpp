@@ -6,7 +6,7 @@
 //
 // Units and frames: x east, y north, z = -depth, metres; heading, pitch and
 // roll in degrees; sample indices index track 1. Each table is created anew
-// in the working directory; sample-file lines go to the open file ffp.
+// in the working directory; sample-file lines go to the open numbered sample file.
 //
 // Every scan is held inside the samples that exist (nSamples and the track's
 // allocation, whichever is smaller): a scan that would run past the end stops
@@ -122,8 +122,8 @@ void Session::saveSideRollStats() {
   bool open = false;
   auto finish = [&](int end) {
     if ((end - start) / r > 5.0f) {
-      if (ffp != nullptr) {
-        std::fprintf(ffp, "%d %d %f %f %f %f\n", section.sideRollCount, episode, section.setPoint / r,
+      if (outputs.sampleFile != nullptr) {
+        std::fprintf(outputs.sampleFile, "%d %d %f %f %f %f\n", section.sideRollCount, episode, section.setPoint / r,
                      playback.cursor / r, start / r, end / r);
       }
       ++section.sideRollCount;
@@ -320,15 +320,15 @@ void Session::spatialStats() {
 
 void Session::saveNorthAccel() {
   const int n = usableSamples(*this);
-  if (ffp == nullptr || n == 0 || data.track->northAccel == nullptr) return;
+  if (outputs.sampleFile == nullptr || n == 0 || data.track->northAccel == nullptr) return;
   const int end = std::min(playback.cursor + 100, n - 1);
-  for (int i = std::max(playback.cursor, 0); i <= end; ++i) std::fprintf(ffp, "\t%3.3f ", data.track->northAccel[i]);
-  std::fprintf(ffp, "\n");
+  for (int i = std::max(playback.cursor, 0); i <= end; ++i) std::fprintf(outputs.sampleFile, "\t%3.3f ", data.track->northAccel[i]);
+  std::fprintf(outputs.sampleFile, "\n");
 }
 
 void Session::saveFeature() {
   const int n = usableSamples(*this);
-  if (ffp == nullptr || playback.cursor < 0 || playback.cursor >= n) return;
+  if (outputs.sampleFile == nullptr || playback.cursor < 0 || playback.cursor >= n) return;
   Track* t = data.track;
   const float sps = gui->record.secPerSample;
   int start = -1;
@@ -336,11 +336,11 @@ void Session::saveFeature() {
   float depth = -1.0f;  // z of the deepest sample, m
   int index = -1;
   if (tables.dives != nullptr) index = tables.dives->inDive(playback.cursor, start, end, depth);
-  std::fprintf(ffp, "%d  \t%f \t%f \t%f ", index + 1, gui->record.tagOnHours + start * sps / 3600.0f,
+  std::fprintf(outputs.sampleFile, "%d  \t%f \t%f \t%f ", index + 1, gui->record.tagOnHours + start * sps / 3600.0f,
                (end - start) * sps, depth);
   if (!annotations.categoriesLoaded) {
-    std::fprintf(ffp, "\t%f ", gui->record.tagOnHours + playback.cursor * sps / 3600.0f);
-    printTime(ffp, static_cast<int>(playback.cursor * sps), true);
+    std::fprintf(outputs.sampleFile, "\t%f ", gui->record.tagOnHours + playback.cursor * sps / 3600.0f);
+    printTime(outputs.sampleFile, static_cast<int>(playback.cursor * sps), true);
     // Fluking spectrum of the 64 samples from cursor - 32; samples beyond the
     // track count as 0.
     float window[kSpectrumSize] = {};
@@ -360,19 +360,19 @@ void Session::saveFeature() {
       // A signal without power has no centroid; 0 is written then.
       if (sum > 0.0f) centroid = gui->record.sampleRate * moment / (sum * kSpectrumSize);
     }
-    std::fprintf(ffp, "\t%5.2f \t%f ", t->z[playback.cursor], centroid);
+    std::fprintf(outputs.sampleFile, "\t%5.2f \t%f ", t->z[playback.cursor], centroid);
   } else {
     // Lunge record of the flow-noise speed values; m, the position of the
     // speed maximum, counts speed values and is added to the cursor as samples.
-    const int m = t->acou != nullptr ? t->acou->recordLunge(ffp, true) : 0;
-    std::fprintf(ffp, "\t%f ", gui->record.tagOnHours + (m + playback.cursor) * sps / 3600.0f);
-    printTime(ffp, static_cast<int>((m + playback.cursor) * sps), true);
+    const int m = t->acou != nullptr ? t->acou->recordLunge(outputs.sampleFile, true) : 0;
+    std::fprintf(outputs.sampleFile, "\t%f ", gui->record.tagOnHours + (m + playback.cursor) * sps / 3600.0f);
+    printTime(outputs.sampleFile, static_cast<int>((m + playback.cursor) * sps), true);
     const int at = std::min(std::max(playback.cursor + m, 0), n - 1);
-    std::fprintf(ffp, "\t%5.2f ", t->z[at]);
+    std::fprintf(outputs.sampleFile, "\t%5.2f ", t->z[at]);
   }
   const int cls = gui->selection.selectedClass;
   const char* name = (cls >= 0 && cls < kMaxCategories) ? gui->contents.categoryNames[cls] : "";
-  std::fprintf(ffp, "\t%.*s \n", kCategoryNameSize - 1, name);
+  std::fprintf(outputs.sampleFile, "\t%.*s \n", kCategoryNameSize - 1, name);
 }
 
 void Session::printGeoPRH(float step) {

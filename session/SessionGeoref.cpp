@@ -370,7 +370,7 @@ void Session::printGeoLatLon(float step) {
   SafeFile file("geoTimeLatLon.csv");
   FILE* out = file.stream();
   fputs("time, LAT, LON, Dep  \n", out);
-  if (ffp == nullptr) fputs("NO SAMPLE FILE OPEN: export times not written there\n", stderr);
+  if (outputs.sampleFile == nullptr) fputs("NO SAMPLE FILE OPEN: export times not written there\n", stderr);
   const float secPerSample = gui->record.secPerSample;
   for (int i = 0; i < n - 20; i = static_cast<int>(static_cast<float>(i) + step)) {
     int h = 0, m = 0, s = 0;
@@ -378,12 +378,12 @@ void Session::printGeoLatLon(float step) {
                                 static_cast<float>(i) * secPerSample,
                             h, m, s);
     fprintf(out, "%d:%d:%d,  ", h, m, s);
-    if (ffp != nullptr) printTime(ffp, static_cast<int>(static_cast<float>(i) * secPerSample), true);
+    if (outputs.sampleFile != nullptr) printTime(outputs.sampleFile, static_cast<int>(static_cast<float>(i) * secPerSample), true);
     const double lat = georef.fixes->originNorth + data.track->y[i] / kMetresPerDegreeLat;
     const double lon = georef.fixes->originEast + data.track->x[i] / (c * kMetresPerDegreeLat);
     fprintf(out, "%lf, %lf, %5.2f \n", lat, lon, data.track->z[i]);
   }
-  if (ffp != nullptr) endRecord(ffp);  // the time cells on the disk, or their failure named
+  if (outputs.sampleFile != nullptr) endRecord(outputs.sampleFile);  // the time cells on the disk, or their failure named
   file.commit();
 }
 
@@ -412,7 +412,7 @@ void Session::writeGeorefPoints() {
 }
 
 void Session::writeGeorefPoint() {
-  if (ffp == nullptr) {
+  if (outputs.sampleFile == nullptr) {
     fputs("NO SAMPLE FILE OPEN: position not written\n", stderr);
     return;
   }
@@ -421,9 +421,9 @@ void Session::writeGeorefPoint() {
   char hms[32];
   formatHMS(gui->record.tagOnHours, static_cast<float>(playback.cursor) * gui->record.secPerSample, hms, sizeof hms);
   // North first, local metres from the origin fix.
-  fprintf(ffp, "%s ", hms);
-  fprintf(ffp, "\t%lf \t%lf\n", data.track->y[playback.cursor], data.track->x[playback.cursor]);
-  endRecord(ffp);  // on the disk now, or its failure named now
+  fprintf(outputs.sampleFile, "%s ", hms);
+  fprintf(outputs.sampleFile, "\t%lf \t%lf\n", data.track->y[playback.cursor], data.track->x[playback.cursor]);
+  endRecord(outputs.sampleFile);  // on the disk now, or its failure named now
 }
 
 void Track::meanCurrent(Fixes* fixes, int count) {

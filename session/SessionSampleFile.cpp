@@ -1,4 +1,4 @@
-// Numbered sample files of Session: the one open file is the global ffp,
+// Numbered sample files of Session: the one open file is outputs.sampleFile,
 // named from the output prefix, a running number and ".txt". Key points,
 // section tables, dive-class tables and georeferenced positions are appended
 // to it; only closeSampleFile ends it with "END".
@@ -60,7 +60,7 @@ void Session::openSampleFile(bool restart) {
     const std::string prefix(gui->requests.outputName, strnlen(gui->requests.outputName, kOutputNameSize - 1));
     outputs.sampleFileNumber = highestHeldNumber(prefix) + 1;
   }
-  ffp = nullptr;
+  outputs.sampleFile = nullptr;
 
   // Prefix, then the number and ".txt": Sample1.txt ... Sample9.txt, then
   // Sample10.txt and on (the number in decimal, so every name is a plain
@@ -96,7 +96,7 @@ void Session::openSampleFile(bool restart) {
       reportWriteFailure(name, err);
       return;
     }
-    ffp = file;
+    outputs.sampleFile = file;
     break;
   }
 
@@ -104,19 +104,19 @@ void Session::openSampleFile(bool restart) {
   // writers put their headers with their tables.
   if (gui->requests.interactionMode == MODE_KEY_POINTS) {
     std::fprintf(stderr, annotations.categoriesLoaded ? "KEY POINTS CLASSIFY\n" : "KEY POINTS \n");
-    std::fprintf(ffp, "dive  \tdvStart  \tdvLen \tdeepest \tpHMS \tpTagOnSc \tDep \tRoll \tPitch \tHead ");
-    if (annotations.categoriesLoaded) std::fprintf(ffp, "\tclass");
-    std::fprintf(ffp, "\n");
-    endRecord(ffp);
+    std::fprintf(outputs.sampleFile, "dive  \tdvStart  \tdvLen \tdeepest \tpHMS \tpTagOnSc \tDep \tRoll \tPitch \tHead ");
+    if (annotations.categoriesLoaded) std::fprintf(outputs.sampleFile, "\tclass");
+    std::fprintf(outputs.sampleFile, "\n");
+    endRecord(outputs.sampleFile);
   }
 }
 
 void Session::closeSampleFile() {
-  if (ffp == nullptr) return;
+  if (outputs.sampleFile == nullptr) return;
   // The end line and the close are checked: a failure is named (again) here.
-  std::fprintf(ffp, "END\n");
-  std::fclose(ffp);
-  ffp = nullptr;
+  std::fprintf(outputs.sampleFile, "END\n");
+  std::fclose(outputs.sampleFile);
+  outputs.sampleFile = nullptr;
   std::fprintf(stderr, "close FILE\n");
 }
 

@@ -1,6 +1,6 @@
 // The end-of-section writers of Session: the deepest point of a section, the
 // key-point line, the section table and the dive-class table (all into the
-// numbered sample file ffp), and the per-section histogram files.
+// numbered sample file), and the per-section histogram files.
 //
 // A section covers the track-1 samples setPoint (included) to cursor
 // (excluded). Times are seconds since tag-on (sample number * secPerSample),
@@ -65,7 +65,7 @@ bool Session::saveKeyPoints() {
   float depth = -1.0f;
   const int d = tables.dives != nullptr ? tables.dives->inDive(playback.cursor, start, end, depth) : -1;
   std::fprintf(stderr, "SAVE POINTS DIVE %d\n", d);
-  if (ffp == nullptr) {
+  if (outputs.sampleFile == nullptr) {
     std::fprintf(stderr, "NO SAMPLE FILE OPEN: key point not written\n");
     return false;
   }
@@ -74,13 +74,13 @@ bool Session::saveKeyPoints() {
     return false;
   }
   const float dt = gui->record.secPerSample;
-  std::fprintf(ffp, "%d ", d + 1);
-  printTime(ffp, static_cast<int>(static_cast<float>(start) * dt), true);
-  std::fprintf(ffp, "\t%f \t%f ", static_cast<double>(static_cast<float>(end - start) * dt),
+  std::fprintf(outputs.sampleFile, "%d ", d + 1);
+  printTime(outputs.sampleFile, static_cast<int>(static_cast<float>(start) * dt), true);
+  std::fprintf(outputs.sampleFile, "\t%f \t%f ", static_cast<double>(static_cast<float>(end - start) * dt),
                static_cast<double>(depth));
-  printTime(ffp, static_cast<int>(playback.cursorTime), true);
-  std::fprintf(ffp, "\t%5.3f ", static_cast<double>(static_cast<float>(playback.cursor) * dt));
-  std::fprintf(ffp, "\t%3.2f \t%3.2f \t%3.2f \t%3.2f", static_cast<double>(data.track->z[playback.cursor]),
+  printTime(outputs.sampleFile, static_cast<int>(playback.cursorTime), true);
+  std::fprintf(outputs.sampleFile, "\t%5.3f ", static_cast<double>(static_cast<float>(playback.cursor) * dt));
+  std::fprintf(outputs.sampleFile, "\t%3.2f \t%3.2f \t%3.2f \t%3.2f", static_cast<double>(data.track->z[playback.cursor]),
                static_cast<double>(data.track->roll[playback.cursor]), static_cast<double>(data.track->pitch[playback.cursor]),
                static_cast<double>(data.track->heading[playback.cursor]));
   if (annotations.categoriesLoaded) {
@@ -88,21 +88,21 @@ bool Session::saveKeyPoints() {
     // also moves it: a position past the category table names no category.
     const int k = gui->selection.selectedClass;
     const bool named = k >= 0 && k < kMaxCategories;
-    std::fprintf(ffp, "\t%.*s \n", kCategoryNameSize - 1, named ? gui->contents.categoryNames[k] : "");
+    std::fprintf(outputs.sampleFile, "\t%.*s \n", kCategoryNameSize - 1, named ? gui->contents.categoryNames[k] : "");
   }
-  std::fprintf(ffp, "\n");
+  std::fprintf(outputs.sampleFile, "\n");
   // On the disk now, so a killed program keeps it; a failure is named here.
-  return endRecord(ffp);
+  return endRecord(outputs.sampleFile);
 }
 
 void Session::saveTrackSection() {
   std::fprintf(stderr, "Saving Section\n%d %d\n", section.setPoint, playback.cursor);
-  if (ffp == nullptr) {
+  if (outputs.sampleFile == nullptr) {
     std::fprintf(stderr, "NO SAMPLE FILE OPEN: section not written\n");
     section.sectionShown = false;
     return;
   }
-  std::fprintf(ffp,
+  std::fprintf(outputs.sampleFile,
                "DecHrs \tHMS \ttSec \tazim \tpitch \troll \tdepth \tdAzim \tdPitch \tdRoll\n");
   int first = 0, end = 0;
   sectionRange(*this, first, end);
@@ -111,11 +111,11 @@ void Session::saveTrackSection() {
   for (int i = first; i < end; ++i) {
     // Decimal clock hours of the sample.
     const float hours = gui->record.tagOnHours + static_cast<float>(i) / (gui->record.sampleRate * 60.0f * 60.0f);
-    std::fprintf(ffp, "%4.5f ", static_cast<double>(hours));
-    printTime(ffp, static_cast<int>(static_cast<float>(i) * dt), true);
+    std::fprintf(outputs.sampleFile, "%4.5f ", static_cast<double>(hours));
+    printTime(outputs.sampleFile, static_cast<int>(static_cast<float>(i) * dt), true);
     // Roll rate from the previous sample (deg/s); sample 0 has none before it.
     const float rollStep = i > 0 ? data.track->roll[i] - data.track->roll[i - 1] : 0.0f;
-    std::fprintf(ffp, " \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \n",
+    std::fprintf(outputs.sampleFile, " \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \t%4.2f \n",
                  static_cast<double>(static_cast<float>(i - section.setPoint) * dt),
                  static_cast<double>(foldHeading(data.track->heading[i])),
                  static_cast<double>(data.track->pitch[i]), static_cast<double>(data.track->roll[i]),
@@ -125,7 +125,7 @@ void Session::saveTrackSection() {
                  static_cast<double>(std::fabs(rollStep) / dt));
     rollSum += data.track->roll[i];
   }
-  endRecord(ffp);  // the whole table on the disk, or its failure named now
+  endRecord(outputs.sampleFile);  // the whole table on the disk, or its failure named now
   section.sectionShown = false;
   if (end > first) {
     std::fprintf(stderr, "Average Roll %g\n",
@@ -137,10 +137,10 @@ void Session::saveTrackSection() {
 
 void Session::saveDiveClasses() {
   // The flagged dives into this file, which then ends; the next number opens.
-  if (ffp == nullptr) {
+  if (outputs.sampleFile == nullptr) {
     std::fprintf(stderr, "NO SAMPLE FILE OPEN: dive classes not written\n");
   } else if (tables.dives != nullptr) {
-    tables.dives->saveStats(ffp);
+    tables.dives->saveStats(outputs.sampleFile);
   }
   closeSampleFile();
   openSampleFile(false);

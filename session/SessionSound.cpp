@@ -70,13 +70,13 @@ bool Session::openCalibFile(const char* name) {
   // Without sound the procedure has nothing to log: no empty log is left.
   if (!soundReady(*this)) return false;
   if (name == nullptr) return true;
-  spf = openCheckedStream(name);  // null, after a report, when it cannot be created
+  sound.procedureLog = openCheckedStream(name);  // null, after a report, when it cannot be created
   return true;
 }
 
 void Session::closeCalibFile() {
-  if (spf != nullptr) std::fclose(spf);
-  spf = nullptr;
+  if (sound.procedureLog != nullptr) std::fclose(sound.procedureLog);
+  sound.procedureLog = nullptr;
 }
 
 int Session::calcSpeedSound() {
@@ -113,8 +113,8 @@ int Session::calcSpeedSound() {
       return 0;
     }
     std::fprintf(stderr, "SPD %g\n", static_cast<double>(spd));
-    if (spf != nullptr) {
-      std::fprintf(spf, "%3.3f\t%2.3f \t%2.3f \n", static_cast<double>(spd),
+    if (sound.procedureLog != nullptr) {
+      std::fprintf(sound.procedureLog, "%3.3f\t%2.3f \t%2.3f \n", static_cast<double>(spd),
                    static_cast<double>(energy[0]), static_cast<double>(energy[1]));
     }
     outputs.calibBinCount[b] += 1;
@@ -155,9 +155,9 @@ int Session::getLunge() {
 
   if (std::fabs(zj) > kLungeSampleDepth) {
     std::fprintf(stderr, "LUNGE %g %g\n", static_cast<double>(v), static_cast<double>(tE));
-    if (v > kLungeLogged && spf != nullptr) {
+    if (v > kLungeLogged && sound.procedureLog != nullptr) {
       const float hours = gui->record.tagOnHours + tE / 3600.0f;  // clock time, decimal hours
-      std::fprintf(spf, "%f \t%5.3f \t%2.3f \t%3.1f\n", static_cast<double>(hours),
+      std::fprintf(sound.procedureLog, "%f \t%5.3f \t%2.3f \t%3.1f\n", static_cast<double>(hours),
                    static_cast<double>(tE), static_cast<double>(v), static_cast<double>(zj));
     }
   } else {

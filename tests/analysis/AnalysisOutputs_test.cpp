@@ -35,8 +35,8 @@ class AnalysisOutputsTest : public TempDirTest {
     wp->data.tagOnH = 10;
   }
   void TearDown() override {
-    if (ffp != nullptr) std::fclose(ffp);
-    ffp = nullptr;
+    if (wp->outputs.sampleFile != nullptr) std::fclose(wp->outputs.sampleFile);
+    wp->outputs.sampleFile = nullptr;
     TempDirTest::TearDown();
   }
 
@@ -49,7 +49,7 @@ class AnalysisOutputsTest : public TempDirTest {
   }
 
   std::string sampleFileText() {
-    std::fflush(ffp);
+    std::fflush(wp->outputs.sampleFile);
     return readFile("f.txt");
   }
 
@@ -199,7 +199,7 @@ TEST_F(AnalysisOutputsTest, SaveSideRollStatsWritesLongEpisodesThenBeeps) {
   wp->section.setPoint = 10;
   wp->playback.cursor = 60;
   wp->section.sideRollPending = true;
-  ffp = std::fopen("f.txt", "w");
+  wp->outputs.sampleFile = std::fopen("f.txt", "w");
   {
     StreamCapture err(2);
     wp->saveSideRollStats();
@@ -311,7 +311,7 @@ TEST_F(AnalysisOutputsTest, AllSideRollStatsTables) {
 TEST_F(AnalysisOutputsTest, SaveNorthAccelWritesHundredAndOneValuesOrToTheEnd) {
   Track* t = makeTrack(300);
   for (int k = 0; k < 300; ++k) t->northAccel[k] = 0.001f * k;
-  ffp = std::fopen("f.txt", "w");
+  wp->outputs.sampleFile = std::fopen("f.txt", "w");
   wp->playback.cursor = 100;
   wp->saveNorthAccel();
   std::string expected;
@@ -328,7 +328,7 @@ TEST_F(AnalysisOutputsTest, SaveNorthAccelWritesHundredAndOneValuesOrToTheEnd) {
 TEST_F(AnalysisOutputsTest, SaveFeatureLines) {
   Track* t = makeTrack(200);
   for (int k = 0; k < 200; ++k) t->z[k] = -7.5f;
-  ffp = std::fopen("f.txt", "w");
+  wp->outputs.sampleFile = std::fopen("f.txt", "w");
   wp->playback.cursor = 72;
   std::strcpy(gui.contents.categoryNames[1], "Lunge");
 
@@ -453,7 +453,7 @@ TEST_F(AnalysisOutputsTest, ScansStopAtTheTrackEnd) {
 // ---- no track, tables that cannot be created -------------------------------------
 
 TEST_F(AnalysisOutputsTest, WithoutTrackNothingIsRead) {
-  ffp = std::fopen("f.txt", "w");
+  wp->outputs.sampleFile = std::fopen("f.txt", "w");
   wp->section.sideRollPending = true;
   StreamCapture err(2);
   wp->doTurnStats();

@@ -112,8 +112,8 @@ class OutputFilesTest : public TempDirTest {
     wp->playback.cursorTime = wp->playback.cursor * gui.record.secPerSample;
   }
   void TearDown() override {
-    if (ffp != nullptr) std::fclose(ffp);
-    ffp = nullptr;
+    if (wp->outputs.sampleFile != nullptr) std::fclose(wp->outputs.sampleFile);
+    wp->outputs.sampleFile = nullptr;
     TempDirTest::TearDown();
   }
 

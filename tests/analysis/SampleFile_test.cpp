@@ -55,8 +55,8 @@ class SampleFileTest : public TempDirTest {
     gui.record.tagOnHours = 10.0f;
   }
   void TearDown() override {
-    if (ffp != nullptr) std::fclose(ffp);  // no "END": the file of a run that stops
-    ffp = nullptr;
+    if (wp->outputs.sampleFile != nullptr) std::fclose(wp->outputs.sampleFile);  // no "END": the file of a run that stops
+    wp->outputs.sampleFile = nullptr;
     TempDirTest::TearDown();
   }
 
@@ -77,7 +77,7 @@ class SampleFileTest : public TempDirTest {
 
   // A file's text; the open sample file is flushed first.
   std::string text(const std::string& name) {
-    if (ffp != nullptr) std::fflush(ffp);
+    if (wp->outputs.sampleFile != nullptr) std::fflush(wp->outputs.sampleFile);
     return readFile(name);
   }
 
@@ -90,7 +90,7 @@ class SampleFileTest : public TempDirTest {
 TEST_F(SampleFileTest, NumberingRestartAndEndWrittenOnceByClose) {
   StreamCapture err(2);
   wp->openSampleFile(true);
-  ASSERT_NE(ffp, nullptr);
+  ASSERT_NE(wp->outputs.sampleFile, nullptr);
   wp->closeSampleFile();
   wp->closeSampleFile();  // nothing open: no second END
   wp->openSampleFile(false);
@@ -133,8 +133,8 @@ TEST_F(SampleFileTest, HeaderAtOpeningByMode) {
     const std::string log = err.finish();
     EXPECT_EQ(text("Sample1.txt"), c.header);
     EXPECT_EQ(log, std::string("FILE NAME Sample1.txt\n") + c.log);
-    std::fclose(ffp);
-    ffp = nullptr;
+    std::fclose(wp->outputs.sampleFile);
+    wp->outputs.sampleFile = nullptr;
     std::remove("Sample1.txt");  // a file that holds a header is never opened again
   }
 }
@@ -196,10 +196,10 @@ TEST_F(SampleFileTest, ProgramsInOneFolderGetFilesOfTheirOwn) {
       if (::read(go, &c, 1) < 0) ::_exit(2);
       ::freopen("/dev/null", "w", stderr);
       wp->openSampleFile(true);
-      const int number = ffp != nullptr ? wp->outputs.sampleFileNumber - 1 : 0;
+      const int number = wp->outputs.sampleFile != nullptr ? wp->outputs.sampleFileNumber - 1 : 0;
       if (::write(toldPipe[1], &number, sizeof number) != sizeof number) ::_exit(2);
       if (::read(finishPipe[0], &c, 1) < 0) ::_exit(2);
-      std::fprintf(ffp, "record of %d\n", static_cast<int>(::getpid()));
+      std::fprintf(wp->outputs.sampleFile, "record of %d\n", static_cast<int>(::getpid()));
       wp->closeSampleFile();
       ::_exit(0);
     }
@@ -570,7 +570,7 @@ TEST_F(SampleFileTest, DiveClassesTableThenNextFile) {
   EXPECT_NE(first.find("\n1 \t10.01375 \t49.50 \t100.00 \t50.50 \t-15.00 \n"), std::string::npos);
   EXPECT_EQ(count(first, "END"), 1);
   EXPECT_EQ(first.substr(first.size() - 4), "END\n");
-  ASSERT_NE(ffp, nullptr);
+  ASSERT_NE(wp->outputs.sampleFile, nullptr);
   EXPECT_EQ(text("Sample2.txt"), "");
   EXPECT_NE(log.find("close FILE\nFILE NAME Sample2.txt\n"), std::string::npos);
 }
@@ -680,7 +680,7 @@ TEST_F(SampleFileTest, RequestsDriveTheSampleFiles) {
   EXPECT_EQ(count(run2, "END\n"), 1);
   EXPECT_TRUE(fileExists("Run_depth_hist.txt"));
   EXPECT_EQ(text("Run3.txt"), "");
-  EXPECT_NE(ffp, nullptr);
+  EXPECT_NE(wp->outputs.sampleFile, nullptr);
 }
 
 // The start-up's last step opens the first file of the output prefix.
@@ -693,14 +693,14 @@ TEST_F(SampleFileTest, StartUpOpensTheFirstFile) {
   for (const char* config : {"vec_file t.vec end", "name Run vec_file t.vec end"}) {
     SessionSettings g;
     StreamCapture err(2);
-    startWithConfig(&g, config);
+    Session* started = startWithConfig(&g, config);
     const std::string log = err.finish();
     const std::string name = std::strstr(config, "Run") ? "Run1.txt" : "Sample1.txt";
-    ASSERT_NE(ffp, nullptr) << config;
+    ASSERT_NE(started->outputs.sampleFile, nullptr) << config;
     EXPECT_EQ(text(name), kKeyPointHeader);
     EXPECT_NE(log.find("FILE NAME " + name + "\nKEY POINTS \n"), std::string::npos);
-    std::fclose(ffp);
-    ffp = nullptr;
+    std::fclose(started->outputs.sampleFile);
+    started->outputs.sampleFile = nullptr;
   }
 }
 
@@ -724,7 +724,7 @@ TEST_F(SampleFileTest, FileThatCannotBeCreated) {
   gui.selection.classSelected[0] = true;
   StreamCapture err(2);
   wp->openSampleFile(true);
-  EXPECT_EQ(ffp, nullptr);
+  EXPECT_EQ(wp->outputs.sampleFile, nullptr);
   wp->playback.cursor = 150;
   wp->section.setPoint = 140;
   wp->saveKeyPoints();
@@ -734,7 +734,7 @@ TEST_F(SampleFileTest, FileThatCannotBeCreated) {
   wp->saveDiveClasses();  // tries the next number, which fails as well
   wp->closeSampleFile();
   const std::string log = err.finish();
-  EXPECT_EQ(ffp, nullptr);
+  EXPECT_EQ(wp->outputs.sampleFile, nullptr);
   EXPECT_EQ(wp->outputs.sampleFileNumber, 3);
   EXPECT_NE(log.find("FILE NAME missing/S1.txt\n"
                      "FAILURE to write missing/S1.txt : No such file or directory\n"),

@@ -348,7 +348,7 @@ TEST_F(FlowNoiseTest, CalibrationLogsSteepSamplesPerSpeedBin) {
     }
   }
   wp_.closeCalibFile();
-  EXPECT_EQ(spf, nullptr);
+  EXPECT_EQ(wp_.sound.procedureLog, nullptr);
   EXPECT_EQ(readFile("speedCal.txt"), expected);
   EXPECT_EQ(expected.substr(0, 6), "1.732\t");
 }
@@ -805,7 +805,7 @@ TEST_F(FlowNoiseTest, LogsAreNotCreatedWithoutSound) {
     StreamCapture cap(2);
     EXPECT_FALSE(wp_.openCalibFile(log));
     EXPECT_EQ(cap.finish(), "NO SOUND : the flow-noise procedures need a spectrogram with sound\n");
-    EXPECT_EQ(spf, nullptr);
+    EXPECT_EQ(wp_.sound.procedureLog, nullptr);
     EXPECT_FALSE(fileExists(log));
   }
   // With sound the log is opened as before.
@@ -821,7 +821,7 @@ TEST_F(FlowNoiseTest, LogsAreNotCreatedWithoutSound) {
   t2->acou->timeStep = wp2.sound.spectrogram->timeStep;
   EXPECT_TRUE(wp2.soundProceduresReady());
   EXPECT_TRUE(wp2.openCalibFile("Lunges.txt"));
-  EXPECT_NE(spf, nullptr);
+  EXPECT_NE(wp2.sound.procedureLog, nullptr);
   wp2.closeCalibFile();
   quiet.finish();
   EXPECT_TRUE(fileExists("Lunges.txt"));
@@ -858,10 +858,10 @@ TEST_F(FlowNoiseTest, FilesThatCannotBeCreatedAreReported) {
   track_->vertSpeed[100] = -1.5f;
   at(100);
   wp_.openCalibFile("Lunges.txt");  // replaced by the next log, which fails
-  ASSERT_NE(spf, nullptr);
+  ASSERT_NE(wp_.sound.procedureLog, nullptr);
   StreamCapture cap(2);
   wp_.openCalibFile("speedCal.txt");
-  EXPECT_EQ(spf, nullptr);
+  EXPECT_EQ(wp_.sound.procedureLog, nullptr);
   EXPECT_EQ(wp_.calcSpeedSound(), 1);  // counted, nothing written
   wp_.saveSpdFromSound();
   const std::string text = cap.finish();

@@ -510,7 +510,7 @@ TEST_F(GeorefTest, LatLonExportRowsHeaderAndValues) {
   wp->data.tagOnH = 9;
   wp->data.tagOnM = 5;
   wp->data.tagOnS = 7;
-  ffp = nullptr;
+  wp->outputs.sampleFile = nullptr;
   StreamCapture err(2);
   wp->printGeoLatLon(5.0f);
   const std::string log = err.finish();
@@ -556,14 +556,14 @@ TEST_F(GeorefTest, MarkerTableAndCursorLine) {
             "0.000000 \t09:00:00 \t500012.500000 \t4000000.000000 \t-10.000000\n");
 
   // Key 'o': one line into the open sample file, north first, local metres.
-  ffp = nullptr;
+  wp->outputs.sampleFile = nullptr;
   wp->playback.cursor = 615;
   wp->writeGeorefPoint();  // no sample file open: skipped
-  ffp = std::fopen("sample.txt", "w");
-  ASSERT_NE(ffp, nullptr);
+  wp->outputs.sampleFile = std::fopen("sample.txt", "w");
+  ASSERT_NE(wp->outputs.sampleFile, nullptr);
   wp->writeGeorefPoint();
-  std::fclose(ffp);
-  ffp = nullptr;
+  std::fclose(wp->outputs.sampleFile);
+  wp->outputs.sampleFile = nullptr;
   const std::string log = err.finish();
   EXPECT_EQ(readFile("sample.txt"), "09:05:07 \t615.000000 \t12.500000\n");
   EXPECT_NE(log.find("MARKER OUTSIDE TRACK 1\n"), std::string::npos);
