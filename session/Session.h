@@ -19,6 +19,17 @@
 
 #include <cstdio>
 
+#include "Annotations.h"
+#include "DataSet.h"
+#include "DiveTables.h"
+#include "GeorefState.h"
+#include "Playback.h"
+#include "SampleFiles.h"
+#include "SceneObjects.h"
+#include "SectionState.h"
+#include "SoundView.h"
+#include "SpeedModelFit.h"
+#include "TagCalibrationState.h"
 #include "Track.h"
 
 class CFourier;
@@ -45,25 +56,6 @@ constexpr int kConfigWordSize = 25;        // a configuration word, 24 character
 constexpr int kConfigFileNameSize = 30;    // file names of keys, 29 characters
 constexpr int kMarkerFileNameSize = 35;    // marker file names, 34 characters
 constexpr int kConfigShortWordSize = 10;   // tag and animal words, 9 characters
-constexpr int kDataFileNameSize = 40;      // dataFileName, dataFileName2, 39 characters
-
-constexpr int kWtkMaxRecords = 500000;     // records a wtk scene file may hold
-constexpr int kSpectrumSize = 64;          // points of the overlay spectrum transform
-constexpr int kCalibBinCount = 20;         // speed bins of the speed-calibration log
-constexpr int kMarkerColourCount = 9;      // rows of the marker colour table
-
-// Marker colour codes read from a marker file: rows of Session::colourTable.
-// Row 4 is never produced; 0 (black) is the code of a first marker whose
-// colour word names no colour.
-enum {
-  MARKER_NONE = 0,
-  MARKER_RED = 1,
-  MARKER_GREEN = 2,
-  MARKER_BLUE = 3,
-  MARKER_CYAN = 5,
-  MARKER_MAGENTA = 6,
-  MARKER_YELLOW = 7
-};
 
 // The configuration's `frame` key: a raw record in the tag's own frame (the
 // tag azimuth is set by the user) or already in the animal's (x forward).
@@ -90,140 +82,6 @@ struct ConfigResult {
   // frame: whether a raw record's axes are the animal's (applied to the track
   // after the raw load); RECORD_FRAME_UNSET leaves what the reader decided.
   int recordFrame = RECORD_FRAME_UNSET;
-};
-
-// ---- the owners of a run's state ----
-
-// The loaded data set: the tracks of tag 1 and tag 2, how many samples are in
-// use, the data files and the tag-on clock time. Set by the configuration
-// reader and the loaders.
-struct DataSet {
-  Track* track = nullptr;    // track of tag 1
-  Track* track2 = nullptr;   // track of tag 2 (second vec_file only)
-  int nSamples = 0;          // samples of track 1 in use (setStartValues; a loader sets it;
-                             // clipEnd shortens it)
-  int nSamples2 = 0;         // samples of track 2
-  int vecFileCount = 0;      // vec_file keys read; 2 or more means two tags
-  int tag2Offset = 0;        // s, clock offset of tag 2 against tag 1
-  char dataFileName[kDataFileNameSize] = {};   // data file or base name of the last data key
-  char dataFileName2[kDataFileNameSize] = {};  // second frame-track file name
-  int smoothFactor = 1;      // the configuration's smooth factor k
-  int tagOnH = 0;            // tag-on clock time: hour
-  int tagOnM = 0;            //   minute
-  int tagOnS = 0;            //   second
-  double* wtkTimes = nullptr;  // kWtkMaxRecords record times of the wtk reader, s since 1970
-  int wtkRecordCount = 0;      // records read from a wtk file
-};
-
-// The tag frame's calibration state of track 1 beyond the track's own frame.
-struct TagCalibrationState {
-  // tag_azimuth of the configuration: set at the first calibration.
-  bool configAzimuthGiven = false;
-  float configAzimuth = 0.0f;     // degrees, reduced to -180 ... 180
-  int tagCalibrations = 0;        // calibrations of track 1 so far
-};
-
-// The cursor and the playback over track 1.
-struct Playback {
-  int cursor = 100;           // current sample index
-  float cursorTime = 0.0f;    // s since tag-on, time of the cursor
-  float playFraction = 0.0f;  // fractional sample position during playback
-  float playRate = 0.5f;      // samples per drawn frame, 0.1 ... 10
-  int currentMarker = 0;      // marker reached by tabbing
-};
-
-// The section from the set-point to the cursor.
-struct SectionState {
-  int setPoint = 100;            // start sample of the current section
-  int deepestIndex = 100;        // deepest sample of the current section
-  bool sectionShown = false;     // the set-point to cursor range is highlighted
-  int sideRollCount = 0;         // side-roll episode counter
-  bool sideRollPending = false;  // a set-point waits for the side-roll statistics
-};
-
-// The fixes and the georeferencing steps with their undo.
-struct GeorefState {
-  Fixes* fixes = nullptr;      // position fixes, made first
-  bool showFixes = false;      // draw the fixes
-  int currentFix = 0;          // fix that the next georeferencing step aims at
-  int adjustStart = 0;         // first sample of the next georeferencing adjustment
-  int prevAdjustStart = 0;     // adjustStart before the last adjustment
-  bool undoValid = false;      // undoX, undoY hold the state before an adjustment
-  int undoSize = 0;            // floats allocated in undoX and in undoY
-  float* undoX = nullptr;      // nSamples copies of track x, m, for undoing a georeferencing step
-  float* undoY = nullptr;      // the same for y
-};
-
-// The swimming-speed model's parameters and their fitter.
-struct SpeedModelFit {
-  float speedModelParams[3] = {};  // thrust gain, linear drag, quadratic drag
-  hillClimb* climber = nullptr;    // fitter of speedModelParams
-};
-
-// Markers, bubble ranges and categories read from the annotation files.
-struct Annotations {
-  int* markerIndex = nullptr;    // sample of each tag-1 marker
-  int* markerIndex2 = nullptr;   // sample of each tag-2 marker
-  int markerCount = 0;           // tag-1 markers
-  int markerCount2 = 0;          // tag-2 markers
-  int* markerColour = nullptr;   // colour code of each tag-1 marker (row of colourTable)
-  int* markerColour2 = nullptr;  // the same for tag 2
-  float colourTable[kMarkerColourCount][3] = {  // marker colours, RGB, by colour code
-      {0.0f, 0.0f, 0.0f}, {1.0f, 0.3f, 0.3f}, {0.3f, 1.0f, 0.3f},
-      {0.3f, 0.3f, 1.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 1.0f},
-      {1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 0.0f}, {1.0f, 0.3f, 0.3f}};
-  int bubbleCount = 0;           // bubble ranges
-  int* bubbleStart = nullptr;    // first sample of each range
-  int* bubbleEnd = nullptr;      // end sample of each range
-  bool hasBubbles = false;       // bubble ranges were read
-  bool categoriesLoaded = false; // a category file was read
-};
-
-// The dive list and the table writers of the run.
-struct DiveTables {
-  diveClasses* dives = nullptr;        // dive list of track 1
-  DiveStats* diveStats = nullptr;      // per-dive statistics writer
-  Histo* depthHisto = nullptr;         // histogram writer, reused for section histograms
-  combineSamples* averager = nullptr;  // averaging intervals (key avg_file)
-};
-
-// The numbered sample files and the speed-calibration log's bins.
-struct SampleFiles {
-  // The open numbered sample file (null when none is open). Only
-  // Session::closeSampleFile ends it with "END\n" and closes it.
-  FILE* sampleFile = nullptr;
-  int sampleFileNumber = 1;   // number of the next numbered sample file
-  int calibBinCount[kCalibBinCount] = {};  // speed-calibration lines logged per speed bin
-};
-
-// The sound view, the overlay spectrum and the lunge search's last find.
-struct SoundView {
-  // The open sound-procedure log ("speedCal.txt" or "Lunges.txt"), or null.
-  FILE* procedureLog = nullptr;
-  Spectrogram* spectrogram = nullptr;  // sound view (key spectrogram)
-  CFourier* fourier = nullptr;         // 64-point transform of the overlay spectrum
-  float spectrum[kSpectrumSize] = {};  // values of the overlay spectrum
-  float lastLungeValue = 0.0f;         // filter maximum of the last lunge found
-  float lastLungeTime = 0.0f;          // s since tag-on of the last lunge found
-};
-
-class Session;
-
-// The objects of the display library that a run's scene uses (strip charts,
-// time slider, vessel track, grid, chart).
-struct SceneObjects {
-  simplePlot* stripPlot = nullptr;       // 30-s strip chart
-  simplePlot* soundStripPlot = nullptr;  // 25-s strip chart of the sound view (hasSound only)
-  Slider* timeSlider = nullptr;          // time slider of the overlay
-  Map* chartMap = nullptr;               // chart image (made by the lighting set-up when hasMap)
-  Grid* grid = nullptr;                  // grid plane (made by the lighting set-up)
-  ShipTrack* shipTrack = nullptr;        // vessel track (key ship_track)
-  bool hasShipTrack = false;             // the vessel track is drawn
-  bool showDepthBands = false;           // draw depth bands (nothing sets it)
-  // Frees the objects above: set by the display library when it makes them,
-  // called by the destructor (the model library cannot free display classes
-  // itself).
-  void (*releaseDisplayObjects)(Session& wp) = nullptr;
 };
 
 class Session {
