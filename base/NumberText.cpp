@@ -74,14 +74,6 @@ NumberCheck parseText(const char* text, T& value) {
   return parseNumberToken(b, e, value);
 }
 
-}  // namespace
-
-const double kExactPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-namespace {
-
 // The digits of a plain decimal at the start of [b, e): sign, the significant
 // digits as an exact integer m < 2^53 (at most 15 digits) and the count of
 // digits after the point (at most 22), so that the value is m / 10^fraction.

@@ -56,7 +56,9 @@ NumberCheck parseNumberToken(const char* begin, const char* end, int& value);
 bool parsePlainDecimal(const char* begin, const char* end, float& value, const char*& stop);
 bool parsePlainDecimal(const char* begin, const char* end, double& value, const char*& stop);
 // Powers of ten 1e0 ... 1e22, each exact in double precision.
-extern const double kExactPowersOfTen[23];
+inline constexpr double kExactPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // The same for a terminated text (leading and trailing white space allowed).
 NumberCheck parseNumberText(const char* text, float& value);
 NumberCheck parseNumberText(const char* text, double& value);

@@ -48,39 +48,36 @@ int DXF::readFrom(const char* path, const char** reason) {
   }
   std::rewind(f);
   skipByteOrderMark(f);  // written by some editors before the first group code
-  dxf = f;
-  atEnd = 0;
-  lineNumber = 0;
-  badValues = BadValueTally();
-  droppedEntities = 0;
-  while (readNext() == 0) {
-    if (!isPair(0, "SECTION")) continue;
-    if (readNext() != 0 || groupCode != 2) continue;
-    if (std::strcmp(valueString, "HEADER") == 0)
-      processHeader();
-    else if (std::strcmp(valueString, "CLASSES") == 0)
-      processClasses();
-    else if (std::strcmp(valueString, "TABLES") == 0)
-      processTables();
-    else if (std::strcmp(valueString, "BLOCKS") == 0)
-      processBlocks();
-    else if (std::strcmp(valueString, "ENTITIES") == 0)
-      processEntities();
+  DXF_reader in(f);
+  while (in.readNext() == 0) {
+    if (!in.isPair(0, "SECTION")) continue;
+    if (in.readNext() != 0 || in.groupCode() != 2) continue;
+    const char* section = in.valueString();
+    if (std::strcmp(section, "HEADER") == 0)
+      processHeader(in);
+    else if (std::strcmp(section, "CLASSES") == 0)
+      processClasses(in);
+    else if (std::strcmp(section, "TABLES") == 0)
+      processTables(in);
+    else if (std::strcmp(section, "BLOCKS") == 0)
+      processBlocks(in);
+    else if (std::strcmp(section, "ENTITIES") == 0)
+      processEntities(in);
     else
-      readNext();  // other sections (OBJECTS, THUMBNAILIMAGE ...): passed over pair by pair
+      in.readNext();  // other sections (OBJECTS, THUMBNAILIMAGE ...): passed over pair by pair
   }
   std::fclose(f);
-  dxf = nullptr;
-  if (badValues.count() > 0) {
+  if (in.badValues().count() > 0) {
     // Values outside entities (header variables, block base points) are
     // only left unstored; the entities holding one are dropped.
+    const int dropped = in.droppedEntities();
     char action[64];
-    if (droppedEntities > 0)
-      std::snprintf(action, sizeof action, "%d entit%s dropped", droppedEntities,
-                    droppedEntities == 1 ? "y" : "ies");
+    if (dropped > 0)
+      std::snprintf(action, sizeof action, "%d entit%s dropped", dropped,
+                    dropped == 1 ? "y" : "ies");
     else
       std::snprintf(action, sizeof action, "none is stored");
-    badValues.report(stderr, path, action);
+    in.badValues().report(stderr, path, action);
   }
   return 0;
 }
@@ -94,41 +91,41 @@ int DXF::layerEntityCount() const {
 
 // Coordinates of $EXTMIN or $EXTMAX, up to the next header variable; also
 // stops at a code-0 pair so that a last variable does not run past ENDSEC.
-void DXF::readExtent(double& x, double& y, double& z) {
-  readNext();
-  while (!atEnd && groupCode != 9 && groupCode != 0) {
-    if (groupCode == 10)
-      doubleValue(x);
-    else if (groupCode == 20)
-      doubleValue(y);
-    else if (groupCode == 30)
-      doubleValue(z);
-    readNext();
+void DXF::readExtent(DXF_reader& in, double& x, double& y, double& z) {
+  in.readNext();
+  while (!in.atEnd() && in.groupCode() != 9 && in.groupCode() != 0) {
+    if (in.groupCode() == 10)
+      in.doubleValue(x);
+    else if (in.groupCode() == 20)
+      in.doubleValue(y);
+    else if (in.groupCode() == 30)
+      in.doubleValue(z);
+    in.readNext();
   }
 }
 
-void DXF::processHeader() {
-  while (!atEnd && !isPair(0, "ENDSEC")) {
-    if (isPair(9, "$EXTMIN")) {
-      readExtent(extMinX, extMinY, extMinZ);
-    } else if (isPair(9, "$EXTMAX")) {
-      readExtent(extMaxX, extMaxY, extMaxZ);
-    } else if (isPair(9, "$ANGBASE")) {
-      readNext();
-      floatValue(angbase);
-      readNext();
-    } else if (isPair(9, "$ANGDIR")) {
-      readNext();
-      clockwise = intValue();
-      readNext();
+void DXF::processHeader(DXF_reader& in) {
+  while (!in.atEnd() && !in.isPair(0, "ENDSEC")) {
+    if (in.isPair(9, "$EXTMIN")) {
+      readExtent(in, extMinX, extMinY, extMinZ);
+    } else if (in.isPair(9, "$EXTMAX")) {
+      readExtent(in, extMaxX, extMaxY, extMaxZ);
+    } else if (in.isPair(9, "$ANGBASE")) {
+      in.readNext();
+      in.floatValue(angbase);
+      in.readNext();
+    } else if (in.isPair(9, "$ANGDIR")) {
+      in.readNext();
+      clockwise = in.intValue();
+      in.readNext();
     } else {
-      readNext();
+      in.readNext();
     }
   }
 }
 
-void DXF::processClasses() {
-  while (!atEnd && !isPair(0, "ENDSEC")) readNext();
+void DXF::processClasses(DXF_reader& in) {
+  while (!in.atEnd() && !in.isPair(0, "ENDSEC")) in.readNext();
 }
 
 void DXF::addLayer(DXF_layer* layer) {
@@ -139,87 +136,86 @@ void DXF::addLayer(DXF_layer* layer) {
   last->next = node;
 }
 
-void DXF::processTables() {
-  while (!atEnd && !isPair(0, "ENDSEC")) {
-    if (!isPair(0, "TABLE")) {
-      readNext();
+void DXF::addBlock(DXF_BLOCK* block) {
+  BlockNode* node = new BlockNode;
+  node->block = block;
+  node->next = blockList;
+  blockList = node;
+}
+
+void DXF::processTables(DXF_reader& in) {
+  while (!in.atEnd() && !in.isPair(0, "ENDSEC")) {
+    if (!in.isPair(0, "TABLE")) {
+      in.readNext();
       continue;
     }
-    readNext();
-    if (groupCode != 2) continue;
-    if (std::strcmp(valueString, "LAYER") == 0) {
+    in.readNext();
+    if (in.groupCode() != 2) continue;
+    if (std::strcmp(in.valueString(), "LAYER") == 0) {
       // The table's own header entries, then one record per layer.
-      do {
-        if (readNext() != 0) break;
-      } while (groupCode != 0);
-      while (!atEnd && std::strcmp(valueString, "LAYER") == 0) {
-        readNext();
+      in.skipToNextEntity();
+      while (!in.atEnd() && std::strcmp(in.valueString(), "LAYER") == 0) {
+        in.readNext();
         DXF_layer* layer = new DXF_layer();
-        layer->readFrom(nullptr);
+        layer->readFrom(in);
         addLayer(layer);
       }
-    } else if (std::strcmp(valueString, "BLOCK_RECORD") == 0) {
+    } else if (std::strcmp(in.valueString(), "BLOCK_RECORD") == 0) {
       // The table-name pair itself makes a first block (named "null").
-      while (!atEnd && std::strcmp(valueString, "BLOCK_RECORD") == 0) {
-        readNext();
+      while (!in.atEnd() && std::strcmp(in.valueString(), "BLOCK_RECORD") == 0) {
+        in.readNext();
         DXF_BLOCK* block = new DXF_BLOCK();
-        while (!atEnd && groupCode != 0) {
-          block->processEntry();
-          readNext();
+        while (!in.atEnd() && in.groupCode() != 0) {
+          block->processEntry(in);
+          in.readNext();
         }
-        BlockNode* node = new BlockNode;
-        node->block = block;
-        node->next = blockList;
-        blockList = node;
+        addBlock(block);
       }
     } else {
-      readNext();
+      in.readNext();
     }
   }
 }
 
-void DXF::processBlocks() {
-  while (!atEnd && !isPair(0, "ENDSEC")) {
-    if (!isPair(0, "BLOCK")) {
-      readNext();
+void DXF::processBlocks(DXF_reader& in) {
+  while (!in.atEnd() && !in.isPair(0, "ENDSEC")) {
+    if (!in.isPair(0, "BLOCK")) {
+      in.readNext();
       continue;
     }
-    while (!atEnd && std::strcmp(valueString, "BLOCK") == 0) {
+    while (!in.atEnd() && std::strcmp(in.valueString(), "BLOCK") == 0) {
       // The block's name, looked up before its definition is read. The
       // search stops at the end of the block's header.
-      savePosition();
+      in.savePosition();
       bool named = false;
-      while (readNext() == 0) {
-        if (groupCode == 2) {
+      while (in.readNext() == 0) {
+        if (in.groupCode() == 2) {
           named = true;
           break;
         }
-        if (groupCode == 0) break;
+        if (in.groupCode() == 0) break;
       }
-      DXF_BLOCK* block = named ? getBlock(valueString) : nullptr;
+      DXF_BLOCK* block = named ? getBlock(in.valueString()) : nullptr;
       if (block == nullptr) {
         // No block record of that name (a file without a BLOCK_RECORD table,
         // or a block without a name): the definition gets a block of its own.
         block = new DXF_BLOCK();
-        BlockNode* node = new BlockNode;
-        node->block = block;
-        node->next = blockList;
-        blockList = node;
+        addBlock(block);
       }
       block->setDXF(this);
-      restorePosition();
-      block->readFrom(nullptr);
+      in.restorePosition();
+      block->readFrom(in);
     }
   }
 }
 
-void DXF::processEntities() {
-  while (!atEnd && !isPair(0, "ENDSEC")) {
-    if (groupCode != 0) {
-      readNext();
+void DXF::processEntities(DXF_reader& in) {
+  while (!in.atEnd() && !in.isPair(0, "ENDSEC")) {
+    if (in.groupCode() != 0) {
+      in.readNext();
       continue;
     }
-    DXF_entity* e = processEntity();
+    DXF_entity* e = in.processEntity();
     if (e == nullptr) continue;
     if (std::strcmp(e->getType(), "DXF_INSERT") == 0)
       static_cast<DXF_INSERT*>(e)->setBlock(getBlock(e->getName()));

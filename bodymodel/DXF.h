@@ -14,7 +14,7 @@
 class DXF_BLOCK;
 class DXF_layer;
 
-class DXF : public DXF_reader {
+class DXF {
  public:
   struct BlockNode {
     DXF_BLOCK* block = nullptr;
@@ -42,12 +42,6 @@ class DXF : public DXF_reader {
   // The first block of blockList named exactly name, else null.
   DXF_BLOCK* getBlock(const char* name);
 
-  void processHeader();
-  void processClasses();
-  void processTables();
-  void processBlocks();
-  void processEntities();
-
   void setColor(float r, float g, float b) {
     modelRed = r;
     modelGreen = g;
@@ -67,8 +61,18 @@ class DXF : public DXF_reader {
   DXF_layer* defaultLayer = nullptr;  // name "null": entities naming no layer
   // Drawing extents from $EXTMIN / $EXTMAX, file units.
   double extMaxY = 0.0, extMaxX = 0.0, extMinY = 0.0, extMinX = 0.0, extMaxZ = 0.0, extMinZ = 0.0;
+  // Header variables $ANGBASE (degrees) and $ANGDIR (1 clockwise); stored only.
+  float angbase = 0.0f;
+  int clockwise = 0;
 
  private:
-  void readExtent(double& x, double& y, double& z);
+  // The sections, each read from in up to its ENDSEC pair.
+  void processHeader(DXF_reader& in);
+  void processClasses(DXF_reader& in);
+  void processTables(DXF_reader& in);
+  void processBlocks(DXF_reader& in);
+  void processEntities(DXF_reader& in);
+  void readExtent(DXF_reader& in, double& x, double& y, double& z);
   void addLayer(DXF_layer* layer);
+  void addBlock(DXF_BLOCK* block);
 };

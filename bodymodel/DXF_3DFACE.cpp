@@ -2,10 +2,10 @@
 
 #include "DXF_painter.h"
 
-int DXF_3DFACE::readFrom(FILE* /*unused*/) {
-  readPairs([this] {
-    takeCoordinate(10, corner1) || takeCoordinate(11, corner2) || takeCoordinate(12, corner3) ||
-        takeCoordinate(13, corner4);
+int DXF_3DFACE::readFrom(DXF_reader& in) {
+  readPairs(in, [this, &in] {
+    in.takeCoordinate(10, corner1) || in.takeCoordinate(11, corner2) ||
+        in.takeCoordinate(12, corner3) || in.takeCoordinate(13, corner4);
   });
   const float a[3] = {corner1[0] - corner2[0], corner1[1] - corner2[1], corner1[2] - corner2[2]};
   const float b[3] = {corner2[0] - corner3[0], corner2[1] - corner3[1], corner2[2] - corner3[2]};

@@ -6,7 +6,7 @@
 class DXF_3DFACE : public DXF_entity {
  public:
   // Reads the corners, then makes the normal from the first three.
-  int readFrom(FILE* unused) override;
+  int readFrom(DXF_reader& in) override;
   const char* getType() override { return "DXF_3DFACE"; }
   void Draw() override;
 

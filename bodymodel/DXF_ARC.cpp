@@ -2,15 +2,15 @@
 
 #include "DXF_painter.h"
 
-int DXF_ARC::readFrom(FILE* /*unused*/) {
-  readPairs([this] {
-    if (takeCoordinate(10, centre)) return;
-    if (groupCode == 40)
-      floatValue(radius);
-    else if (groupCode == 50)
-      floatValue(startAngle);
-    else if (groupCode == 51)
-      floatValue(endAngle);
+int DXF_ARC::readFrom(DXF_reader& in) {
+  readPairs(in, [this, &in] {
+    if (in.takeCoordinate(10, centre)) return;
+    if (in.groupCode() == 40)
+      in.floatValue(radius);
+    else if (in.groupCode() == 50)
+      in.floatValue(startAngle);
+    else if (in.groupCode() == 51)
+      in.floatValue(endAngle);
   });
   return 0;
 }

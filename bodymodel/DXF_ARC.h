@@ -6,7 +6,7 @@
 
 class DXF_ARC : public DXF_entity {
  public:
-  int readFrom(FILE* unused) override;
+  int readFrom(DXF_reader& in) override;
   const char* getType() override { return "DXF_ARC"; }
   void Draw() override;
 

@@ -9,9 +9,9 @@ class DXF;
 
 class DXF_BLOCK : public DXF_thing, public DXF_entity_Collection {
  public:
-  // Reads one block definition; the file stands just after its (0, "BLOCK")
-  // pair. Returns with the pair after ENDBLK's own pairs current.
-  void readFrom(FILE* unused);
+  // Reads one block definition; in stands just after its (0, "BLOCK") pair.
+  // Returns with the pair after ENDBLK's own pairs current.
+  void readFrom(DXF_reader& in);
   void setDXF(DXF* model) { owner = model; }
 
   float basePoint[3] = {0.0f, 0.0f, 0.0f};  // codes 10, 20, 30; stored only

@@ -2,10 +2,10 @@
 
 #include "DXF_painter.h"
 
-int DXF_INSERT::readFrom(FILE* /*unused*/) {
+int DXF_INSERT::readFrom(DXF_reader& in) {
   // The block's name (code 2) is taken by processEntry; scale and rotation
   // are passed over.
-  readPairs([this] { takeCoordinate(10, point); });
+  readPairs(in, [this, &in] { in.takeCoordinate(10, point); });
   return 0;
 }
 

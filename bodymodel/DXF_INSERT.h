@@ -7,7 +7,7 @@ class DXF_BLOCK;
 
 class DXF_INSERT : public DXF_entity {
  public:
-  int readFrom(FILE* unused) override;
+  int readFrom(DXF_reader& in) override;
   const char* getType() override { return "DXF_INSERT"; }
   void Draw() override;
   void setBlock(DXF_BLOCK* b) { block = b; }

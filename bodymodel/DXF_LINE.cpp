@@ -2,8 +2,8 @@
 
 #include "DXF_painter.h"
 
-int DXF_LINE::readFrom(FILE* /*unused*/) {
-  readPairs([this] { takeCoordinate(10, start) || takeCoordinate(11, end); });
+int DXF_LINE::readFrom(DXF_reader& in) {
+  readPairs(in, [this, &in] { in.takeCoordinate(10, start) || in.takeCoordinate(11, end); });
   return 0;
 }
 

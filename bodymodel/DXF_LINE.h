@@ -5,7 +5,7 @@
 
 class DXF_LINE : public DXF_entity {
  public:
-  int readFrom(FILE* unused) override;
+  int readFrom(DXF_reader& in) override;
   const char* getType() override { return "DXF_LINE"; }
   void Draw() override;
 

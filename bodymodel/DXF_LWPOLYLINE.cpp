@@ -20,35 +20,35 @@ bool DXF_LWPOLYLINE::reservePoint(int i) {
   return true;
 }
 
-int DXF_LWPOLYLINE::readFrom(FILE* /*unused*/) {
+int DXF_LWPOLYLINE::readFrom(DXF_reader& in) {
   int i = 0;  // index of the point being read
-  readPairs([this, &i] {
-    switch (groupCode) {
+  readPairs(in, [this, &in, &i] {
+    switch (in.groupCode()) {
       case 90:
         // The first count sizes the polyline; points before it, beyond it,
         // and a second count are passed over.
         if (!countRead_) {
           countRead_ = true;
-          const int n = intValue();
+          const int n = in.intValue();
           pointCount = n > 0 ? n : 0;
         }
         break;
       case 10:
-        if (reservePoint(i)) floatValue(points[3 * i]);
+        if (reservePoint(i)) in.floatValue(points[3 * i]);
         break;
       case 20:
         if (reservePoint(i)) {
-          floatValue(points[3 * i + 1]);
+          in.floatValue(points[3 * i + 1]);
           points[3 * i + 2] = 0.0f;
           ++i;
           pointsRead = i;
         }
         break;
       case 38:
-        floatValue(elevation);
+        in.floatValue(elevation);
         break;
       case 70:
-        flags = intValue();
+        flags = in.intValue();
         break;
       default:
         break;

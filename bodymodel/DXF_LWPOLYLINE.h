@@ -11,7 +11,7 @@ class DXF_LWPOLYLINE : public DXF_entity {
   ~DXF_LWPOLYLINE() override { delete[] points; }
   DXF_LWPOLYLINE(const DXF_LWPOLYLINE&) = delete;
   DXF_LWPOLYLINE& operator=(const DXF_LWPOLYLINE&) = delete;
-  int readFrom(FILE* unused) override;
+  int readFrom(DXF_reader& in) override;
   const char* getType() override { return "DXF_LWPOLYLINE"; }
   void Draw() override;
 

@@ -3,34 +3,34 @@
 #include "DXF_VERTEX.h"
 #include "DXF_painter.h"
 
-int DXF_POLYLINE::readFrom(FILE* /*unused*/) {
-  readNext();
-  while (!atEnd) {
-    while (!atEnd && groupCode != 0) {
-      if (!processEntry()) {
-        switch (groupCode) {
+int DXF_POLYLINE::readFrom(DXF_reader& in) {
+  in.readNext();
+  while (!in.atEnd()) {
+    while (!in.atEnd() && in.groupCode() != 0) {
+      if (!processEntry(in)) {
+        switch (in.groupCode()) {
           case 30:
-            floatValue(elevation);
+            in.floatValue(elevation);
             break;
           case 70:
-            flags = intValue();
+            flags = in.intValue();
             break;
           case 71:
-            meshM = intValue();
+            meshM = in.intValue();
             break;
           case 72:
-            meshN = intValue();
+            meshN = in.intValue();
             break;
           default:
             break;
         }
       }
-      readNext();
+      in.readNext();
     }
     // At a code-0 pair: the vertex records (and SEQEND, whose handle and layer
     // then come back to this loop), or the next entity.
-    if (atEnd || !isPair(0, "VERTEX")) break;
-    processVerticies();
+    if (in.atEnd() || !in.isPair(0, "VERTEX")) break;
+    processVerticies(in);
   }
   if (flags & kPolyfaceMesh) firstFace = meshM > 0 ? meshM : 0;
   return 0;

@@ -18,7 +18,7 @@ class DXF_POLYLINE : public DXF_entity {
   ~DXF_POLYLINE() override { delete[] normals; }
   DXF_POLYLINE(const DXF_POLYLINE&) = delete;
   DXF_POLYLINE& operator=(const DXF_POLYLINE&) = delete;
-  int readFrom(FILE* unused) override;
+  int readFrom(DXF_reader& in) override;
   const char* getType() override { return "DXF_POLYLINE"; }
   void Draw() override;
 

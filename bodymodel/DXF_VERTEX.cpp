@@ -2,13 +2,14 @@
 
 #include <climits>
 
-int DXF_VERTEX::readFrom(FILE* /*unused*/) {
-  readPairs([this] {
-    if (takeCoordinate(10, point)) return;
-    if (groupCode == 70)
-      flags = intValue();
-    else if (groupCode >= 71 && groupCode <= 74)
-      faceIndex[groupCode - 71] = intValue();
+int DXF_VERTEX::readFrom(DXF_reader& in) {
+  readPairs(in, [this, &in] {
+    if (in.takeCoordinate(10, point)) return;
+    const int code = in.groupCode();
+    if (code == 70)
+      flags = in.intValue();
+    else if (code >= 71 && code <= 74)
+      faceIndex[code - 71] = in.intValue();
   });
   return 0;
 }

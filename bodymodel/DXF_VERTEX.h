@@ -7,7 +7,7 @@
 
 class DXF_VERTEX : public DXF_entity {
  public:
-  int readFrom(FILE* unused) override;
+  int readFrom(DXF_reader& in) override;
   const char* getType() override { return "DXF_VERTEX"; }
   void Draw() override {}  // drawn by its POLYLINE
   float* getPoint() { return point; }

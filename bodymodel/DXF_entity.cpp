@@ -12,22 +12,22 @@ DXF_entity::~DXF_entity() {
   delete[] ocsMatrix;
 }
 
-int DXF_entity::processEntry() {
-  if (DXF_thing::processEntry()) return 1;
-  switch (groupCode) {
+int DXF_entity::processEntry(DXF_reader& in) {
+  if (DXF_thing::processEntry(in)) return 1;
+  switch (in.groupCode()) {
     case 62:
       // Numbers without a table entry (0 by block, 257 and above, negative)
       // leave the colour as it was.
-      if (lookUpColour(intValue(), r, g, b)) hasColor = 1;
+      if (DXF_reader::lookUpColour(in.intValue(), r, g, b)) hasColor = 1;
       return 1;
     case 210:
-      floatValue(extrusion[0]);
+      in.floatValue(extrusion[0]);
       return 1;
     case 220:
-      floatValue(extrusion[1]);
+      in.floatValue(extrusion[1]);
       return 1;
     case 230:
-      floatValue(extrusion[2]);
+      in.floatValue(extrusion[2]);
       return 1;
     default:
       return 0;
@@ -96,13 +96,13 @@ DXF_VERTEX* DXF_entity::getVertex(int i) {
   return vertices[i];
 }
 
-void DXF_entity::processVerticies() {
-  if (!isPair(0, "VERTEX")) return;
-  while (!atEnd && isPair(0, "VERTEX")) {
+void DXF_entity::processVerticies(DXF_reader& in) {
+  if (!in.isPair(0, "VERTEX")) return;
+  while (!in.atEnd() && in.isPair(0, "VERTEX")) {
     DXF_VERTEX* v = new DXF_VERTEX();
-    v->readFrom(nullptr);
+    v->readFrom(in);
     addVertex(v);
   }
   // SEQEND's own pairs (handle, layer) go back to the POLYLINE's loop.
-  if (isPair(0, "SEQEND")) readNext();
+  if (in.isPair(0, "SEQEND")) in.readNext();
 }

@@ -19,10 +19,10 @@ class DXF_entity : public DXF_thing {
   // Releases what the entity owns: its vertex records and its matrix.
   ~DXF_entity() override;
   // Common codes after DXF_thing's: colour number 62, extrusion 210/220/230.
-  int processEntry() override;
-  // Reads the entity's pairs (the FILE* is not used: the shared reader state
-  // is) and returns 0 with the next code-0 pair current.
-  virtual int readFrom(FILE* unused) = 0;
+  int processEntry(DXF_reader& in) override;
+  // Reads the entity's pairs from in and returns 0 with the next code-0 pair
+  // current.
+  virtual int readFrom(DXF_reader& in) = 0;
   virtual const char* getType() = 0;
   virtual void Draw() = 0;
 
@@ -31,9 +31,9 @@ class DXF_entity : public DXF_thing {
   // does); a pair goes to processEntry first and, when not taken there, to
   // field(), which sets the kind's own field of the current code.
   template <class Field>
-  void readPairs(Field field) {
-    while (readNext() == 0 && groupCode != 0)
-      if (!processEntry()) field();
+  void readPairs(DXF_reader& in, Field field) {
+    while (in.readNext() == 0 && in.groupCode() != 0)
+      if (!processEntry(in)) field();
   }
 
   // Multiplies the current model-view matrix by the object coordinate system
@@ -50,7 +50,7 @@ class DXF_entity : public DXF_thing {
   int getFirstFace() const { return firstFace; }
   int getVertexCount() const { return vertexCount; }
   // Reads the VERTEX records that follow a POLYLINE header, and SEQEND.
-  void processVerticies();
+  void processVerticies(DXF_reader& in);
 
   float r = 0.4f, g = 0.4f, b = 0.4f;       // entity colour, fractions (code 62)
   int hasColor = 0;                         // 1 once a colour was read

@@ -8,7 +8,7 @@ class DXF_layer : public DXF_thing, public DXF_entity_Collection {
  public:
   // Reads one LAYER table record, from the current pair up to the next code-0
   // pair: handle, name and colour (a negative colour number turns it off).
-  void readFrom(FILE* unused);
+  void readFrom(DXF_reader& in);
   void setRGB(float red, float green, float blue);
   void TogleVisibility() { visible = !visible; }
   // Draws the entities when visible (display library).

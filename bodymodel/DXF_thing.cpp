@@ -26,18 +26,18 @@ void DXF_thing::setHandle(const char* text) {
   handle = static_cast<int>(static_cast<unsigned>(std::strtoul(text, nullptr, 16)));
 }
 
-int DXF_thing::processEntry() {
-  switch (groupCode) {
+int DXF_thing::processEntry(DXF_reader& in) {
+  switch (in.groupCode()) {
     case 5:
-      setHandle(valueString);
+      setHandle(in.valueString());
       return 1;
     case 8:
       delete[] layer;
-      layer = copyText(valueString);
+      layer = copyText(in.valueString());
       return 1;
     case 2:
       delete[] name;
-      name = copyText(valueString);
+      name = copyText(in.valueString());
       return 1;
     default:
       return 0;

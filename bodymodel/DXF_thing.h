@@ -3,16 +3,16 @@
 
 #include "DXF_reader.h"
 
-class DXF_thing : public DXF_reader {
+class DXF_thing {
  public:
   DXF_thing();
   DXF_thing(const DXF_thing&) = delete;
   DXF_thing& operator=(const DXF_thing&) = delete;
   // Releases the name and layer strings.
   virtual ~DXF_thing();
-  // Takes the current pair when it is a handle (5), layer (8) or name (2);
-  // 1 if taken, else 0.
-  virtual int processEntry();
+  // Takes the current pair of in when it is a handle (5), layer (8) or name
+  // (2); 1 if taken, else 0.
+  virtual int processEntry(DXF_reader& in);
 
   void setHandle(const char* text);  // text read as hexadecimal
   void setHandle(int h) { handle = h; }

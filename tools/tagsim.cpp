@@ -76,22 +76,27 @@ bool wants(const std::string& formats, const char* f, bool written = true) {
   return list.find(std::string(",") + f + ",") != std::string::npos;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The choices of the command line, with their defaults.
+struct Options {
   std::string preset = "short", out = ".", name = "sim", formats = "all", axes = "loader";
   double rate = 0.0, hours = 3.0, duration = 0.0, speed = 1.5, fixInterval = 300.0;
-  int smooth = 0;
+  int smooth = 0;  // raw_smooth; 0: from the raw rate
   bool truth = true;
   bool mountGiven = false;
+  double mount[3] = {0.0, 0.0, 0.0};  // heading, pitch, roll of the tag on the animal, degrees
   NetcdfRecordOptions nc;
   PrhMatOptions prh;
-  double mount[3] = {0.0, 0.0, 0.0};  // heading, pitch, roll of the tag on the animal, degrees
+};
+
+// Reads the command line into o: -1 when the run goes on, else the exit
+// status (0 after --help, 2 after the usage message for a wrong argument).
+int parseArguments(int argc, char** argv, Options& o) {
+  NetcdfRecordOptions& nc = o.nc;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
     if (a == "--no-truth") {
-      truth = false;
+      o.truth = false;
     } else if (a == "--nc-crop") {
       nc.cutByCrop = true;
     } else if (a == "--nc-netcdf4") {
@@ -118,9 +123,9 @@ int main(int argc, char** argv) {
         usage();
         return 2;
       }
-      prh.mat73 = v == "7.3";
+      o.prh.mat73 = v == "7.3";
     } else if (a == "--nan-gaps" && hasValue) {
-      prh.nanGaps = std::atoi(argv[++i]);
+      o.prh.nanGaps = std::atoi(argv[++i]);
     } else if (a == "--help" || a == "-h") {
       usage();
       return 0;
@@ -128,68 +133,68 @@ int main(int argc, char** argv) {
       usage();
       return 2;
     } else if (a == "--preset") {
-      preset = argv[++i];
+      o.preset = argv[++i];
     } else if (a == "--out") {
-      out = argv[++i];
+      o.out = argv[++i];
     } else if (a == "--name") {
-      name = argv[++i];
+      o.name = argv[++i];
     } else if (a == "--format") {
-      formats = argv[++i];
+      o.formats = argv[++i];
     } else if (a == "--rate") {
-      rate = std::atof(argv[++i]);
+      o.rate = std::atof(argv[++i]);
     } else if (a == "--smooth") {
-      smooth = std::atoi(argv[++i]);
+      o.smooth = std::atoi(argv[++i]);
     } else if (a == "--hours") {
-      hours = std::atof(argv[++i]);
+      o.hours = std::atof(argv[++i]);
     } else if (a == "--duration") {
-      duration = std::atof(argv[++i]);
+      o.duration = std::atof(argv[++i]);
     } else if (a == "--speed") {
-      speed = std::atof(argv[++i]);
+      o.speed = std::atof(argv[++i]);
     } else if (a == "--fixes") {
-      fixInterval = std::atof(argv[++i]);
+      o.fixInterval = std::atof(argv[++i]);
     } else if (a == "--axes") {
-      axes = argv[++i];
+      o.axes = argv[++i];
     } else if (a == "--mount") {
       char rest = 0;
-      if (std::sscanf(argv[++i], "%lf,%lf,%lf%c", &mount[0], &mount[1], &mount[2], &rest) != 3) {
+      if (std::sscanf(argv[++i], "%lf,%lf,%lf%c", &o.mount[0], &o.mount[1], &o.mount[2], &rest) !=
+          3) {
         usage();
         return 2;
       }
-      mountGiven = true;
+      o.mountGiven = true;
     } else {
       usage();
       return 2;
     }
   }
-  if (name.empty() || name.size() > 12 || name.find('/') != std::string::npos) {
-    std::fprintf(stderr, "tagsim: the name must have 1 to 12 characters and no '/'\n");
-    return 2;
-  }
+  return -1;
+}
 
-  TagScenario sc;
-  if (preset == "short") {
+// The preset's scenario with the duration and mounting of the command line;
+// false for an unknown preset.
+bool makeScenario(const Options& o, TagScenario& sc) {
+  const double rate = o.rate;
+  if (o.preset == "short") {
     sc = TagScenario::shortRecord(rate > 0.0 ? rate : 50.0);
-  } else if (preset == "steady") {
+  } else if (o.preset == "steady") {
     sc = TagScenario::steadyStretches(rate > 0.0 ? rate : 50.0);
-  } else if (preset == "demo") {
-    sc = TagScenario::humpbackDemo(rate > 0.0 ? rate : 10.0, hours);
+  } else if (o.preset == "demo") {
+    sc = TagScenario::humpbackDemo(rate > 0.0 ? rate : 10.0, o.hours);
   } else {
-    usage();
-    return 2;
+    return false;
   }
-  if (duration > 0.0) sc.duration = duration;
-  if (mountGiven) {
-    sc.mountHeading = mount[0];
-    sc.mountPitch = mount[1];
-    sc.mountRoll = mount[2];
+  if (o.duration > 0.0) sc.duration = o.duration;
+  if (o.mountGiven) {
+    sc.mountHeading = o.mount[0];
+    sc.mountPitch = o.mount[1];
+    sc.mountRoll = o.mount[2];
   }
-  if (smooth <= 0) smooth = std::max(1, static_cast<int>(std::lround(sc.rawRate / 5.0)));
+  return true;
+}
 
-  if (!makeDir(out) || chdir(out.c_str()) != 0) {
-    std::fprintf(stderr, "tagsim: cannot use the folder %s\n", out.c_str());
-    return 1;
-  }
-  TagWriter::Axes axesChoice = TagWriter::kLoaderReady;
+// The --axes word as the writer's choice; false for an unknown word.
+bool axesFromWord(const std::string& axes, TagWriter::Axes& axesChoice) {
+  axesChoice = TagWriter::kLoaderReady;
   if (axes == "fru") {
     axesChoice = TagWriter::kForwardRightUp;
   } else if (axes == "frd") {
@@ -197,15 +202,23 @@ int main(int argc, char** argv) {
   } else if (axes == "flu") {
     axesChoice = TagWriter::kForwardLeftUp;
   } else if (axes != "loader") {
-    usage();
-    return 2;
+    return false;
   }
+  return true;
+}
 
+// Writes the fix file, each chosen layout's record and configuration, the
+// tag_id record and the truth series in the current folder; the exit status.
+int writeFiles(const Options& o, const TagScenario& sc, TagWriter::Axes axesChoice, int smooth) {
+  const std::string& name = o.name;
+  const std::string& formats = o.formats;
+  const NetcdfRecordOptions& nc = o.nc;
+  const double speed = o.speed, fixInterval = o.fixInterval;
   TagSimulator sim(sc);
   TagWriter writer(sim);
   writer.axes = axesChoice;
   writer.netcdf = nc;
-  writer.prhMat = prh;
+  writer.prhMat = o.prh;
   std::fprintf(stderr, "tagsim: %d raw samples at %g Hz (%.1f s), raw_smooth %d\n", sim.rawCount(),
                sc.rawRate, sim.rawCount() / sc.rawRate, smooth);
 
@@ -237,10 +250,41 @@ int main(int argc, char** argv) {
     writer.tagIdHeader(header, sizeof header, smooth, speed, track);
     ok = ok && writer.writeBinaryDtag((name + "_id.bin").c_str(), header) && writer.writeDtagCalibration(cal);
   }
-  if (truth) ok = ok && writer.writeTruth((name + "_truth.txt").c_str(), smooth);
+  if (o.truth) ok = ok && writer.writeTruth((name + "_truth.txt").c_str(), smooth);
   if (!ok) {
     std::fprintf(stderr, "tagsim: writing failed\n");
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  const int status = parseArguments(argc, argv, o);
+  if (status >= 0) return status;
+  if (o.name.empty() || o.name.size() > 12 || o.name.find('/') != std::string::npos) {
+    std::fprintf(stderr, "tagsim: the name must have 1 to 12 characters and no '/'\n");
+    return 2;
+  }
+
+  TagScenario sc;
+  if (!makeScenario(o, sc)) {
+    usage();
+    return 2;
+  }
+  const int smooth =
+      o.smooth > 0 ? o.smooth : std::max(1, static_cast<int>(std::lround(sc.rawRate / 5.0)));
+
+  if (!makeDir(o.out) || chdir(o.out.c_str()) != 0) {
+    std::fprintf(stderr, "tagsim: cannot use the folder %s\n", o.out.c_str());
+    return 1;
+  }
+  TagWriter::Axes axesChoice = TagWriter::kLoaderReady;
+  if (!axesFromWord(o.axes, axesChoice)) {
+    usage();
+    return 2;
+  }
+  return writeFiles(o, sc, axesChoice, smooth);
 }

@@ -59,28 +59,27 @@ TEST_F(DXFReaderTest, PairReader) {
   const std::string longValue(400, 'A');
   writeFile("p.dxf", "  10\r\n1.5 rest\r\n" + std::string(300, ' ') + "20\n" + longValue +
                          "\n  30\n\t\n999\nword\n40\n");
-  DXF_reader::dxf = std::fopen("p.dxf", "rb");
-  ASSERT_NE(DXF_reader::dxf, nullptr);
-  DXF_reader::atEnd = 0;
-  ASSERT_EQ(DXF_reader::readNext(), 0);
-  EXPECT_EQ(DXF_reader::groupCode, 10);
-  EXPECT_STREQ(DXF_reader::valueString, "1.5");
+  FILE* f = std::fopen("p.dxf", "rb");
+  ASSERT_NE(f, nullptr);
+  DXF_reader in(f);
+  ASSERT_EQ(in.readNext(), 0);
+  EXPECT_EQ(in.groupCode(), 10);
+  EXPECT_STREQ(in.valueString(), "1.5");
   // A code line longer than the buffer is cut (its code lost), the value line
   // after it still pairs with it.
-  ASSERT_EQ(DXF_reader::readNext(), 0);
-  EXPECT_EQ(std::string(DXF_reader::valueString), std::string(259, 'A'));
-  ASSERT_EQ(DXF_reader::readNext(), 0);
-  EXPECT_EQ(DXF_reader::groupCode, 30);
-  EXPECT_EQ(std::string(DXF_reader::valueString), std::string(259, 'A'));  // no word: kept
-  ASSERT_EQ(DXF_reader::readNext(), 0);
-  EXPECT_EQ(DXF_reader::groupCode, 999);
-  EXPECT_STREQ(DXF_reader::valueString, "word");
-  EXPECT_EQ(DXF_reader::readNext(), 1);  // "40" without a value line
-  EXPECT_EQ(DXF_reader::groupCode, 40);
-  EXPECT_STREQ(DXF_reader::valueString, "word");
-  EXPECT_EQ(DXF_reader::readNext(), 1);
-  std::fclose(DXF_reader::dxf);
-  DXF_reader::dxf = nullptr;
+  ASSERT_EQ(in.readNext(), 0);
+  EXPECT_EQ(std::string(in.valueString()), std::string(259, 'A'));
+  ASSERT_EQ(in.readNext(), 0);
+  EXPECT_EQ(in.groupCode(), 30);
+  EXPECT_EQ(std::string(in.valueString()), std::string(259, 'A'));  // no word: kept
+  ASSERT_EQ(in.readNext(), 0);
+  EXPECT_EQ(in.groupCode(), 999);
+  EXPECT_STREQ(in.valueString(), "word");
+  EXPECT_EQ(in.readNext(), 1);  // "40" without a value line
+  EXPECT_EQ(in.groupCode(), 40);
+  EXPECT_STREQ(in.valueString(), "word");
+  EXPECT_EQ(in.readNext(), 1);
+  std::fclose(f);
 }
 
 TEST_F(DXFReaderTest, MissingAndBinaryFilesAreNotRead) {
@@ -129,8 +128,8 @@ TEST_F(DXFReaderTest, SectionsLayersAndPlacement) {
     }
     DXF m;
     ASSERT_EQ(read(m, text), 0);
-    EXPECT_FLOAT_EQ(DXF_reader::angbase, 90.0f);
-    EXPECT_EQ(DXF_reader::clockwise, 1);
+    EXPECT_FLOAT_EQ(m.angbase, 90.0f);
+    EXPECT_EQ(m.clockwise, 1);
     EXPECT_DOUBLE_EQ(m.extMinY, -2.0);
     EXPECT_DOUBLE_EQ(m.extMaxZ, 6.0);
     EXPECT_FLOAT_EQ(m.getMaxExtent(), 6.0f);
@@ -348,15 +347,15 @@ TEST_F(DXFReaderTest, ValuesThatAreNotFiniteNumbersDropTheirEntity) {
   EXPECT_EQ(m.getBlock("B")->EntityCount(), 1);
 
   // Header values alone drop nothing; the variable keeps what it held.
-  DXF_reader::angbase = 12.0f;
   DXF h;
+  h.angbase = 12.0f;
   StreamCapture err2(2);
   ASSERT_EQ(read(h, dxfSection("HEADER", dxfPairs({{9, "$ANGBASE"}, {50, "nan"}})) +
                         dxfPairs({{0, "EOF"}})),
             0);
   EXPECT_EQ(err2.finish(), "m.dxf: 1 bad value, first at line 8 (\"nan\" not finite); none is "
                            "stored\n");
-  EXPECT_FLOAT_EQ(DXF_reader::angbase, 12.0f);
+  EXPECT_FLOAT_EQ(h.angbase, 12.0f);
 }
 
 // A file cut inside ENTITIES (no ENDSEC, no EOF, half a pair at the end).

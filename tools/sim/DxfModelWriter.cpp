@@ -25,39 +25,44 @@ class PairOut {
   const char* eol_;
 };
 
-}  // namespace
-
-bool DxfModelWriter::write(const char* path) const {
-  if (rings < 3 || sides < 3 || !(length > 0.0f)) return false;
-  SafeFile file(path);
-  PairOut o(file.stream(), crlf);
-  const double L = length;         // m
-  const double halfL = 0.5 * L;    // m
-  const double width = 0.16 * L;   // largest body width, m
-  const double height = 0.13 * L;  // largest body height, m
+// The body's measures for a length L, m: +y forward (rostrum at y = L / 2),
+// +z dorsal, +x to the right, origin at mid-body.
+struct BodyShape {
+  explicit BodyShape(double length)
+      : L(length), halfL(0.5 * L), width(0.16 * L), height(0.13 * L) {}
 
   // Half width and half height of the body at fraction t (0 tail, 1 rostrum).
-  auto halfSize = [&](double t, double& hw, double& hh) {
+  void halfSize(double t, double& hw, double& hh) const {
     const double s = std::pow(std::sin(kPi * (0.04 + 0.92 * t)), 0.7) * (0.6 + 0.4 * t);
     hw = 0.5 * width * s;
     hh = 0.5 * height * s;
-  };
+  }
 
+  const double L;       // m
+  const double halfL;   // m
+  const double width;   // largest body width, m
+  const double height;  // largest body height, m
+};
+
+void writeHeader(PairOut& o, const BodyShape& b) {
   o.text(999, "whale-like body model");
   o.text(0, "SECTION");
   o.text(2, "HEADER");
   o.text(9, "$ACADVER");
   o.text(1, "AC1009");
   o.text(9, "$EXTMIN");
-  o.point(10, -0.5 * width, -halfL, -0.5 * height);
+  o.point(10, -0.5 * b.width, -b.halfL, -0.5 * b.height);
   o.text(9, "$EXTMAX");
-  o.point(10, 0.5 * width, halfL, 0.5 * height + 0.1 * L);
+  o.point(10, 0.5 * b.width, b.halfL, 0.5 * b.height + 0.1 * b.L);
   o.text(9, "$ANGBASE");
   o.num(50, 0.0);
   o.text(9, "$ANGDIR");
   o.integer(70, 0);
   o.text(0, "ENDSEC");
+}
 
+// Layers BODY, FINS and DETAIL, and the record of block EYE.
+void writeTables(PairOut& o) {
   o.text(0, "SECTION");
   o.text(2, "TABLES");
   o.text(0, "TABLE");
@@ -82,9 +87,11 @@ bool DxfModelWriter::write(const char* path) const {
   o.text(2, "EYE");
   o.text(0, "ENDTAB");
   o.text(0, "ENDSEC");
+}
 
-  // Block EYE: a circle in its own x-y plane.
-  const double eyeRadius = 0.012 * L;  // m
+// Block EYE: a circle in its own x-y plane.
+void writeBlocks(PairOut& o, const BodyShape& b) {
+  const double eyeRadius = 0.012 * b.L;  // m
   o.text(0, "SECTION");
   o.text(2, "BLOCKS");
   o.text(0, "BLOCK");
@@ -101,12 +108,11 @@ bool DxfModelWriter::write(const char* path) const {
   o.text(0, "ENDBLK");
   o.text(8, "0");
   o.text(0, "ENDSEC");
+}
 
-  o.text(0, "SECTION");
-  o.text(2, "ENTITIES");
-
-  // Body: polygon mesh, row j a cross-section at y, column k an angle around
-  // the body (k = 0 at the top, turning towards +x).
+// Body: polygon mesh, row j a cross-section at y, column k an angle around
+// the body (k = 0 at the top, turning towards +x).
+void writeBodyMesh(PairOut& o, const BodyShape& b, int rings, int sides) {
   o.text(0, "POLYLINE");
   o.text(8, "BODY");
   o.integer(66, 1);
@@ -117,8 +123,8 @@ bool DxfModelWriter::write(const char* path) const {
   for (int j = 0; j < rings; ++j) {
     const double t = static_cast<double>(j) / (rings - 1);
     double hw, hh;
-    halfSize(t, hw, hh);
-    const double y = -halfL + t * L;
+    b.halfSize(t, hw, hh);
+    const double y = -b.halfL + t * b.L;
     for (int k = 0; k < sides; ++k) {
       const double a = 2.0 * kPi * k / sides;
       o.text(0, "VERTEX");
@@ -129,11 +135,14 @@ bool DxfModelWriter::write(const char* path) const {
   }
   o.text(0, "SEQEND");
   o.text(8, "BODY");
+}
 
-  // Flippers and dorsal fin: triangles as 3DFACEs (corner 4 = corner 3).
+// Flippers and dorsal fin: triangles as 3DFACEs (corner 4 = corner 3).
+void writeFins(PairOut& o, const BodyShape& b) {
+  const double L = b.L;
   double hwF, hhF;
-  halfSize(0.68, hwF, hhF);
-  const double yF = -halfL + 0.68 * L;  // flipper root, m
+  b.halfSize(0.68, hwF, hhF);
+  const double yF = -b.halfL + 0.68 * L;  // flipper root, m
   const double zF = -0.4 * hhF;
   for (int side = -1; side <= 1; side += 2) {
     o.text(0, "3DFACE");
@@ -144,17 +153,20 @@ bool DxfModelWriter::write(const char* path) const {
     o.point(13, side * hwF * 0.9, yF - 0.06 * L, zF);
   }
   double hwD, hhD;
-  halfSize(0.3, hwD, hhD);
-  const double yD = -halfL + 0.3 * L;  // dorsal fin, m
+  b.halfSize(0.3, hwD, hhD);
+  const double yD = -b.halfL + 0.3 * L;  // dorsal fin, m
   o.text(0, "3DFACE");
   o.text(8, "FINS");
   o.point(10, 0.0, yD + 0.05 * L, hhD * 0.95);
   o.point(11, 0.0, yD - 0.03 * L, hhD + 0.05 * L);
   o.point(12, 0.0, yD - 0.05 * L, hhD * 0.95);
   o.point(13, 0.0, yD - 0.05 * L, hhD * 0.95);
+}
 
-  // Flukes: polyface mesh of 5 vertex records and 2 face records.
-  const double yT = -halfL;  // tail stock, m
+// Flukes: polyface mesh of 5 vertex records and 2 face records.
+void writeFlukes(PairOut& o, const BodyShape& b) {
+  const double L = b.L;
+  const double yT = -b.halfL;  // tail stock, m
   const double fluke[5][3] = {{0.0, yT + 0.02 * L, 0.0},
                               {0.16 * L, yT - 0.08 * L, 0.0},
                               {0.03 * L, yT - 0.05 * L, 0.0},
@@ -184,10 +196,14 @@ bool DxfModelWriter::write(const char* path) const {
   }
   o.text(0, "SEQEND");
   o.text(8, "FINS");
+}
 
-  // Head details.
+// Head details: mouth line, lips, blowhole and the two eyes.
+void writeHeadDetails(PairOut& o, const BodyShape& b) {
+  const double L = b.L;
+  const double halfL = b.halfL;
   double hwH, hhH;
-  halfSize(0.9, hwH, hhH);
+  b.halfSize(0.9, hwH, hhH);
   const double yH = -halfL + 0.9 * L;  // head, m
   o.text(0, "LINE");
   o.text(8, "DETAIL");
@@ -223,6 +239,24 @@ bool DxfModelWriter::write(const char* path) const {
     o.point(10, side * eye[1], eye[2], side * eye[0]);
     o.point(210, side, 0.0, 0.0);
   }
+}
+
+}  // namespace
+
+bool DxfModelWriter::write(const char* path) const {
+  if (rings < 3 || sides < 3 || !(length > 0.0f)) return false;
+  SafeFile file(path);
+  PairOut o(file.stream(), crlf);
+  const BodyShape body(length);
+  writeHeader(o, body);
+  writeTables(o);
+  writeBlocks(o, body);
+  o.text(0, "SECTION");
+  o.text(2, "ENTITIES");
+  writeBodyMesh(o, body, rings, sides);
+  writeFins(o, body);
+  writeFlukes(o, body);
+  writeHeadDetails(o, body);
   o.text(0, "ENDSEC");
   o.text(0, "EOF");
   return file.commit();
