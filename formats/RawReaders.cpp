@@ -204,7 +204,7 @@ void releaseChannel(float*& channel) {
   channel = nullptr;
 }
 
-// Gives the seven motion and depth channels rawAccX ... rawMagZ, rawDepth
+// Gives the seven motion and depth channels accX ... magZ, depth
 // fresh arrays of n samples each, zeroed or without values. Kept out of line
 // like decimateMotionChannels: inlined into a text loader, these loops cost
 // its number-reading loop registers (about 1 % more instructions per row).
@@ -807,7 +807,7 @@ RawRecord readAcousonde(const RawReadRequest& request) {
     }
   }
 
-  // Each channel is decimated with its own length; the track keeps the
+  // Each channel is decimated with its own length; the record keeps the
   // shortest result, so no later step reads past any channel.
   const auto decimated = [&](int c) {
     float*& channel = motionChannel(rec, c);

@@ -9,8 +9,8 @@
 //
 // Storage: a float series is one float per sample; a vector series is three
 // floats per sample (x, y, z or red, green, blue), so series[i] is a float[3].
-// Every array is allocated with new[] and value-initialised (zeros), so the
-// decimation helpers of TwMatrix can replace the raw channels in place.
+// Every array is allocated with new[] and value-initialised (zeros). The raw
+// channels a track is derived from are the reader's (RawRecord.h).
 // All fields are public and are read and written in place.
 #pragma once
 
