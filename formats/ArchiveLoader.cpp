@@ -111,7 +111,6 @@ struct TimeMap {
   double at(long long i) const { return (static_cast<double>(i) - shift) * ratio; }
 };
 
-
 const char* const kChannelWhat[7] = {"accelerometer x", "accelerometer y", "accelerometer z",
                                      "magnetometer x",  "magnetometer y",  "magnetometer z",
                                      "depth"};
@@ -149,9 +148,9 @@ class ArchiveLoad {
   RawRecord& out_;
   ArchiveRecord rec_;
   std::unique_ptr<ArchiveReader> reader_;
-  std::string file_;                       // the file name as messages show it
-  std::string var_[kArchiveSensorCount];   // the sensors' variables as messages show them
-  AxisMap axes_[2];                        // accelerometer, magnetometer
+  std::string file_;                      // the file name as messages show it
+  std::string var_[kArchiveSensorCount];  // the sensors' variables as messages show them
+  AxisMap axes_[2];                       // accelerometer, magnetometer
   TimeMap when_[kArchiveSensorCount];
   long long first_ = 0, end_ = 0, n_ = 0;  // the record: accelerometer samples [first_, end_)
   float accScale_ = 1.0f;                  // g per unit of the file's accelerometer
@@ -165,7 +164,8 @@ bool ArchiveLoad::open(ArchiveOpener opener) {
   reader_ = opener(request_.name, rec_);
   if (!reader_) return false;
   file_ = shownText(request_.name);
-  for (int s = 0; s < kArchiveSensorCount; ++s) var_[s] = shownText(rec_.sensor[s].variable.c_str());
+  for (int s = 0; s < kArchiveSensorCount; ++s)
+    var_[s] = shownText(rec_.sensor[s].variable.c_str());
   return checkSensors() && readAxes();
 }
 
@@ -185,7 +185,8 @@ bool ArchiveLoad::checkSensors() {
     if (!(info.rate > 0.0 && info.rate <= 1.0e6)) {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%g", info.rate);
-      return refuse("variable " + var_[s] + ": sampling_rate " + buf + " is not a rate (Hz, above 0)");
+      return refuse("variable " + var_[s] + ": sampling_rate " + buf +
+                    " is not a rate (Hz, above 0)");
     }
     if (!std::isfinite(info.startOffset))
       return refuse("variable " + var_[s] + ": start_offset is not a number");
@@ -197,7 +198,8 @@ bool ArchiveLoad::readAxes() {
   for (int s = kArchiveAcc; s <= kArchiveMag; ++s) {
     const std::string& text = rec_.sensor[s].axes;
     if (text.empty()) {
-      std::fprintf(stderr, "%s: variable %s states no axes; taken as FRU (x forward, y right, z up)\n",
+      std::fprintf(stderr,
+                   "%s: variable %s states no axes; taken as FRU (x forward, y right, z up)\n",
                    file_.c_str(), var_[s].c_str());
     } else if (!axisMapOf(text, axes_[s])) {
       return refuse("variable " + var_[s] + ": axes \"" + shownText(text.c_str()) +
@@ -225,8 +227,10 @@ bool ArchiveLoad::cutSpan() {
     const double last = static_cast<double>(rec_.sensor[s].samples - 1);
     const double lo = std::ceil(when_[s].shift - 1e-9);
     const double hi = std::floor(last / when_[s].ratio + when_[s].shift + 1e-9) + 1.0;
-    if (lo > static_cast<double>(first)) first = lo >= static_cast<double>(end) ? end : static_cast<long long>(lo);
-    if (hi < static_cast<double>(end)) end = hi <= static_cast<double>(first) ? first : static_cast<long long>(hi);
+    if (lo > static_cast<double>(first))
+      first = lo >= static_cast<double>(end) ? end : static_cast<long long>(lo);
+    if (hi < static_cast<double>(end))
+      end = hi <= static_cast<double>(first) ? first : static_cast<long long>(hi);
   }
   if (first != spanFirst || end != spanEnd)
     std::fprintf(stderr, "%s: the record is cut to the %lld samples all three sensors cover\n",
@@ -249,7 +253,8 @@ bool ArchiveLoad::decideUnit() {
   const long long first = first_, end = end_, n = n_;
   std::vector<float> lengths;
   for (int b = 0; b < kUnitBlocks; ++b) {
-    const long long from = first + (n - kUnitBlockSamples > 0 ? (n - kUnitBlockSamples) * b / (kUnitBlocks - 1) : 0);
+    const long long from =
+        first + (n - kUnitBlockSamples > 0 ? (n - kUnitBlockSamples) * b / (kUnitBlocks - 1) : 0);
     const int count = static_cast<int>(std::min<long long>(kUnitBlockSamples, end - from));
     if (b > 0 && n <= kUnitBlockSamples) break;
     block_.resize(static_cast<size_t>(count) * 3);
@@ -261,7 +266,8 @@ bool ArchiveLoad::decideUnit() {
       if (std::isfinite(len)) lengths.push_back(static_cast<float>(len));
     }
   }
-  if (lengths.empty()) return refuse("no usable accelerometer value in variable " + var_[kArchiveAcc]);
+  if (lengths.empty())
+    return refuse("no usable accelerometer value in variable " + var_[kArchiveAcc]);
   std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
   const double median = lengths[lengths.size() / 2];
   AccUnit unit = AccUnit::Unknown;
@@ -274,28 +280,33 @@ bool ArchiveLoad::decideUnit() {
   if (unit == AccUnit::Unknown) {
     if (stated == AccUnit::Unknown) {
       char buf[160];
-      std::snprintf(buf, sizeof buf, "median |A| %.3g is neither about 1 (g) nor about 9.8 (m/s2) "
-                    "and the unit \"%s\" does not say", median, shownText(acc.unit.c_str()).c_str());
+      std::snprintf(buf, sizeof buf,
+                    "median |A| %.3g is neither about 1 (g) nor about 9.8 (m/s2) "
+                    "and the unit \"%s\" does not say",
+                    median, shownText(acc.unit.c_str()).c_str());
       return refuse("variable " + var_[kArchiveAcc] + ": " + buf);
     }
     unit = stated;
-    std::fprintf(stderr, "%s: variable %s: median |A| %.3g is neither about 1 nor about 9.8; read "
-                 "in its unit %s\n", file_.c_str(), variable, median,
-                 unitName[static_cast<int>(unit)]);
+    std::fprintf(stderr,
+                 "%s: variable %s: median |A| %.3g is neither about 1 nor about 9.8; read "
+                 "in its unit %s\n",
+                 file_.c_str(), variable, median, unitName[static_cast<int>(unit)]);
   } else if (acc.unit.find_first_not_of(' ') == std::string::npos) {
     // Nothing stated, nothing to disagree with (a prh file never states one).
     std::fprintf(stderr, "%s: variable %s states no unit; its values are in %s (median |A| %.3g)\n",
                  file_.c_str(), variable, unitName[static_cast<int>(unit)], median);
   } else if (stated == AccUnit::Unknown) {
-    std::fprintf(stderr, "%s: variable %s: its unit \"%s\" is not g or m/s2; the values are in %s "
-                 "(median |A| %.3g); read as %s\n", file_.c_str(), variable,
-                 shownText(acc.unit.c_str()).c_str(), unitName[static_cast<int>(unit)], median,
-                 unitName[static_cast<int>(unit)]);
+    std::fprintf(stderr,
+                 "%s: variable %s: its unit \"%s\" is not g or m/s2; the values are in %s "
+                 "(median |A| %.3g); read as %s\n",
+                 file_.c_str(), variable, shownText(acc.unit.c_str()).c_str(),
+                 unitName[static_cast<int>(unit)], median, unitName[static_cast<int>(unit)]);
   } else if (stated != unit) {
-    std::fprintf(stderr, "%s: variable %s: its unit says \"%s\" but the values are in %s (median "
-                 "|A| %.3g); read as %s\n", file_.c_str(), variable,
-                 shownText(acc.unit.c_str()).c_str(), unitName[static_cast<int>(unit)], median,
-                 unitName[static_cast<int>(unit)]);
+    std::fprintf(stderr,
+                 "%s: variable %s: its unit says \"%s\" but the values are in %s (median "
+                 "|A| %.3g); read as %s\n",
+                 file_.c_str(), variable, shownText(acc.unit.c_str()).c_str(),
+                 unitName[static_cast<int>(unit)], median, unitName[static_cast<int>(unit)]);
   }
   accScale_ = unit == AccUnit::G ? 1.0f : static_cast<float>(1.0 / kStandardGravity);
   return true;
@@ -305,18 +316,22 @@ bool ArchiveLoad::decideUnit() {
 void ArchiveLoad::takeRate() {
   const ArchiveSensorInfo& acc = rec_.sensor[kArchiveAcc];
   if (request_.rawSampleGiven && std::fabs(request_.rawSampleRate - acc.rate) > 1e-6 * acc.rate)
-    std::fprintf(stderr, "%s: raw_sample %g of the configuration is not the file's rate %g Hz "
-                 "(variable %s); the file's rate is used\n", file_.c_str(),
-                 static_cast<double>(request_.rawSampleRate), acc.rate, var_[kArchiveAcc].c_str());
+    std::fprintf(stderr,
+                 "%s: raw_sample %g of the configuration is not the file's rate %g Hz "
+                 "(variable %s); the file's rate is used\n",
+                 file_.c_str(), static_cast<double>(request_.rawSampleRate), acc.rate,
+                 var_[kArchiveAcc].c_str());
   ArchiveStatements& said = out_.statements;
   said.rateFromFile = true;
   said.rawSampleRate = static_cast<float>(acc.rate);
   std::fprintf(stderr, "RAW SAMPLE RATE FROM FILE %g\n", static_cast<double>(said.rawSampleRate));
   for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
     if (when_[s].ratio != 1.0 || when_[s].shift != 0.0)
-      std::fprintf(stderr, "%s: variable %s (%g Hz, start offset %g s) is brought to the "
-                   "accelerometer's %g Hz by linear interpolation\n", file_.c_str(), var_[s].c_str(),
-                   rec_.sensor[s].rate, rec_.sensor[s].startOffset, acc.rate);
+      std::fprintf(stderr,
+                   "%s: variable %s (%g Hz, start offset %g s) is brought to the "
+                   "accelerometer's %g Hz by linear interpolation\n",
+                   file_.c_str(), var_[s].c_str(), rec_.sensor[s].rate, rec_.sensor[s].startOffset,
+                   acc.rate);
   }
 }
 
@@ -343,8 +358,8 @@ bool ArchiveLoad::streamChannels() {
 bool ArchiveLoad::streamBlock(long long i0, int count) {
   block_.resize(static_cast<size_t>(count) * 3);
   if (!reader_->read(kArchiveAcc, i0, count, block_.data(), error_))
-    return refuse("variable " + var_[kArchiveAcc] + ": samples " + std::to_string(i0 + 1) + " ... " +
-                  std::to_string(i0 + count) + " cannot be read (" + error_ + ")");
+    return refuse("variable " + var_[kArchiveAcc] + ": samples " + std::to_string(i0 + 1) +
+                  " ... " + std::to_string(i0 + count) + " cannot be read (" + error_ + ")");
   for (int i = 0; i < count; ++i) {
     const float* a = &block_[static_cast<size_t>(i) * 3];
     for (int c = 0; c < 3; ++c) {
@@ -359,7 +374,8 @@ bool ArchiveLoad::streamBlock(long long i0, int count) {
   for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
     const ArchiveSensorInfo& info = rec_.sensor[s];
     const int comps = info.components;
-    const long long lo = std::max<long long>(0, static_cast<long long>(std::floor(when_[s].at(i0))));
+    const long long lo =
+        std::max<long long>(0, static_cast<long long>(std::floor(when_[s].at(i0))));
     const long long hi = std::min<long long>(
         info.samples - 1, static_cast<long long>(std::floor(when_[s].at(i0 + count - 1))) + 1);
     const int got = static_cast<int>(hi - lo + 1);
@@ -382,8 +398,8 @@ bool ArchiveLoad::streamBlock(long long i0, int count) {
         float v = f > 0.0 ? static_cast<float>((1.0 - f) * p[from] + f * q[from]) : p[from];
         v *= sign;
         const double lim = s == kArchiveMag ? kMaxSensorReading : 0.0;
-        const bool inRange = s == kArchiveMag ? std::fabs(v) <= lim
-                                              : (v >= kMinDepthMetres && v <= kMaxDepthMetres);
+        const bool inRange =
+            s == kArchiveMag ? std::fabs(v) <= lim : (v >= kMinDepthMetres && v <= kMaxDepthMetres);
         if (std::isnan(v) || !inRange) {
           tally_[s].note(std::isnan(v), j);
           v = kNaN;
@@ -408,8 +424,9 @@ bool ArchiveLoad::finishChannels() {
     m = got;
   }
   for (int c = 0; c < 7; ++c) {
-    delete[] (out_.*kChannel[c]);
-    out_.*kChannel[c] = out[c];
+    float*& channel = out_.*kChannel[c];
+    delete[] channel;
+    channel = out[c];
   }
   out_.count = m;
   return true;
@@ -430,8 +447,10 @@ void ArchiveLoad::takeStatements() {
 void ArchiveLoad::takeClock() {
   const double startOffset = rec_.sensor[kArchiveAcc].startOffset;
   if (!(rec_.hasStartClock && std::isfinite(rec_.startClockSeconds))) {
-    std::fprintf(stderr, "%s: the file states no clock time; tag-on is the configuration's "
-                 "tagon_hms %s\n", file_.c_str(),
+    std::fprintf(stderr,
+                 "%s: the file states no clock time; tag-on is the configuration's "
+                 "tagon_hms %s\n",
+                 file_.c_str(),
                  clockText(static_cast<int>(std::lround(request_.tagOnSec))).c_str());
     return;
   }
@@ -464,9 +483,10 @@ void ArchiveLoad::takeDeclination() {
     std::fprintf(stderr, "%s: declination %.2f degrees from %s, the same as the configuration's\n",
                  file_.c_str(), d, source.c_str());
   } else if (request_.declinationGiven) {
-    std::fprintf(stderr, "%s: declination %.2f degrees from %s; the configuration's declination "
-                 "%g is used\n", file_.c_str(), d, source.c_str(),
-                 static_cast<double>(request_.declination));
+    std::fprintf(stderr,
+                 "%s: declination %.2f degrees from %s; the configuration's declination "
+                 "%g is used\n",
+                 file_.c_str(), d, source.c_str(), static_cast<double>(request_.declination));
   } else {
     out_.statements.declinationFromFile = true;
     out_.statements.declination = static_cast<float>(d);

@@ -6,12 +6,12 @@
 
 // What the table is written from.
 struct GisRows {
-  int count = 0;             // samples 0 ... count - 1
-  const float* x = nullptr;  // m east of the fix origin
-  const float* y = nullptr;  // m north of the fix origin
-  const float* z = nullptr;  // m, = -depth
-  double originEast = 0.0;   // m, the fix origin
-  double originNorth = 0.0;  // m
+  int count = 0;              // samples 0 ... count - 1
+  const float* x = nullptr;   // m east of the fix origin
+  const float* y = nullptr;   // m north of the fix origin
+  const float* z = nullptr;   // m, = -depth
+  double originEast = 0.0;    // m, the fix origin
+  double originNorth = 0.0;   // m
   double secPerSample = 0.0;  // s per sample
   double tagOnHours = 0.0;    // h, tag-on clock time
 };

@@ -86,8 +86,8 @@ struct Column {
 // The column filling channel c (kAccX ... kDepth) of rec, into the sink when
 // one is given, else into the channel's array.
 Column column(RawRecord& rec, int c, RawChannelSink* sink, float sign = 1.0f) {
-  return {sink, sink ? nullptr : motionChannel(rec, c), kMotionChannels[c].lo, kMotionChannels[c].hi,
-          sign};
+  return {sink, sink ? nullptr : motionChannel(rec, c), kMotionChannels[c].lo,
+          kMotionChannels[c].hi, sign};
 }
 
 constexpr int kRowsPerBlock = 1024;  // text rows converted before they are handed on
@@ -326,8 +326,9 @@ bool composeName(char* out, int outSize, int limit, const char* fmt, const char*
 // through the channels' sinks and the decimated count is returned; without,
 // the channels keep every row and the rows loaded are returned. 0 for a
 // refused file.
-int readDepthMagAccRows(RawRecord& rec, TokenReader& in, int n, long long bytes, const char* fileName,
-                        const int* decimateBy = nullptr, const char* beyondWhat = nullptr) {
+int readDepthMagAccRows(RawRecord& rec, TokenReader& in, int n, long long bytes,
+                        const char* fileName, const int* decimateBy = nullptr,
+                        const char* beyondWhat = nullptr) {
   const int declared = n;
   n = countThatFits(n, bytes, 14, LastEntry::Separated, stderr);
   std::unique_ptr<MotionSinks> sinks;
@@ -541,7 +542,8 @@ void streamDtagRecords(FILE* f, long long offset, int n, const DtagCalibration& 
   constexpr int kChunk = 8192;  // records per block read
   float* values = new float[static_cast<size_t>(kChunk) * (kMotionChannelCount + 1)];
   float* channel[kMotionChannelCount + 1];
-  for (int c = 0; c <= kMotionChannelCount; ++c) channel[c] = values + static_cast<size_t>(c) * kChunk;
+  for (int c = 0; c <= kMotionChannelCount; ++c)
+    channel[c] = values + static_cast<size_t>(c) * kChunk;
   float* const tempValues = channel[kMotionChannelCount];
   // Readings outside their quantity's range lose their value; each is noted
   // with its record number (from 1). Then the block goes to the sinks.

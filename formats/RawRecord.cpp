@@ -32,23 +32,29 @@ void applyArchiveStatements(const ArchiveStatements& statements, RecordSettings&
 namespace {
 
 // The record's channel members, in one list for release and hand-over.
-float* RawRecord::*const kChannels[] = {&RawRecord::accX, &RawRecord::accY,  &RawRecord::accZ,
-                                        &RawRecord::magX, &RawRecord::magY,  &RawRecord::magZ,
+float* RawRecord::*const kChannels[] = {&RawRecord::accX,  &RawRecord::accY, &RawRecord::accZ,
+                                        &RawRecord::magX,  &RawRecord::magY, &RawRecord::magZ,
                                         &RawRecord::depth, &RawRecord::temp};
 
 }  // namespace
 
 RawRecord::~RawRecord() {
-  for (float* RawRecord::*c : kChannels) delete[] (this->*c);
+  for (float* RawRecord::*c : kChannels) {
+    float* channel = this->*c;
+    delete[] channel;
+  }
 }
 
-RawRecord::RawRecord(RawRecord&& other) noexcept { *this = std::move(other); }
+RawRecord::RawRecord(RawRecord&& other) noexcept {
+  *this = std::move(other);
+}
 
 RawRecord& RawRecord::operator=(RawRecord&& other) noexcept {
   if (this == &other) return *this;
   for (float* RawRecord::*c : kChannels) {
-    delete[] (this->*c);
-    this->*c = other.*c;
+    float*& channel = this->*c;
+    delete[] channel;
+    channel = other.*c;
     other.*c = nullptr;
   }
   count = other.count;
@@ -63,7 +69,8 @@ RawRecord& RawRecord::operator=(RawRecord&& other) noexcept {
 
 void RawRecord::releaseSensorChannels() {
   for (float** c : {&accX, &accY, &accZ, &magX, &magY, &magZ}) {
-    delete[] *c;
-    *c = nullptr;
+    float*& channel = *c;
+    delete[] channel;
+    channel = nullptr;
   }
 }

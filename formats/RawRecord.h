@@ -78,9 +78,9 @@ struct RawRecord {
   float* temp = nullptr;   // temperature of a binary DTAG record file, deg C
   int count = 0;           // decimated samples (0: refused or too short)
 
-  int tagNumber = 0;        // tag number from a binary DTAG header
-  double startTime = 0.0;   // second binary DTAG header value; only printed
-  int recordCount = 0;      // records in a binary DTAG record file
+  int tagNumber = 0;            // tag number from a binary DTAG header
+  double startTime = 0.0;       // second binary DTAG header value; only printed
+  int recordCount = 0;          // records in a binary DTAG record file
   DtagCalibration calibration;  // read with a binary DTAG record
   // The sensor axes are already the animal's (x forward, y lateral, z
   // vertical): an archive in the animal frame.

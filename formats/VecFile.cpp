@@ -178,8 +178,7 @@ bool readFrameTrackHeader(TokenReader& in, const char* fileName, long long size,
   const NumberRead intervalRead = in.readFloat(interval);
   file.version2 = std::strcmp(version, "Vers2") == 0;
   std::fprintf(stderr, file.version2 ? "version 2\n" : "version 1\n");
-  if (intervalRead != NumberRead::Good || !(interval > 0.0f) ||
-      !std::isfinite(1.0f / interval)) {
+  if (intervalRead != NumberRead::Good || !(interval > 0.0f) || !std::isfinite(1.0f / interval)) {
     if (intervalRead == NumberRead::End)
       std::fprintf(stderr, "FAILURE to open %s : no sample interval\n",
                    shownText(fileName).c_str());
@@ -210,9 +209,9 @@ bool readFrameTrackHeader(TokenReader& in, const char* fileName, long long size,
 // floats per record, and the range it must lie in.
 struct FrameTrackColumns {
   explicit FrameTrackColumns(FrameTrackFile& file)
-      : series{file.x.data(),       file.y.data(),       file.z.data(),
-               file.forward.data(), file.forward.data() + 1, file.forward.data() + 2,
-               file.dorsal.data(),  file.dorsal.data() + 1,  file.dorsal.data() + 2,
+      : series{file.x.data(),        file.y.data(),           file.z.data(),
+               file.forward.data(),  file.forward.data() + 1, file.forward.data() + 2,
+               file.dorsal.data(),   file.dorsal.data() + 1,  file.dorsal.data() + 2,
                file.dynAccel.data(), file.northAccel.data()} {}
   float* series[11];
   static constexpr int kStride[11] = {1, 1, 1, 3, 3, 3, 3, 3, 3, 1, 1};

@@ -25,10 +25,10 @@ struct FrameTrackFile {
   // forward and dorsal axes three floats each), those past `count` as far
   // as a cut row reached, else 0.
   int declared = 0;
-  int count = 0;  // records loaded; 0 when the file is refused
-  std::vector<float> x, y, z;  // m, z = -depth
+  int count = 0;                       // records loaded; 0 when the file is refused
+  std::vector<float> x, y, z;          // m, z = -depth
   std::vector<float> forward, dorsal;  // unit axes, world frame
-  std::vector<float> dynAccel;  // m/s^2 (Dacc times 25); 0 in a version 1 file
+  std::vector<float> dynAccel;         // m/s^2 (Dacc times 25); 0 in a version 1 file
   std::vector<float> northAccel;
 };
 

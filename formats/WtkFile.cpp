@@ -178,8 +178,8 @@ int parseWtkFile(TokenReader& in, const char* fileName, WtkRecords& rec, long lo
 // of them, or 0. The refused values are named as carried only when the file
 // is kept: not when it is refused here, nor when it has fewer than `needed`
 // records (the caller refuses it).
-int repairWtkRecords(const char* fileName, WtkRecords& rec, int records,
-                     const BadValueTally& tally, int needed) {
+int repairWtkRecords(const char* fileName, WtkRecords& rec, int records, const BadValueTally& tally,
+                     int needed) {
   // The values are named as carried only when the file is kept.
   constexpr const char* kRefused = "the file is refused";
   if (records <= 0) {

@@ -78,7 +78,7 @@ struct SensorRecord {
   float (*magUnit)[3] = nullptr;        // unit magnetometer vector, tag coordinates
   float (*eastRef)[3] = nullptr;        // unit east reference, tag coordinates
   float (*northRef)[3] = nullptr;       // unit north reference, tag coordinates
-  int tagNumber = 0;              // tag number from a binary DTAG header
+  int tagNumber = 0;                    // tag number from a binary DTAG header
   float avgMagAngle = 0.0f;       // mean angle between accelUnit and magUnit, radians
   // The raw record's sensor axes are already the animal's (x forward, y
   // lateral, z vertical, as the reconstruction's tag frame): set from the

@@ -289,9 +289,9 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
         georef.fixes->Load(config.fixFileName, data.nSamples > 0 ? data.nSamples : -1);
         gui->contents.fixesLoaded = true;
       } else if (!said.fixHours.empty()) {
-        georef.fixes->loadPositions(said.fixSource.c_str(), said.fixHours.data(), said.fixLat.data(),
-                                    said.fixLon.data(), static_cast<int>(said.fixHours.size()),
-                                    data.nSamples > 0 ? data.nSamples : -1);
+        georef.fixes->loadPositions(
+            said.fixSource.c_str(), said.fixHours.data(), said.fixLat.data(), said.fixLon.data(),
+            static_cast<int>(said.fixHours.size()), data.nSamples > 0 ? data.nSamples : -1);
         gui->contents.fixesLoaded = true;
       }
       std::fprintf(stderr, "Raw Loaded \n");
