@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "constants.h"
-
 bool readConfigWord(FILE* in, char* buf, int size, bool* truncated) {
   if (truncated != nullptr) *truncated = false;
   if (size <= 0) return false;
@@ -33,30 +31,6 @@ bool readConfigWord(FILE* in, char* buf, int size, bool* truncated) {
   // The white space that ended the word is not part of the next one; give it
   // back so that a following numeric read sees the stream as scanf would.
   if (c != EOF) std::ungetc(c, in);
-  return true;
-}
-
-bool isArchiveName(const char* word) {
-  const size_t len = std::strlen(word);
-  return (len > 3 && std::strcmp(word + len - 3, ".nc") == 0) ||
-         (len > 4 && std::strcmp(word + len - 4, ".mat") == 0);
-}
-
-int startNameLimit(const char* word) {
-  return (isArchiveName(word) ? kArchiveNameSize : kConfigNameSize) - 1;
-}
-
-bool fixConfigName(const char* word, bool acceptBin, char* name, int nameSize) {
-  if (nameSize <= 0) return false;
-  // A tag archive (".nc", ".mat") is opened as named: a configuration is
-  // made from it.
-  const bool archive = isArchiveName(word);
-  bool keep = archive || std::strstr(word, "txt") != nullptr ||
-              (acceptBin && std::strstr(word, "bin") != nullptr);
-  size_t need = std::strlen(word) + (keep ? 0 : 4);
-  if (need >= static_cast<size_t>(nameSize) || need > static_cast<size_t>(startNameLimit(word)))
-    return false;
-  std::snprintf(name, static_cast<size_t>(nameSize), keep ? "%s" : "%s.txt", word);
   return true;
 }
 

@@ -1,5 +1,6 @@
-// Bounded reading of console and configuration words, the fix-up of a typed
-// configuration file name, and the key a misspelled word most resembles.
+// Bounded reading of console and configuration words, and the key a
+// misspelled word most resembles. (The configuration name typed at the start
+// prompt, which may name a tag archive, is ArchiveConfig.h's.)
 #pragma once
 
 #include <cstdio>
@@ -12,22 +13,6 @@
 // Returns false at the end of the input when no word was found (buf is then
 // empty).
 bool readConfigWord(FILE* in, char* buf, int size, bool* truncated = nullptr);
-
-// The configuration file name for a typed word: the word itself when it
-// contains "txt" (or "bin" when acceptBin is set) or ends in ".nc" or ".mat"
-// (a tag archive), else the word with ".txt" appended. Written into name
-// (nameSize bytes) only when the whole result fits there and within
-// startNameLimit(word) characters; returns false, leaving name unchanged,
-// when it would not.
-bool fixConfigName(const char* word, bool acceptBin, char* name, int nameSize);
-
-// True when word names a tag archive opened as named (ends in ".nc" or ".mat").
-bool isArchiveName(const char* word);
-
-// The most characters a name typed at the start may have: an archive's name
-// as many as its data key accepts (kArchiveNameSize - 1), any other
-// configuration name kConfigNameSize - 1.
-int startNameLimit(const char* word);
 
 // The number of edits (a character inserted, deleted or replaced, or two
 // neighbouring characters swapped) that turn a into b; any number above

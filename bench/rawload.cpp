@@ -13,7 +13,8 @@
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
-#include "Track.h"
+#include "RawReaders.h"
+#include "RawRecord.h"
 
 #include <benchmark/benchmark.h>
 
@@ -150,14 +151,14 @@ void BM_BinaryLoadBinaryRaw(benchmark::State& state) {
   char home[4096];
   if (getcwd(home, sizeof home) == nullptr || chdir(cwd.c_str()) != 0) std::abort();
   double total = 0.0;
+  const RawReadRequest request = rawReadRequest("rec.bin", 0, gui.record);
   for (auto _ : state) {
-    Track* t = new Track(&gui.record, &gui.track, 0);
     QuietStderr quiet;
     const double t0 = now();
-    benchmark::DoNotOptimize(t->loadBinaryRaw("rec.bin"));
+    RawRecord rec = readBinaryDtag(request);
+    benchmark::DoNotOptimize(rec.count);
     total += now() - t0;
-    delete t;  // the program keeps its one track; each pass here frees its own
-  }
+  }  // each pass frees its record after the timing
   if (chdir(home) != 0) std::abort();
   const double perIter = total / static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * f.binBytes);
@@ -208,13 +209,13 @@ void BM_AsciiLoadAskiiAMd(benchmark::State& state) {
   gui.record.rawSampleRate = static_cast<float>(kRate);
   gui.record.rawSmooth = kSmooth;
   double total = 0.0;
+  const RawReadRequest request = rawReadRequest(f.amd.c_str(), 0, gui.record);
   for (auto _ : state) {
-    Track* t = new Track(&gui.record, &gui.track, 0);
     QuietStderr quiet;
     const double t0 = now();
-    benchmark::DoNotOptimize(t->loadAskiiAMd(f.amd.c_str()));
+    RawRecord rec = readAsciiAmd(request);
+    benchmark::DoNotOptimize(rec.count);
     total += now() - t0;
-    delete t;
   }
   const double perIter = total / static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * f.amdBytes);

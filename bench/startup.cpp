@@ -4,7 +4,7 @@
 // calibrating, rebuilding the track, reading the fixes and writing the start-up
 // tables. Goal: under 3 s.
 //
-// Reference in the same run: the raw load alone (Track::loadRawTagData of the
+// Reference in the same run: the raw load alone (readRawRecord and startRawTrack of the
 // same record: reading, decimation and the first track state). The summary
 // prints the start-up time and start-up / raw load.
 // TAVRIX_BENCH_SAMPLES overrides the number of track samples.
@@ -12,6 +12,9 @@
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
+#include "RawLayouts.h"
+#include "RawRecord.h"
+#include "RawTrackStart.h"
 #include "Track.h"
 #include "Session.h"
 
@@ -88,10 +91,10 @@ void BM_RawLoadOnly(benchmark::State& state) {
     gui.record.rawSampleRate = static_cast<float>(kRawRate);
     gui.record.rawSmooth = kSmooth;
     auto* t = new Track(&gui.record, &gui.track, 0);
-    int count = 0;
     QuietStderr quiet;
     const double t0 = now();
-    t->loadRawTagData("rec.bin", 0, count, RAW_BINARY_DTAG);
+    RawRecord rec = readRawRecord(rawReadRequest("rec.bin", 0, gui.record), RAW_BINARY_DTAG);
+    const int count = startRawTrack(*t, rec, "rec.bin");
     total += now() - t0;
     state.counters["samples"] = count;
   }

@@ -22,6 +22,7 @@
 #include "SessionSettings.h"
 #include "SafeFile.h"
 #include "Track.h"
+#include "TrackFiles.h"
 #include "acouSpeed.h"
 #include "Session.h"
 
@@ -79,8 +80,8 @@ void BM_VecWriteRead(benchmark::State& state) {
   Track* back = new Track(&sharedGui().record, &sharedGui().track, 0);
   int count = 0;
   for (auto _ : state) {
-    src.writeFrameTrack(kRows, name.c_str());
-    back->loadFrameData(name.c_str(), count);  // reallocation frees the previous arrays
+    saveFrameTrack(src, kRows, name.c_str());
+    count = loadFrameTrack(*back, name.c_str());  // reallocation frees the previous arrays
     benchmark::DoNotOptimize(back->x);
   }
   std::remove(name.c_str());

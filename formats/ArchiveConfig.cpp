@@ -7,16 +7,10 @@
 #include <memory>
 
 #include "ArchiveRecord.h"
-#include "NetcdfArchive.h"
-#include "PrhMatArchive.h"
 #include "RawLayouts.h"
+#include "constants.h"
 
 namespace {
-
-bool endsWith(const char* name, const char* ending) {
-  const size_t n = std::strlen(name), e = std::strlen(ending);
-  return n > e && std::strcmp(name + n - e, ending) == 0;
-}
 
 std::string lower(const std::string& s) {
   std::string out;
@@ -56,18 +50,32 @@ std::string trackNameOf(const char* fileName) {
 
 }  // namespace
 
-int archiveLayoutOfName(const char* name) {
-  if (endsWith(name, ".nc")) return RAW_NETCDF;
-  if (endsWith(name, ".mat")) return RAW_PRH_MAT;
-  return 0;
+bool isArchiveName(const char* word) {
+  return archiveLayoutOfName(word) != nullptr;
 }
 
-std::string archiveConfiguration(const char* fileName, int layout) {
-  const RawLayout* raw = rawLayoutOfCode(layout);
-  const std::string dataLine = std::string(raw ? raw->configKey : "nc_file") + " " + fileName + "\n";
+int startNameLimit(const char* word) {
+  return (isArchiveName(word) ? kArchiveNameSize : kConfigNameSize) - 1;
+}
+
+bool fixConfigName(const char* word, bool acceptBin, char* name, int nameSize) {
+  if (nameSize <= 0) return false;
+  // A tag archive is opened as named: a configuration is made from it.
+  const bool archive = isArchiveName(word);
+  bool keep = archive || std::strstr(word, "txt") != nullptr ||
+              (acceptBin && std::strstr(word, "bin") != nullptr);
+  size_t need = std::strlen(word) + (keep ? 0 : 4);
+  if (need >= static_cast<size_t>(nameSize) || need > static_cast<size_t>(startNameLimit(word)))
+    return false;
+  std::snprintf(name, static_cast<size_t>(nameSize), keep ? "%s" : "%s.txt", word);
+  return true;
+}
+
+std::string archiveConfiguration(const char* fileName, const RawLayout& layout) {
+  const std::string dataLine = std::string(layout.configKey) + " " + fileName + "\n";
   ArchiveRecord rec;
   std::unique_ptr<ArchiveReader> reader =
-      layout == RAW_NETCDF ? openNetcdfArchive(fileName, rec) : openPrhMatArchive(fileName, rec);
+      layout.openArchive != nullptr ? layout.openArchive(fileName, rec) : nullptr;
   if (!reader) return dataLine + "end\n";
   std::string text;
   char line[160];

@@ -30,7 +30,7 @@ struct RecordSettings {
   float tagOnSec = 0.0f;          // s of the day, tag-on clock time
   float tagOnHours = 0.0f;        // h, tag-on clock time in decimal hours
   // Which of these the configuration itself set (an archive record's own
-  // tag-on, rate and declination give way to them, or not: TrackArchiveLoad.cpp).
+  // tag-on, rate and declination give way to them, or not: ArchiveLoader.h).
   bool tagOnGiven = false;        // tagon_hms
   bool rawSampleGiven = false;    // raw_sample
   bool declinationGiven = false;  // declination

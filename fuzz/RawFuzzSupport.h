@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "RawLayouts.h"
+#include "RawRecord.h"
+#include "RawTrackStart.h"
 #include "SessionSettings.h"
 #include "Track.h"
 #include "trackFuzzSupport.h"
@@ -22,14 +25,16 @@ inline int decimationFactor(uint8_t b) {
   return static_cast<int>(std::lround(9.0 * std::pow(10000.0 / 9.0, (b - 128) / 127.0)));
 }
 
-// Runs the whole raw load of one layout with decimation factor k.
+// Runs the whole raw load of one layout with decimation factor k, as the
+// start-up does: the layout's reader, then the first track state.
 inline void loadLayout(const char* name, int fileNumber, int layout, int k) {
   SessionSettings gui;
   gui.record.rawSmooth = k;
   gui.record.rawSampleRate = 10.0f;
   Track* t = new Track(&gui.record, &gui.track, 0);
-  int count = 0;
-  t->loadRawTagData(name, fileNumber, count, layout);
+  RawRecord rec = readRawRecord(rawReadRequest(name, fileNumber, gui.record), layout);
+  applyArchiveStatements(rec.statements, gui.record);
+  const int count = startRawTrack(*t, rec, name);
   // Every sample the load claims to hold is there, and finite: a value the
   // file gave that is no number never reaches the track.
   for (int i = 0; i < count; ++i) {

@@ -5,6 +5,7 @@
 
 #include "SessionSettings.h"
 #include "Track.h"
+#include "TrackFiles.h"
 #include "trackFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SessionSettings gui;
   Track* track = new Track(&gui.record, &gui.track, 0);
   track->allocTrackMem(samples);
-  track->loadSpdFromSnd(name);
+  loadSoundSpeeds(*track, name);
   delete track;
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "SessionSettings.h"
+#include "TrackFiles.h"
 #include "centralObject.h"
 #include "trackFuzzSupport.h"
 #include "Session.h"
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ConfigResult config = wp->readConfiguration(cfg, "cfg.txt", stderr);
   std::fclose(cfg);
   if (!wp->tryLoadDataSet(config)) return 0;
-  if (gui.track.speedFromSoundFile) wp->data.track->loadSpdFromSnd(config.spdFileName);
+  if (gui.track.speedFromSoundFile) loadSoundSpeeds(*wp->data.track, config.spdFileName);
 
   // No value the files gave that is no number reaches a track.
   const Track* tracks[2] = {wp->data.track, wp->data.track2};

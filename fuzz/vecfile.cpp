@@ -7,14 +7,14 @@
 
 #include "SessionSettings.h"
 #include "Track.h"
+#include "TrackFiles.h"
 #include "trackFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* name = writeFuzzInput("vec", data, size);
   SessionSettings gui;
   Track* track = new Track(&gui.record, &gui.track, 0);
-  int count = 0;
-  track->loadFrameData(name, count);
+  const int count = loadFrameTrack(*track, name);
   if (count > 0) {
     // What Session::loadFrameData derives from a loaded file.
     track->EulerFromFrame(count);
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     track->makeTrackBox(0, count);
     track->setMaxDepth(count - 10);
     const std::string out = std::string(name) + ".out";
-    track->writeFrameTrack(count, out.c_str());
+    saveFrameTrack(*track, count, out.c_str());
     std::remove(out.c_str());
   }
   delete track;

@@ -45,8 +45,7 @@ Track::Track(RecordSettings* recordSettings, TrackSettings* trackSettings, int t
 Track::~Track() {
   float* floatSeries[] = {x,          y,         z,           heading,    pitch,      roll,
                           headingRate, pitchRate, yawRate,     dynAccel,   northAccel, vertSpeed,
-                          flukeSignal, modelSpeed, soundSpeed, sensors.rawAccX,    sensors.rawAccY,    sensors.rawAccZ,
-                          sensors.rawMagX,    sensors.rawMagY,   sensors.rawMagZ,     sensors.rawDepth,   sensors.rawTemp};
+                          flukeSignal, modelSpeed, soundSpeed};
   for (float* s : floatSeries) delete[] s;
   float(*vectorSeries[])[3] = {ribbon.ribbonTop1, ribbon.ribbonTop2, ribbon.ribbonBottom1, ribbon.ribbonBottom2, ribbon.sampleColour,
                                dorsal,     ventral,    lateral,       forward,       ribbon.flukePoint,

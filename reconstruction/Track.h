@@ -9,15 +9,15 @@
 //
 // Storage: a float series is one float per sample; a vector series is three
 // floats per sample (x, y, z or red, green, blue), so series[i] is a float[3].
-// Every array is allocated with new[] and value-initialised (zeros), so the
-// decimation helpers of TwMatrix can replace the raw channels in place.
+// Every array is allocated with new[] and value-initialised (zeros). The raw
+// channels a track is derived from are the reader's (RawRecord.h).
 // All fields are public and are read and written in place.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "RawLayouts.h"  // layout codes RAW_* (the `layout` of loadRawTagData)
+#include "RawLayouts.h"  // layout codes RAW_* of the raw data sets
 
 class acouSpeed;
 class Fixes;
@@ -68,33 +68,21 @@ struct TrackRibbon {
   float trackColour[3] = {};            // base colour of this track, RGB
 };
 
-// The raw sensor record behind a track (raw data sets only): the decimated
-// channels in tag coordinates, the calibration read with them, and the unit
-// vectors and references the tag frame is calibrated on.
+// What the tag frame of a raw track is calibrated on (raw data sets only):
+// the unit vectors and references derived from the record's decimated
+// channels (startRawTrack, RawTrackStart.h; the channels themselves are the
+// reader's RawRecord).
 struct SensorRecord {
-  float* rawAccX = nullptr;   // accelerometer, tag coordinates, g; released after the raw load
-  float* rawAccY = nullptr;
-  float* rawAccZ = nullptr;
-  float* rawMagX = nullptr;   // magnetometer, tag coordinates; released after the raw load
-  float* rawMagY = nullptr;
-  float* rawMagZ = nullptr;
-  float* rawDepth = nullptr;  // depth, m, positive down; kept
-  float* rawTemp = nullptr;   // temperature of a binary DTAG record file, deg C; kept
-  float accCal[3][2] = {};    // accelerometer gain and offset for x, y, z
-  float magCal[3][2] = {};    // magnetometer gain and offset for x, y, z
-  float pressCoef[3] = {};    // depth polynomial c2, c1, c0
-  // Allocated by the raw loader (null otherwise):
+  // Allocated by startRawTrack (null otherwise):
   float (*accelUnit)[3] = nullptr;      // unit accelerometer vector, tag coordinates
   float (*magUnit)[3] = nullptr;        // unit magnetometer vector, tag coordinates
   float (*eastRef)[3] = nullptr;        // unit east reference, tag coordinates
   float (*northRef)[3] = nullptr;       // unit north reference, tag coordinates
-  int tagNumber = 0;              // tag number from a binary DTAG header
-  double startTime = 0.0;         // second binary DTAG header value; only printed
-  int rawRecordCount = 0;         // records in a binary DTAG record file
+  int tagNumber = 0;                    // tag number from a binary DTAG header
   float avgMagAngle = 0.0f;       // mean angle between accelUnit and magUnit, radians
   // The raw record's sensor axes are already the animal's (x forward, y
-  // lateral, z vertical, as the reconstruction's tag frame): set by a reader
-  // or the configuration, cleared by every raw load.
+  // lateral, z vertical, as the reconstruction's tag frame): set from the
+  // record by every raw load, or by the configuration.
   bool animalFrameRecord = false;
 };
 
@@ -109,19 +97,6 @@ struct TagFrame {
   float tagAzimuth = 0.0f;        // tag rotation about the animal's vertical axis, degrees
   float tagAzimuthReported = 0.0f;  // tagAzimuth of the last "TAG AZIMUTH" line, degrees
   bool frameCalibrated = false;  // SetGrav has run on this track (the frame may be used)
-};
-
-// What an archive record states besides its sensors (set by loadArchive,
-// cleared by every raw load).
-struct ArchiveStatements {
-  // Tag-on clock time the archive gave and the load used, whole seconds of
-  // the day; -1 when none was used (the configuration's tagon_hms stands).
-  int archiveTagOn = -1;
-  // Positions the archive carries, for the start-up to load as fixes: clock
-  // time in hours of the tag-on day's clock, latitude and longitude in
-  // degrees; and where they came from ("<file> variable POS").
-  std::vector<double> archiveFixHours, archiveFixLat, archiveFixLon;
-  std::string archiveFixSource;
 };
 
 class Track {
@@ -162,7 +137,6 @@ class Track {
   TrackRibbon ribbon;             // the drawn ribbon
   SensorRecord sensors;           // the raw record (raw data sets)
   TagFrame frame;                 // the tag-to-animal frame (raw data sets)
-  ArchiveStatements archive;      // what an archive stated besides its sensors
 
   // ---- construction, allocation and track measures ----
   // Empty track; trackColour (1, 0.8, 0) for trackIndex 1, else (0.5, 1, 1);
@@ -193,50 +167,9 @@ class Track {
   // (printed in degrees).
   float calcAverageMagAngle(int start, int end);
 
-  // ---- raw tag-data loaders ----
-  // Reads a raw data set of the given layout (RAW_*) and derives the first
-  // track state; count receives the decimated sample count (0 on failure).
-  void loadRawTagData(const char* name, int fileNumber, int& count, int layout);
-  // Binary DTAG record file; returns the decimated sample count.
-  int loadBinaryRaw(const char* fileName);
-  // Reads accCal, magCal and pressCoef from a DTAG calibration file; false
-  // (after "Failed to open <name>") when the file cannot be opened.
-  bool loadCal(const char* fileName);
-  // The seven Acousonde channels of one file number; returns the sample count.
-  int LoadAcouFiles(const char* baseName, int fileNumber, int& count);
-  // One .MT file into a new array; returns its sample count.
-  int LoadAcouFile(const char* fileName, float*& channel);
-  int loadAskiiDMA(const char* fileName);
-  int loadAskiiAMd(const char* fileName);
-  int loadAskii3files(const char* baseName);
-  // An archive (RAW_NETCDF, RAW_PRH_MAT) through its reader: the sensors
-  // turned into the reconstruction's frame and units, brought to the
-  // accelerometer's rate, repaired and decimated into rawAccX ... rawDepth;
-  // also sets the rate, tag-on, declination, positions and frame mark the
-  // file states. Returns the decimated sample count (0: refused, with a line
-  // naming the file, the variable and the reason).
-  int loadArchive(const char* fileName, int layout);
-  // Readers that no configuration key selects.
-  int loadDailyDiary(const char* fileName);
-  int loadCritterCam(const char* fileName);
-  int loadBinaryPRHfile(const char* fileName);
-
-  // ---- track files ----
-  // Writes samples 0 ... count - 1 (at most sampleCount) as a frame-track
-  // (.vec) file: line 1 holds sampleInterval (rawSmooth / rawSampleRate when
-  // the track has none), Dacc holds dynAccel / 25. True, after "WRITE TRACK",
-  // once the file is on the disk; false, after the failure line, when it
-  // could not be written (the earlier file then stays as it was).
-  bool writeFrameTrack(int count, const char* fileName);
-  // Reads a frame-track file into this track (dynAccel = Dacc * 25); count
-  // receives the sample count, 0 when the file cannot be opened or its
-  // interval or record count is unusable (not positive, or more records than
-  // the file can hold).
-  void loadFrameData(const char* fileName, int& count);
-  // Reads soundSpeed from a speed-from-sound file (missing values stay none).
-  void loadSpdFromSnd(const char* fileName);
-  // Writes "Track_5sec.txt" (positions plus the fix origin) for samples 0 ... n - 1.
-  void printGis(Fixes* fixes, int n);
+  // The raw loaders (formats/RawReaders.h, ArchiveLoader.h with
+  // startRawTrack, RawTrackStart.h) and the track files (TrackFiles.h) fill
+  // and write a track from outside.
 
   // ---- tag frame, orientation and dead reckoning ----
   // Calibrates gravityDir, horizH, horizK on samples [start, end), then

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "ArchiveConfig.h"
 #include "ConfigWords.h"
@@ -18,8 +19,12 @@
 #include "Histo.h"
 #include "InputFile.h"
 #include "NumberText.h"
+#include "RawLayouts.h"
+#include "RawRecord.h"
+#include "RawTrackStart.h"
 #include "SafeFile.h"
 #include "SoundSpectrogram.h"
+#include "TrackFiles.h"
 #include "acouSpeed.h"
 #include "combineSamples.h"
 #include "constants.h"
@@ -146,11 +151,11 @@ namespace {
 // ".mat") a configuration made from the archive, shown on err so that it can
 // be saved and edited.
 FILE* openConfigOrArchive(const char* name, const char** reason, FILE* err) {
-  const int layout = archiveLayoutOfName(name);
-  FILE* f = openInput(name, layout != 0 ? "rb" : "r", reason);
-  if (f == nullptr || layout == 0) return f;
+  const RawLayout* layout = archiveLayoutOfName(name);
+  FILE* f = openInput(name, layout != nullptr ? "rb" : "r", reason);
+  if (f == nullptr || layout == nullptr) return f;
   std::fclose(f);
-  const std::string text = archiveConfiguration(name, layout);
+  const std::string text = archiveConfiguration(name, *layout);
   FILE* made = std::tmpfile();
   if (made == nullptr) {
     if (reason != nullptr) *reason = "no temporary file for the configuration made from it";
@@ -220,6 +225,25 @@ void Session::applyRecordFrame(int recordFrame) {
   data.track->sensors.animalFrameRecord = recordFrame == RECORD_FRAME_ANIMAL;
 }
 
+namespace {
+
+// Loads the raw record the configuration names (file number, layout) into a
+// new track 1 of wp: the layout's reader, the rate, tag-on and declination
+// an archive states applied to the shared record, then the first track
+// state. Returns what an archive stated besides its sensors.
+ArchiveStatements loadRawRecord(Session& wp, int fileNumber, int layout) {
+  DataSet& data = wp.data;
+  RecordSettings& record = wp.gui->record;
+  data.track = new Track(&record, &wp.gui->track, 0);
+  std::fprintf(stderr, "RAW  name %s\n", shownText(data.dataFileName).c_str());
+  RawRecord rec = readRawRecord(rawReadRequest(data.dataFileName, fileNumber, record), layout);
+  applyArchiveStatements(rec.statements, record);
+  data.nSamples = startRawTrack(*data.track, rec, data.dataFileName);
+  return std::move(rec.statements);
+}
+
+}  // namespace
+
 bool Session::tryLoadDataSet(const ConfigResult& config) {
   std::fprintf(stderr, "NAME LOAD %s\n", shownText(gui->requests.trackName).c_str());
   if (config.loaderChoice == LOADER_NONE) {
@@ -258,28 +282,24 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
       }
       break;
 
-    case LOADER_RAW:
-      data.track = new Track(&gui->record, &gui->track, 0);
-      std::fprintf(stderr, "RAW  name %s\n", shownText(data.dataFileName).c_str());
-      data.track->loadRawTagData(data.dataFileName, 0, data.nSamples, config.rawFormat);
-      useArchiveStatements(config);
+    case LOADER_RAW: {
+      const ArchiveStatements said = loadRawRecord(*this, 0, config.rawFormat);
+      useArchiveStatements(config, said);
       if (config.hasFixFile) {
         georef.fixes->Load(config.fixFileName, data.nSamples > 0 ? data.nSamples : -1);
         gui->contents.fixesLoaded = true;
-      } else if (!data.track->archive.archiveFixHours.empty()) {
-        georef.fixes->loadPositions(data.track->archive.archiveFixSource.c_str(), data.track->archive.archiveFixHours.data(),
-                             data.track->archive.archiveFixLat.data(), data.track->archive.archiveFixLon.data(),
-                             static_cast<int>(data.track->archive.archiveFixHours.size()),
-                             data.nSamples > 0 ? data.nSamples : -1);
+      } else if (!said.fixHours.empty()) {
+        georef.fixes->loadPositions(
+            said.fixSource.c_str(), said.fixHours.data(), said.fixLat.data(), said.fixLon.data(),
+            static_cast<int>(said.fixHours.size()), data.nSamples > 0 ? data.nSamples : -1);
         gui->contents.fixesLoaded = true;
       }
       std::fprintf(stderr, "Raw Loaded \n");
       break;
+    }
 
     case LOADER_ACOU:
-      data.track = new Track(&gui->record, &gui->track, 0);
-      std::fprintf(stderr, "RAW  name %s\n", shownText(data.dataFileName).c_str());
-      data.track->loadRawTagData(data.dataFileName, config.fileNumber, data.nSamples, RAW_ACOUSONDE);
+      loadRawRecord(*this, config.fileNumber, config.rawFormat);
       std::fprintf(stderr, "Raw Loaded \n");
       // Fixes only for a record that was loaded; "Fix Loaded" only when
       // fixes were read.
@@ -310,19 +330,19 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
   return true;
 }
 
-void Session::useArchiveStatements(const ConfigResult& config) {
+void Session::useArchiveStatements(const ConfigResult& config, const ArchiveStatements& said) {
   // The tag-on an archive gave is the run's, as if tagon_hms had said it (a
   // reload configuration writes it).
-  if (data.track->archive.archiveTagOn >= 0) {
-    data.tagOnH = data.track->archive.archiveTagOn / 3600;
-    data.tagOnM = (data.track->archive.archiveTagOn / 60) % 60;
-    data.tagOnS = data.track->archive.archiveTagOn % 60;
+  if (said.tagOn >= 0) {
+    data.tagOnH = said.tagOn / 3600;
+    data.tagOnM = (said.tagOn / 60) % 60;
+    data.tagOnS = said.tagOn % 60;
     setTagOn(data.tagOnH, data.tagOnM, data.tagOnS);
   }
-  if (config.hasFixFile && !data.track->archive.archiveFixHours.empty())
+  if (config.hasFixFile && !said.fixHours.empty())
     std::fprintf(stderr, "FIXES FROM fix_file %s, not the %zu positions of %s\n",
-                 shownText(config.fixFileName).c_str(), data.track->archive.archiveFixHours.size(),
-                 data.track->archive.archiveFixSource.c_str());
+                 shownText(config.fixFileName).c_str(), said.fixHours.size(),
+                 said.fixSource.c_str());
 }
 
 void Session::buildStartupObjects(const ConfigResult& config) {
@@ -342,7 +362,7 @@ void Session::buildStartupObjects(const ConfigResult& config) {
     std::fprintf(stderr, "BODY MODEL %s holds nothing to draw; no animal is drawn\n", modelFile);
   }
 
-  if (gui->track.speedFromSoundFile) data.track->loadSpdFromSnd(config.spdFileName);
+  if (gui->track.speedFromSoundFile) loadSoundSpeeds(*data.track, config.spdFileName);
 
   // Start-up depth histogram over samples 10 ... nSamples - 10.
   tables.depthHisto = new Histo(10, data.nSamples - 10);

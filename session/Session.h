@@ -32,6 +32,7 @@
 #include "TagCalibrationState.h"
 #include "Track.h"
 
+struct ArchiveStatements;
 class CFourier;
 class DiveStats;
 class DXF;
@@ -154,9 +155,10 @@ class Session {
   void loadDataSet(const ConfigResult& config);
   // The same, returning false (after the diagnostic) instead of ending.
   bool tryLoadDataSet(const ConfigResult& config);
-  // After an archive's load: its tag-on becomes the run's (tagon_hms), and a
-  // fix_file of the configuration is named as winning over its positions.
-  void useArchiveStatements(const ConfigResult& config);
+  // After an archive's load: the tag-on it stated becomes the run's
+  // (tagon_hms), and a fix_file of the configuration is named as winning over
+  // its positions.
+  void useArchiveStatements(const ConfigResult& config, const ArchiveStatements& said);
   // Undo buffers, body model, speed from sound, depth histogram, strip charts,
   // dive list and tables, speed-model parameters and fitter, time slider and
   // the first numbered sample file.
@@ -199,10 +201,10 @@ class Session {
   // ---- track files ----
   // session/SessionTrackFiles.cpp.
   // Reads a frame-track file into trk and derives its angles, rates and
-  // ribbon; count receives the sample count. (Track::loadFrameData only reads.)
+  // ribbon; count receives the sample count. (loadFrameTrack, TrackFiles.h, only reads.)
   void loadFrameData(const char* fileName, Track* trk, int& count);
   // Writes track 1 as "<trackName>.vec" and the reload configuration
-  // "w<trackName>.txt". (Track::writeFrameTrack writes the .vec only.)
+  // "w<trackName>.txt". (saveFrameTrack, TrackFiles.h, writes the .vec only.)
   void writeFrameTrack();
   // Reads a wtk track scene file into a new track of tag 1, decimated by
   // smoothFactor; the track's sampleInterval and secPerSample := 1 / sampleRate.

@@ -302,7 +302,7 @@ void readWtkFile(KeyStep& s) {
 // ascii_amd, ascii_dma, ascii_3files, acou_raw, bin_file, nc_file, mat_file: a raw record in the
 // key's layout (RawLayouts.h): its file or base name, and for Acousonde
 // channel files their file number.
-void readRawRecord(KeyStep& s) {
+void readRawDataKey(KeyStep& s) {
   const RawLayout& layout = *rawLayoutOfKey(s.key);
   char name[kDataFileNameSize] = {};
   int number = s.result.fileNumber;
@@ -532,15 +532,15 @@ constexpr ConfigKey kConfigKeys[] = {
     {"spectrogram", readSpectrogram},
     {"speed_parms", readSpeedParms},
     {"wtk_file", readWtkFile},
-    {"ascii_amd", readRawRecord},
+    {"ascii_amd", readRawDataKey},
     {"ship_track", readShipTrack},
     {"tag", readTagKind},
-    {"ascii_dma", readRawRecord},
-    {"ascii_3files", readRawRecord},
-    {"acou_raw", readRawRecord},
-    {"bin_file", readRawRecord},
-    {"nc_file", readRawRecord},
-    {"mat_file", readRawRecord},
+    {"ascii_dma", readRawDataKey},
+    {"ascii_3files", readRawDataKey},
+    {"acou_raw", readRawDataKey},
+    {"bin_file", readRawDataKey},
+    {"nc_file", readRawDataKey},
+    {"mat_file", readRawDataKey},
     {"raw_smooth", readRawSmooth},
     {"raw_sample", readRawSample},
     {"speed", readSpeed},

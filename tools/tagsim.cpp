@@ -233,7 +233,7 @@ int writeFiles(const Options& o, const TagScenario& sc, TagWriter::Axes axesChoi
   const char* fix = fixName.empty() ? nullptr : fixName.c_str();
   const char* track = name.c_str();
   // Each layout's record and the configuration that loads it, "<name>_<word>.txt".
-  for (const RawLayout& layout : kRawLayouts) {
+  for (const RawLayout& layout : rawLayouts()) {
     if (!wants(formats, layout.simWord, TagWriter::writes(layout.code))) continue;
     const std::string data = name + layout.fileEnding;
     const std::string config = name + "_" + layout.simWord + ".txt";

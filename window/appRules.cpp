@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ArchiveConfig.h"
 #include "ConfigWords.h"
 #include "SessionSettings.h"
 #include "HeldWithin.h"

@@ -28,6 +28,7 @@
 #include "SoundWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
+#include "TrackFiles.h"
 #include "acouSpeed.h"
 #include "combineSamples.h"
 #include "diveClasses.h"
@@ -154,7 +155,7 @@ std::vector<Writer> wholeFileWriters() {
       {"AllDivesStats.csv", [](Session& w) { w.printAllDives("AllDivesStats.csv"); }, "", 229, 0x5a22d1ad2484cdacull},
       {"trk.vec", [](Session& w) { w.writeFrameTrack(); }, "Save Track trk\n", 76916, 0xdcf297b1d56199e9ull},
       {"wtrk.txt", [](Session& w) { w.writeFrameTrack(); }, "WRITE TRACK \n", 96, 0x548e11c18679cb26ull},
-      {"Track_5sec.txt", [](Session& w) { w.data.track->printGis(w.georef.fixes, w.data.nSamples); },
+      {"Track_5sec.txt", [](Session& w) { printGis(*w.data.track, w.georef.fixes, w.data.nSamples); },
        "PRINT GIS \n", 4192, 0x8a952cd64237b03aull},
       {"geoTimeLatLon.csv", [](Session& w) { w.printGeoLatLon(5.0f); }, "", 7117, 0x8cbf41374d0162dcull},
       {"Georef.txt", [](Session& w) { w.writeGeorefPoints(); }, "GEOREF \n", 256, 0x7f0eff295fcad2cbull},

@@ -9,6 +9,7 @@
 #include "SoundWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
+#include "TrackFiles.h"
 #include "acouSpeed.h"
 #include "Session.h"
 
@@ -481,7 +482,7 @@ TEST_F(FlowNoiseTest, SpeedFromSoundIsStoredSavedAndReadBack) {
   std::vector<float> saved(track_->soundSpeed, track_->soundSpeed + 600);
   for (int i = 0; i < 600; ++i) track_->soundSpeed[i] = 99.0f;
   StreamCapture quiet(2);
-  track_->loadSpdFromSnd("SpdFromSnd.txt");
+  loadSoundSpeeds(*track_, "SpdFromSnd.txt");
   quiet.finish();
   for (int i = 0; i < 600; ++i) EXPECT_NEAR(track_->soundSpeed[i], saved[i], 6e-4) << i;
 }
@@ -685,7 +686,7 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
          t.wp_.saveSpdFromSound();
          for (size_t i = 0; i < v.size(); ++i) t.track_->soundSpeed[i] = 99.0f;
          StreamCapture err(2);
-         t.track_->loadSpdFromSnd("SpdFromSnd.txt");
+         loadSoundSpeeds(*t.track_, "SpdFromSnd.txt");
          const std::string text = err.finish();
          EXPECT_EQ(text.find("out of range"), std::string::npos) << text;
          for (size_t i = 0; i < v.size(); ++i) {

@@ -11,6 +11,9 @@
 #include "NetcdfArchive.h"
 #include "NetcdfWriter.h"
 #include "PrhMatWriter.h"
+#include "RawLayouts.h"
+#include "RawRecord.h"
+#include "RawTrackStart.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
@@ -47,7 +50,9 @@ class ArchiveLoad : public TempDirTest {
   std::unique_ptr<Track> load(const char* name, int layout) {
     auto t = std::make_unique<Track>(&gui.record, &gui.track, 0);
     StreamCapture cap(2);
-    t->loadRawTagData(name, 0, count, layout);
+    RawRecord rec = readRawRecord(rawReadRequest(name, 0, gui.record), layout);
+    applyArchiveStatements(rec.statements, gui.record);
+    count = startRawTrack(*t, rec, name);
     log = cap.finish();
     return t;
   }
@@ -297,6 +302,69 @@ TEST_F(ArchiveLoad, PrecedenceBetweenFileAndConfiguration) {
                                          "the same as the configuration's\n")) << log;
     EXPECT_EQ(gui.record.declination, given);
   }
+}
+
+// The archive loader returns what the file states and leaves the settings
+// as they are: the rate, the tag-on (the configuration gives none), the
+// positions at their clock hours and the declination; applying the
+// statements sets just those. With a tag-on of the configuration none is
+// stated, and the positions count from the configuration's.
+TEST_F(ArchiveLoad, TheLoaderReturnsWhatTheFileStates) {
+  TagSimulator sim(TagScenario::shortRecord(50.0));
+  TagWriter w(sim);
+  w.netcdf.positionInterval = 10.0;
+  w.netcdf.cutSeconds = 20.0;
+  ASSERT_TRUE(w.writeRecord(RAW_NETCDF, "pos.nc"));
+  ASSERT_TRUE(writePrhMat(sim, "rec.mat", PrhMatOptions()));
+  gui.record.rawSampleRate = 5.0f;  // not given: the file's 50 Hz is the record's
+  const RecordSettings before = gui.record;
+  const auto read = [&](const char* name, int layout) {
+    const RecordSettings set = gui.record;
+    StreamCapture quiet(2);
+    RawRecord rec = readRawRecord(rawReadRequest(name, 0, gui.record), layout);
+    quiet.finish();
+    EXPECT_GT(rec.count, 0) << name;
+    EXPECT_EQ(gui.record.rawSampleRate, set.rawSampleRate) << name;
+    EXPECT_EQ(gui.record.tagOnSec, set.tagOnSec) << name;
+    EXPECT_EQ(gui.record.declination, set.declination) << name;
+    return rec;
+  };
+
+  const int tagOn = 10 * 3600 + 20;  // s of the day, the start of the file's stretch
+  RawRecord rec = read("pos.nc", RAW_NETCDF);
+  const ArchiveStatements& said = rec.statements;
+  EXPECT_TRUE(said.rateFromFile);
+  EXPECT_EQ(said.rawSampleRate, 50.0f);
+  EXPECT_EQ(said.tagOn, tagOn);
+  EXPECT_FALSE(said.declinationFromFile);
+  ASSERT_GT(said.fixHours.size(), 3u);
+  EXPECT_EQ(said.fixLat.size(), said.fixHours.size());
+  EXPECT_EQ(said.fixLon.size(), said.fixHours.size());
+  EXPECT_NEAR(said.fixHours[0], (tagOn + 10.0) / 3600.0, 1e-9);  // 10 s after the start
+  EXPECT_EQ(said.fixSource, "pos.nc variable POS");
+  applyArchiveStatements(said, gui.record);
+  EXPECT_EQ(gui.record.rawSampleRate, 50.0f);
+  EXPECT_EQ(gui.record.tagOnSec, static_cast<float>(tagOn));
+  EXPECT_FLOAT_EQ(gui.record.tagOnHours, tagOn / 3600.0f);
+  EXPECT_EQ(gui.record.declination, before.declination);
+
+  gui.record = before;
+  gui.record.tagOnGiven = true;
+  gui.record.tagOnSec = 9 * 3600.0f;
+  const RecordSettings given = gui.record;
+  rec = read("pos.nc", RAW_NETCDF);
+  EXPECT_EQ(rec.statements.tagOn, -1);
+  ASSERT_FALSE(rec.statements.fixHours.empty());
+  EXPECT_NEAR(rec.statements.fixHours[0], (9 * 3600 + 10.0) / 3600.0, 1e-9);
+  applyArchiveStatements(rec.statements, gui.record);
+  EXPECT_EQ(gui.record.tagOnSec, given.tagOnSec);
+
+  gui.record = before;
+  rec = read("rec.mat", RAW_PRH_MAT);
+  EXPECT_TRUE(rec.statements.declinationFromFile);
+  EXPECT_NEAR(rec.statements.declination, 10.0f, 1e-4f);
+  applyArchiveStatements(rec.statements, gui.record);
+  EXPECT_NEAR(gui.record.declination, 10.0f, 1e-4f);
 }
 
 // Positions become the fixes at their clock times; a fix_file wins.

@@ -17,6 +17,9 @@
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
+#include "RawLayouts.h"
+#include "RawRecord.h"
+#include "RawTrackStart.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "Session.h"
@@ -37,7 +40,9 @@ class BadValues : public TempDirTest {
   Track* load(const char* name, int layout, int fileNumber = 1) {
     Track* t = new Track(&gui.record, &gui.track, 0);  // the caller's, or calibrateAndRebuild's central object's
     StreamCapture cap(2);
-    t->loadRawTagData(name, fileNumber, count, layout);
+    RawRecord rec = readRawRecord(rawReadRequest(name, fileNumber, gui.record), layout);
+    applyArchiveStatements(rec.statements, gui.record);
+    count = startRawTrack(*t, rec, name);
     log = cap.finish();
     return t;
   }

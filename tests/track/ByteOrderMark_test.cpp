@@ -12,9 +12,13 @@
 #include "DXF.h"
 #include "Fixes.h"
 #include "SessionSettings.h"
+#include "RawLayouts.h"
+#include "RawRecord.h"
+#include "RawTrackStart.h"
 #include "TempDirTest.h"
 #include "TokenReader.h"
 #include "Track.h"
+#include "TrackFiles.h"
 #include "VesselTrack.h"
 #include "Session.h"
 
@@ -66,8 +70,8 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
          SessionSettings gui;
          gui.record.rawSmooth = 5;
          Track t(&gui.record, &gui.track, 0);
-         int count = 0;
-         t.loadRawTagData(name, 0, count, RAW_ASCII_AMD);
+         RawRecord rec = readRawRecord(rawReadRequest(name, 0, gui.record), RAW_ASCII_AMD);
+         const int count = startRawTrack(t, rec, name);
          return std::to_string(count) + " samples";
        }},
       {"fixes", "fix.txt",
@@ -97,8 +101,7 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
        [](const char* name) {
          SessionSettings gui;
          Track t(&gui.record, &gui.track, 0);
-         int count = 0;
-         t.loadFrameData(name, count);
+         const int count = loadFrameTrack(t, name);
          return std::to_string(count) + " records at " + text("%g", t.sampleInterval) +
                 " s, Dacc " + text("%g", count > 0 ? t.dynAccel[0] : -1.0f);
        }},
@@ -107,7 +110,7 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
          SessionSettings gui;
          Track t(&gui.record, &gui.track, 0);
          t.allocTrackMem(5);
-         t.loadSpdFromSnd(name);
+         loadSoundSpeeds(t, name);
          return text("%g %g", t.soundSpeed[0], t.soundSpeed[1]);
        }},
       {"markers", "m.txt", "2\n10 R\n20 G\n", "2 markers",

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "ArchiveConfig.h"
 #include "ConfigRun.h"
 #include "ConfigWords.h"
 #include "Fixes.h"

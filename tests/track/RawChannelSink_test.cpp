@@ -5,8 +5,9 @@
 #include "Matrix.h"
 #include "NumberText.h"
 #include "RawChannelSink.h"
+#include "RawReaders.h"
+#include "RawRecord.h"
 #include "TempDirTest.h"
-#include "Track.h"
 
 #include <gtest/gtest.h>
 
@@ -232,13 +233,12 @@ TEST_F(StreamedLoad, BinaryDtagDecimatesAsTheWholeRecord) {
     ASSERT_TRUE(writeFile("s.bin", file));
 
     gui.record.rawSmooth = c.k;
-    Track t(&gui.record, &gui.track, 0);
     StreamCapture cap(2);
-    const int m = t.loadBinaryRaw("s.bin");
+    const RawRecord r = readBinaryDtag(rawReadRequest("s.bin", 0, gui.record));
+    const int m = r.count;
     const std::string log = cap.finish();
     const std::string what = std::to_string(c.records) + " records, k " + std::to_string(c.k);
-    float* const loaded[8] = {t.sensors.rawAccX, t.sensors.rawAccY, t.sensors.rawAccZ, t.sensors.rawMagX,
-                              t.sensors.rawMagY, t.sensors.rawMagZ, t.sensors.rawDepth, t.sensors.rawTemp};
+    float* const loaded[8] = {r.accX, r.accY, r.accZ, r.magX, r.magY, r.magZ, r.depth, r.temp};
     for (int ch = 0; ch < 8; ++ch) {
       std::vector<float> expected;
       const int want = referenceDecimation(full[ch], c.records, c.k, expected);
@@ -287,13 +287,12 @@ TEST_F(StreamedLoad, TextBlocksDecimateAsTheWholeRecord) {
   }
   ASSERT_TRUE(writeFile("s.amd", text));
   gui.record.rawSmooth = k;
-  Track t(&gui.record, &gui.track, 0);
   StreamCapture cap(2);
-  const int m = t.loadAskiiAMd("s.amd");
+  const RawRecord r = readAsciiAmd(rawReadRequest("s.amd", 0, gui.record));
+  const int m = r.count;
   const std::string log = cap.finish();
   EXPECT_NE(log.find("s.amd: 14 bad values, first at line 2 "), std::string::npos) << log;
-  float* const loaded[7] = {t.sensors.rawAccX, t.sensors.rawAccY, t.sensors.rawAccZ, t.sensors.rawMagX,
-                            t.sensors.rawMagY, t.sensors.rawMagZ, t.sensors.rawDepth};
+  float* const loaded[7] = {r.accX, r.accY, r.accZ, r.magX, r.magY, r.magZ, r.depth};
   for (int ch = 0; ch < 7; ++ch) {
     std::vector<float> expected;
     ASSERT_EQ(m, referenceDecimation(full[static_cast<size_t>(ch)], n, k, expected)) << ch;

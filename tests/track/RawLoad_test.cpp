@@ -10,8 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "ArchiveConfig.h"
 #include "SessionSettings.h"
 #include "MTHeader.h"
+#include "RawLayouts.h"
+#include "RawReaders.h"
+#include "RawRecord.h"
+#include "RawTrackStart.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
@@ -28,18 +33,27 @@ class RawLoad : public TempDirTest {
     gui.record.rawSmooth = 10;
   }
 
-  // Loads a data set through the loader the start-up calls; stderr is kept.
+  // Loads a data set as the start-up does (the layout's reader, then the
+  // first track state); stderr is kept, and so is the record read.
   std::unique_ptr<Track> load(const char* name, int layout, int fileNumber = 1) {
     auto t = std::make_unique<Track>(&gui.record, &gui.track, 0);
     StreamCapture cap(2);
-    t->loadRawTagData(name, fileNumber, count, layout);
+    rec = readRawRecord(rawReadRequest(name, fileNumber, gui.record), layout);
+    applyArchiveStatements(rec.statements, gui.record);
+    count = startRawTrack(*t, rec, name);
     log = cap.finish();
     return t;
+  }
+
+  // What one reader is asked for the data `name` under the test's settings.
+  RawReadRequest request(const char* name, int fileNumber = 0) const {
+    return rawReadRequest(name, fileNumber, gui.record);
   }
 
   SessionSettings gui;
   int count = -1;
   std::string log;
+  RawRecord rec;  // the record of the last load
 };
 
 void putLE16(std::string& s, int v) {
@@ -145,6 +159,43 @@ TEST_F(RawLoad, ReferenceVectorsAreTheTrueDirections) {
   }
 }
 
+// ---- the layout table -------------------------------------------------------------
+
+// Every row of the layout table is whole and is the one its code, key and
+// file ending reach: exactly one reader, no format word or file ending that
+// another row has, an archive's ending (after a name) making a typed name
+// that archive's and a plain layout's ending not; and the raw load through
+// the row reads the simulator's record of the layout.
+TEST_F(RawLoad, EveryLayoutRowIsWholeAndReached) {
+  TagSimulator sim(TagScenario::shortRecord(50.0));
+  TagWriter w(sim);
+  for (const RawLayout& row : rawLayouts()) {
+    SCOPED_TRACE(row.displayName);
+    EXPECT_NE(row.read != nullptr, row.isArchive()) << "exactly one reader";
+    EXPECT_EQ(rawLayoutOfCode(row.code), &row);
+    EXPECT_EQ(rawLayoutOfKey(row.configKey), &row);
+    for (const RawLayout& other : rawLayouts()) {
+      if (&other == &row) continue;
+      EXPECT_STRNE(other.simWord, row.simWord);
+      if (row.fileEnding[0] != '\0') {
+        EXPECT_STRNE(other.fileEnding, row.fileEnding);
+      }
+    }
+    const std::string typed = std::string("deployment") + row.fileEnding;
+    EXPECT_EQ(archiveLayoutOfName(typed.c_str()), row.isArchive() ? &row : nullptr);
+    EXPECT_EQ(isArchiveName(typed.c_str()), row.isArchive());
+    if (row.isArchive()) {
+      EXPECT_EQ(archiveLayoutOfName(row.fileEnding), nullptr);
+      EXPECT_NE(row.fileEnding[0], '\0');
+    }
+
+    const std::string name = std::string("rec") + row.fileEnding;
+    ASSERT_TRUE(w.writeRecord(row.code, name.c_str()));
+    load(name.c_str(), row.code, w.acouFileNumber);
+    EXPECT_EQ(count, sim.decimatedCount(10)) << log;
+  }
+}
+
 // ---- binary DTAG ----------------------------------------------------------------
 
 // Header "TAG,7,x": tag 7, start time 7.0, calibration from DTAG7.txt; word
@@ -158,21 +209,21 @@ TEST_F(RawLoad, BinaryDtagHeaderAndWordConversions) {
   writeFile("t.bin", file);
 
   gui.record.rawSmooth = 1;  // a 2-tap window: each sample is the mean of two equal records
-  Track t(&gui.record, &gui.track, 0);
   StreamCapture cap(2);
-  const int n = t.loadBinaryRaw("t.bin");
+  const RawRecord r = readBinaryDtag(request("t.bin"));
+  const int n = r.count;
   const std::string out = cap.finish();
-  EXPECT_EQ(t.sensors.rawRecordCount, 4);
+  EXPECT_EQ(r.recordCount, 4);
   ASSERT_EQ(n, 3);
-  EXPECT_EQ(t.sensors.tagNumber, 7);
-  EXPECT_DOUBLE_EQ(t.sensors.startTime, 7.0);
+  EXPECT_EQ(r.tagNumber, 7);
+  EXPECT_DOUBLE_EQ(r.startTime, 7.0);
   EXPECT_NE(out.find("CALFILE DTAG7.txt\n"), std::string::npos);
   EXPECT_NE(out.find("TAG TAG 7\n"), std::string::npos);
-  EXPECT_NEAR(t.sensors.rawAccX[0], 1.5f, 1e-6);        // 2 * 16384 / 32768 + 0.5
-  EXPECT_NEAR(t.sensors.rawAccY[0], -1.0f, 1e-6);       // signed word
-  EXPECT_NEAR(t.sensors.rawMagX[0], 0.99997f, 1e-5);    // (53 / 53) * 32767 / 32768
-  EXPECT_NEAR(t.sensors.rawDepth[0], 3.0f, 1e-6);       // 2 p^2 + 3 p + 1 at p = 0.5
-  EXPECT_NEAR(t.sensors.rawTemp[0], 75.0f, 1e-6);
+  EXPECT_NEAR(r.accX[0], 1.5f, 1e-6);        // 2 * 16384 / 32768 + 0.5
+  EXPECT_NEAR(r.accY[0], -1.0f, 1e-6);       // signed word
+  EXPECT_NEAR(r.magX[0], 0.99997f, 1e-5);    // (53 / 53) * 32767 / 32768
+  EXPECT_NEAR(r.depth[0], 3.0f, 1e-6);       // 2 p^2 + 3 p + 1 at p = 0.5
+  EXPECT_NEAR(r.temp[0], 75.0f, 1e-6);
 }
 
 // Malformed or missing binary files: no samples, a message that says why,
@@ -213,7 +264,7 @@ TEST_F(RawLoad, BinaryDtagLongestHeader) {
   writeFile("long.bin", file);
   std::unique_ptr<Track> t = load("long.bin", RAW_BINARY_DTAG);
   EXPECT_EQ(t->sensors.tagNumber, 5);
-  EXPECT_EQ(t->sensors.rawRecordCount, 30);
+  EXPECT_EQ(rec.recordCount, 30);
   EXPECT_EQ(count, 2);
   EXPECT_NE(log.find("LONG WORD CUT TO averyveryverylongfi\n"), std::string::npos);
 }
@@ -279,13 +330,11 @@ TEST_F(RawLoad, MTSampleConversion) {
     ch.calMax = c.max;
     const int16_t s = static_cast<int16_t>(static_cast<uint16_t>(c.word & 0xffff));
     ASSERT_TRUE(TagWriter::writeMTFile("c.MT", ch, &s, 1));
-    Track t(&gui.record, &gui.track, 0);
-    float* channel = nullptr;
     StreamCapture quiet(2);
-    ASSERT_EQ(t.LoadAcouFile("c.MT", channel), 1);
+    const std::vector<float> channel = readMTFile("c.MT");
+    ASSERT_EQ(channel.size(), 1u);
     quiet.finish();
     EXPECT_NEAR(channel[0], c.value, 1e-3) << c.word << (c.isSigned ? " signed" : " unsigned");
-    delete[] channel;
   }
 }
 
@@ -312,18 +361,17 @@ TEST_F(RawLoad, AcousondeChannelsOfUnequalLength) {
       std::snprintf(name, sizeof name, "ab%c00003.MT", letters[ch]);
       ASSERT_TRUE(TagWriter::writeMTFile(name, info, s.data(), c.lengths[ch]));
     }
-    Track t(&gui.record, &gui.track, 0);
-    int n = -1;
     StreamCapture quiet(2);
-    EXPECT_EQ(t.LoadAcouFiles("ab", 3, n), c.expected);
+    const RawRecord r = readAcousonde(request("ab", 3));
     quiet.finish();
+    const int n = r.count;
     ASSERT_EQ(n, c.expected);
     const double step = 40.0 / 65535.0;
-    EXPECT_NEAR(t.sensors.rawAccX[n - 1], 0.1, step);
-    EXPECT_NEAR(t.sensors.rawAccY[n - 1], -0.5, step);   // J negated
-    EXPECT_NEAR(t.sensors.rawMagY[n - 1], -0.25, step);  // Y negated
-    EXPECT_NEAR(t.sensors.rawMagZ[n - 1], -0.4, step);
-    EXPECT_NEAR(t.sensors.rawDepth[n - 1], 12.0, step);
+    EXPECT_NEAR(r.accX[n - 1], 0.1, step);
+    EXPECT_NEAR(r.accY[n - 1], -0.5, step);   // J negated
+    EXPECT_NEAR(r.magY[n - 1], -0.25, step);  // Y negated
+    EXPECT_NEAR(r.magZ[n - 1], -0.4, step);
+    EXPECT_NEAR(r.depth[n - 1], 12.0, step);
   }
 }
 
@@ -346,15 +394,15 @@ TEST_F(RawLoad, DmaColumnOrder) {
   for (int i = 0; i < 4; ++i) text += "7 0.1 0.2 0.3 0.4 0.5 0.6\n";
   writeFile("s.dma", text);
   gui.record.rawSmooth = 1;
-  Track t(&gui.record, &gui.track, 0);
   StreamCapture quiet(2);
-  ASSERT_EQ(t.loadAskiiDMA("s.dma"), 3);
+  const RawRecord r = readAsciiDma(request("s.dma"));
+  ASSERT_EQ(r.count, 3);
   EXPECT_NE(quiet.finish().find("DMA 4\n"), std::string::npos);
-  EXPECT_NEAR(t.sensors.rawDepth[0], 7.0f, 1e-5);
-  EXPECT_NEAR(t.sensors.rawMagX[0], 0.1f, 1e-6);
-  EXPECT_NEAR(t.sensors.rawMagZ[0], 0.3f, 1e-6);
-  EXPECT_NEAR(t.sensors.rawAccX[0], 0.4f, 1e-6);
-  EXPECT_NEAR(t.sensors.rawAccZ[0], 0.6f, 1e-6);
+  EXPECT_NEAR(r.depth[0], 7.0f, 1e-5);
+  EXPECT_NEAR(r.magX[0], 0.1f, 1e-6);
+  EXPECT_NEAR(r.magZ[0], 0.3f, 1e-6);
+  EXPECT_NEAR(r.accX[0], 0.4f, 1e-6);
+  EXPECT_NEAR(r.accZ[0], 0.6f, 1e-6);
 }
 
 // Three files: each triple is stored as (-x, y, -z); at most nA triples are
@@ -374,19 +422,19 @@ TEST_F(RawLoad, ThreeFilesTransformAndCounts) {
     writeFile("b_acc.txt", triples("acc", c.nA, c.nA, "1 2 3\n"));
     writeFile("b_mag.txt", triples("mag", c.nM, c.nM, "4 5 6\n"));
     writeFile("b_pres.txt", triples("pres", c.nP, c.nP > 0 ? c.nP : 0, "10\n"));
-    Track t(&gui.record, &gui.track, 0);
     StreamCapture quiet(2);
-    const int n = t.loadAskii3files("b");
+    const RawRecord r = readAscii3Files(request("b"));
+    const int n = r.count;
     quiet.finish();
     ASSERT_EQ(n, c.expected) << c.nA << " " << c.nM << " " << c.nP;
     if (n > 0) {
-      EXPECT_NEAR(t.sensors.rawAccX[0], -1.0f, 1e-6);
-      EXPECT_NEAR(t.sensors.rawAccY[0], 2.0f, 1e-6);
-      EXPECT_NEAR(t.sensors.rawAccZ[0], -3.0f, 1e-6);
-      EXPECT_NEAR(t.sensors.rawMagX[0], -4.0f, 1e-6);
-      EXPECT_NEAR(t.sensors.rawMagY[0], 5.0f, 1e-6);
-      EXPECT_NEAR(t.sensors.rawMagZ[0], -6.0f, 1e-6);
-      EXPECT_NEAR(t.sensors.rawDepth[0], 10.0f, 1e-5);
+      EXPECT_NEAR(r.accX[0], -1.0f, 1e-6);
+      EXPECT_NEAR(r.accY[0], 2.0f, 1e-6);
+      EXPECT_NEAR(r.accZ[0], -3.0f, 1e-6);
+      EXPECT_NEAR(r.magX[0], -4.0f, 1e-6);
+      EXPECT_NEAR(r.magY[0], 5.0f, 1e-6);
+      EXPECT_NEAR(r.magZ[0], -6.0f, 1e-6);
+      EXPECT_NEAR(r.depth[0], 10.0f, 1e-5);
     }
   }
 }
@@ -523,9 +571,9 @@ TEST_F(RawLoad, CountsAndTimeBase) {
   EXPECT_FLOAT_EQ(t->x[398], 398 * 5.0f);
   float deepest = 0.0f;
   for (int j = 0; j < count; ++j) {
-    EXPECT_FLOAT_EQ(t->z[j], -t->sensors.rawDepth[j]);
+    EXPECT_FLOAT_EQ(t->z[j], -rec.depth[j]);
     EXPECT_EQ(t->y[j], 0.0f);
-    deepest = std::max(deepest, t->sensors.rawDepth[j]);
+    deepest = std::max(deepest, rec.depth[j]);
   }
   EXPECT_FLOAT_EQ(gui.track.bottomZ, -deepest);
   EXPECT_NE(log.find("Track\tLen (sec) 1995.0\n"), std::string::npos);
@@ -535,9 +583,9 @@ TEST_F(RawLoad, CountsAndTimeBase) {
   EXPECT_EQ(t->frame.tagToAnimal[1][1], 1.0f);
   EXPECT_EQ(t->frame.tagToAnimal[0][1], 0.0f);
   // The six accelerometer and magnetometer channels are released, depth kept.
-  EXPECT_EQ(t->sensors.rawAccX, nullptr);
-  EXPECT_EQ(t->sensors.rawMagZ, nullptr);
-  EXPECT_NE(t->sensors.rawDepth, nullptr);
+  EXPECT_EQ(rec.accX, nullptr);
+  EXPECT_EQ(rec.magZ, nullptr);
+  EXPECT_NE(rec.depth, nullptr);
 }
 
 // Dynamic acceleration: the accelerometer magnitude in g less its mean over

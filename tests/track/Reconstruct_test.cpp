@@ -13,6 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "RawLayouts.h"
+#include "RawRecord.h"
+#include "RawTrackStart.h"
 #include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
@@ -73,8 +76,8 @@ class Reconstruct : public TempDirTest {
     ASSERT_TRUE(w.writeDtagCalibration("DTAG7.txt"));
     testing::internal::CaptureStderr();
     wp->data.track = new Track(&gui.record, &gui.track, 0);
-    int count = 0;
-    wp->data.track->loadRawTagData("rec.bin", 0, count, RAW_BINARY_DTAG);
+    RawRecord rec = readRawRecord(rawReadRequest("rec.bin", 0, gui.record), RAW_BINARY_DTAG);
+    const int count = startRawTrack(*wp->data.track, rec, "rec.bin");
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(count, sim.decimatedCount(kSmooth));
     wp->data.nSamples = count;

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "RawLayouts.h"
+#include "RawRecord.h"
+#include "RawTrackStart.h"
 #include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
@@ -212,8 +215,10 @@ class SensorFrame : public TempDirTest {
     delete wp->data.track;
     StreamCapture quiet(2);
     wp->data.track = new Track(&gui.record, &gui.track, 0);
-    int count = 0;
-    wp->data.track->loadRawTagData(files.name, w.acouFileNumber, count, files.code);
+    RawRecord rec =
+        readRawRecord(rawReadRequest(files.name, w.acouFileNumber, gui.record), files.code);
+    applyArchiveStatements(rec.statements, gui.record);
+    const int count = startRawTrack(*wp->data.track, rec, files.name);
     Track& t = *wp->data.track;
     wp->data.nSamples = count;
     gui.track.dataState = DATA_RAW;

@@ -2,6 +2,9 @@
 // conventions the reconstruction needs, and a record it writes reconstructs to
 // its own truth through the program's loader and orientation code.
 #include "ConfigRun.h"
+#include "RawLayouts.h"
+#include "RawRecord.h"
+#include "RawTrackStart.h"
 #include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
@@ -130,9 +133,9 @@ TEST_F(TagSimulatorTruth, RecordReconstructsToItsTruth) {
   gui.record.declination = static_cast<float>(sc.declination);
   gui.track.defaultSpeed = 1.0f;  // the scenario's speed
   Track track(&gui.record, &gui.track, 0);
-  int n = 0;
   StreamCapture quiet(2);
-  track.loadRawTagData("steady.bin", 0, n, RAW_BINARY_DTAG);
+  RawRecord rec = readRawRecord(rawReadRequest("steady.bin", 0, gui.record), RAW_BINARY_DTAG);
+  const int n = startRawTrack(track, rec, "steady.bin");
   ASSERT_EQ(n, sim.decimatedCount(10));
 
   // Calibrate on the middle of the first, level stretch (10 ... 25 s).
@@ -188,9 +191,9 @@ TEST_F(TagSimulatorTruth, CommandLineWritesLoadableData) {
   gui.record.rawSampleRate = 10.0f;
   gui.record.rawSmooth = 2;
   Track track(&gui.record, &gui.track, 0);
-  int n = 0;
   StreamCapture quiet(2);
-  track.loadRawTagData("t_id.bin", 0, n, RAW_BINARY_DTAG);
+  RawRecord rec = readRawRecord(rawReadRequest("t_id.bin", 0, gui.record), RAW_BINARY_DTAG);
+  const int n = startRawTrack(track, rec, "t_id.bin");
   quiet.finish();
   EXPECT_EQ(n, 300 / 2 - 1);
   EXPECT_EQ(track.sensors.tagNumber, 7);
@@ -198,7 +201,7 @@ TEST_F(TagSimulatorTruth, CommandLineWritesLoadableData) {
   // Each layout's configuration, "t_<format word>.txt", names the data the
   // layout's writer made with the layout's own key: read back, it selects
   // that layout and nothing in it is an unknown word.
-  for (const RawLayout& layout : kRawLayouts) {
+  for (const RawLayout& layout : rawLayouts()) {
     if (!TagWriter::writes(layout.code)) continue;
     SCOPED_TRACE(layout.displayName);
     SessionSettings g;

@@ -18,6 +18,7 @@
 #include "TagSimulator.h"
 #include "TempDirTest.h"
 #include "Track.h"
+#include "TrackFiles.h"
 #include "timeConvert.h"
 #include "Session.h"
 
@@ -179,7 +180,7 @@ TEST_F(TrackFilesTest, WriterRowsMatchTheColumnFormats) {
     t.dorsal[i][0] = v / 7; t.dorsal[i][1] = -v; t.dorsal[i][2] = w;
     t.dynAccel[i] = v;
   }
-  t.writeFrameTrack(n, "golden.vec");
+  saveFrameTrack(t, n, "golden.vec");
 
   std::string want = "Vers2 0.250000\nNRecords " + std::to_string(n) + "\n" +
                      "X \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n";
@@ -193,7 +194,7 @@ TEST_F(TrackFilesTest, WriterRowsMatchTheColumnFormats) {
   EXPECT_EQ(readFile("golden.vec"), want);
 
   // A count beyond the track writes only the samples it holds.
-  t.writeFrameTrack(n + 50, "clipped.vec");
+  saveFrameTrack(t, n + 50, "clipped.vec");
   EXPECT_EQ(readFile("clipped.vec"), want);
 }
 
@@ -212,7 +213,7 @@ TEST_F(TrackFilesTest, ReadsVersionOneAndTwoFiles) {
   {
     Track t(&gui.record, &gui.track, 0);
     int count = -1;
-    t.loadFrameData("v1.vec", count);
+    count = loadFrameTrack(t, "v1.vec");
     ASSERT_EQ(count, 3);
     EXPECT_EQ(t.sampleCount, 3);
     EXPECT_FLOAT_EQ(gui.record.sampleRate, 2.0f);
@@ -233,7 +234,7 @@ TEST_F(TrackFilesTest, ReadsVersionOneAndTwoFiles) {
   {
     Track t(&gui.record, &gui.track, 0);
     int count = -1;
-    t.loadFrameData("v2.vec", count);
+    count = loadFrameTrack(t, "v2.vec");
     ASSERT_EQ(count, 2);
     EXPECT_FLOAT_EQ(gui.record.sampleRate, 4.0f);
     EXPECT_FLOAT_EQ(t.dynAccel[0], 1.0f);   // stored / 25
@@ -277,7 +278,7 @@ TEST_F(TrackFilesTest, RefusesFilesWithBadIntervalOrCount) {
     Track t(&g.record, &g.track, 0);
     int count = -1;
     StreamCapture err(2);
-    t.loadFrameData("bad.vec", count);
+    count = loadFrameTrack(t, "bad.vec");
     const std::string said = err.finish();
     EXPECT_EQ(count, 0) << c.what;
     EXPECT_EQ(t.sampleCount, 0) << c.what;
@@ -290,7 +291,7 @@ TEST_F(TrackFilesTest, RefusesFilesWithBadIntervalOrCount) {
   Track t(&gui.record, &gui.track, 0);
   int count = -1;
   StreamCapture err(2);
-  t.loadFrameData("missing.vec", count);
+  count = loadFrameTrack(t, "missing.vec");
   EXPECT_NE(err.finish().find("FAILURE to open missing.vec\n"), std::string::npos);
   EXPECT_EQ(count, 0);
 }
@@ -367,7 +368,7 @@ TEST_F(TrackFilesTest, RowsBeyondTheRecordCountAreNamed) {
     Track t(&g.record, &g.track, 0);
     int count = 0;
     StreamCapture err(2);
-    t.loadFrameData("beyond.vec", count);
+    count = loadFrameTrack(t, "beyond.vec");
     const std::string said = err.finish();
     EXPECT_EQ(count, 2);
     if (c.message) {
@@ -444,14 +445,14 @@ TEST_F(TrackFilesTest, SavedIntervalIsTheTracksOwn) {
             "1 2 -3 0 1 0 0 0 1 0 0\n4 5 -6 0 1 0 0 0 1 0 0\n");
   Track t(&gui.record, &gui.track, 0);
   int count = 0;
-  t.loadFrameData("in.vec", count);
+  count = loadFrameTrack(t, "in.vec");
   ASSERT_EQ(count, 2);
-  t.writeFrameTrack(count, "out.vec");
+  saveFrameTrack(t, count, "out.vec");
   EXPECT_EQ(readFile("out.vec").substr(0, 15), "Vers2 0.200000\n");
 
   Track bare(&gui.record, &gui.track, 0);
   bare.allocTrackMem(2);
-  bare.writeFrameTrack(2, "bare.vec");
+  saveFrameTrack(bare, 2, "bare.vec");
   EXPECT_EQ(readFile("bare.vec").substr(0, 15), "Vers2 5.000000\n");  // 25 / 5.0 Hz
 }
 
@@ -875,13 +876,13 @@ TEST_F(TrackFilesTest, SpeedFromSoundFillsWhatTheFileHolds) {
     writeFile("SpdFromSnd.txt", c.text);
     Track t(&gui.record, &gui.track, 0);
     t.allocTrackMem(5);
-    t.loadSpdFromSnd("SpdFromSnd.txt");
+    loadSoundSpeeds(t, "SpdFromSnd.txt");
     for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(t.soundSpeed[i], c.want[i]) << c.text << i;
   }
   Track t(&gui.record, &gui.track, 0);
   t.allocTrackMem(5);
   StreamCapture err(2);
-  t.loadSpdFromSnd("none.txt");
+  loadSoundSpeeds(t, "none.txt");
   EXPECT_NE(
       err.finish().find("Cannot read speed from sound file : none.txt\nnone.txt: No such file "
                         "or directory\n"),
@@ -902,7 +903,7 @@ TEST_F(TrackFilesTest, GisTableHasOneRowPerFiveSeconds) {
   Fixes fixes(&gui.record);
   fixes.originEast = 1000.0;
   fixes.originNorth = 2000.0;
-  t.printGis(&fixes, 12);
+  printGis(t, &fixes, 12);
   EXPECT_EQ(readFile("Track_5sec.txt"),
             "ID \tUTM_E \tUTM_N \tDEPTH\tHMS \tIN_DV\n"
             "0 \t 1000.00 \t 2000.00 \t0.000000\t10:30:0 \t0 \n"

@@ -286,11 +286,11 @@ bool TagWriter::writeConfig(const char* fileName, int layout, const char* dataNa
   SafeFile file(fileName);
   FILE* f = file.stream();
   const TagScenario& sc = sim_.scenario();
-  if (!raw->archive)
+  if (!raw->isArchive())
     std::fprintf(f, "tagon_hms %d %d %d\n", sc.tagOnHour, sc.tagOnMinute, sc.tagOnSecond);
   std::fprintf(f, "animal HUMPBACK\n");
   if (layout == RAW_ACOUSONDE) std::fprintf(f, "tag ACOU\n");
-  if (!raw->archive) std::fprintf(f, "raw_sample %g\n", sc.rawRate);
+  if (!raw->isArchive()) std::fprintf(f, "raw_sample %g\n", sc.rawRate);
   std::fprintf(f, "raw_smooth %d\n", rawSmooth);
   std::fprintf(f, "speed %g\n", speed);
   std::fprintf(f, "declination %g\n", sc.declination);

@@ -1,19 +1,7 @@
-// Raw tag-data loaders of Track: the binary DTAG record file with its
-// calibration file, Acousonde .MT channel files and three text layouts, and
-// the first track state derived from them.
-//
-// Every reader fills the raw channels rawAccX ... rawMagZ (tag coordinates,
-// accelerometer in g, magnetometer in field units) and rawDepth (m, positive
-// down), decimates them by the shared record's rawSmooth and returns the
-// decimated sample count. Counts and sizes read from files are bounded before
-// use: a count is refused when not positive and cut to what the file can hold.
-//
-// Values: a token that is not wholly a finite number, or a reading outside its
-// quantity's range, is never stored. Each such sample is carried from its
-// nearest neighbour with a value (the earlier one, else the later one), and
-// the file, the line or record of the first case and the count are reported;
-// a channel without any usable value refuses the record. A text file that
-// ends before its count loads the samples it holds, with both counts named.
+// Readers of the plain raw layouts (RawReaders.h): the binary DTAG record
+// file with its calibration file, Acousonde .MT channel files, the text
+// layouts and the readers no configuration key selects. Each fills the
+// channels of the record it returns.
 #include <sys/types.h>
 
 #include <algorithm>
@@ -27,16 +15,14 @@
 #include <memory>
 #include <string>
 
-#include "RecordSettings.h"
-#include "TrackSettings.h"
 #include "InputFile.h"
 #include "MTHeader.h"
 #include "Matrix.h"
 #include "QuantityRanges.h"
 #include "RawChannelSink.h"
+#include "RawReaders.h"
 #include "RecordChecks.h"
 #include "TokenReader.h"
-#include "Track.h"
 #include "fileSize.h"
 
 namespace {
@@ -63,27 +49,27 @@ FILE* openReported(const char* name, const char* mode) {
   return openInputReported(name, mode, kOpenFailure);
 }
 
-// The seven motion and depth channels of a raw record: the SensorRecord member, its
+// The seven motion and depth channels of a raw record: the RawRecord member, its
 // name in messages and the range of its quantity (accelerometer in g,
 // magnetometer in field units, depth in m positive down).
 struct MotionChannel {
-  float* SensorRecord::*data;
+  float* RawRecord::*data;
   const char* what;
   double lo, hi;
 };
 enum { kAccX, kAccY, kAccZ, kMagX, kMagY, kMagZ, kDepth, kMotionChannelCount };
 constexpr MotionChannel kMotionChannels[kMotionChannelCount] = {
-    {&SensorRecord::rawAccX, "accelerometer x", -kMaxSensorReading, kMaxSensorReading},
-    {&SensorRecord::rawAccY, "accelerometer y", -kMaxSensorReading, kMaxSensorReading},
-    {&SensorRecord::rawAccZ, "accelerometer z", -kMaxSensorReading, kMaxSensorReading},
-    {&SensorRecord::rawMagX, "magnetometer x", -kMaxSensorReading, kMaxSensorReading},
-    {&SensorRecord::rawMagY, "magnetometer y", -kMaxSensorReading, kMaxSensorReading},
-    {&SensorRecord::rawMagZ, "magnetometer z", -kMaxSensorReading, kMaxSensorReading},
-    {&SensorRecord::rawDepth, "depth", kMinDepthMetres, kMaxDepthMetres}};
+    {&RawRecord::accX, "accelerometer x", -kMaxSensorReading, kMaxSensorReading},
+    {&RawRecord::accY, "accelerometer y", -kMaxSensorReading, kMaxSensorReading},
+    {&RawRecord::accZ, "accelerometer z", -kMaxSensorReading, kMaxSensorReading},
+    {&RawRecord::magX, "magnetometer x", -kMaxSensorReading, kMaxSensorReading},
+    {&RawRecord::magY, "magnetometer y", -kMaxSensorReading, kMaxSensorReading},
+    {&RawRecord::magZ, "magnetometer z", -kMaxSensorReading, kMaxSensorReading},
+    {&RawRecord::depth, "depth", kMinDepthMetres, kMaxDepthMetres}};
 
-// Channel c (kAccX ... kDepth) of t.
-float*& motionChannel(Track& t, int c) {
-  return t.sensors.*kMotionChannels[c].data;
+// Channel c (kAccX ... kDepth) of rec.
+float*& motionChannel(RawRecord& rec, int c) {
+  return rec.*kMotionChannels[c].data;
 }
 
 // One column of a text layout: where its values go (the channel's sink, or
@@ -97,11 +83,11 @@ struct Column {
   float sign;
 };
 
-// The column filling channel c (kAccX ... kDepth) of t, into the sink when
+// The column filling channel c (kAccX ... kDepth) of rec, into the sink when
 // one is given, else into the channel's array.
-Column column(Track& t, int c, RawChannelSink* sink, float sign = 1.0f) {
-  return {sink, sink ? nullptr : motionChannel(t, c), kMotionChannels[c].lo, kMotionChannels[c].hi,
-          sign};
+Column column(RawRecord& rec, int c, RawChannelSink* sink, float sign = 1.0f) {
+  return {sink, sink ? nullptr : motionChannel(rec, c), kMotionChannels[c].lo,
+          kMotionChannels[c].hi, sign};
 }
 
 constexpr int kRowsPerBlock = 1024;  // text rows converted before they are handed on
@@ -160,7 +146,7 @@ struct MotionSinks {
 // Reports what the tally holds and repairs the first n samples of the seven
 // motion and depth channels. False (with a message) when a channel holds no
 // usable value at all: the record is refused.
-bool repairMotionChannels(Track& t, int n, const char* fileName, const BadValueTally& tally,
+bool repairMotionChannels(RawRecord& rec, int n, const char* fileName, const BadValueTally& tally,
                           const char* place) {
   if (n == 0) {
     tally.report(stderr, fileName, "the record is refused", place);
@@ -171,7 +157,7 @@ bool repairMotionChannels(Track& t, int n, const char* fileName, const BadValueT
   // reported as refused, never as repaired (the record is released, so the
   // channels repaired before it do not matter).
   for (const MotionChannel& c : kMotionChannels) {
-    if (!fillFromNeighbours(t.sensors.*c.data, n)) {
+    if (!fillFromNeighbours(rec.*c.data, n)) {
       tally.report(stderr, fileName, "the record is refused", place);
       std::fprintf(stderr, "%s: no usable %s value; the record is refused\n",
                    shownText(fileName).c_str(), c.what);
@@ -218,18 +204,13 @@ void releaseChannel(float*& channel) {
   channel = nullptr;
 }
 
-// Gives the seven motion and depth channels rawAccX ... rawMagZ, rawDepth
+// Gives the seven motion and depth channels accX ... magZ, depth
 // fresh arrays of n samples each, zeroed or without values. Kept out of line
 // like decimateMotionChannels: inlined into a text loader, these loops cost
 // its number-reading loop registers (about 1 % more instructions per row).
-[[gnu::noinline]] void freshMotionChannels(Track& t, int n, bool unread = false) {
+[[gnu::noinline]] void freshMotionChannels(RawRecord& rec, int n, bool unread = false) {
   for (const MotionChannel& c : kMotionChannels)
-    unread ? unreadChannel(t.sensors.*c.data, n) : freshChannel(t.sensors.*c.data, n);
-}
-
-// Releases the seven motion and depth channels (a refused record).
-void releaseMotionChannels(Track& t) {
-  for (const MotionChannel& c : kMotionChannels) releaseChannel(t.sensors.*c.data);
+    unread ? unreadChannel(rec.*c.data, n) : freshChannel(rec.*c.data, n);
 }
 
 // Ends the seven motion and depth channels after their first n values: reports
@@ -239,7 +220,7 @@ void releaseMotionChannels(Track& t) {
 // channels are released and -1 returned. Otherwise returns the decimated
 // count (the same for every channel; 0, with the channels released, for a
 // record too short for one decimated sample).
-int finishMotionChannels(Track& t, MotionSinks& sinks, int n, const char* fileName,
+int finishMotionChannels(RawRecord& rec, MotionSinks& sinks, int n, const char* fileName,
                          const BadValueTally& tally, const char* place) {
   float* out[kMotionChannelCount] = {};
   int m = 0;
@@ -260,13 +241,13 @@ int finishMotionChannels(Track& t, MotionSinks& sinks, int n, const char* fileNa
                    shownText(fileName).c_str(),
                    kMotionChannels[refused].what);
     }
-    for (const MotionChannel& c : kMotionChannels) releaseChannel(t.sensors.*c.data);
+    for (const MotionChannel& c : kMotionChannels) releaseChannel(rec.*c.data);
     return -1;
   }
   tally.report(stderr, fileName, kRepairAction, place);
   for (int c = 0; c < kMotionChannelCount; ++c) {
-    delete[] motionChannel(t, c);
-    motionChannel(t, c) = out[c];
+    delete[] motionChannel(rec, c);
+    motionChannel(rec, c) = out[c];
   }
   return m;
 }
@@ -284,9 +265,9 @@ int decimate(float*& channel, int n, int k) {
 
 // Decimates the first n samples of the seven motion and depth channels by k;
 // returns the decimated count (the same for every channel).
-[[gnu::noinline]] int decimateMotionChannels(Track& t, int n, int k) {
+[[gnu::noinline]] int decimateMotionChannels(RawRecord& rec, int n, int k) {
   int m = 0;
-  for (const MotionChannel& c : kMotionChannels) m = decimate(t.sensors.*c.data, n, k);
+  for (const MotionChannel& c : kMotionChannels) m = decimate(rec.*c.data, n, k);
   return m;
 }
 
@@ -345,27 +326,28 @@ bool composeName(char* out, int outSize, int limit, const char* fmt, const char*
 // through the channels' sinks and the decimated count is returned; without,
 // the channels keep every row and the rows loaded are returned. 0 for a
 // refused file.
-int readDepthMagAccRows(Track& t, TokenReader& in, int n, long long bytes, const char* fileName,
-                        const int* decimateBy = nullptr, const char* beyondWhat = nullptr) {
+int readDepthMagAccRows(RawRecord& rec, TokenReader& in, int n, long long bytes,
+                        const char* fileName, const int* decimateBy = nullptr,
+                        const char* beyondWhat = nullptr) {
   const int declared = n;
   n = countThatFits(n, bytes, 14, LastEntry::Separated, stderr);
   std::unique_ptr<MotionSinks> sinks;
   if (decimateBy) {
     sinks.reset(new MotionSinks(*decimateBy, n));
   } else {
-    freshMotionChannels(t, n, true);
+    freshMotionChannels(rec, n, true);
   }
-  const auto col = [&](int c) { return column(t, c, sinks ? (*sinks)[c] : nullptr); };
+  const auto col = [&](int c) { return column(rec, c, sinks ? (*sinks)[c] : nullptr); };
   const Column cols[7] = {col(kDepth), col(kMagX), col(kMagY), col(kMagZ),
                           col(kAccX),  col(kAccY), col(kAccZ)};
   const int present = readRows(in, cols, 7, n);
   reportShortFile(fileName, present, declared);
   if (beyondWhat) reportEntriesBeyond(in, fileName, beyondWhat, 7, present, n, declared);
   if (sinks) {
-    const int m = finishMotionChannels(t, *sinks, present, fileName, in.tally(), "line");
+    const int m = finishMotionChannels(rec, *sinks, present, fileName, in.tally(), "line");
     return m > 0 ? m : 0;
   }
-  return repairMotionChannels(t, present, fileName, in.tally(), "line") ? present : 0;
+  return repairMotionChannels(rec, present, fileName, in.tally(), "line") ? present : 0;
 }
 
 // The count that heads a text layout; a token that is not a whole number is
@@ -386,109 +368,9 @@ int readCount(TokenReader& in, const char* fileName) {
 
 }  // namespace
 
-void Track::loadRawTagData(const char* name, int fileNumber, int& count, int layout) {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) frame.tagToAnimal[r][c] = (r == c) ? 1.0f : 0.0f;
-  sensors.animalFrameRecord = false;
-  archive.archiveTagOn = -1;
-  archive.archiveFixHours.clear();
-  archive.archiveFixLat.clear();
-  archive.archiveFixLon.clear();
-  archive.archiveFixSource.clear();
-
-  count = 0;
-  if (layout == RAW_BINARY_DTAG) count = loadBinaryRaw(name);
-  if (layout == RAW_ASCII_AMD) count = loadAskiiAMd(name);
-  if (layout == RAW_ASCII_3FILES) count = loadAskii3files(name);
-  if (layout == RAW_NETCDF || layout == RAW_PRH_MAT) count = loadArchive(name, layout);
-  std::fprintf(stderr, "Load Tp %d\n", layout);
-  if (layout == RAW_ACOUSONDE) LoadAcouFiles(name, fileNumber, count);
-  std::fprintf(stderr, "DONE with ACOU  len %d\n", count);
-  if (layout == RAW_ASCII_DMA) count = loadAskiiDMA(name);
-  std::fprintf(stderr, "Load DTAG 2\n");
-  // A record too short for one decimated sample holds no samples.
-  if (count < 0) count = 0;
-
-  // Every value of x, y, z, dynAccel and the four reference series is
-  // written below before any is read: they are not zeroed first.
-  allocTrackMem(count, true);
-  delete[] sensors.accelUnit;
-  delete[] sensors.magUnit;
-  delete[] sensors.eastRef;
-  delete[] sensors.northRef;
-  sensors.accelUnit = new float[count][3];
-  sensors.magUnit = new float[count][3];
-  sensors.eastRef = new float[count][3];
-  sensors.northRef = new float[count][3];
-
-  for (int i = 0; i < count; ++i) {
-    const float a[3] = {sensors.rawAccX[i], sensors.rawAccY[i], sensors.rawAccZ[i]};
-    const float m[3] = {sensors.rawMagX[i], sensors.rawMagY[i], sensors.rawMagZ[i]};
-    const float aLen = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    const float mLen = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-    dynAccel[i] = aLen;
-    // A zero reading (a sample the file did not hold) gives a zero unit vector.
-    for (int c = 0; c < 3; ++c) {
-      sensors.accelUnit[i][c] = aLen > 0.0f ? a[c] / aLen : 0.0f;
-      sensors.magUnit[i][c] = mLen > 0.0f ? m[c] / mLen : 0.0f;
-    }
-    // East is unit(A x M) and north -unit(A x east): with the left-handed
-    // component triad of the tag channels these are the magnetic east and
-    // north directions in tag coordinates.
-    TwMatrix::crossProd(a, m, sensors.eastRef[i]);
-    float an[3];
-    TwMatrix::crossProd(a, sensors.eastRef[i], an);
-    for (int c = 0; c < 3; ++c) sensors.northRef[i][c] = -an[c];
-  }
-
-  sensors.avgMagAngle = calcAverageMagAngle(400, count / 2);
-  std::fprintf(stderr, "CALC AVERAGE MAG");
-
-  double sum = 0.0;
-  float smallest = 100.0f, largest = -100.0f;
-  for (int i = 0; i < count; ++i) {
-    sum += dynAccel[i];
-    if (dynAccel[i] < smallest) smallest = dynAccel[i];
-    if (dynAccel[i] > largest) largest = dynAccel[i];
-  }
-  const double mean = sum / count;  // not a number for an empty record, as printed
-  for (int i = 0; i < count; ++i) dynAccel[i] = static_cast<float>((dynAccel[i] - mean) * 9.8);
-  std::fprintf(stderr, "ACCEL  Avg%g %g %g\n", mean, smallest, largest);
-  checkRawRecord(name, count, mean);
-
-  // The depth channel is kept; the sensor channels are done with.
-  for (int c = kAccX; c <= kMagZ; ++c) releaseChannel(motionChannel(*this, c));
-
-  // The record's duration: samples times seconds per (decimated) sample.
-  const double lengthSec = static_cast<double>(count) * record->rawSmooth / record->rawSampleRate;
-  std::fprintf(stderr, "Track\tLen (sec) %.1f\n", lengthSec);
-
-  sampleInterval = static_cast<float>(record->rawSmooth) / record->rawSampleRate;
-  record->sampleRate = 1.0f / sampleInterval;
-  // Seconds per sample follow the raw time base, also when the configuration
-  // named a smooth factor.
-  record->secPerSample = sampleInterval;
-  std::fprintf(stderr, "RAW load SAMPLE RATE %g\n", record->sampleRate);
-
-  float deepest = 0.0f;
-  for (int j = 0; j < count; ++j) {
-    x[j] = j * sampleInterval;
-    y[j] = 0.0f;
-    z[j] = -sensors.rawDepth[j];
-    if (sensors.rawDepth[j] > deepest) deepest = sensors.rawDepth[j];
-  }
-  frame.gravityDir[0] = 0.0f;
-  frame.gravityDir[1] = 0.0f;
-  frame.gravityDir[2] = 1.0f;
-  settings->bottomZ = -deepest;
-  std::fprintf(stderr, "MAX DEPTH %g\n", deepest);
-  frame.tagAzimuth = 0.0f;
-  frame.tagAzimuthReported = 0.0f;
-}
-
 // ---- binary DTAG -------------------------------------------------------------
 
-bool Track::loadCal(const char* fileName) {
+bool readDtagCalibration(const char* fileName, DtagCalibration& cal) {
   FILE* f = openReported(fileName, "r");
   if (!f) return false;
   const std::string shown = shownText(fileName);
@@ -508,17 +390,17 @@ bool Track::loadCal(const char* fileName) {
   constexpr const char* kDepth = "depth";
   const Token tokens[] = {
       {nullptr, kAcc, -1, nullptr},         {nullptr, kAcc, -1, nullptr},
-      {&sensors.accCal[0][0], kAcc, 0, "gain"},     {&sensors.accCal[0][1], kAcc, 0, "offset"},
-      {&sensors.accCal[1][0], kAcc, 1, "gain"},     {&sensors.accCal[1][1], kAcc, 1, "offset"},
-      {&sensors.accCal[2][0], kAcc, 2, "gain"},     {&sensors.accCal[2][1], kAcc, 2, "offset"},
+      {&cal.accCal[0][0], kAcc, 0, "gain"},     {&cal.accCal[0][1], kAcc, 0, "offset"},
+      {&cal.accCal[1][0], kAcc, 1, "gain"},     {&cal.accCal[1][1], kAcc, 1, "offset"},
+      {&cal.accCal[2][0], kAcc, 2, "gain"},     {&cal.accCal[2][1], kAcc, 2, "offset"},
       {nullptr, kMag, -1, nullptr},
-      {&sensors.magCal[0][0], kMag, 0, "gain"},     {&sensors.magCal[0][1], kMag, 0, "offset"},
-      {&sensors.magCal[1][0], kMag, 1, "gain"},     {&sensors.magCal[1][1], kMag, 1, "offset"},
-      {&sensors.magCal[2][0], kMag, 2, "gain"},     {&sensors.magCal[2][1], kMag, 2, "offset"},
+      {&cal.magCal[0][0], kMag, 0, "gain"},     {&cal.magCal[0][1], kMag, 0, "offset"},
+      {&cal.magCal[1][0], kMag, 1, "gain"},     {&cal.magCal[1][1], kMag, 1, "offset"},
+      {&cal.magCal[2][0], kMag, 2, "gain"},     {&cal.magCal[2][1], kMag, 2, "offset"},
       {nullptr, kDepth, -1, nullptr},
-      {&sensors.pressCoef[0], kDepth, -1, "coefficient c2"},
-      {&sensors.pressCoef[1], kDepth, -1, "coefficient c1"},
-      {&sensors.pressCoef[2], kDepth, -1, "coefficient c0"}};
+      {&cal.pressCoef[0], kDepth, -1, "coefficient c2"},
+      {&cal.pressCoef[1], kDepth, -1, "coefficient c1"},
+      {&cal.pressCoef[2], kDepth, -1, "coefficient c0"}};
   constexpr int nTokens = sizeof tokens / sizeof tokens[0];
 
   // The values are taken only when every one of them is there and finite.
@@ -573,30 +455,35 @@ bool Track::loadCal(const char* fileName) {
   }
   for (int i = 0; i < nTokens; ++i)
     if (tokens[i].value != nullptr) *tokens[i].value = values[i];
-  std::fprintf(stderr, "DEP  %g\n", sensors.pressCoef[0]);
+  std::fprintf(stderr, "DEP  %g\n", cal.pressCoef[0]);
   return true;
 }
 
-int Track::loadBinaryRaw(const char* fileName) {
-  std::fprintf(stderr, "LOADING BINARY RAW DTAG \n");
-  FILE* f = openReported(fileName, "rb");
-  if (!f) return 0;
-  const long long length = fileSize(f);
-  std::fprintf(stderr, "FILE LEN %lld\n", length);
+namespace {
 
-  // The header runs to its NUL, which must come within the first 512 bytes.
-  char header[kBinaryHeaderSize + 1] = {};
+// The text header of a binary DTAG record file: its text (commas made
+// blanks), its length without the NUL, the first word and the tag number.
+struct DtagHeader {
+  char text[kBinaryHeaderSize + 1] = {};
+  int length = 0;
+  char word[kHeaderWordSize] = {};
+  int tagNumber = -1;
+};
+
+// Reads the header of f, which runs to its NUL within the first 512 bytes;
+// false (with the line saying why) when f is not a tag record.
+bool readDtagHeader(FILE* f, const char* fileName, DtagHeader& h) {
+  char* const header = h.text;
   const size_t got = std::fread(header, 1, kBinaryHeaderSize, f);
   const void* nul = std::memchr(header, '\0', got);
   if (!nul) {
     std::fprintf(stderr, "NO HEADER END WITHIN %d BYTES\n", kBinaryHeaderSize);
     std::fprintf(stderr, "%s is not a tag record: no text header ended by a NUL byte\n",
                  shownText(fileName).c_str());
-    std::fclose(f);
-    return 0;
+    return false;
   }
-  const int headerLength = static_cast<int>(static_cast<const char*>(nul) - header);  // without the NUL
-  for (int i = 0; i < headerLength; ++i)
+  h.length = static_cast<int>(static_cast<const char*>(nul) - header);  // without the NUL
+  for (int i = 0; i < h.length; ++i)
     if (header[i] == ',') header[i] = ' ';
 
   // First token a word, second the tag number (also read as the start time).
@@ -611,11 +498,10 @@ int Track::loadBinaryRaw(const char* fileName) {
     tokens[found][1] = p;
     ++found;
   }
-  char word[kHeaderWordSize] = {};
   if (found > 0) {
-    copyToken(tokens[0][0], tokens[0][1], word, sizeof word);
+    copyToken(tokens[0][0], tokens[0][1], h.word, sizeof h.word);
     if (tokens[0][1] - tokens[0][0] > kHeaderWordSize - 1)
-      std::fprintf(stderr, "LONG WORD CUT TO %s\n", shownText(word).c_str());
+      std::fprintf(stderr, "LONG WORD CUT TO %s\n", shownText(h.word).c_str());
   }
   // The tag number: a whole number, 0 or more, as the second header token.
   int number = -1;
@@ -623,49 +509,41 @@ int Track::loadBinaryRaw(const char* fileName) {
       number < 0) {
     std::fprintf(stderr, "%s is not a tag record: its header has no tag number\n",
                  shownText(fileName).c_str());
-    std::fclose(f);
-    return 0;
+    return false;
   }
-  sensors.tagNumber = number;
-  std::fprintf(stderr, "TAG %s %d\n", shownText(word).c_str(), sensors.tagNumber);
+  h.tagNumber = number;
+  return true;
+}
 
-  char calName[kComposeSize];
-  std::snprintf(calName, sizeof calName, "DTAG%d.txt", sensors.tagNumber);
-  std::fprintf(stderr, "CALFILE %s\n", calName);
-  if (!loadCal(calName)) {
-    std::fclose(f);
-    return 0;
-  }
-  sensors.startTime = sensors.tagNumber;  // the same second token, read as a double
-  std::fprintf(stderr, "Start Time%g\n", sensors.startTime);
-
-  long long records = (length - (headerLength + 1)) / kDtagRecordBytes;
-  if (records < 0) records = 0;
-  if (records > INT_MAX) records = INT_MAX;
-  sensors.rawRecordCount = static_cast<int>(records);
-  std::fprintf(stderr, "NREC  %d\n", sensors.rawRecordCount);
-  std::fprintf(stderr, "Header %s\n\n", shownText(header).c_str());
-
-  const int n = sensors.rawRecordCount;
-  const int k = record->rawSmooth;
-  // Each channel is checked, repaired and decimated block by block; each keeps
-  // its own tally, taken together in channel order for the report.
-  MotionSinks sinks(k, n);
-  RawChannelSink temp(k, n);
+// The sinks a binary DTAG record's channels stream into: the seven motion
+// and depth channels with a tally each (taken together in channel order for
+// the report) and the temperature.
+struct DtagSinks {
+  DtagSinks(int k, int n) : motion(k, n), temp(k, n) {}
+  MotionSinks motion;
+  RawChannelSink temp;
   BadValueTally tallies[kMotionChannelCount];
+};
+
+// Converts the n records of f from `offset` on with the calibration and
+// hands them to the sinks block by block; records the file no longer holds
+// (it shrank while read) read as 0. Closes f.
+void streamDtagRecords(FILE* f, long long offset, int n, const DtagCalibration& cal,
+                       DtagSinks& sinks) {
   float accGain[3], accOff[3], magGain[3], magOff[3];
   for (int c = 0; c < 3; ++c) {
-    accGain[c] = sensors.accCal[c][0];
-    accOff[c] = sensors.accCal[c][1];
-    magGain[c] = sensors.magCal[c][0] / 53.0f;
-    magOff[c] = sensors.magCal[c][1] / 53.0f;
+    accGain[c] = cal.accCal[c][0];
+    accOff[c] = cal.accCal[c][1];
+    magGain[c] = cal.magCal[c][0] / 53.0f;
+    magOff[c] = cal.magCal[c][1] / 53.0f;
   }
-  const double c2 = sensors.pressCoef[0], c1 = sensors.pressCoef[1], c0 = sensors.pressCoef[2];
+  const double c2 = cal.pressCoef[0], c1 = cal.pressCoef[1], c0 = cal.pressCoef[2];
 
   constexpr int kChunk = 8192;  // records per block read
   float* values = new float[static_cast<size_t>(kChunk) * (kMotionChannelCount + 1)];
   float* channel[kMotionChannelCount + 1];
-  for (int c = 0; c <= kMotionChannelCount; ++c) channel[c] = values + static_cast<size_t>(c) * kChunk;
+  for (int c = 0; c <= kMotionChannelCount; ++c)
+    channel[c] = values + static_cast<size_t>(c) * kChunk;
   float* const tempValues = channel[kMotionChannelCount];
   // Readings outside their quantity's range lose their value; each is noted
   // with its record number (from 1). Then the block goes to the sinks.
@@ -675,17 +553,17 @@ int Track::loadBinaryRaw(const char* fileName) {
       const double lo = kMotionChannels[c].lo, hi = kMotionChannels[c].hi;
       for (int r = 0; r < count; ++r) {
         if (!(v[r] >= lo && v[r] <= hi)) {
-          tallies[c].noteRange(first + r + 1, v[r]);
+          sinks.tallies[c].noteRange(first + r + 1, v[r]);
           v[r] = kNoValue;
         }
       }
-      sinks[c]->push(v, count);
+      sinks.motion[c]->push(v, count);
     }
-    temp.push(tempValues, count);
+    sinks.temp.push(tempValues, count);
   };
 
   int done = 0;
-  if (fseeko(f, static_cast<off_t>(headerLength + 1), SEEK_SET) == 0) {
+  if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0) {
     unsigned char* block = new unsigned char[static_cast<size_t>(kChunk) * kDtagRecordBytes];
     while (done < n) {
       const int want = (n - done) < kChunk ? (n - done) : kChunk;
@@ -715,19 +593,61 @@ int Track::loadBinaryRaw(const char* fileName) {
     done += count;
   }
   delete[] values;
+}
+
+}  // namespace
+
+RawRecord readBinaryDtag(const RawReadRequest& request) {
+  const char* fileName = request.name;
+  RawRecord rec;
+  std::fprintf(stderr, "LOADING BINARY RAW DTAG \n");
+  FILE* f = openReported(fileName, "rb");
+  if (!f) return rec;
+  const long long length = fileSize(f);
+  std::fprintf(stderr, "FILE LEN %lld\n", length);
+
+  DtagHeader h;
+  if (!readDtagHeader(f, fileName, h)) {
+    std::fclose(f);
+    return rec;
+  }
+  rec.tagNumber = h.tagNumber;
+  std::fprintf(stderr, "TAG %s %d\n", shownText(h.word).c_str(), rec.tagNumber);
+
+  char calName[kComposeSize];
+  std::snprintf(calName, sizeof calName, "DTAG%d.txt", rec.tagNumber);
+  std::fprintf(stderr, "CALFILE %s\n", calName);
+  if (!readDtagCalibration(calName, rec.calibration)) {
+    std::fclose(f);
+    return rec;
+  }
+  rec.startTime = rec.tagNumber;  // the same second token, read as a double
+  std::fprintf(stderr, "Start Time%g\n", rec.startTime);
+
+  long long records = (length - (h.length + 1)) / kDtagRecordBytes;
+  if (records < 0) records = 0;
+  if (records > INT_MAX) records = INT_MAX;
+  rec.recordCount = static_cast<int>(records);
+  std::fprintf(stderr, "NREC  %d\n", rec.recordCount);
+  std::fprintf(stderr, "Header %s\n\n", shownText(h.text).c_str());
+
+  // Each channel is checked, repaired and decimated block by block.
+  const int n = rec.recordCount;
+  DtagSinks sinks(request.rawSmooth, n);
+  streamDtagRecords(f, h.length + 1, n, rec.calibration, sinks);
 
   BadValueTally tally;
-  for (const BadValueTally& t : tallies) tally.add(t);
-  const int m = finishMotionChannels(*this, sinks, n, fileName, tally, "record");
+  for (const BadValueTally& t : sinks.tallies) tally.add(t);
+  const int m = finishMotionChannels(rec, sinks.motion, n, fileName, tally, "record");
   float* decimatedTemp = nullptr;
-  const int mTemp = temp.finish(n, decimatedTemp);
-  delete[] sensors.rawTemp;
-  sensors.rawTemp = m < 0 ? nullptr : decimatedTemp;
+  const int mTemp = sinks.temp.finish(n, decimatedTemp);
   if (m < 0) {
     delete[] decimatedTemp;
-    return 0;
+    return rec;
   }
-  return mTemp > 0 ? mTemp : 0;
+  rec.temp = decimatedTemp;
+  rec.count = mTemp > 0 ? mTemp : 0;
+  return rec;
 }
 
 // ---- Acousonde .MT ------------------------------------------------------------
@@ -811,16 +731,21 @@ int readMTChannel(const char* fileName, Begin begin, Take take) {
 
 }  // namespace
 
-int Track::LoadAcouFile(const char* fileName, float*& channel) {
-  return readMTChannel(
-      fileName, [&channel](int n) { freshChannel(channel, n); },
+std::vector<float> readMTFile(const char* fileName) {
+  std::vector<float> channel;
+  const int n = readMTChannel(
+      fileName, [&channel](int n) { channel.assign(static_cast<size_t>(n), 0.0f); },
       [&channel](const float* v, int count, int first) {
-        std::memcpy(channel + first, v, static_cast<size_t>(count) * sizeof(float));
+        std::memcpy(channel.data() + first, v, static_cast<size_t>(count) * sizeof(float));
       });
+  channel.resize(static_cast<size_t>(n));
+  return channel;
 }
 
-int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
-  count = 0;
+RawRecord readAcousonde(const RawReadRequest& request) {
+  const char* baseName = request.name;
+  const int fileNumber = request.fileNumber;
+  RawRecord rec;
   // The channel file letters, in the order of kMotionChannels.
   const char letters[kMotionChannelCount] = {'I', 'J', 'K', 'X', 'Y', 'Z', 'P'};
   char names[kMotionChannelCount][kComposeSize];
@@ -830,7 +755,7 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
     // The channel file names must fit their 29-character buffer.
     if (!composeName(names[c], kComposeSize, kAcouNameSize - 1, fmt, baseName, fileNumber)) {
       reportOpenFailure(names[c]);
-      return 0;
+      return rec;
     }
   }
   std::fprintf(stderr, "FILE %s\n", shownText(baseName).c_str());
@@ -838,16 +763,13 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
   // Each channel file has its own length, its own sink and its own tally.
   // Readings outside their quantity's range lose their value and are noted
   // with their sample number (from 1).
-  const int k = record->rawSmooth;
+  const int k = request.rawSmooth;
   std::unique_ptr<RawChannelSink> sinks[kMotionChannelCount];
   BadValueTally tallies[kMotionChannelCount];
   int n[kMotionChannelCount] = {};
   for (int c = 0; c < kMotionChannelCount; ++c) {
     FILE* probe = openReported(names[c], "rb");
-    if (!probe) {
-      releaseMotionChannels(*this);
-      return 0;
-    }
+    if (!probe) return rec;
     std::fclose(probe);
     RawChannelSink* sink = nullptr;
     BadValueTally& tally = tallies[c];
@@ -883,15 +805,14 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
     if (n[c] == 0 || sinks[c]->firstUsable() < 0) {
       std::fprintf(stderr, "%s: no usable sample; the record is refused\n",
                    shownText(names[c]).c_str());
-      releaseMotionChannels(*this);
-      return 0;
+      return rec;
     }
   }
 
-  // Each channel is decimated with its own length; the track keeps the
+  // Each channel is decimated with its own length; the record keeps the
   // shortest result, so no later step reads past any channel.
   const auto decimated = [&](int c) {
-    float*& channel = motionChannel(*this, c);
+    float*& channel = motionChannel(rec, c);
     delete[] channel;
     const int m = sinks[c]->finish(n[c], channel);
     return m > 0 ? m : 0;
@@ -904,20 +825,22 @@ int Track::LoadAcouFiles(const char* baseName, int fileNumber, int& count) {
     if (c == kAccX) std::fprintf(stderr, "len rest %d\n", len);
     if (len < shortest) shortest = len;
   }
-  count = shortest;
+  rec.count = shortest;
   // J and Y are negated after decimation.
-  for (int i = 0; i < count; ++i) {
-    sensors.rawAccY[i] = -sensors.rawAccY[i];
-    sensors.rawMagY[i] = -sensors.rawMagY[i];
+  for (int i = 0; i < rec.count; ++i) {
+    rec.accY[i] = -rec.accY[i];
+    rec.magY[i] = -rec.magY[i];
   }
-  return count;
+  return rec;
 }
 
 // ---- text layouts -------------------------------------------------------------
 
-int Track::loadAskiiAMd(const char* fileName) {
+RawRecord readAsciiAmd(const RawReadRequest& request) {
+  const char* fileName = request.name;
+  RawRecord rec;
   FILE* f = openReported(fileName, "r");
-  if (!f) return 0;
+  if (!f) return rec;
   const long long bytes = fileSize(f);
   TokenReader in(f);
   const int declared = readCount(in, fileName);
@@ -925,8 +848,8 @@ int Track::loadAskiiAMd(const char* fileName) {
   const int n = countThatFits(declared, bytes, 14, LastEntry::Separated, stderr);
   // Three blocks, each channel's values together: the samples held are those
   // the shortest block holds.
-  MotionSinks sinks(record->rawSmooth, n);
-  const auto col = [&](int c) { return column(*this, c, sinks[c]); };
+  MotionSinks sinks(request.rawSmooth, n);
+  const auto col = [&](int c) { return column(rec, c, sinks[c]); };
   const Column acc[3] = {col(kAccX), col(kAccY), col(kAccZ)};
   const Column mag[3] = {col(kMagX), col(kMagY), col(kMagZ)};
   const Column dep[1] = {col(kDepth)};
@@ -936,15 +859,17 @@ int Track::loadAskiiAMd(const char* fileName) {
   reportShortFile(fileName, present, declared);
   reportEntriesBeyond(in, fileName, "samples", 7, present, n, declared);
   std::fclose(f);
-  int count = finishMotionChannels(*this, sinks, present, fileName, in.tally(), "line");
-  if (count < 0) count = 0;
-  std::fprintf(stderr, "LEN %d\n", count);
-  return count;
+  const int count = finishMotionChannels(rec, sinks, present, fileName, in.tally(), "line");
+  rec.count = count < 0 ? 0 : count;
+  std::fprintf(stderr, "LEN %d\n", rec.count);
+  return rec;
 }
 
-int Track::loadAskiiDMA(const char* fileName) {
+RawRecord readAsciiDma(const RawReadRequest& request) {
+  const char* fileName = request.name;
+  RawRecord rec;
   FILE* f = openReported(fileName, "r");
-  if (!f) return 0;
+  if (!f) return rec;
   const long long bytes = fileSize(f);
   TokenReader in(f);
   char word[kHeaderWordSize] = {};
@@ -952,14 +877,16 @@ int Track::loadAskiiDMA(const char* fileName) {
   int n = readCount(in, fileName);
   std::fprintf(stderr, "%s %d\n", shownText(word).c_str(), n);
   in.skip(7);
-  const int count = readDepthMagAccRows(*this, in, n, bytes, fileName, &record->rawSmooth, "rows");
+  rec.count = readDepthMagAccRows(rec, in, n, bytes, fileName, &request.rawSmooth, "rows");
   std::fclose(f);
-  std::fprintf(stderr, "Raw Smooth %d\n", record->rawSmooth);
-  std::fprintf(stderr, "LEN %d\n", count);
-  return count;
+  std::fprintf(stderr, "Raw Smooth %d\n", request.rawSmooth);
+  std::fprintf(stderr, "LEN %d\n", rec.count);
+  return rec;
 }
 
-int Track::loadAskii3files(const char* baseName) {
+RawRecord readAscii3Files(const RawReadRequest& request) {
+  const char* baseName = request.name;
+  RawRecord rec;
   // Each file fills `columns` channels from `first`, rows of at least
   // `rowBytes` bytes (one character and a separator per number).
   const struct {
@@ -979,14 +906,10 @@ int Track::loadAskii3files(const char* baseName) {
     std::fprintf(stderr, "LOAD %s\n", shownText(name).c_str());
     if (len <= 0 || len >= static_cast<int>(sizeof name)) {
       reportOpenFailure(name);
-      if (file > 0) releaseMotionChannels(*this);
-      return 0;
+      return rec;
     }
     FILE* f = openReported(name, "r");
-    if (!f) {
-      if (file > 0) releaseMotionChannels(*this);
-      return 0;
-    }
+    if (!f) return rec;
     const long long bytes = fileSize(f);
     TokenReader in(f);
     char word[kShortWordSize];
@@ -997,12 +920,12 @@ int Track::loadAskii3files(const char* baseName) {
     int n = countThatFits(declared, bytes, files[file].rowBytes, LastEntry::Separated, stderr);
     if (file == 0) {
       nA = n;
-      sinks.reset(new MotionSinks(record->rawSmooth, nA));
+      sinks.reset(new MotionSinks(request.rawSmooth, nA));
     }
     if (n > nA) n = nA;
     Column cols[3] = {};
     for (int c = 0; c < columns; ++c)
-      cols[c] = column(*this, first + c, (*sinks)[first + c], columns == 3 ? tripleSign[c] : 1.0f);
+      cols[c] = column(rec, first + c, (*sinks)[first + c], columns == 3 ? tripleSign[c] : 1.0f);
     present[file] = readRows(in, cols, columns, n);
     reportShortFile(name, present[file], declared > nA ? nA : declared);
     reportEntriesBeyond(in, name, "rows", columns, present[file], n, declared);
@@ -1026,56 +949,60 @@ int Track::loadAskii3files(const char* baseName) {
   // leading value from a sample past the shortest count.
   int count = 0;
   for (int c = 0; c < kMotionChannelCount; ++c) {
-    float*& channel = motionChannel(*this, c);
-    delete[] channel;
-    channel = nullptr;
+    float*& channel = motionChannel(rec, c);
     if (n > 0) count = (*sinks)[c]->finishRepairedBeyond(n, channel);
   }
-  if (count < 0) count = 0;
-  std::fprintf(stderr, "LEN %d\n", count);
-  return count;
+  rec.count = count < 0 ? 0 : count;
+  std::fprintf(stderr, "LEN %d\n", rec.count);
+  return rec;
 }
 
 // ---- readers no configuration key selects -------------------------------------
 
-int Track::loadDailyDiary(const char* fileName) {
+RawRecord readDailyDiary(const RawReadRequest& request) {
+  const char* fileName = request.name;
+  RawRecord rec;
   FILE* f = openReported(fileName, "r");
-  if (!f) return 0;
+  if (!f) return rec;
   const long long bytes = fileSize(f);
   TokenReader in(f);
   char word[kHeaderWordSize];
   readWord(in, word, sizeof word);
-  int n = readCount(in, fileName);
-  n = readDepthMagAccRows(*this, in, n, bytes, fileName);
+  const int n = readCount(in, fileName);
+  rec.count = readDepthMagAccRows(rec, in, n, bytes, fileName);
   std::fclose(f);
-  std::fprintf(stderr, "LEN %d\n", n);
-  return n;
+  std::fprintf(stderr, "LEN %d\n", rec.count);
+  return rec;
 }
 
-int Track::loadCritterCam(const char* fileName) {
+RawRecord readCritterCam(const RawReadRequest& request) {
+  const char* fileName = request.name;
+  RawRecord rec;
   FILE* f = openReported(fileName, "r");
-  if (!f) return 0;
+  if (!f) return rec;
   const long long bytes = fileSize(f);
   TokenReader in(f);
-  int n = readCount(in, fileName);
+  const int n = readCount(in, fileName);
   in.skip(7);
-  n = readDepthMagAccRows(*this, in, n, bytes, fileName);
+  rec.count = readDepthMagAccRows(rec, in, n, bytes, fileName);
   std::fclose(f);
-  std::fprintf(stderr, "LEN %d\n", n);
-  return n;
+  std::fprintf(stderr, "LEN %d\n", rec.count);
+  return rec;
 }
 
-int Track::loadBinaryPRHfile(const char* fileName) {
+RawRecord readBinaryPrh(const RawReadRequest& request) {
+  const char* fileName = request.name;
+  RawRecord rec;
   FILE* f = openReported(fileName, "rb");
-  if (!f) return 0;
+  if (!f) return rec;
   const long long length = fileSize(f);
   long long blocks = (length - 704) / 112;
   if (blocks < 0) blocks = 0;
   if (blocks > INT_MAX / 8) blocks = INT_MAX / 8;
   const int n = static_cast<int>(blocks);
   std::fprintf(stderr, "RecordSize %d\n\n", n);
-  freshMotionChannels(*this, n);
-  freshChannel(sensors.rawTemp, n);
+  freshMotionChannels(rec, n);
+  freshChannel(rec.temp, n);
 
   // Little-endian 8-byte reals; a block the file does not hold stays 0.
   unsigned char* buf = new unsigned char[static_cast<size_t>(n > 0 ? n : 1) * 8];
@@ -1091,26 +1018,27 @@ int Track::loadBinaryPRHfile(const char* fileName) {
   };
   auto skipBytes = [&](long long count) { fseeko(f, static_cast<off_t>(count), SEEK_CUR); };
   skipBytes(160 + 80);
-  readBlock(sensors.rawDepth);
+  readBlock(rec.depth);
   skipBytes(64);
   skipBytes(8LL * n);
   skipBytes(64);
   skipBytes(8LL * n);
   skipBytes(64);
-  readBlock(sensors.rawAccX);
+  readBlock(rec.accX);
   skipBytes(8);
-  readBlock(sensors.rawAccY);
+  readBlock(rec.accY);
   skipBytes(8);
-  readBlock(sensors.rawAccZ);
+  readBlock(rec.accZ);
   skipBytes(64);
-  readBlock(sensors.rawMagX);
+  readBlock(rec.magX);
   skipBytes(8);
-  readBlock(sensors.rawMagY);
+  readBlock(rec.magY);
   skipBytes(8);
-  readBlock(sensors.rawMagZ);
+  readBlock(rec.magZ);
   delete[] buf;
   std::fclose(f);
 
-  decimateMotionChannels(*this, n, record->rawSmooth);
-  return decimate(sensors.rawTemp, n, record->rawSmooth);
+  decimateMotionChannels(rec, n, request.rawSmooth);
+  rec.count = decimate(rec.temp, n, request.rawSmooth);
+  return rec;
 }

@@ -1,34 +1,17 @@
-// Track files of one Track: the frame-track (.vec) writer and reader, the
-// speed-from-sound reader and the 5-second position table.
-//
-// Frame-track file, version 2 (version 1 has no Dacc and Nacc columns):
-//   Vers2 <interval, s>
-//   NRecords <n>
-//   X  Y  Z  Fx Fy Fz  Dx Dy Dz  Dacc Nacc       (column names)
-//   n rows: x y z (m; z = -depth), forward x y z, dorsal x y z (unit axes,
-//           world frame), dynAccel / 25 (m/s^2; the reader multiplies by 25),
-//           0.0
-//   End
-// Items are separated by white space; the reader never reads "End". A value
-// that is not wholly a finite number, or lies outside its column's range, is
-// carried from the neighbouring record (and reported); a file that ends
-// before its record count loads the records it holds, with both counts named.
+// The frame-track (.vec) reader and writer (VecFile.h).
+#include "VecFile.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "Fixes.h"
-#include "RecordSettings.h"
 #include "InputFile.h"
-#include "Matrix.h"
 #include "NumberText.h"
 #include "QuantityRanges.h"
 #include "RecordChecks.h"
 #include "SafeFile.h"
 #include "TokenReader.h"
-#include "Track.h"
 #include "fileSize.h"
-#include "timeConvert.h"
 
 namespace {
 
@@ -80,19 +63,17 @@ char* putText(char* out, const char* text) {
 
 }  // namespace
 
-bool Track::writeFrameTrack(int count, const char* fileName) {
-  // Never more rows than the track holds.
-  if (count > sampleCount) count = sampleCount;
-  if (count < 0) count = 0;
+bool writeFrameTrackFile(const char* fileName, const FrameTrackRows& rows) {
+  const int count = rows.count < 0 ? 0 : rows.count;
+  const float* x = rows.x;
+  const float* y = rows.y;
+  const float* z = rows.z;
+  const float(*forward)[3] = rows.forward;
+  const float(*dorsal)[3] = rows.dorsal;
+  const float* dynAccel = rows.dynAccel;
   SafeFile file(fileName);
   FILE* f = file.stream();
-  // Line 1 holds this track's own sample interval, so a reloaded track keeps
-  // its time base when it is saved again; the raw decimation interval only
-  // for a track that has none.
-  const double interval = sampleInterval > 0.0f
-                              ? static_cast<double>(sampleInterval)
-                              : static_cast<double>(record->rawSmooth / record->rawSampleRate);
-  std::fprintf(f, "Vers2 %f\n", interval);
+  std::fprintf(f, "Vers2 %f\n", rows.interval);
   std::fprintf(f, "NRecords %d\n", count);
   std::fprintf(f, "X \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n");
 
@@ -181,30 +162,23 @@ struct AxisLengthCheck {
   }
 };
 
-}  // namespace
-
-void Track::loadFrameData(const char* fileName, int& count) {
-  count = 0;
-  FILE* f = openInputReported(fileName, "r", "FAILURE to open ");
-  if (f == nullptr) return;
-  const long long size = fileSize(f);
-  TokenReader in(f);
-
+// Reads the header: the version word, the interval, the record count.
+// False (after "FAILURE to open <file> : ...") when it gives no sound track:
+// an interval that is not a positive number (or too small for its
+// reciprocal to be a float), or a count that is not positive or larger than
+// the file can hold.
+bool readFrameTrackHeader(TokenReader& in, const char* fileName, long long size,
+                          FrameTrackFile& file) {
   char version[32] = {};
   float interval = 0.0f;  // s per sample
   if (!in.word(version, sizeof version)) {
     std::fprintf(stderr, "FAILURE to open %s : the file is empty\n", shownText(fileName).c_str());
-    std::fclose(f);
-    return;
+    return false;
   }
   const NumberRead intervalRead = in.readFloat(interval);
-  const bool version2 = std::strcmp(version, "Vers2") == 0;
-  std::fprintf(stderr, version2 ? "version 2\n" : "version 1\n");
-  // A time base must advance: an interval that is not a positive number
-  // would make the sample rate infinite or negative, and so would one too
-  // small for its reciprocal to be a float.
-  if (intervalRead != NumberRead::Good || !(interval > 0.0f) ||
-      !std::isfinite(1.0f / interval)) {
+  file.version2 = std::strcmp(version, "Vers2") == 0;
+  std::fprintf(stderr, file.version2 ? "version 2\n" : "version 1\n");
+  if (intervalRead != NumberRead::Good || !(interval > 0.0f) || !std::isfinite(1.0f / interval)) {
     if (intervalRead == NumberRead::End)
       std::fprintf(stderr, "FAILURE to open %s : no sample interval\n",
                    shownText(fileName).c_str());
@@ -215,51 +189,50 @@ void Track::loadFrameData(const char* fileName, int& count) {
     else
       std::fprintf(stderr, "FAILURE to open %s : sample interval %g s\n",
                    shownText(fileName).c_str(), static_cast<double>(interval));
-    std::fclose(f);
-    return;
+    return false;
   }
 
   char word[32] = {};
   int n = 0;
   in.word(word, sizeof word);
   if (in.readInt(n) != NumberRead::Good) n = 0;
-  // The count must be positive and no larger than the file can hold.
   if (n <= 0 || n > size / kMinFrameRowBytes) {
     std::fprintf(stderr, "FAILURE to open %s : %d records\n", shownText(fileName).c_str(), n);
-    std::fclose(f);
-    return;
+    return false;
   }
+  file.interval = interval;
+  file.declared = n;
+  return true;
+}
 
-  sampleInterval = interval;
-  allocTrackMem(n);
-  sampleCount = n;
+// The columns of the rows: where each value goes, one entry in `stride`
+// floats per record, and the range it must lie in.
+struct FrameTrackColumns {
+  explicit FrameTrackColumns(FrameTrackFile& file)
+      : series{file.x.data(),        file.y.data(),           file.z.data(),
+               file.forward.data(),  file.forward.data() + 1, file.forward.data() + 2,
+               file.dorsal.data(),   file.dorsal.data() + 1,  file.dorsal.data() + 2,
+               file.dynAccel.data(), file.northAccel.data()} {}
+  float* series[11];
+  static constexpr int kStride[11] = {1, 1, 1, 3, 3, 3, 3, 3, 3, 1, 1};
+  // Positions (m), unit axes (a little room for the rounding of the three
+  // written decimals) and accelerations (m/s^2).
+  static constexpr double kAxisLimit = 1.01;
+  static constexpr double kLimit[11] = {kMaxPositionMetres, kMaxPositionMetres, kMaxPositionMetres,
+                                        kAxisLimit,         kAxisLimit,         kAxisLimit,
+                                        kAxisLimit,         kAxisLimit,         kAxisLimit,
+                                        kMaxSensorReading,  kMaxSensorReading};
+};
 
-  const int columns = version2 ? 11 : 9;
-  in.skip(columns);
-
-  // Range of each column: positions (m), unit axes (a little room for the
-  // rounding of the three written decimals) and accelerations (m/s^2).
-  constexpr double kAxisLimit = 1.01;
-  const double limit[11] = {kMaxPositionMetres, kMaxPositionMetres, kMaxPositionMetres, kAxisLimit,
-                            kAxisLimit,         kAxisLimit,         kAxisLimit,         kAxisLimit,
-                            kAxisLimit,         kMaxSensorReading,  kMaxSensorReading};
-  float* series[11] = {x,
-                       y,
-                       z,
-                       &forward[0][0],
-                       &forward[0][1],
-                       &forward[0][2],
-                       &dorsal[0][0],
-                       &dorsal[0][1],
-                       &dorsal[0][2],
-                       dynAccel,
-                       northAccel};
-  const int stride[11] = {1, 1, 1, 3, 3, 3, 3, 3, 3, 1, 1};
+// Reads up to file.declared rows of `columns` values: a value that is
+// refused leaves its sample without a value until the repair; the file's end
+// ends the rows. Rows beyond the count are not read but named. Returns the
+// rows the file holds whole.
+int readFrameTrackRows(TokenReader& in, const char* fileName, int columns, FrameTrackFile& file,
+                       AxisLengthCheck& axes) {
+  const int n = file.declared;
+  FrameTrackColumns cols(file);
   const float noValue = std::nanf("");
-  AxisLengthCheck axes;
-
-  // Rows: a value that is refused leaves its sample without a value until
-  // the repair below; the file's end ends the rows.
   int present = n;
   for (int i = 0; i < n && present == n; ++i) {
     for (int c = 0; c < columns; ++c) {
@@ -269,8 +242,8 @@ void Track::loadFrameData(const char* fileName, int& count) {
         present = i;
         break;
       }
-      float& slot = series[c][static_cast<long>(i) * stride[c]];
-      if (r == NumberRead::Good && std::fabs(v) <= limit[c]) {
+      float& slot = cols.series[c][static_cast<long>(i) * FrameTrackColumns::kStride[c]];
+      if (r == NumberRead::Good && std::fabs(v) <= FrameTrackColumns::kLimit[c]) {
         slot = v;
       } else {
         if (r == NumberRead::Good) in.noteRange(v);
@@ -278,8 +251,8 @@ void Track::loadFrameData(const char* fileName, int& count) {
       }
     }
     if (present < n) break;
-    axes.check(forward[i], "forward", in);
-    axes.check(dorsal[i], "dorsal", in);
+    axes.check(&file.forward[static_cast<size_t>(i) * 3], "forward", in);
+    axes.check(&file.dorsal[static_cast<size_t>(i) * 3], "dorsal", in);
   }
   if (present == n) {
     // Rows beyond the count are not read; they are named with both counts
@@ -288,15 +261,19 @@ void Track::loadFrameData(const char* fileName, int& count) {
     const long long tokens = rest.tokens - (rest.endsWithEnd ? 1 : 0);
     reportBeyondCount(stderr, fileName, "records", n + entriesIn(tokens, columns), n);
   }
-  std::fclose(f);
-  if (present < n)
-    std::fprintf(stderr, "%s: %d of %d records read (the file ends early)\n",
-                 shownText(fileName).c_str(), present, n);
-  // A column without any usable value refuses the file: the values are then
-  // named as refused, never as carried.
+  return present;
+}
+
+// Carries refused values from the neighbouring records and reports them; a
+// column without any usable value refuses the file (the values are then
+// named as refused, never as carried). False when refused.
+bool repairFrameTrackRows(TokenReader& in, const char* fileName, int columns, int present,
+                          FrameTrackFile& file, const AxisLengthCheck& axes) {
+  FrameTrackColumns cols(file);
   int unusable = 0;  // the first such column, from 1
   for (int c = 0; c < columns && unusable == 0; ++c)
-    if (!fillFromNeighbours(series[c], present, stride[c])) unusable = c + 1;
+    if (!fillFromNeighbours(cols.series[c], present, FrameTrackColumns::kStride[c]))
+      unusable = c + 1;
   const char* action =
       unusable > 0 ? "the file is refused" : "each carried from the neighbouring record";
   in.tally().report(stderr, fileName, action);
@@ -304,91 +281,42 @@ void Track::loadFrameData(const char* fileName, int& count) {
   if (unusable > 0) {
     std::fprintf(stderr, "FAILURE to open %s : no usable value in column %d\n",
                  shownText(fileName).c_str(), unusable);
-    sampleCount = 0;
-    return;
+    return false;
   }
-  n = present;
-  sampleCount = n;
-  record->sampleRate = 1.0f / sampleInterval;
-  record->secPerSample = sampleInterval;
-  if (version2)
-    for (int i = 0; i < n; ++i) dynAccel[i] *= kDynAccelFileScale;
-
-  // Lateral = unit(dorsal x forward) (port), ventral = -dorsal.
-  for (int i = 0; i < n; ++i) {
-    float cross[3];
-    TwMatrix::crossProd(forward[i], dorsal[i], cross);
-    for (int k = 0; k < 3; ++k) {
-      lateral[i][k] = -cross[k];
-      ventral[i][k] = -dorsal[i][k];
-    }
-  }
-  std::fprintf(stderr, "Frame Data Loaded %d\n", n);
-  setMaxDepth(n);
-  std::fprintf(stderr, "LOAD TRACK \n");
-  count = n;
+  return true;
 }
 
-void Track::loadSpdFromSnd(const char* fileName) {
-  const char* reason = nullptr;
-  FILE* f = openInput(fileName, "r", &reason);
-  if (f == nullptr) {
-    std::fprintf(stderr, "Cannot read speed from sound file : %s\n", shownText(fileName).c_str());
-    reportInputProblem(stderr, fileName, reason);
-    return;
-  }
+}  // namespace
+
+FrameTrackFile readFrameTrackFile(
+    const char* fileName, const std::function<void(const FrameTrackFile& header)>& accepted) {
+  FrameTrackFile file;
+  FILE* f = openInputReported(fileName, "r", "FAILURE to open ");
+  if (f == nullptr) return file;
+  const long long size = fileSize(f);
   TokenReader in(f);
-  // One speed (m/s) per sample; a short file leaves the rest without a value,
-  // and so does a value that is not a speed (the file's own no-value marker
-  // is kept as it is).
-  int read = 0, valued = 0;
-  for (int i = 0; i < sampleCount; ++i) {
-    float v = 0.0f;
-    const NumberRead r = in.readFloat(v);
-    if (r == NumberRead::End) break;
-    ++read;
-    const bool speed = r == NumberRead::Good && v >= 0.0f && v < kMaxSpeed;
-    const bool marker = r == NumberRead::Good && std::fabs(v - kNoSoundSpeed) < 1e-6f;
-    if (r == NumberRead::Good && !speed && !marker) in.noteRange(v);
-    if (!speed) v = kNoSoundSpeed;
-    soundSpeed[i] = v;
-    if (v != kNoSoundSpeed) ++valued;
+  if (!readFrameTrackHeader(in, fileName, size, file)) {
+    std::fclose(f);
+    return file;
   }
-  std::fclose(f);
-  in.tally().report(stderr, fileName, "each left without a value");
-  std::fprintf(stderr, "Has Speed From Sound \n");
-  std::fprintf(stderr, "%d speeds read from %s (%d of %d samples with a value)\n", read,
-               shownText(fileName).c_str(), valued, sampleCount);
-  if (valued == 0) std::fprintf(stderr, "%s: no usable speed\n", shownText(fileName).c_str());
-}
+  const size_t n = static_cast<size_t>(file.declared);
+  for (std::vector<float>* s : {&file.x, &file.y, &file.z, &file.dynAccel, &file.northAccel})
+    s->assign(n, 0.0f);
+  file.forward.assign(3 * n, 0.0f);
+  file.dorsal.assign(3 * n, 0.0f);
+  if (accepted) accepted(file);
 
-void Track::printGis(Fixes* fixes, int n) {
-  std::fprintf(stderr, "PRINT GIS \n");
-  if (n > sampleCount) n = sampleCount;
-  SafeFile out("Track_5sec.txt");
-  FILE* f = out.stream();
-  std::fprintf(f, "ID \tUTM_E \tUTM_N \tDEPTH\tHMS \tIN_DV\n");
-  const double originEast = fixes != nullptr ? fixes->originEast : 0.0;    // m
-  const double originNorth = fixes != nullptr ? fixes->originNorth : 0.0;  // m
-  const double secPerSample = record->secPerSample;
-  int row = 0;
-  int lastBucket = 0;
-  for (int i = 0; i < n; ++i) {
-    // One row for each new 5-second bucket of the samples' times.
-    const double bucketTime = i * secPerSample / 5.0;
-    const int bucket = std::fabs(bucketTime) < 2.0e9 ? static_cast<int>(bucketTime) : 0;
-    if (i > 0 && bucket == lastBucket) continue;
-    lastBucket = bucket;
-    const double t = record->tagOnHours * 3600.0 + i * secPerSample;  // s of the day
-    int h = 0;
-    int m = 0;
-    int s = 0;
-    timeConvert::clockParts(std::fabs(t) < 2.0e9 ? t : 0.0, h, m, s);
-    std::fprintf(f, "%d ", row);
-    std::fprintf(f, "\t%8.2lf \t%8.2lf \t%f", x[i] + originEast, y[i] + originNorth,
-                 static_cast<double>(z[i]));
-    std::fprintf(f, "\t%d:%d:%d \t%d \n", h, m, s, z[i] < -2.0f ? 1 : 0);
-    ++row;
-  }
-  out.commit();
+  const int columns = file.version2 ? 11 : 9;
+  in.skip(columns);
+  AxisLengthCheck axes;
+  const int present = readFrameTrackRows(in, fileName, columns, file, axes);
+  std::fclose(f);
+  if (present < file.declared)
+    std::fprintf(stderr, "%s: %d of %d records read (the file ends early)\n",
+                 shownText(fileName).c_str(), present, file.declared);
+  if (!repairFrameTrackRows(in, fileName, columns, present, file, axes)) return file;
+  file.count = present;
+  if (file.version2)
+    for (int i = 0; i < present; ++i) file.dynAccel[static_cast<size_t>(i)] *= kDynAccelFileScale;
+  return file;
 }
