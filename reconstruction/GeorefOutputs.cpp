@@ -21,7 +21,8 @@ void formatHMS(float tagOnHours, float seconds, char* out, int size) {
   const float hours = tagOnHours + seconds / 3600.0f;
   const int h = static_cast<int>(hours);
   const int m = static_cast<int>((hours - static_cast<float>(h)) * 60.0f);
-  const int s = static_cast<int>(((hours - static_cast<float>(h)) * 60.0f - static_cast<float>(m)) * 60.0f);
+  const int s =
+      static_cast<int>(((hours - static_cast<float>(h)) * 60.0f - static_cast<float>(m)) * 60.0f);
   snprintf(out, static_cast<size_t>(size), "%02i:%02i:%02i", h, m, s);
 }
 
@@ -55,13 +56,15 @@ void writeGeoTimeLatLon(const Fixes& fixes, const Track* track, int nSamples, fl
                             h, m, s);
     fprintf(out, "%d:%d:%d,  ", h, m, s);
     if (sampleFile != nullptr) {
-      sampleFileClockCell(sampleFile, tagOnSeconds, static_cast<int>(static_cast<float>(i) * secPerSample));
+      sampleFileClockCell(sampleFile, tagOnSeconds,
+                          static_cast<int>(static_cast<float>(i) * secPerSample));
     }
     const double lat = fixes.originNorth + track->y[i] / kMetresPerDegreeLat;
     const double lon = fixes.originEast + track->x[i] / (c * kMetresPerDegreeLat);
     fprintf(out, "%lf, %lf, %5.2f \n", lat, lon, track->z[i]);
   }
-  if (sampleFile != nullptr) endRecord(sampleFile);  // the time cells on the disk, or their failure named
+  if (sampleFile != nullptr)
+    endRecord(sampleFile);  // the time cells on the disk, or their failure named
   file.commit();
 }
 
@@ -84,8 +87,8 @@ void writeGeorefMarkers(const Fixes& fixes, const Track* track, int nSamples, co
     char hms[32];
     formatHMS(tagOnHours, tsec, hms, sizeof hms);
     fprintf(out, "%f \t%s ", tsec, hms);
-    fprintf(out, "\t%lf \t%lf \t%f\n", fixes.originEast + track->x[s], fixes.originNorth + track->y[s],
-            track->z[s]);
+    fprintf(out, "\t%lf \t%lf \t%f\n", fixes.originEast + track->x[s],
+            fixes.originNorth + track->y[s], track->z[s]);
   }
   file.commit();
 }

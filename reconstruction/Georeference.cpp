@@ -9,9 +9,11 @@ namespace {
 
 // The fixed-window fit's sample windows (before the 0.75 scale).
 constexpr int kFitWindowCount = 10;
+// clang-format off
 constexpr int kFitWindows[kFitWindowCount][2] = {
     {6724, 6892}, {7338, 7472}, {8011, 8170}, {8600, 8733}, {9214, 9412},
     {9773, 9899}, {10335, 10469}, {10704, 10880}, {11580, 11768}, {12209, 12342}};
+// clang-format on
 
 constexpr float kMaxDriftPerSample = 0.03f;  // m per sample toward a fix
 

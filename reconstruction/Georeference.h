@@ -94,7 +94,7 @@ class Georeference {
   bool showFixes_ = false;
   int currentFix_ = 0;
   int adjustStart_ = 0;
-  int prevAdjustStart_ = 0;   // adjustStart_ before the last adjustment
+  int prevAdjustStart_ = 0;  // adjustStart_ before the last adjustment
   bool undoValid_ = false;
   std::vector<float> undoX_;  // m, x of the track before the last adjustment
   std::vector<float> undoY_;  // m, y of the same

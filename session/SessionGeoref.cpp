@@ -4,10 +4,10 @@
 // axes), and the positions outputs.
 
 #include "GeorefOutputs.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "Track.h"
 #include "timeConvert.h"
-#include "Session.h"
 
 namespace {
 

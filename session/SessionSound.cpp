@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
+#include "Session.h"
 #include "SessionSettings.h"
 #include "SoundView.h"
 #include "Track.h"
-#include "Session.h"
 
 namespace {
 

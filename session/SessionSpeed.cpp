@@ -1,8 +1,8 @@
 // Fitting of the swimming-speed model of track 1 to the position fixes, for
 // the animal of the shared record (SpeedModelFit::fit).
 
-#include "SessionSettings.h"
 #include "Session.h"
+#include "SessionSettings.h"
 
 void Session::Optimize() {
   if (data.track == nullptr || gui == nullptr) return;

@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr float kCalibMinPitch = 45.0f;   // degrees; only steeper samples are calibrated
+constexpr float kCalibMinPitch = 45.0f;  // degrees; only steeper samples are calibrated
 // m; calibrated samples lie below 3 m (z < -3 m). A rule of the calibration
 // log alone, not the dive rule of analysis/DiveRule.h.
 constexpr float kCalibMaxZ = -3.0f;
-constexpr int kCalibPerBin = 30;          // calibration lines per 0.25-m/s speed bin
-constexpr float kLungeMinDepth = 5.0f;    // m; the lunge search looks below 5 m
+constexpr int kCalibPerBin = 30;        // calibration lines per 0.25-m/s speed bin
+constexpr float kLungeMinDepth = 5.0f;  // m; the lunge search looks below 5 m
 // m; lunges shallower than 3 m are ignored. A rule of the lunge log alone,
 // not the dive rule of analysis/DiveRule.h.
 constexpr float kLungeSampleDepth = 3.0f;
@@ -195,7 +195,8 @@ bool SoundView::trackSpeedStep(const SoundStepAt& at) {
       // A refresh covers 24 s of sound; samples of a slow track that lie
       // beyond take the values of the refreshes that follow it.
       while (track->takeAcouRefresh(step) && step.refreshes < kMaxStepRefreshes) {
-        const double reach = static_cast<double>(track->acou->written) * track->acou->timeStep;  // s
+        const double reach =
+            static_cast<double>(track->acou->written) * track->acou->timeStep;  // s
         spectrogram_->updateAll(static_cast<float>(t0 + step.refreshes * reach));
         spectrogram_->calcSpeed(track->acou);
       }

@@ -27,11 +27,11 @@ constexpr int kCalibBinCount = 20;  // speed bins of the speed-calibration log
 
 // Where a sound procedure step works: track 1 of the data set and the cursor.
 struct SoundStepAt {
-  Track* track = nullptr;    // track 1 (null: no data set)
-  int nSamples = 0;          // samples of the data set
-  int cursor = 0;            // sample of the cursor
-  float cursorTime = 0.0f;   // s after tag-on of the cursor
-  bool hasSound = false;     // the sound settings say the data set has sound
+  Track* track = nullptr;   // track 1 (null: no data set)
+  int nSamples = 0;         // samples of the data set
+  int cursor = 0;           // sample of the cursor
+  float cursorTime = 0.0f;  // s after tag-on of the cursor
+  bool hasSound = false;    // the sound settings say the data set has sound
 };
 
 class SoundView {

@@ -7,18 +7,20 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Fixes.h"
+#include "Georeference.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
-#include "Session.h"
 
 namespace {
 
@@ -347,6 +349,47 @@ TEST_F(GeorefTest, CursorFollowsTheFixInsideTheSteppingRange) {
   }
 }
 
+// The steps of the georeference on their own: each returns what its caller
+// then does (drop the shift request, rebuild the body axes, move the cursor)
+// and leaves the session's cursor, requests and body axes alone.
+TEST_F(GeorefTest, StepsReturnWhatTheCallerFinishes) {
+  straightTrack(1000);
+  setFixes({{100, 2.0, 101.0}, {300, 8.0, 297.0}, {990, 4.0, 990.0}});
+  Georeference& g = wp->georef;
+  Georeference none(&gui.record);  // no fixes
+  Track* t = wp->data.track;
+  const int cursor = wp->playback.cursor;
+  struct Case {
+    const char* what;
+    std::function<GeorefStep()> step;
+    bool shifted, moved;
+    int cursor;  // -1: stays
+  } cases[] = {
+      {"toggle with the shift pending", [&] { return g.toggle(t, 1000, true); }, true, false, -1},
+      {"toggle again", [&] { return g.toggle(t, 1000, false); }, false, false, -1},
+      {"adjust to fix 0", [&] { return g.adjustForward(t, 1000, 1, false); }, false, true, 300},
+      // Fix 2 lies past where the cursor steps reach: 1000 - 20.
+      {"adjust to fix 1", [&] { return g.adjustForward(t, 1000, 1, false); }, false, true, 980},
+      {"undo", [&] { return g.undoLastAdjustment(t, 1000); }, false, true, 300},
+      {"no track", [&] { return g.adjustForward(nullptr, 1000, 1, true); }, false, false, -1},
+      {"no fixes", [&] { return none.adjustForward(t, 1000, 1, true); }, false, false, -1},
+      {"nothing to undo", [&] { return none.undoLastAdjustment(t, 1000); }, false, false, -1},
+  };
+  StreamCapture err(2);
+  for (const Case& c : cases) {
+    const GeorefStep done = c.step();
+    EXPECT_EQ(done.shifted, c.shifted) << c.what;
+    EXPECT_EQ(done.trackMoved, c.moved) << c.what;
+    EXPECT_EQ(done.cursor, c.cursor) << c.what;
+  }
+  EXPECT_EQ(none.stepFix(+1, 1000), -1);
+  const std::string log = err.finish();
+  EXPECT_EQ(wp->playback.cursor, cursor);
+  EXPECT_TRUE(gui.track.georefShiftPending);
+  EXPECT_EQ(log.find("MAKE TRACK EULER"), std::string::npos) << log;
+  expectThroughFix(0);  // the adjustment to fix 1 is undone
+}
+
 // ---- stretches without length ------------------------------------------------------------
 
 // No step divides by a stretch of no samples or a negative one: key 'a' at the
@@ -503,7 +546,7 @@ TEST_F(GeorefTest, UnorderedAndRepeatedFixesGiveTheCleanResult) {
 TEST_F(GeorefTest, LatLonExportRowsHeaderAndValues) {
   straightTrack(1000);
   setFixes({{100, 0.0, 100.0}});
-  wp->georef.fixes()->originNorth = 45.0;   // degrees
+  wp->georef.fixes()->originNorth = 45.0;  // degrees
   wp->georef.fixes()->originEast = -60.0;
   wp->data.track->x[0] = 1000.0f;
   wp->data.track->y[0] = 2000.0f;

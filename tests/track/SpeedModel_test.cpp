@@ -425,7 +425,8 @@ TEST_F(FitTest, RefusedWithoutFixesOrRawData) {
       {"NO FIXES\n", [](Session& w) { w.georef.fixes()->fixCount = 0; }},
       {"NO FIXES\n",
        [](Session& w) {
-         for (int i = 0; i < w.georef.fixes()->fixCount; ++i) w.georef.fixes()->fixSample[i] = w.data.nSamples + i;
+         for (int i = 0; i < w.georef.fixes()->fixCount; ++i)
+           w.georef.fixes()->fixSample[i] = w.data.nSamples + i;
        }},
       {"CALIBRATE TAG FIRST\n", [](Session& w) { w.data.track->frame.frameCalibrated = false; }},
       {"NO RAW SENSOR DATA\n",
