@@ -18,7 +18,6 @@
 #include "Fixes.h"
 #include "SessionSettings.h"
 #include "Track.h"
-#include "hillClimb.h"
 #include "Session.h"
 
 #include "PerIterationReporter.h"
@@ -43,7 +42,7 @@ Session& benchPath() {
     float truth[3] = {0.4f, 0.0005f, 0.004f};
     t.makeSpeedHumpback(kSamples, truth);
     t.defineTrack(0, kSamples);
-    Fixes& f = *w->georef.fixes;
+    Fixes& f = *w->georef.fixes();
     f.fixCount = kSamples / kFixSpacing - 1;
     f.fixSample = new int[f.fixCount + 1]();
     f.fixEast = new double[f.fixCount + 1]();
@@ -54,10 +53,8 @@ Session& benchPath() {
       f.fixEast[i] = t.x[s];
       f.fixNorth[i] = t.y[s];
     }
-    w->speedModel.speedModelParams[0] = 0.36f;
-    w->speedModel.speedModelParams[1] = 0.0005f;
-    w->speedModel.speedModelParams[2] = 0.004f;
-    w->speedModel.climber = new hillClimb(3, w->speedModel.speedModelParams, 10000.0f);
+    const float start[3] = {0.36f, 0.0005f, 0.004f};
+    w->speedModel.restart(start, 10000.0f);
     return w;
   }();
   return *wp;
@@ -74,7 +71,7 @@ void BM_Optimize(benchmark::State& state) {
 void BM_FlukingModel(benchmark::State& state) {
   Session& wp = benchPath();
   for (auto _ : state) {
-    wp.data.track->makeSpeedHumpback(kSamples, wp.speedModel.speedModelParams);
+    wp.data.track->makeSpeedHumpback(kSamples, wp.speedModel.params());
     benchmark::ClobberMemory();
   }
 }

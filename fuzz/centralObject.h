@@ -32,10 +32,9 @@ inline Session* freshCentralObject(SessionSettings* gui) {
     return wp;
   }
   wp->setStartValues();
-  delete wp->sound.spectrogram;
   delete wp->tables.averager;
   delete wp->replaced;  // sound views and averagers that later keys replaced
-  wp->sound.spectrogram = nullptr;
+  wp->sound.setSpectrogram(nullptr);
   wp->tables.averager = nullptr;
   wp->replaced = nullptr;
   delete wp->data.track;
@@ -50,6 +49,6 @@ inline Session* freshCentralObject(SessionSettings* gui) {
   wp->scene.hasShipTrack = false;
   wp->data.smoothFactor = 1;
   wp->annotations.categoriesLoaded = false;
-  wp->georef.fixes->originNorth = wp->georef.fixes->originEast = wp->georef.fixes->originTime = 0.0;
+  wp->georef.fixes()->originNorth = wp->georef.fixes()->originEast = wp->georef.fixes()->originTime = 0.0;
   return wp;
 }

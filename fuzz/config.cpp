@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       !(gui.track.defaultSpeed >= 0.0f && gui.track.defaultSpeed < 50.0f) ||
       !(std::fabs(gui.record.declination) <= 180.0f) || !std::isfinite(gui.track.flukingGain) ||
       wp->data.tagOnH < 0 || wp->data.tagOnH > 23 || wp->data.tagOnM < 0 || wp->data.tagOnM > 59 || wp->data.tagOnS < 0 ||
-      wp->data.tagOnS > 59 || !std::isfinite(wp->georef.fixes->originNorth) ||
-      !std::isfinite(wp->georef.fixes->originEast) || !std::isfinite(wp->georef.fixes->originTime))
+      wp->data.tagOnS > 59 || !std::isfinite(wp->georef.fixes()->originNorth) ||
+      !std::isfinite(wp->georef.fixes()->originEast) || !std::isfinite(wp->georef.fixes()->originTime))
     std::abort();
   for (float p : gui.track.speedParms)
     if (!std::isfinite(p)) std::abort();

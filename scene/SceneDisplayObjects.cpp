@@ -15,8 +15,8 @@ void Session::makeDisplayObjects() {
   // 30-s strip chart; one value per track sample.
   scene.stripPlot = new simplePlot(30.0f, gui->record.secPerSample, 12.0f, 5.0f, 60.0f, "30.0");
   // 25-s strip chart of the sound view, one value per flow-noise speed value.
-  if (gui->sound.hasSound && sound.spectrogram != nullptr)
-    scene.soundStripPlot = new simplePlot(25.0f, sound.spectrogram->timeStep, 12.0f, 0.0f, 89.0f, " ");
+  if (gui->sound.hasSound && sound.spectrogram() != nullptr)
+    scene.soundStripPlot = new simplePlot(25.0f, sound.spectrogram()->timeStep, 12.0f, 0.0f, 89.0f, " ");
   // Time slider: x, y, width in overlay units; value 0.01; range 2 ... samples - 100.
   int sampleCount = data.track != nullptr ? data.track->sampleCount : data.nSamples;
   scene.timeSlider = new Slider(1.0f, 115.0f, 158.0f, 0.01f, 2.0f, static_cast<float>(sampleCount - 100));

@@ -232,7 +232,7 @@ void drawMarkers(const SceneFrame& f) {
 // current one ringed in red, and a green line up to the fix at the surface.
 void drawFixMarks(const SceneFrame& f) {
   Session& wp = *f.wp;
-  const Fixes* fixes = wp.georef.fixes;
+  const Fixes* fixes = wp.georef.fixes();
   const Track* t = f.t;
   const Vec3& c = f.c;
   glColor3f(1.0f, 0.6f, 0.0f);
@@ -244,7 +244,7 @@ void drawFixMarks(const SceneFrame& f) {
     const Vec3 p = samplePos(t, s);
     glTranslatef(p.x, p.y, p.z);
     glutSolidSphere(6.0, 6, 6);
-    if (i == wp.georef.currentFix) {
+    if (i == wp.georef.currentFix()) {
       glColor3f(1.0f, 0.0f, 0.0f);
       glutWireSphere(12.0, 12, 6);
       glColor3f(1.0f, 0.6f, 0.0f);
@@ -253,7 +253,7 @@ void drawFixMarks(const SceneFrame& f) {
   }
   glPushMatrix();
   glTranslatef(-c.x, -c.y, -c.z);
-  if (f.g->contents.fixesLoaded) wp.georef.fixes->drawFixes(wp.georef.currentFix);
+  if (f.g->contents.fixesLoaded) wp.georef.fixes()->drawFixes(wp.georef.currentFix());
   glPopMatrix();
   glColor3f(0.0f, 0.95f, 0.0f);
   if (fixes->fixSample != nullptr && fixes->fixEast != nullptr && fixes->fixNorth != nullptr) {
@@ -384,8 +384,8 @@ void Session::draw() {
   f.pc = samplePos(data.track, f.ci);
 
   // 9. The fix origin, for the vessel track and the tag-2 frame.
-  f.originN = georef.fixes != nullptr ? georef.fixes->originNorth : 0.0;
-  f.originE = georef.fixes != nullptr ? georef.fixes->originEast : 0.0;
+  f.originN = georef.fixes() != nullptr ? georef.fixes()->originNorth : 0.0;
+  f.originE = georef.fixes() != nullptr ? georef.fixes()->originEast : 0.0;
 
   // 10. Depth scale at the animal.
   drawDepthScale(f.c.z);
@@ -404,7 +404,7 @@ void Session::draw() {
   // 14-16. Body models, markers and fixes.
   if (gui->view.showAnimal) drawBodyModels(f);
   if (gui->view.showMarkers) drawMarkers(f);
-  if (georef.showFixes && georef.fixes != nullptr) drawFixMarks(f);
+  if (georef.showFixes() && georef.fixes() != nullptr) drawFixMarks(f);
 
   // 17. Tag axes at the animal for raw and calibrated data.
   if (gui->track.dataState == DATA_RAW || gui->track.dataState == DATA_CALIBRATED)
@@ -494,6 +494,6 @@ void Session::setLighting() {
   // are replaced.
   renewDisplayObjects(releaseBackdrops);
   scene.grid = new Grid();
-  if (gui != nullptr && gui->contents.hasMap && georef.fixes != nullptr)
-    scene.chartMap = new Map(georef.fixes->originNorth, georef.fixes->originEast);
+  if (gui != nullptr && gui->contents.hasMap && georef.fixes() != nullptr)
+    scene.chartMap = new Map(georef.fixes()->originNorth, georef.fixes()->originEast);
 }

@@ -79,7 +79,7 @@ void Session::drawScreenInfo() {
   if (gui->view.plotVAccel && scene.stripPlot != nullptr && haveTrack)
     scene.stripPlot->plotValue(data.track->dynAccel, 0.1f, playback.cursor, "Accel 0.25 m/s2", n);
 
-  if (gui->sound.showSpectrogram && sound.spectrogram != nullptr) sound.spectrogram->Draw(gui->view.spectBrightness);
+  if (gui->sound.showSpectrogram && sound.spectrogram() != nullptr) sound.spectrogram()->Draw(gui->view.spectBrightness);
 
   if (gui->view.plotSpeed && scene.soundStripPlot != nullptr && data.track != nullptr && data.track->acou != nullptr) {
     glPushMatrix();

@@ -81,7 +81,7 @@ int spectrumStart(int cursor, int n, int sampleCount) {
 }
 
 int fillSceneSpectrum(Session* wp) {
-  if (wp == nullptr || wp->gui == nullptr || wp->data.track == nullptr || wp->sound.fourier == nullptr)
+  if (wp == nullptr || wp->gui == nullptr || wp->data.track == nullptr || wp->sound.fourier() == nullptr)
     return 0;
   const SessionSettings* g = wp->gui;
   const bool wanted[4] = {g->view.plotFreqPitch, g->view.plotFreqVertSpeed, g->view.plotFreqAccel,
@@ -93,7 +93,7 @@ int fillSceneSpectrum(Session* wp) {
     const float* series = spectrumSeries(wp->data.track, k);
     if (!wanted[k] || series == nullptr) continue;
     // Power spectrum, bins 0 ... 32 of the 64-point transform.
-    wp->sound.fourier->ComplexFFT(series + s, 32, 32, wp->sound.spectrum, FFT_POWER);
+    wp->sound.fourier()->ComplexFFT(series + s, 32, 32, wp->sound.spectrum, FFT_POWER);
     ++made;
   }
   return made;

@@ -64,13 +64,14 @@ int callNextSortedDive(Session& wp, int k) {
 
 // The sound view; nothing happens without one (no `spectrogram` key).
 void callSpectrogramUpdateAll(Session& wp, float t) {
-  if (wp.sound.spectrogram != nullptr) wp.sound.spectrogram->updateAll(t);
+  if (wp.sound.spectrogram() != nullptr) wp.sound.spectrogram()->updateAll(t);
 }
 void callSpectrogramCalcSpeed(Session& wp) {
-  if (wp.sound.spectrogram != nullptr) wp.sound.spectrogram->calcSpeed(wp.data.track != nullptr ? wp.data.track->acou : nullptr);
+  if (wp.sound.spectrogram() != nullptr)
+    wp.sound.spectrogram()->calcSpeed(wp.data.track != nullptr ? wp.data.track->acou : nullptr);
 }
 void callChangeVolume(Session& wp, float step) {
-  if (wp.sound.spectrogram != nullptr) wp.sound.spectrogram->changeVolume(step);
+  if (wp.sound.spectrogram() != nullptr) wp.sound.spectrogram()->changeVolume(step);
 }
 
 }  // namespace

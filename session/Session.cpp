@@ -38,9 +38,6 @@ namespace {
 // depth histogram covers samples 10 ... samples - 10.
 constexpr int kMinStartupSamples = 120;
 
-// Start score of the speed-model fitter (a mean track error, m, to beat).
-constexpr float kFitterStartScore = 10000.0f;
-
 // Body model file of each animal kind (any other kind: the humpback).
 const char* bodyModelFile(int animal) {
   switch (animal) {
@@ -59,41 +56,12 @@ const char* bodyModelFile(int animal) {
   }
 }
 
-// Start parameters of the speed model: thrust gain, linear drag, quadratic
-// drag. Blue whales take the humpback values and pilot whales the beaked-whale
-// values: both are driven by the fluking model like their neighbours.
-void setSpeedModelParams(int animal, float params[3]) {
-  static const float kManatee[3] = {1.1f, 0.04f, 0.09f};
-  static const float kHumpback[3] = {0.4f, 0.0005f, 0.004f};
-  static const float kBeaked[3] = {1.0f, 0.005f, 0.04f};
-  const float* p = nullptr;
-  switch (animal) {
-    case ANIMAL_MANATEE:
-      p = kManatee;
-      break;
-    case ANIMAL_HUMPBACK:
-    case ANIMAL_BLUE:
-      p = kHumpback;
-      break;
-    case ANIMAL_BEAKED:
-    case ANIMAL_DOLPHIN:
-    case ANIMAL_PILOT:
-      p = kBeaked;
-      break;
-    default:
-      return;
-  }
-  for (int i = 0; i < 3; ++i) params[i] = p[i];
-}
-
 }  // namespace
 
-Session::Session(SessionSettings* g) : gui(g) {
+Session::Session(SessionSettings* g) : gui(g), georef(&g->record) {
   data.vecFileCount = 0;
   annotations.categoriesLoaded = false;
-  georef.fixes = new Fixes(&gui->record);
   data.wtkTimes = new double[kWtkMaxRecords]();
-  sound.fourier = new CFourier(kSpectrumSize);
   setStartValues();
 }
 
@@ -107,23 +75,16 @@ void Session::setStartValues() {
 
 Session::~Session() {
   if (outputs.sampleFile != nullptr) std::fclose(outputs.sampleFile);
-  if (sound.procedureLog != nullptr) std::fclose(sound.procedureLog);
   if (scene.releaseDisplayObjects != nullptr) scene.releaseDisplayObjects(*this);
   if (data.track2 != data.track) delete data.track2;
   delete data.track;
-  delete sound.spectrogram;
-  delete georef.fixes;
-  delete speedModel.climber;
   delete animalModel;
-  delete sound.fourier;
   delete tables.depthHisto;
   delete tables.diveStats;
   delete tables.averager;
   delete tables.dives;
   delete replaced;
   delete[] data.wtkTimes;
-  delete[] georef.undoX;
-  delete[] georef.undoY;
   int* ints[] = {annotations.markerIndex, annotations.markerIndex2, annotations.markerColour, annotations.markerColour2, annotations.bubbleStart, annotations.bubbleEnd};
   for (int* a : ints) delete[] a;
 }
@@ -263,7 +224,7 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
       loadFrameData(data.dataFileName, data.track, data.nSamples);
       std::fprintf(stderr, "Frame to be Loaded %d\n", data.vecFileCount);
       if (config.hasFixFile) {
-        georef.fixes->Load(config.fixFileName, data.nSamples > 0 ? data.nSamples : -1);
+        georef.fixes()->Load(config.fixFileName, data.nSamples > 0 ? data.nSamples : -1);
         gui->contents.fixesLoaded = true;
       }
       if (data.vecFileCount >= 2) {
@@ -286,10 +247,10 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
       const ArchiveStatements said = loadRawRecord(*this, 0, config.rawFormat);
       useArchiveStatements(config, said);
       if (config.hasFixFile) {
-        georef.fixes->Load(config.fixFileName, data.nSamples > 0 ? data.nSamples : -1);
+        georef.fixes()->Load(config.fixFileName, data.nSamples > 0 ? data.nSamples : -1);
         gui->contents.fixesLoaded = true;
       } else if (!said.fixHours.empty()) {
-        georef.fixes->loadPositions(
+        georef.fixes()->loadPositions(
             said.fixSource.c_str(), said.fixHours.data(), said.fixLat.data(), said.fixLon.data(),
             static_cast<int>(said.fixHours.size()), data.nSamples > 0 ? data.nSamples : -1);
         gui->contents.fixesLoaded = true;
@@ -304,9 +265,9 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
       // Fixes only for a record that was loaded; "Fix Loaded" only when
       // fixes were read.
       if (config.hasFixFile && data.nSamples > 0) {
-        georef.fixes->Load(config.fixFileName, data.nSamples);
+        georef.fixes()->Load(config.fixFileName, data.nSamples);
         gui->contents.fixesLoaded = true;
-        if (georef.fixes->fixCount > 0) std::fprintf(stderr, "Fix Loaded \n");
+        if (georef.fixes()->fixCount > 0) std::fprintf(stderr, "Fix Loaded \n");
       }
       break;
 
@@ -382,14 +343,13 @@ void Session::buildStartupObjects(const ConfigResult& config) {
     printAllDives("AllDivesStats.csv");
   }
 
-  if (gui->sound.hasSound && sound.spectrogram != nullptr && data.track->acou != nullptr)
-    data.track->acou->timeStep = sound.spectrogram->timeStep;
+  if (gui->sound.hasSound && sound.spectrogram() != nullptr && data.track->acou != nullptr)
+    data.track->acou->timeStep = sound.spectrogram()->timeStep;
 
   section.sideRollCount = 0;
   section.sideRollPending = false;
 
-  setSpeedModelParams(gui->record.animal, speedModel.speedModelParams);
-  speedModel.climber = new hillClimb(3, speedModel.speedModelParams, kFitterStartScore);
+  speedModel.startFor(gui->record.animal);
 
   openSampleFile(true);
 }

@@ -22,7 +22,7 @@
 #include "Annotations.h"
 #include "DataSet.h"
 #include "DiveTables.h"
-#include "GeorefState.h"
+#include "Georeference.h"
 #include "Playback.h"
 #include "SampleFiles.h"
 #include "SceneObjects.h"
@@ -33,10 +33,8 @@
 #include "Track.h"
 
 struct ArchiveStatements;
-class CFourier;
 class DiveStats;
 class DXF;
-class Fixes;
 class Grid;
 class Histo;
 class Map;
@@ -45,7 +43,6 @@ class Slider;
 class Spectrogram;
 class combineSamples;
 class diveClasses;
-class hillClimb;
 class simplePlot;
 struct SessionSettings;
 
@@ -92,7 +89,7 @@ class Session {
   TagCalibrationState calibration;
   Playback playback;
   SectionState section;
-  GeorefState georef;
+  Georeference georef;
   SpeedModelFit speedModel;
   Annotations annotations;
   DiveTables tables;
@@ -243,19 +240,24 @@ class Session {
   void WFrameFromEuler();
 
   // ---- speed-model fitting ----
-  // session/SessionSpeed.cpp.
+  // session/SessionSpeed.cpp; the fit is SpeedModelFit::fit
+  // (reconstruction/SpeedModelFit.cpp).
   // 15 passes of speed model, dead reckoning, error against the fixes and one
-  // climber step.
+  // climber step, on track 1 with the animal of the shared record.
   void Optimize();
 
   // ---- georeferencing ----
-  // session/SessionGeoref.cpp.
+  // session/SessionGeoref.cpp; the steps are Georeference's
+  // (reconstruction/Georeference.cpp), the files GeorefOutputs.h's.
   // currentFix += step within the fixes; cursor := that fix's sample.
   void moveNextFix(int step);
+  // Shows or hides the fixes (the first time also moves the track onto them).
   void toggleGeoref();
+  // One stepwise adjustment toward the current fix; the body axes are rebuilt
+  // and the cursor goes on to the next fix.
   void adjustForward();
   void undoLastAdjustment();
-  // Allocates undoX and undoY for n samples. (Track::allocTrackMem allocates
+  // Allocates the undo copies for n samples. (Track::allocTrackMem allocates
   // the sample arrays.)
   void allocTrackMem(int n);
   void driftToFixes();
@@ -293,7 +295,8 @@ class Session {
   void renewDisplayObjects(void (*release)(Session& wp));
 
   // ---- sound procedures ----
-  // session/SessionSound.cpp.
+  // session/SessionSound.cpp; the steps are SoundView's (sound/SoundView.cpp),
+  // at the cursor of playback on track 1.
   // Opens the named procedure log, closing one that is open. Without sound
   // (no spectrogram with sound) it says so once, creates nothing and returns
   // false: the procedure does not start.
@@ -314,8 +317,9 @@ class Session {
   bool updateTrackSpeed();
   // Writes "SpdFromSnd.txt".
   void saveSpdFromSound();
+  // Re-integrates the section setPoint ... cursor with the flow-noise speed.
   void applySpeedFromSound();
-  // Refreshes the spectrogram at the cursor.
+  // Refreshes the spectrogram at the cursor while it is shown.
   void updateSpect();
   // Whether the sound of the last refresh is still playing.
   bool soundPlaying() const;

@@ -349,8 +349,8 @@ void Session::saveFeature() {
       if (s >= 0 && s < n && t->flukeSignal != nullptr) window[i] = t->flukeSignal[s];
     }
     float centroid = 0.0f;  // Hz
-    if (sound.fourier != nullptr) {
-      sound.fourier->ComplexFFT(window, kSpectrumSize, kSpectrumSize / 2, sound.spectrum, FFT_POWER);
+    if (sound.fourier() != nullptr) {
+      sound.fourier()->ComplexFFT(window, kSpectrumSize, kSpectrumSize / 2, sound.spectrum, FFT_POWER);
       float sum = 0.0f;
       float moment = 0.0f;
       for (int i = 1; i <= 31; ++i) {
@@ -381,8 +381,8 @@ void Session::printGeoPRH(float step) {
   std::fprintf(f, "time \tEast \tNorth \tDep  \tPitch \tRoll\tHead \n");
   const int n = usableSamples(*this);
   const int end = std::min(data.nSamples - 20, n);
-  const double east = georef.fixes != nullptr ? georef.fixes->originEast : 0.0;
-  const double north = georef.fixes != nullptr ? georef.fixes->originNorth : 0.0;
+  const double east = georef.fixes() != nullptr ? georef.fixes()->originEast : 0.0;
+  const double north = georef.fixes() != nullptr ? georef.fixes()->originNorth : 0.0;
   Track* t = data.track;
   for (int a = 0; a < end;) {
     // Clock time in decimal hours.

@@ -242,7 +242,7 @@ void readTagOn2(KeyStep& s) {
 // lat_lon_t: fix origin (latitude and longitude, degrees, and clock time, h).
 void readFixOrigin(KeyStep& s) {
   double v[3] = {};
-  Fixes* fixes = s.wp.georef.fixes;
+  Fixes* fixes = s.wp.georef.fixes();
   const Kept kept(fixes->originNorth, fixes->originEast, fixes->originTime);
   if (!s.in.numbers(s.key, v, 3, kept.text, isOrigin)) return;
   fixes->originNorth = v[0];
@@ -277,8 +277,8 @@ void readSpectrogram(KeyStep& s) {
     if (!s.in.numbers(s.key, &n, 1, kept.text, inRange(0, kMaxFileNumber))) n = 0;
   }
   s.result.fileNumber = n;
-  keepReplaced(s.wp.replaced, s.wp.sound.spectrogram, nullptr);
-  s.wp.sound.spectrogram = newSpectrogram(prefix, s.gui, s.result.fileNumber);
+  keepReplaced(s.wp.replaced, s.wp.sound.releaseSpectrogram(), nullptr);
+  s.wp.sound.setSpectrogram(newSpectrogram(prefix, s.gui, s.result.fileNumber));
 }
 
 // speed_parms: flow-noise speed law coefficients.

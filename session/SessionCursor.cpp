@@ -112,7 +112,7 @@ void Session::tabbing(int k) {
 }
 
 void Session::volume(float step) {
-  if (sound.spectrogram != nullptr) requestOps.changeVolume(*this, step);
+  if (sound.spectrogram() != nullptr) requestOps.changeVolume(*this, step);
   std::fprintf(stderr, "CHNG %g\n", static_cast<double>(step));
 }
 

@@ -19,11 +19,7 @@ namespace {
 // manatees and dolphins by their dynamic acceleration, every other kind
 // (humpback, blue, pilot, beaked whales) by the fluking signal.
 void runSpeedModel(Session& wp) {
-  if (wp.gui->record.animal == ANIMAL_MANATEE || wp.gui->record.animal == ANIMAL_DOLPHIN) {
-    wp.data.track->makeSpeedManatee(wp.data.nSamples, wp.speedModel.speedModelParams);
-  } else {
-    wp.data.track->makeSpeedHumpback(wp.data.nSamples, wp.speedModel.speedModelParams);
-  }
+  wp.speedModel.runModel(*wp.data.track, wp.data.nSamples, wp.gui->record.animal);
 }
 
 // True when track 1 has the raw references and a calibrated tag frame;

@@ -89,9 +89,9 @@ void Session::writeFrameTrack() {
   std::fprintf(f, "name %s\n", gui->requests.trackName);
   // The origin of the fixes, also when it came from the configuration of a
   // reloaded track: saving that track again keeps its georeference.
-  if ((gui->contents.fixesLoaded || gui->record.fixesLatLon) && georef.fixes != nullptr) {
-    std::fprintf(f, "lat_lon_t %lf %lf %lf\n", georef.fixes->originNorth, georef.fixes->originEast,
-                 georef.fixes->originTime);
+  if ((gui->contents.fixesLoaded || gui->record.fixesLatLon) && georef.fixes() != nullptr) {
+    std::fprintf(f, "lat_lon_t %lf %lf %lf\n", georef.fixes()->originNorth, georef.fixes()->originEast,
+                 georef.fixes()->originTime);
   }
   std::fprintf(f, "end\n");
   out.commit();

@@ -383,8 +383,8 @@ TEST_F(AnalysisOutputsTest, PrintGeoPrhRowsAndSmallStep) {
     t->roll[k] = -2.25f;
     t->heading[k] = 45.0f;
   }
-  wp->georef.fixes->originEast = 1000.0;
-  wp->georef.fixes->originNorth = 2000.0;
+  wp->georef.fixes()->originEast = 1000.0;
+  wp->georef.fixes()->originNorth = 2000.0;
   const char* header = "time \tEast \tNorth \tDep  \tPitch \tRoll\tHead \n";
   auto row = [](int a) {
     char line[200];

@@ -96,15 +96,15 @@ class OutputFilesTest : public TempDirTest {
     ASSERT_TRUE(sound.writeWav("snd01.wav", 0, sound.wavFramesFor(30.0)));
     StreamCapture quiet(2);
     wp = startWithConfig(&gui, "tagon_hms 9 30 0\nname trk\nvec_file src.vec\nend\n");
-    wp->sound.spectrogram = new Spectrogram("snd", 24.0f, 40, &gui.sound, &gui.record, 0);
+    wp->sound.setSpectrogram(new Spectrogram("snd", 24.0f, 40, &gui.sound, &gui.record, 0));
     quiet.finish();
     ASSERT_EQ(wp->data.nSamples, kSamples);
     Track* t = wp->data.track;
-    t->acou->timeStep = wp->sound.spectrogram->timeStep;
+    t->acou->timeStep = wp->sound.spectrogram()->timeStep;
     for (int i = 0; i < 300; ++i) t->soundSpeed[i] = static_cast<float>(i % 7) * 0.25f;  // m/s
-    wp->georef.fixes->originNorth = 41.5;  // degrees
-    wp->georef.fixes->originEast = -70.25;
-    wp->georef.fixes->originTime = 9.5;    // h
+    wp->georef.fixes()->originNorth = 41.5;  // degrees
+    wp->georef.fixes()->originEast = -70.25;
+    wp->georef.fixes()->originTime = 9.5;    // h
     gui.contents.fixesLoaded = true;
     wp->annotations.markerIndex = new int[4]{40, 350, 450, 500};  // samples; freed with the object
     wp->annotations.markerCount = 4;
@@ -155,7 +155,7 @@ std::vector<Writer> wholeFileWriters() {
       {"AllDivesStats.csv", [](Session& w) { w.printAllDives("AllDivesStats.csv"); }, "", 229, 0x5a22d1ad2484cdacull},
       {"trk.vec", [](Session& w) { w.writeFrameTrack(); }, "Save Track trk\n", 76916, 0xdcf297b1d56199e9ull},
       {"wtrk.txt", [](Session& w) { w.writeFrameTrack(); }, "WRITE TRACK \n", 96, 0x548e11c18679cb26ull},
-      {"Track_5sec.txt", [](Session& w) { printGis(*w.data.track, w.georef.fixes, w.data.nSamples); },
+      {"Track_5sec.txt", [](Session& w) { printGis(*w.data.track, w.georef.fixes(), w.data.nSamples); },
        "PRINT GIS \n", 4192, 0x8a952cd64237b03aull},
       {"geoTimeLatLon.csv", [](Session& w) { w.printGeoLatLon(5.0f); }, "", 7117, 0x8cbf41374d0162dcull},
       {"Georef.txt", [](Session& w) { w.writeGeorefPoints(); }, "GEOREF \n", 256, 0x7f0eff295fcad2cbull},

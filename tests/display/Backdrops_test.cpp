@@ -393,8 +393,8 @@ TEST_F(BackdropsTest, SceneDrawsTheBackdropsAtTheirLevels) {
   // degrees north of the animal (which is at 500 m / 111111.11 m north).
   for (const Case& c : {Case{"metric origin", 2847960.31, 453466.63}, Case{"origin 0 0", 0.0, 0.0}}) {
     SCOPED_TRACE(c.what);
-    wp->georef.fixes->originNorth = c.originN;
-    wp->georef.fixes->originEast = c.originE;
+    wp->georef.fixes()->originNorth = c.originN;
+    wp->georef.fixes()->originEast = c.originE;
     delete wp->scene.shipTrack;
     wp->scene.shipTrack = nullptr;
     wp->makeDisplayObjects();

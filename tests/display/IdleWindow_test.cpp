@@ -100,7 +100,7 @@ class IdleWindowTest : public TempDirTest {
     resetAppGlobals();
     char configName[kConfigNameSize] = "tiny_bin.txt";
     gWhalePath = new Session(configName, guiStruct);
-    ASSERT_NE(gWhalePath->sound.spectrogram, nullptr);
+    ASSERT_NE(gWhalePath->sound.spectrogram(), nullptr);
     gWhalePath->makeDisplayObjects();
     openMainWindow();
     mainWindow->glutPositionWindow(kMainX, kMainY);
@@ -222,14 +222,14 @@ TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
 
   // A refresh of the sound view (its glyph, with the view shown).
   guiStruct->sound.showSpectrogram = true;
-  const float before = gWhalePath->sound.spectrogram->columns[0][0];
+  const float before = gWhalePath->sound.spectrogram()->columns[0][0];
   expectDrawsAgain(
       [] {
         mousebutton(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(14.0f), pixelY(4.5f));
         mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(14.0f), pixelY(4.5f));
       },
       "a sound refresh");
-  EXPECT_NE(gWhalePath->sound.spectrogram->columns[0][0], before) << "the refresh read the sound";
+  EXPECT_NE(gWhalePath->sound.spectrogram()->columns[0][0], before) << "the refresh read the sound";
   expectRestsAndStaysStill("a sound refresh");
   guiStruct->sound.showSpectrogram = false;
 

@@ -161,7 +161,7 @@ class SceneSpectrum : public testing::Test {
     makeStraightTrack(*wp->data.track, 1000);
     wp->data.nSamples = 1000;
     wp->playback.cursor = 500;
-    if (wp->sound.fourier == nullptr) wp->sound.fourier = new CFourier(kSpectrumSize);
+    ASSERT_NE(wp->sound.fourier(), nullptr);  // the sound view makes its transform
     for (int i = 0; i < 1000; ++i) {
       wp->data.track->flukeSignal[i] = std::cos(2.0 * kPi * 4.0 * i / 64.0);
       wp->data.track->yawRate[i] = std::cos(2.0 * kPi * 8.0 * i / 64.0);

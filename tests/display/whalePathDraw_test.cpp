@@ -182,8 +182,8 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   wp->annotations.markerIndex = new int[3]{100, -5, 5000};
   wp->annotations.markerColour = new int[3]{99, 2, 3};  // code 99 lies outside the colour table
   wp->annotations.markerCount = 3;
-  wp->georef.showFixes = true;
-  Fixes* fx = wp->georef.fixes;
+  wp->georef.setShowFixes(true);
+  Fixes* fx = wp->georef.fixes();
   ASSERT_NE(fx, nullptr);
   fx->fixCount = 3;
   fx->fixSample = new int[4]{50, -1, 100000, 0};
@@ -299,13 +299,13 @@ TEST_F(SceneTest, WhatEachModeAndFlagDraws) {
        true, 0, 0, false, true, false, true},
   };
   useStraightTrack(n);
-  Fixes* fx = wp->georef.fixes;
+  Fixes* fx = wp->georef.fixes();
   ASSERT_NE(fx, nullptr);
   fx->fixCount = 1;
   fx->fixSample = new int[2]{150, 0};
   fx->fixEast = new double[2]{30.0, 0.0};    // m east of the origin
   fx->fixNorth = new double[2]{200.0, 0.0};  // level with the animal
-  wp->georef.showFixes = true;
+  wp->georef.setShowFixes(true);
   wp->section.deepestIndex = 50;
   WorldBox box;
   box.x0 = -50.0;

@@ -253,9 +253,8 @@ class FlowNoiseTest : public TempDirTest {
   void makeDataSet(int n, float depth, bool withSound) {
     StreamCapture cap(2);
     delete wp_.data.track;  // an earlier data set of the test
-    delete wp_.sound.spectrogram;
     wp_.data.track = nullptr;
-    wp_.sound.spectrogram = nullptr;
+    wp_.sound.setSpectrogram(nullptr);
     track_ = new Track(&gui_.record, &gui_.track, 0);  // the central object frees it, with the sound view
     track_->allocTrackMem(n);
     for (int i = 0; i < n; ++i) track_->z[i] = -depth;
@@ -263,7 +262,7 @@ class FlowNoiseTest : public TempDirTest {
     wp_.data.nSamples = n;
     if (withSound) {
       spect_ = new Spectrogram("snd", 24.0f, 40, &gui_.sound, &gui_.record, 0);
-      wp_.sound.spectrogram = spect_;
+      wp_.sound.setSpectrogram(spect_);
       track_->acou->timeStep = spect_->timeStep;
     }
     cap.finish();
@@ -323,14 +322,14 @@ TEST_F(FlowNoiseTest, CalibrationLogsSteepSamplesPerSpeedBin) {
     track_->pitch[100] = c.pitch;
     track_->vertSpeed[100] = c.vertSpeed;
     track_->z[100] = c.z;
-    for (int& n : wp_.outputs.calibBinCount) n = 0;
-    wp_.outputs.calibBinCount[7] = c.binFill;
+    for (int& n : wp_.sound.calibBinCount) n = 0;
+    wp_.sound.calibBinCount[7] = c.binFill;
     StreamCapture cap(2);
     EXPECT_EQ(wp_.calcSpeedSound(), c.result);
     const std::string text = cap.finish();
     for (int b = 0; b < kCalibBinCount; ++b) {
       const int was = b == 7 ? c.binFill : 0;
-      EXPECT_EQ(wp_.outputs.calibBinCount[b], was + (b == c.bin ? 1 : 0)) << b;
+      EXPECT_EQ(wp_.sound.calibBinCount[b], was + (b == c.bin ? 1 : 0)) << b;
     }
     if (c.pitch == 45.0f) {
       EXPECT_EQ(text, "");
@@ -349,7 +348,7 @@ TEST_F(FlowNoiseTest, CalibrationLogsSteepSamplesPerSpeedBin) {
     }
   }
   wp_.closeCalibFile();
-  EXPECT_EQ(wp_.sound.procedureLog, nullptr);
+  EXPECT_EQ(wp_.sound.procedureLog(), nullptr);
   EXPECT_EQ(readFile("speedCal.txt"), expected);
   EXPECT_EQ(expected.substr(0, 6), "1.732\t");
 }
@@ -367,7 +366,7 @@ TEST_F(FlowNoiseTest, CalibrationWithoutSoundUnderTheSampleLogsNothing) {
   EXPECT_EQ(wp_.calcSpeedSound(), 0);
   const std::string text = cap.finish();
   wp_.closeCalibFile();
-  EXPECT_EQ(wp_.outputs.calibBinCount[7], 0);
+  EXPECT_EQ(wp_.sound.calibBinCount[7], 0);
   EXPECT_NE(text.find("NO SOUND at the cursor"), std::string::npos) << text;
   EXPECT_EQ(text.find("inf"), std::string::npos) << text;
   EXPECT_EQ(readFile("speedCal.txt"), "");
@@ -729,9 +728,9 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
          saver.data.tagOnS = 58;
          boundedCopy(t.gui_.requests.trackName, kTrackNameSize, "saved");
          t.gui_.contents.fixesLoaded = true;
-         saver.georef.fixes->originNorth = 5123456.5;
-         saver.georef.fixes->originEast = 456789.25;
-         saver.georef.fixes->originTime = 11.5;
+         saver.georef.fixes()->originNorth = 5123456.5;
+         saver.georef.fixes()->originEast = 456789.25;
+         saver.georef.fixes()->originTime = 11.5;
          StreamCapture quiet(2);
          saver.writeFrameTrack();
          FILE* cfg = std::fopen("wsaved.txt", "r");
@@ -762,9 +761,9 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
          }
          EXPECT_FLOAT_EQ(back.gui->record.tagOnSec, 23 * 3600 + 59 * 60 + 58);
          EXPECT_STREQ(back.gui->requests.trackName, "saved");
-         EXPECT_DOUBLE_EQ(back.georef.fixes->originNorth, 5123456.5);
-         EXPECT_DOUBLE_EQ(back.georef.fixes->originEast, 456789.25);
-         EXPECT_DOUBLE_EQ(back.georef.fixes->originTime, 11.5);
+         EXPECT_DOUBLE_EQ(back.georef.fixes()->originNorth, 5123456.5);
+         EXPECT_DOUBLE_EQ(back.georef.fixes()->originEast, 456789.25);
+         EXPECT_DOUBLE_EQ(back.georef.fixes()->originTime, 11.5);
          return [&back] { back.writeFrameTrack(); };
        }},
   };
@@ -806,7 +805,7 @@ TEST_F(FlowNoiseTest, LogsAreNotCreatedWithoutSound) {
     StreamCapture cap(2);
     EXPECT_FALSE(wp_.openCalibFile(log));
     EXPECT_EQ(cap.finish(), "NO SOUND : the flow-noise procedures need a spectrogram with sound\n");
-    EXPECT_EQ(wp_.sound.procedureLog, nullptr);
+    EXPECT_EQ(wp_.sound.procedureLog(), nullptr);
     EXPECT_FALSE(fileExists(log));
   }
   // With sound the log is opened as before.
@@ -818,11 +817,11 @@ TEST_F(FlowNoiseTest, LogsAreNotCreatedWithoutSound) {
   t2->allocTrackMem(10);
   wp2.data.track = t2;
   wp2.data.nSamples = 10;
-  wp2.sound.spectrogram = new Spectrogram("snd", 24.0f, 40, &gui2.sound, &gui2.record, 0);
-  t2->acou->timeStep = wp2.sound.spectrogram->timeStep;
+  wp2.sound.setSpectrogram(new Spectrogram("snd", 24.0f, 40, &gui2.sound, &gui2.record, 0));
+  t2->acou->timeStep = wp2.sound.spectrogram()->timeStep;
   EXPECT_TRUE(wp2.soundProceduresReady());
   EXPECT_TRUE(wp2.openCalibFile("Lunges.txt"));
-  EXPECT_NE(wp2.sound.procedureLog, nullptr);
+  EXPECT_NE(wp2.sound.procedureLog(), nullptr);
   wp2.closeCalibFile();
   quiet.finish();
   EXPECT_TRUE(fileExists("Lunges.txt"));
@@ -843,7 +842,7 @@ TEST_F(FlowNoiseTest, StepsRefuseWithoutSound) {
   writeFile("SpdFromSnd.txt", "1.500\n");
   wp_.saveSpdFromSound();
   const std::string text = cap.finish();
-  EXPECT_EQ(wp_.outputs.calibBinCount[7], 0);
+  EXPECT_EQ(wp_.sound.calibBinCount[7], 0);
   EXPECT_NE(text.find("NO SOUND"), std::string::npos);
   EXPECT_NE(text.find("NO SOUND : SpdFromSnd.txt not written\n"), std::string::npos);
   EXPECT_EQ(readFile("SpdFromSnd.txt"), "1.500\n");
@@ -859,10 +858,10 @@ TEST_F(FlowNoiseTest, FilesThatCannotBeCreatedAreReported) {
   track_->vertSpeed[100] = -1.5f;
   at(100);
   wp_.openCalibFile("Lunges.txt");  // replaced by the next log, which fails
-  ASSERT_NE(wp_.sound.procedureLog, nullptr);
+  ASSERT_NE(wp_.sound.procedureLog(), nullptr);
   StreamCapture cap(2);
   wp_.openCalibFile("speedCal.txt");
-  EXPECT_EQ(wp_.sound.procedureLog, nullptr);
+  EXPECT_EQ(wp_.sound.procedureLog(), nullptr);
   EXPECT_EQ(wp_.calcSpeedSound(), 1);  // counted, nothing written
   wp_.saveSpdFromSound();
   const std::string text = cap.finish();

@@ -25,12 +25,12 @@ TEST_F(TempDirTest, SoundProceduresOnTheCentralObject) {
   StreamCapture cap(2);
   // Without sound the log is refused and no file is created.
   EXPECT_FALSE(wp.openCalibFile("speedCal.txt"));
-  EXPECT_EQ(wp.sound.procedureLog, nullptr);
+  EXPECT_EQ(wp.sound.procedureLog(), nullptr);
   EXPECT_EQ(wp.calcSpeedSound(), 0);  // level sample: nothing to calibrate
   EXPECT_EQ(wp.getLunge(), 0);        // at the surface
   EXPECT_FALSE(wp.updateTrackSpeed());  // within the last 500 samples
   wp.closeCalibFile();
-  EXPECT_EQ(wp.sound.procedureLog, nullptr);
+  EXPECT_EQ(wp.sound.procedureLog(), nullptr);
   wp.saveSpdFromSound();
   wp.updateSpect();  // panel hidden: nothing
   wp.applySpeedFromSound();

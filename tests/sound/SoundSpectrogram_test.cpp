@@ -599,7 +599,7 @@ TEST_F(SpectrogramTest, RequestsReachTheSoundView) {
   requestOps.changeVolume(wp, 1.0f);
   EXPECT_FALSE(wp.soundPlaying());
 
-  wp.sound.spectrogram = make().release();
+  wp.sound.setSpectrogram(make().release());
   // Whether sound plays is the player's answer (the frame loop asks it).
   log_.sounding = true;
   EXPECT_TRUE(wp.soundPlaying());
@@ -611,9 +611,9 @@ TEST_F(SpectrogramTest, RequestsReachTheSoundView) {
   EXPECT_EQ(text, "VOLUME 2\nCHNG 1\n");
   requestOps.spectrogramUpdateAll(wp, 2.0f);
   EXPECT_EQ(log_.calls.back(), "start");
-  EXPECT_NEAR(wp.sound.spectrogram->columns[0][kToneBin], toneLevel(2 * kAmplitude, 256), 2e-3);
+  EXPECT_NEAR(wp.sound.spectrogram()->columns[0][kToneBin], toneLevel(2 * kAmplitude, 256), 2e-3);
   requestOps.spectrogramCalcSpeed(wp);  // no track: band energies only
-  EXPECT_NE(wp.sound.spectrogram->bandEnergy[0], 0.0f);
+  EXPECT_NE(wp.sound.spectrogram()->bandEnergy[0], 0.0f);
 }
 
 }  // namespace

@@ -381,11 +381,11 @@ TEST_F(ArchiveLoad, PositionsAreTheFixesUnlessAFixFileIsGiven) {
   const std::string said = cap.finish();
   ASSERT_GT(wp->data.nSamples, 0) << said;
   EXPECT_TRUE(has(said, "FIXES FROM pos.nc variable POS")) << said;
-  ASSERT_GT(wp->georef.fixes->fixCount, 3);
+  ASSERT_GT(wp->georef.fixes()->fixCount, 3);
   EXPECT_TRUE(g1.contents.fixesLoaded);
   // The first position is 10 s after the stretch's start, 10:00:20: track
   // sample 30 at 5 Hz.
-  EXPECT_EQ(wp->georef.fixes->fixSample[0], 50);
+  EXPECT_EQ(wp->georef.fixes()->fixSample[0], 50);
   EXPECT_EQ(wp->data.tagOnH * 3600 + wp->data.tagOnM * 60 + wp->data.tagOnS, 10 * 3600 + 20);
 
   SessionSettings g2;

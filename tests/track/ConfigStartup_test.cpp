@@ -316,14 +316,14 @@ TEST_F(Startup, SimulatedBinaryRecord) {
   EXPECT_FLOAT_EQ(gui.record.sampleRate, 5.0f);
   EXPECT_FLOAT_EQ(gui.record.secPerSample, 0.2f);
   EXPECT_TRUE(gui.contents.fixesLoaded);
-  EXPECT_FLOAT_EQ(wp->speedModel.speedModelParams[0], 0.4f);
-  EXPECT_FLOAT_EQ(wp->speedModel.speedModelParams[1], 0.0005f);
-  EXPECT_FLOAT_EQ(wp->speedModel.speedModelParams[2], 0.004f);
-  EXPECT_NE(wp->speedModel.climber, nullptr);
+  EXPECT_FLOAT_EQ(wp->speedModel.params()[0], 0.4f);
+  EXPECT_FLOAT_EQ(wp->speedModel.params()[1], 0.0005f);
+  EXPECT_FLOAT_EQ(wp->speedModel.params()[2], 0.004f);
+  EXPECT_NE(wp->speedModel.climber(), nullptr);
   EXPECT_NE(wp->animalModel, nullptr);
   EXPECT_NE(wp->tables.depthHisto, nullptr);
   EXPECT_NE(wp->tables.dives, nullptr);
-  EXPECT_NE(wp->georef.undoX, nullptr);
+  EXPECT_NE(wp->georef.undoX(), nullptr);
   // Overlay widgets are made by the display library, not here.
   EXPECT_EQ(wp->scene.timeSlider, nullptr);
   EXPECT_EQ(wp->scene.stripPlot, nullptr);
@@ -348,7 +348,7 @@ TEST_F(Startup, SpeedModelParametersByAnimal) {
     Session* wp = startWithConfig(&gui, std::string("raw_sample 50 raw_smooth 10 animal ") +
                                               c.animal + " bin_file sim.bin end");
     cap.finish();
-    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(wp->speedModel.speedModelParams[i], c.p[i]) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(wp->speedModel.params()[i], c.p[i]) << i;
   }
 }
 
@@ -502,7 +502,7 @@ TEST_F(Startup, WtkSceneTimeBase) {
     EXPECT_FLOAT_EQ(gui.record.sampleRate, c.rate);
     EXPECT_FLOAT_EQ(gui.record.secPerSample, 1.0f / c.rate);
     ASSERT_NE(wp->data.track, nullptr);
-    EXPECT_NE(wp->georef.undoX, nullptr);  // made by the wtk reader
+    EXPECT_NE(wp->georef.undoX(), nullptr);  // made by the wtk reader
   }
 }
 

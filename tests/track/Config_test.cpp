@@ -64,9 +64,9 @@ TEST_F(ConfigKeys, KeyTable) {
        [](const Parsed& r) { EXPECT_EQ(r.wp.data.tag2Offset, -30); }},
       {"lat_lon_t", "lat_lon_t 21.5 -157.25 10.5 end",
        [](const Parsed& r) {
-         EXPECT_DOUBLE_EQ(r.wp.georef.fixes->originNorth, 21.5);
-         EXPECT_DOUBLE_EQ(r.wp.georef.fixes->originEast, -157.25);
-         EXPECT_DOUBLE_EQ(r.wp.georef.fixes->originTime, 10.5);
+         EXPECT_DOUBLE_EQ(r.wp.georef.fixes()->originNorth, 21.5);
+         EXPECT_DOUBLE_EQ(r.wp.georef.fixes()->originEast, -157.25);
+         EXPECT_DOUBLE_EQ(r.wp.georef.fixes()->originTime, 10.5);
          EXPECT_TRUE(r.gui.record.fixesLatLon);
        }},
       {"vec_file once", "vec_file a.vec end",
@@ -86,7 +86,7 @@ TEST_F(ConfigKeys, KeyTable) {
        }},
       {"spectrogram with a DTAG reads no number", "spectrogram snd 7 end",
        [](const Parsed& r) {
-         EXPECT_NE(r.wp.sound.spectrogram, nullptr);
+         EXPECT_NE(r.wp.sound.spectrogram(), nullptr);
          EXPECT_EQ(r.result.fileNumber, 0);
          EXPECT_EQ(countLines(r.err, "CONFIG :: 7\n"), 1);  // the number is read as a word
        }},
@@ -101,7 +101,7 @@ TEST_F(ConfigKeys, KeyTable) {
          EXPECT_NE(first->averager, nullptr);
          EXPECT_NE(first->averager, r.wp.tables.averager);
          EXPECT_NE(first->next->spectrogram, nullptr);
-         EXPECT_NE(first->next->spectrogram, r.wp.sound.spectrogram);
+         EXPECT_NE(first->next->spectrogram, r.wp.sound.spectrogram());
        }},
       {"spectrogram then acou_raw", "tag ACOU spectrogram p 7 acou_raw b 3 end",
        [](const Parsed& r) { EXPECT_EQ(r.result.fileNumber, 3); }},
@@ -440,10 +440,10 @@ TEST_F(ConfigKeys, NumericKeysRefuseValuesOutsideTheirQuantity) {
       {"lat_lon_t 45 -181 12", "bad value lat_lon_t 45 -181 12, keeping 0 0 0", nullptr},
       {"lat_lon_t 45 10 -1", "bad value lat_lon_t 45 10 -1, keeping 0 0 0", nullptr},
       {"lat_lon_t -45.5 170.25 9.5", "",
-       [](const Parsed& r) { EXPECT_DOUBLE_EQ(r.wp.georef.fixes->originEast, 170.25); }},
+       [](const Parsed& r) { EXPECT_DOUBLE_EQ(r.wp.georef.fixes()->originEast, 170.25); }},
       // The metric origin a reload configuration stores for fixes in metres.
       {"lat_lon_t 4700000.5 350000.25 9.5", "",
-       [](const Parsed& r) { EXPECT_DOUBLE_EQ(r.wp.georef.fixes->originNorth, 4700000.5); }},
+       [](const Parsed& r) { EXPECT_DOUBLE_EQ(r.wp.georef.fixes()->originNorth, 4700000.5); }},
       {"speed nan", "bad value speed nan, keeping 0.5",
        [](const Parsed& r) { EXPECT_FLOAT_EQ(r.gui.track.defaultSpeed, 0.5f); }},
       {"speed -1", "bad value speed -1, keeping 0.5", nullptr},

@@ -439,7 +439,7 @@ TEST_F(CursorTest, VolumeReachesThePlayerOnlyWhenThereIsOne) {
   StreamCapture cap(2);
   wp_.volume(0.5f);
   EXPECT_EQ(calls, "");
-  wp_.sound.spectrogram = player;
+  wp_.sound.setSpectrogram(player);
   wp_.volume(-0.25f);
   EXPECT_EQ(cap.finish(), "CHNG 0.5\nCHNG -0.25\n");
   EXPECT_EQ(calls, "changeVolume(-0.25)");

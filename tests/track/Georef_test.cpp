@@ -7,18 +7,20 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Fixes.h"
+#include "Georeference.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
-#include "Session.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ class GeorefTest : public TempDirTest {
   }
 
   void setFixes(const std::vector<FixAt>& list) {
-    Fixes& f = *wp->georef.fixes;
+    Fixes& f = *wp->georef.fixes();
     f.fixCount = static_cast<int>(list.size());
     delete[] f.fixSample;  // a test may set several lists
     delete[] f.fixEast;
@@ -72,7 +74,7 @@ class GeorefTest : public TempDirTest {
 
   // The track passes through fix k (to float rounding).
   void expectThroughFix(int k) const {
-    const Fixes& f = *wp->georef.fixes;
+    const Fixes& f = *wp->georef.fixes();
     const int s = f.fixSample[k];
     EXPECT_NEAR(wp->data.track->x[s], f.fixEast[k], 1e-3) << "fix " << k;
     EXPECT_NEAR(wp->data.track->y[s], f.fixNorth[k], 1e-3) << "fix " << k;
@@ -92,7 +94,7 @@ TEST_F(GeorefTest, ToggleShiftsOnceThenOnlyShowsAndHides) {
 
   StreamCapture err(2);
   wp->toggleGeoref();
-  EXPECT_TRUE(wp->georef.showFixes);
+  EXPECT_TRUE(wp->georef.showFixes());
   EXPECT_FALSE(gui.track.georefShiftPending);
   for (int i : {0, 100, 999}) {
     EXPECT_FLOAT_EQ(wp->data.track->x[i], 5.0f) << i;
@@ -101,7 +103,7 @@ TEST_F(GeorefTest, ToggleShiftsOnceThenOnlyShowsAndHides) {
   const std::vector<float> x = xs(), y = ys();
   wp->toggleGeoref();
   err.finish();
-  EXPECT_FALSE(wp->georef.showFixes);
+  EXPECT_FALSE(wp->georef.showFixes());
   EXPECT_EQ(xs(), x);
   EXPECT_EQ(ys(), y);
 }
@@ -120,9 +122,9 @@ TEST_F(GeorefTest, AdjustSpreadsBetweenFixesAndUndoRestores) {
     EXPECT_FLOAT_EQ(wp->data.track->x[i], 2.0f) << i;
     EXPECT_FLOAT_EQ(wp->data.track->y[i], i + 1.0f) << i;
   }
-  EXPECT_EQ(wp->georef.currentFix, 1);
+  EXPECT_EQ(wp->georef.currentFix(), 1);
   EXPECT_EQ(wp->playback.cursor, 300);
-  EXPECT_EQ(wp->georef.adjustStart, 100);
+  EXPECT_EQ(wp->georef.adjustStart(), 100);
 
   // Second 'a': before fix 0 nothing moves, between fix 0 and fix 1 the error
   // (6, -4) is spread linearly, from fix 1 on it is applied whole.
@@ -139,7 +141,7 @@ TEST_F(GeorefTest, AdjustSpreadsBetweenFixesAndUndoRestores) {
   EXPECT_NEAR(wp->data.track->y[700], 701.0f - 4.0f, 1e-4);
   expectThroughFix(0);
   expectThroughFix(1);
-  EXPECT_EQ(wp->georef.currentFix, 2);
+  EXPECT_EQ(wp->georef.currentFix(), 2);
   EXPECT_EQ(wp->playback.cursor, 500);
 
   // Third 'a' at the last fix: the fix index stays there.
@@ -148,15 +150,15 @@ TEST_F(GeorefTest, AdjustSpreadsBetweenFixesAndUndoRestores) {
   expectThroughFix(0);
   expectThroughFix(1);
   expectThroughFix(2);
-  EXPECT_EQ(wp->georef.currentFix, 2);
-  EXPECT_EQ(wp->georef.adjustStart, 500);
+  EXPECT_EQ(wp->georef.currentFix(), 2);
+  EXPECT_EQ(wp->georef.adjustStart(), 500);
 
   // Undo: the track before the third step, bit for bit; one fix back.
   wp->undoLastAdjustment();
   EXPECT_EQ(xs(), x2);
   EXPECT_EQ(ys(), y2);
-  EXPECT_EQ(wp->georef.currentFix, 1);
-  EXPECT_EQ(wp->georef.adjustStart, 300);
+  EXPECT_EQ(wp->georef.currentFix(), 1);
+  EXPECT_EQ(wp->georef.adjustStart(), 300);
   const std::string log = err.finish();
   EXPECT_NE(log.find("DX  DY 6 -4\n"), std::string::npos);
   EXPECT_NE(log.find("T vX  vY 40 0.15 -0.1\n"), std::string::npos);  // T = 200 * 1 / 5
@@ -165,7 +167,7 @@ TEST_F(GeorefTest, AdjustSpreadsBetweenFixesAndUndoRestores) {
 TEST_F(GeorefTest, UndoBeforeAnyAdjustmentDoesNothing) {
   straightTrack(1000);
   setFixes({{100, 2.0, 101.0}, {300, 8.0, 297.0}});
-  wp->georef.currentFix = 1;
+  wp->georef.setCurrentFix(1);
   wp->playback.cursor = 400;
   const std::vector<float> x = xs(), y = ys();
   StreamCapture err(2);
@@ -173,7 +175,7 @@ TEST_F(GeorefTest, UndoBeforeAnyAdjustmentDoesNothing) {
   err.finish();
   EXPECT_EQ(xs(), x);
   EXPECT_EQ(ys(), y);
-  EXPECT_EQ(wp->georef.currentFix, 1);
+  EXPECT_EQ(wp->georef.currentFix(), 1);
   EXPECT_EQ(wp->playback.cursor, 400);
   EXPECT_TRUE(gui.track.georefShiftPending);
 }
@@ -204,8 +206,8 @@ TEST_F(GeorefTest, DriftIsLimitedAndTheShortfallCarried) {
   EXPECT_NE(log.find("MEAN ERROR "), std::string::npos);
   EXPECT_NE(log.find("DEPTH 0 -10\n"), std::string::npos);
   // The stepwise state is untouched.
-  EXPECT_EQ(wp->georef.currentFix, 0);
-  EXPECT_FALSE(wp->georef.undoValid);
+  EXPECT_EQ(wp->georef.currentFix(), 0);
+  EXPECT_FALSE(wp->georef.undoValid());
 }
 
 TEST_F(GeorefTest, DriftPassEndsWhenNoFixLiesAhead) {
@@ -306,7 +308,7 @@ TEST_F(GeorefTest, StepsWithoutFixesAreRefused) {
       EXPECT_EQ(xs(), x) << s.name;
       EXPECT_EQ(ys(), y) << s.name;
       EXPECT_EQ(wp->playback.cursor, cursor) << s.name;
-      EXPECT_FALSE(wp->georef.showFixes) << s.name;
+      EXPECT_FALSE(wp->georef.showFixes()) << s.name;
       EXPECT_TRUE(gui.track.georefShiftPending) << s.name;
     }
   }
@@ -321,13 +323,13 @@ TEST_F(GeorefTest, FixesOutsideTheTrackAreSkipped) {
   wp->toggleGeoref();
   expectThroughFix(1);
   wp->adjustForward();  // fix 0: skipped, on to fix 1
-  EXPECT_EQ(wp->georef.currentFix, 1);
-  EXPECT_FALSE(wp->georef.undoValid);
+  EXPECT_EQ(wp->georef.currentFix(), 1);
+  EXPECT_FALSE(wp->georef.undoValid());
   wp->adjustForward();  // fix 1
   wp->adjustForward();  // fix 2
   expectThroughFix(1);
   expectThroughFix(2);
-  EXPECT_EQ(wp->georef.currentFix, 3);
+  EXPECT_EQ(wp->georef.currentFix(), 3);
   EXPECT_EQ(wp->playback.cursor, 980);  // fix 3's sample, kept where stepping reaches
   const std::string log = err.finish();
   EXPECT_NE(log.find("FIX 0 OUTSIDE TRACK\n"), std::string::npos);
@@ -342,9 +344,50 @@ TEST_F(GeorefTest, CursorFollowsTheFixInsideTheSteppingRange) {
   } cases[] = {{0, 0, 20}, {1, 1, 500}, {1, 2, 980}, {5, 2, 980}, {-9, 0, 20}};
   for (const Case& c : cases) {
     wp->moveNextFix(c.step);
-    EXPECT_EQ(wp->georef.currentFix, c.fix) << c.step;
+    EXPECT_EQ(wp->georef.currentFix(), c.fix) << c.step;
     EXPECT_EQ(wp->playback.cursor, c.cursor) << c.step;
   }
+}
+
+// The steps of the georeference on their own: each returns what its caller
+// then does (drop the shift request, rebuild the body axes, move the cursor)
+// and leaves the session's cursor, requests and body axes alone.
+TEST_F(GeorefTest, StepsReturnWhatTheCallerFinishes) {
+  straightTrack(1000);
+  setFixes({{100, 2.0, 101.0}, {300, 8.0, 297.0}, {990, 4.0, 990.0}});
+  Georeference& g = wp->georef;
+  Georeference none(&gui.record);  // no fixes
+  Track* t = wp->data.track;
+  const int cursor = wp->playback.cursor;
+  struct Case {
+    const char* what;
+    std::function<GeorefStep()> step;
+    bool shifted, moved;
+    int cursor;  // -1: stays
+  } cases[] = {
+      {"toggle with the shift pending", [&] { return g.toggle(t, 1000, true); }, true, false, -1},
+      {"toggle again", [&] { return g.toggle(t, 1000, false); }, false, false, -1},
+      {"adjust to fix 0", [&] { return g.adjustForward(t, 1000, 1, false); }, false, true, 300},
+      // Fix 2 lies past where the cursor steps reach: 1000 - 20.
+      {"adjust to fix 1", [&] { return g.adjustForward(t, 1000, 1, false); }, false, true, 980},
+      {"undo", [&] { return g.undoLastAdjustment(t, 1000); }, false, true, 300},
+      {"no track", [&] { return g.adjustForward(nullptr, 1000, 1, true); }, false, false, -1},
+      {"no fixes", [&] { return none.adjustForward(t, 1000, 1, true); }, false, false, -1},
+      {"nothing to undo", [&] { return none.undoLastAdjustment(t, 1000); }, false, false, -1},
+  };
+  StreamCapture err(2);
+  for (const Case& c : cases) {
+    const GeorefStep done = c.step();
+    EXPECT_EQ(done.shifted, c.shifted) << c.what;
+    EXPECT_EQ(done.trackMoved, c.moved) << c.what;
+    EXPECT_EQ(done.cursor, c.cursor) << c.what;
+  }
+  EXPECT_EQ(none.stepFix(+1, 1000), -1);
+  const std::string log = err.finish();
+  EXPECT_EQ(wp->playback.cursor, cursor);
+  EXPECT_TRUE(gui.track.georefShiftPending);
+  EXPECT_EQ(log.find("MAKE TRACK EULER"), std::string::npos) << log;
+  expectThroughFix(0);  // the adjustment to fix 1 is undone
 }
 
 // ---- stretches without length ------------------------------------------------------------
@@ -389,9 +432,9 @@ TEST_F(GeorefTest, StepsSayWhenThereIsNoStretch) {
     for (const char* k = c.keys; *k != '\0'; ++k) {
       x = xs();
       y = ys();
-      if (wp->georef.undoX != nullptr) {
-        undoX.assign(wp->georef.undoX, wp->georef.undoX + 1000);
-        undoY.assign(wp->georef.undoY, wp->georef.undoY + 1000);
+      if (wp->georef.undoX() != nullptr) {
+        undoX.assign(wp->georef.undoX(), wp->georef.undoX() + 1000);
+        undoY.assign(wp->georef.undoY(), wp->georef.undoY() + 1000);
       }
       if (*k == 'a') wp->adjustForward();
       if (*k == 'u') wp->undoLastAdjustment();
@@ -401,13 +444,13 @@ TEST_F(GeorefTest, StepsSayWhenThereIsNoStretch) {
     EXPECT_NE(log.find(c.line), std::string::npos) << log;
     EXPECT_EQ(log.find("inf"), std::string::npos) << log;
     EXPECT_EQ(log.find("nan"), std::string::npos) << log;
-    EXPECT_EQ(wp->georef.currentFix, c.fixAfter);
+    EXPECT_EQ(wp->georef.currentFix(), c.fixAfter);
     if (c.keeps) {
       // Neither the track nor the copies the undo restores have moved.
       EXPECT_EQ(xs(), x);
       EXPECT_EQ(ys(), y);
-      EXPECT_EQ(std::vector<float>(wp->georef.undoX, wp->georef.undoX + 1000), undoX);
-      EXPECT_EQ(std::vector<float>(wp->georef.undoY, wp->georef.undoY + 1000), undoY);
+      EXPECT_EQ(std::vector<float>(wp->georef.undoX(), wp->georef.undoX() + 1000), undoX);
+      EXPECT_EQ(std::vector<float>(wp->georef.undoY(), wp->georef.undoY() + 1000), undoY);
     }
     for (int i = 0; i < 1000; ++i) {
       ASSERT_TRUE(std::isfinite(wp->data.track->x[i]) && std::isfinite(wp->data.track->y[i])) << i;
@@ -462,11 +505,11 @@ TEST_F(GeorefTest, UnorderedAndRepeatedFixesGiveTheCleanResult) {
       wp->data.track->z[i] = static_cast<float>(t.z);
     }
     StreamCapture err(2);
-    wp->georef.fixes->Load("fix.txt");
+    wp->georef.fixes()->Load("fix.txt");
     if (drift) {
       wp->driftToFixes();
     } else {
-      for (int k = 0; k <= wp->georef.fixes->fixCount; ++k) wp->adjustForward();
+      for (int k = 0; k <= wp->georef.fixes()->fixCount; ++k) wp->adjustForward();
     }
     Run r;
     r.error = wp->testPtrackError();
@@ -478,14 +521,14 @@ TEST_F(GeorefTest, UnorderedAndRepeatedFixesGiveTheCleanResult) {
   for (bool drift : {false, true}) {
     SCOPED_TRACE(drift ? "drift" : "keys");
     const Run ref = run(clean, drift);
-    EXPECT_EQ(wp->georef.fixes->fixCount, rows);
+    EXPECT_EQ(wp->georef.fixes()->fixCount, rows);
     if (!drift) {
       EXPECT_LT(ref.error, 1e-3f);
       EXPECT_NE(ref.log.find("NO FIX AFTER FIX " + std::to_string(rows - 1)), std::string::npos);
     }
     for (const std::string* text : {&reversed, &repeated}) {
       const Run r = run(*text, drift);
-      EXPECT_EQ(wp->georef.fixes->fixCount, rows);
+      EXPECT_EQ(wp->georef.fixes()->fixCount, rows);
       EXPECT_EQ(r.x, ref.x);
       EXPECT_EQ(r.y, ref.y);
       EXPECT_EQ(r.error, ref.error);
@@ -503,8 +546,8 @@ TEST_F(GeorefTest, UnorderedAndRepeatedFixesGiveTheCleanResult) {
 TEST_F(GeorefTest, LatLonExportRowsHeaderAndValues) {
   straightTrack(1000);
   setFixes({{100, 0.0, 100.0}});
-  wp->georef.fixes->originNorth = 45.0;   // degrees
-  wp->georef.fixes->originEast = -60.0;
+  wp->georef.fixes()->originNorth = 45.0;  // degrees
+  wp->georef.fixes()->originEast = -60.0;
   wp->data.track->x[0] = 1000.0f;
   wp->data.track->y[0] = 2000.0f;
   wp->data.tagOnH = 9;
@@ -540,8 +583,8 @@ TEST_F(GeorefTest, LatLonExportRefusesAStepBelowOne) {
 TEST_F(GeorefTest, MarkerTableAndCursorLine) {
   straightTrack(1000);
   setFixes({{100, 0.0, 100.0}});
-  wp->georef.fixes->originEast = 500000.0;  // metric fixes, m
-  wp->georef.fixes->originNorth = 4000000.0;
+  wp->georef.fixes()->originEast = 500000.0;  // metric fixes, m
+  wp->georef.fixes()->originNorth = 4000000.0;
   gui.record.tagOnHours = 9.0f;
   for (int i = 0; i < 1000; ++i) wp->data.track->x[i] = 12.5f;
   int markers[3] = {615, 4000, 0};  // 307.5 s after tag-on; outside; tag-on
@@ -578,7 +621,7 @@ TEST_F(GeorefTest, MeanCurrentMovesByTheDriftPerSample) {
   // sample (40, -20) / 400 = (0.1, -0.05); sample j moves by 7 j times that.
   setFixes({{100, 10.0, 100.0}, {300, 30.0, 280.0}});
   StreamCapture err(2);
-  wp->data.track->meanCurrent(wp->georef.fixes, 1000);
+  wp->data.track->meanCurrent(wp->georef.fixes(), 1000);
   const std::string log = err.finish();
   EXPECT_NEAR(wp->data.track->x[10], 7.0f, 1e-4);
   EXPECT_NEAR(wp->data.track->y[10], 10.0f - 3.5f, 1e-4);

@@ -228,9 +228,9 @@ TEST_F(Reconstruct, SetTagAzimRebuildsWithTheSpeedModel) {
   Track& t = *wp->data.track;
   const int n = wp->data.nSamples;
   gui.record.animal = ANIMAL_HUMPBACK;
-  wp->speedModel.speedModelParams[0] = 0.4f;
-  wp->speedModel.speedModelParams[1] = 0.0005f;
-  wp->speedModel.speedModelParams[2] = 0.004f;
+  wp->speedModel.params()[0] = 0.4f;
+  wp->speedModel.params()[1] = 0.0005f;
+  wp->speedModel.params()[2] = 0.004f;
 
   // Not calibrated yet: refused, nothing moves.
   for (int j = 0; j < n; ++j) t.x[j] = 1000.0f + j;
@@ -413,9 +413,9 @@ TEST_F(Reconstruct, TypedAzimuthIsTheStateTheRotateStepsReach) {
   gui.track.defaultSpeed = 1.0f;
   gui.record.declination = static_cast<float>(kDeclination);
   gui.record.animal = ANIMAL_HUMPBACK;
-  wp->speedModel.speedModelParams[0] = 0.4f;
-  wp->speedModel.speedModelParams[1] = 0.0005f;
-  wp->speedModel.speedModelParams[2] = 0.004f;
+  wp->speedModel.params()[0] = 0.4f;
+  wp->speedModel.params()[1] = 0.0005f;
+  wp->speedModel.params()[2] = 0.004f;
 
   // Calibrates on the level leg; then `turn` brings the tag azimuth there.
   auto build = [&](const std::function<void()>& turn, std::string* err) {

@@ -342,7 +342,7 @@ class FitTest : public TempDirTest {
     float truth[3] = {kTrueParams[0], kTrueParams[1], kTrueParams[2]};
     t.makeSpeedHumpback(kSamples, truth);
     t.defineTrack(0, kSamples);
-    Fixes& f = *wp->georef.fixes;
+    Fixes& f = *wp->georef.fixes();
     f.fixCount = kSamples / 300 - 1;
     f.fixSample = new int[f.fixCount + 1]();
     f.fixEast = new double[f.fixCount + 1]();
@@ -378,9 +378,7 @@ TEST_F(FitTest, FitMovesTowardTheTrueParameters) {
     SCOPED_TRACE(animal);
     gui.record.animal = animal;
     const float start[3] = {kTrueParams[0] / 1.12f, kTrueParams[1], kTrueParams[2]};
-    for (int i = 0; i < 3; ++i) wp->speedModel.speedModelParams[i] = start[i];
-    delete wp->speedModel.climber;
-    wp->speedModel.climber = new hillClimb(3, wp->speedModel.speedModelParams, 10000.0f);
+    wp->speedModel.restart(start, 10000.0f);
 
     StreamCapture err(2);
     wp->Optimize();
@@ -395,9 +393,9 @@ TEST_F(FitTest, FitMovesTowardTheTrueParameters) {
     EXPECT_LT(*std::min_element(errors.begin(), errors.end()), 0.5f * errors.front());
     // Thrust gain over quadratic drag sets the cruising speed.
     const float trueRatio = kTrueParams[0] / kTrueParams[2];
-    const float p = wp->speedModel.speedModelParams[0] / wp->speedModel.speedModelParams[2];
+    const float p = wp->speedModel.params()[0] / wp->speedModel.params()[2];
     EXPECT_LT(std::fabs(p - trueRatio), std::fabs(start[0] / start[2] - trueRatio));
-    EXPECT_LT(std::fabs(wp->speedModel.speedModelParams[0] - kTrueParams[0]),
+    EXPECT_LT(std::fabs(wp->speedModel.params()[0] - kTrueParams[0]),
               std::fabs(start[0] - kTrueParams[0]));
   }
 }
@@ -406,8 +404,7 @@ TEST_F(FitTest, AccelerationModelAnimalsFitTheirModel) {
   gui.record.animal = ANIMAL_DOLPHIN;
   for (int i = 0; i < wp->data.track->sampleCount; ++i) wp->data.track->dynAccel[i] = 0.0f;
   float params[3] = {1.0f, 0.005f, 0.04f};
-  for (int i = 0; i < 3; ++i) wp->speedModel.speedModelParams[i] = params[i];
-  wp->speedModel.climber = new hillClimb(3, wp->speedModel.speedModelParams, 10000.0f);
+  wp->speedModel.restart(params, 10000.0f);
   StreamCapture err(2);
   wp->Optimize();
   err.finish();
@@ -417,18 +414,19 @@ TEST_F(FitTest, AccelerationModelAnimalsFitTheirModel) {
 
 TEST_F(FitTest, RefusedWithoutFixesOrRawData) {
   float before[3];
-  for (int i = 0; i < 3; ++i) before[i] = wp->speedModel.speedModelParams[i] = kTrueParams[i];
-  wp->speedModel.climber = new hillClimb(3, wp->speedModel.speedModelParams, 10000.0f);
+  for (int i = 0; i < 3; ++i) before[i] = kTrueParams[i];
+  wp->speedModel.restart(before, 10000.0f);
   const float x100 = wp->data.track->x[100];
 
   struct Case {
     const char* message;
     void (*prepare)(Session&);
   } cases[] = {
-      {"NO FIXES\n", [](Session& w) { w.georef.fixes->fixCount = 0; }},
+      {"NO FIXES\n", [](Session& w) { w.georef.fixes()->fixCount = 0; }},
       {"NO FIXES\n",
        [](Session& w) {
-         for (int i = 0; i < w.georef.fixes->fixCount; ++i) w.georef.fixes->fixSample[i] = w.data.nSamples + i;
+         for (int i = 0; i < w.georef.fixes()->fixCount; ++i)
+           w.georef.fixes()->fixSample[i] = w.data.nSamples + i;
        }},
       {"CALIBRATE TAG FIRST\n", [](Session& w) { w.data.track->frame.frameCalibrated = false; }},
       {"NO RAW SENSOR DATA\n",
@@ -439,15 +437,14 @@ TEST_F(FitTest, RefusedWithoutFixesOrRawData) {
   };
   for (const Case& c : cases) {
     makeRecord();
-    wp->speedModel.climber = new hillClimb(3, wp->speedModel.speedModelParams, 10000.0f);
-    for (int i = 0; i < 3; ++i) wp->speedModel.speedModelParams[i] = before[i];
+    wp->speedModel.restart(before, 10000.0f);
     c.prepare(*wp);
     StreamCapture err(2);
     wp->Optimize();
     const std::string log = err.finish();
     EXPECT_NE(log.find(c.message), std::string::npos) << c.message;
     EXPECT_EQ(countOf(log, "PARMS"), 0) << c.message;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(wp->speedModel.speedModelParams[i], before[i]) << c.message;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(wp->speedModel.params()[i], before[i]) << c.message;
     EXPECT_EQ(wp->data.track->x[100], x100) << c.message;
   }
 }

@@ -476,9 +476,9 @@ TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
             "name abcdefghijklmnopqrs\nend\n");
 
   gui.contents.fixesLoaded = true;
-  wp.georef.fixes->originNorth = 47.6;
-  wp.georef.fixes->originEast = -122.3;
-  wp.georef.fixes->originTime = 10.5;
+  wp.georef.fixes()->originNorth = 47.6;
+  wp.georef.fixes()->originEast = -122.3;
+  wp.georef.fixes()->originTime = 10.5;
   wp.writeFrameTrack();
   EXPECT_EQ(readFile("wabcdefghijklmnopqrs.txt"),
             "smooth 1\nvec_file abcdefghijklmnopqrs.vec\ntagon_hms 9 5 7\n"
@@ -496,9 +496,9 @@ TEST_F(TrackFilesTest, ReloadConfigurationLinesAndLongNames) {
   EXPECT_EQ(back.data.smoothFactor, 1);
   EXPECT_EQ(back.data.tagOnH * 3600 + back.data.tagOnM * 60 + back.data.tagOnS, 9 * 3600 + 5 * 60 + 7);
   EXPECT_STREQ(g2.requests.trackName, longName);
-  EXPECT_DOUBLE_EQ(back.georef.fixes->originNorth, 47.6);
-  EXPECT_DOUBLE_EQ(back.georef.fixes->originEast, -122.3);
-  EXPECT_DOUBLE_EQ(back.georef.fixes->originTime, 10.5);
+  EXPECT_DOUBLE_EQ(back.georef.fixes()->originNorth, 47.6);
+  EXPECT_DOUBLE_EQ(back.georef.fixes()->originEast, -122.3);
+  EXPECT_DOUBLE_EQ(back.georef.fixes()->originTime, 10.5);
   EXPECT_TRUE(g2.record.fixesLatLon);
 }
 
@@ -619,7 +619,7 @@ TEST_F(WtkTest, ReadsHeaderRecordsAndEndMark) {
   // Without a smooth key the rate stays 2 Hz; the track takes its interval.
   EXPECT_FLOAT_EQ(wp.data.track->sampleInterval, 0.5f);
   EXPECT_FLOAT_EQ(gui.record.secPerSample, 0.5f);
-  EXPECT_NE(wp.georef.undoX, nullptr);
+  EXPECT_NE(wp.georef.undoX(), nullptr);
 }
 
 TEST_F(WtkTest, EndOfFileKeepsEveryCompleteRecord) {
