@@ -20,7 +20,9 @@
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "TempDirTest.h"
+#include "Scene.h"
 #include "Session.h"
+#include "ViewSettings.h"
 
 namespace {
 
@@ -388,6 +390,8 @@ TEST_F(DXFDrawTest, ProgramFrameDrawsTheBodyModel) {
   DxfModelWriter w;
   ASSERT_TRUE(w.write("Humpback-whale.dxf"));
   SessionSettings gui;
+  ViewSettings view;
+  Scene scene;
   StreamCapture startErr(2);
   Session* wp = startWithConfig(&gui, "vec_file t.vec\nend\n");
   startErr.finish();
@@ -398,11 +402,11 @@ TEST_F(DXFDrawTest, ProgramFrameDrawsTheBodyModel) {
     int polygons = 0, lines = 0;
   };
   auto frame = [&](bool showAnimal) {
-    gui.view.showAnimal = showAnimal;
-    gui.view.viewScale = 1.0f;
+    view.showAnimal = showAnimal;
+    view.viewScale = 1.0f;
     glTestResetState();
     GlFeedback fb(box, 1 << 24);
-    wp->draw();
+    scene.draw(*wp, view);
     EXPECT_TRUE(fb.finish());
     Counts c;
     c.polygons = fb.count(FbPrim::POLYGON);
