@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "DXF.h"
+#include "DXFDraw.h"
 #include "Fixes.h"
 #include "FixesDraw.h"
 #include "Grid.h"
@@ -48,7 +49,7 @@ void rotateToPose(const Track* t, int i) {
 }
 
 void drawBodyModel(DXF* model) {
-  if (model != nullptr) model->Draw();
+  if (model != nullptr) drawDxfModel(*model);
 }
 
 // Samples by which tag 2's record is ahead of tag 1's (the integer offset in

@@ -12,9 +12,9 @@
 
 #include "ConfigRun.h"
 #include "DXF.h"
+#include "DXFDraw.h"
 #include "DXF_ARC.h"
 #include "DXF_layer.h"
-#include "DXF_painter.h"
 #include "DxfModelWriter.h"
 #include "SessionSettings.h"
 #include "GlFeedback.h"
@@ -93,7 +93,7 @@ class DXFDrawTest : public TempDirTest {
   std::vector<FbPrim> draw(DXF* m) {
     GlFeedback fb(box);
     glColor3f(0.3f, 0.3f, 0.4f);
-    m->Draw();
+    drawDxfModel(*m);
     EXPECT_TRUE(fb.finish());
     return fb.prims;
   }
@@ -380,8 +380,7 @@ TEST_F(DXFDrawTest, SimulatedWhaleModel) {
 }
 
 // The program's own path: the start-up reads the humpback's model file and
-// the scene of a frame draws it at the animal, with no painter set up
-// beforehand by anyone but the program.
+// the scene of a frame draws it at the animal with its own painter.
 TEST_F(DXFDrawTest, ProgramFrameDrawsTheBodyModel) {
   std::string vec = "Vers2 0.5\nNRecords 150\nX \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n";
   for (int i = 0; i < 150; ++i)
@@ -397,7 +396,6 @@ TEST_F(DXFDrawTest, ProgramFrameDrawsTheBodyModel) {
   startErr.finish();
   ASSERT_NE(wp->animalModel, nullptr);
 
-  DXF_painter::current = nullptr;
   struct Counts {
     int polygons = 0, lines = 0;
   };
