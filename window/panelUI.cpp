@@ -75,18 +75,18 @@ void panelUI::addControls(PanelWindow* win, SessionSettings* gui, ViewSettings* 
   p.settings = gui;
   p.view = view;
   p.plots = PlotPositions();
-  int* opt = &p.liveValue;
+  int* live = &p.liveValue;  // shared by every checkbox and radio group but "Sound"
   const int top = kPanelTopLevel;
 
   const int viewing = win->addPanel(top, "Viewing Options", true);
-  win->addCheckbox(viewing, "Show Animal", opt, ID_SHOW_ANIMAL, handleGLUIEvent);
-  win->addCheckbox(viewing, "Show Fluking", opt, ID_SHOW_FLUKING, handleGLUIEvent);
-  win->addCheckbox(viewing, "Narrow Track", opt, ID_NARROW_TRACK, handleGLUIEvent);
-  win->addCheckbox(viewing, "Show Grid", opt, ID_SHOW_GRID, handleGLUIEvent);
-  win->addCheckbox(viewing, "Hide Controls", opt, ID_HIDE_CONTROLS, handleGLUIEvent);
-  win->addCheckbox(viewing, "Short Track", opt, ID_SHORT_TRACK, handleGLUIEvent);
+  win->addCheckbox(viewing, "Show Animal", live, ID_SHOW_ANIMAL, handleGLUIEvent);
+  win->addCheckbox(viewing, "Show Fluking", live, ID_SHOW_FLUKING, handleGLUIEvent);
+  win->addCheckbox(viewing, "Narrow Track", live, ID_NARROW_TRACK, handleGLUIEvent);
+  win->addCheckbox(viewing, "Show Grid", live, ID_SHOW_GRID, handleGLUIEvent);
+  win->addCheckbox(viewing, "Hide Controls", live, ID_HIDE_CONTROLS, handleGLUIEvent);
+  win->addCheckbox(viewing, "Short Track", live, ID_SHORT_TRACK, handleGLUIEvent);
   if (gui->contents.hasMarkers)
-    win->addCheckbox(viewing, "Show Markers", opt, ID_SHOW_MARKERS, handleGLUIEvent);
+    win->addCheckbox(viewing, "Show Markers", live, ID_SHOW_MARKERS, handleGLUIEvent);
   win->addSeparator(top);
 
   const int field = win->addEditText(top, "Output File:", p.outputFile, kOutputFileSize,
@@ -98,13 +98,13 @@ void panelUI::addControls(PanelWindow* win, SessionSettings* gui, ViewSettings* 
 
   const int statistics = win->addRollout(top, "Statistics", false);
   const int data = win->addPanel(statistics, "Data", true);
-  const int statsGroup = win->addRadioGroup(data, opt, ID_STATISTICS, handleGLUIEvent);
+  const int statsGroup = win->addRadioGroup(data, live, ID_STATISTICS, handleGLUIEvent);
   win->addRadioButton(statsGroup, "Save Points ");
   win->addRadioButton(statsGroup, "Save Sections");
   win->addRadioButton(statsGroup, "Section Histos");
 
   const int plots = win->addPanel(top, "Plot Options", true);
-  const int plotGroup = win->addRadioGroup(plots, opt, ID_PLOT_OPTIONS, handleGLUIEvent);
+  const int plotGroup = win->addRadioGroup(plots, live, ID_PLOT_OPTIONS, handleGLUIEvent);
   win->addRadioButton(plotGroup, "None");
   win->addRadioButton(plotGroup, "Plot Vert Vel");
   win->addRadioButton(plotGroup, "Plot Frq Ptch");
@@ -151,8 +151,8 @@ void panelUI::addControls(PanelWindow* win, SessionSettings* gui, ViewSettings* 
     win->addButton(newTrack, "Toggle Georef", ID_TOGGLE_GEOREF, handleGLUIEvent);
     win->addButton(newTrack, "Fit Fixes", ID_FIT_FIXES, handleGLUIEvent);
     win->addButton(newTrack, "Drift to Fixes", ID_DRIFT_TO_FIXES, handleGLUIEvent);
-    win->addCheckbox(newTrack, "Track Set", opt, ID_TRACK_SET, handleGLUIEvent);
-    win->addCheckbox(newTrack, "Save Track", opt, ID_SAVE_TRACK, handleGLUIEvent);
+    win->addCheckbox(newTrack, "Track Set", live, ID_TRACK_SET, handleGLUIEvent);
+    win->addCheckbox(newTrack, "Save Track", live, ID_SAVE_TRACK, handleGLUIEvent);
 
     // Shown from the start: the value from the first frame after a calibration.
     const int azimuth = win->addPanel(top, "Tag Azimuth", true);

@@ -489,7 +489,7 @@ TEST_F(InputTest, PressesOnTheOverlayControlsKeepTheirValues) {
     EXPECT_EQ(app.hold.control, c.op) << c.ox << "," << c.oy;
     EXPECT_TRUE(app.hold.buttonHeld);
     pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(c.ox), pixelY(c.oy));
-    EXPECT_EQ(app.hold.control, c.op) << "a release keeps OP";
+    EXPECT_EQ(app.hold.control, c.op) << "a release keeps the held control";
   }
   // Zoom and rotate values, kept over their release.
   app.settings->track.dataState = DATA_RAW;
