@@ -13,9 +13,8 @@
 // ribbon alone. The fps
 // counter is frames per wall-clock second. Goals: >= 30 fps at 100k samples,
 // >= 15 fps at 500k samples.
-#include <benchmark/benchmark.h>
-
 #include <GL/freeglut.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <map>

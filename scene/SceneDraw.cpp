@@ -415,8 +415,7 @@ void Scene::draw(Session& s, const ViewSettings& view) {
   glMaterialfv(GL_FRONT, GL_EMISSION, noEmission);
 
   f.t2 = tag2SampleOffset(wp);
-  f.twoTags =
-      wp.data.vecFileCount > 1 && wp.data.track2 != nullptr && wp.data.track2->x != nullptr;
+  f.twoTags = wp.data.vecFileCount > 1 && wp.data.track2 != nullptr && wp.data.track2->x != nullptr;
 
   // 14-16. Body models, markers and fixes.
   if (view.showAnimal) drawBodyModels(f);

@@ -49,8 +49,8 @@ void Scene::drawScreenInfo(Session& s, const ViewSettings& view) {
     if (c >= track->sampleCount) c = track->sampleCount - 1;
     depth = -track->z[c];
   }
-  const ScreenInfoTexts texts = screenInfoTexts(depth, wp.playback.cursorTime,
-                                                gui->record.tagOnHours, cursor, gui->record.sampleRate);
+  const ScreenInfoTexts texts = screenInfoTexts(
+      depth, wp.playback.cursorTime, gui->record.tagOnHours, cursor, gui->record.sampleRate);
 
   glDisable(GL_DEPTH_TEST);
 

@@ -73,7 +73,7 @@ void drawSpectrogram(const Spectrogram& s, float brightness) {
   const int rowsShown = s.panelRows(zoom);
   const bool halfRate = rowsShown < Spectrogram::shownRows(zoom);
   const float h = kPanelHeight / static_cast<float>(rowsShown);  // panel units per row
-  const float w = s.plotWidth / static_cast<float>(s.columnCount);   // panel units per column
+  const float w = s.plotWidth / static_cast<float>(s.columnCount);  // panel units per column
   const float d = s.plotWidth / s.span;  // panel units per second of sound, whatever the channels
   const float top = halfRate ? static_cast<float>(rowsShown) * h
                              : static_cast<float>(kSpectRows) * h * zoom;

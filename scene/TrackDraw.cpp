@@ -188,9 +188,10 @@ void drawStrip(GLenum mode, int unit, int first, int end, bool withAttribs,
 
 void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, bool showFluking) {
   n = usableSamples(n, t.sampleCount);
-  if (t.ribbon.ribbonTop1 == nullptr || t.ribbon.ribbonTop2 == nullptr || t.ribbon.ribbonBottom1 == nullptr ||
-      t.ribbon.ribbonBottom2 == nullptr || t.ribbon.sampleColour == nullptr || t.dorsal == nullptr ||
-      t.ventral == nullptr || t.lateral == nullptr || t.x == nullptr)
+  if (t.ribbon.ribbonTop1 == nullptr || t.ribbon.ribbonTop2 == nullptr ||
+      t.ribbon.ribbonBottom1 == nullptr || t.ribbon.ribbonBottom2 == nullptr ||
+      t.ribbon.sampleColour == nullptr || t.dorsal == nullptr || t.ventral == nullptr ||
+      t.lateral == nullptr || t.x == nullptr)
     return;
   const RibbonRanges r = ribbonRanges(n, c, rangeMode, lengthMode);
   GLfloat m[16];
@@ -210,8 +211,10 @@ void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, b
     unsigned char* codeE1 = codeSeries(0, count);
     unsigned char* codeE2 = codeSeries(1, count);
     unsigned char* codeC = codeSeries(2, count);  // centre of the next sample
-    pointCodes(m, t0, t1, [&t](int i, GLfloat* p) { copy3(p, t.ribbon.ribbonTop1[i]); }, codeE1);
-    pointCodes(m, t0, t1, [&t](int i, GLfloat* p) { copy3(p, t.ribbon.ribbonTop2[i]); }, codeE2);
+    pointCodes(
+        m, t0, t1, [&t](int i, GLfloat* p) { copy3(p, t.ribbon.ribbonTop1[i]); }, codeE1);
+    pointCodes(
+        m, t0, t1, [&t](int i, GLfloat* p) { copy3(p, t.ribbon.ribbonTop2[i]); }, codeE2);
     pointCodes(m, t0, t1, [&centre](int i, GLfloat* p) { centre(i + 1, p); }, codeC);
     for (int half = 0; half < 2; ++half) {
       float(*edge)[3] = half == 0 ? t.ribbon.ribbonTop1 : t.ribbon.ribbonTop2;
@@ -265,7 +268,8 @@ void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, b
       unsigned char* codeC = codeSeries(0, count);
       unsigned char* codeF = codeSeries(1, count);
       pointCodes(m, t0, t1, centre, codeC);
-      pointCodes(m, t0, t1, [&t](int i, GLfloat* p) { copy3(p, t.ribbon.flukePoint[i]); }, codeF);
+      pointCodes(
+          m, t0, t1, [&t](int i, GLfloat* p) { copy3(p, t.ribbon.flukePoint[i]); }, codeF);
       const GLfloat dark[3] = {0.2f, 0.2f, 0.2f};
       auto unitCode = [&](int i) { return static_cast<unsigned>(codeC[i - t0] & codeF[i - t0]); };
       auto fill = [&](int i, StripVertex* out) {
@@ -387,7 +391,8 @@ void drawDepthBands(const Track& t) {
 }
 
 void drawTransformedTag(const Track& t, int i) {
-  if (t.sensors.eastRef == nullptr || t.sensors.northRef == nullptr || t.sensors.accelUnit == nullptr || t.sensors.magUnit == nullptr)
+  if (t.sensors.eastRef == nullptr || t.sensors.northRef == nullptr ||
+      t.sensors.accelUnit == nullptr || t.sensors.magUnit == nullptr)
     return;
   if (!insideTrack(i, t.sampleCount)) return;
   // Rows: east, north and gravity references in tag coordinates, so the
@@ -416,7 +421,8 @@ void drawTagAxes(const Track& t, int i) {
     const float l = lengths[r];
     glPushMatrix();
     glColor3fv(colours[r]);
-    glTranslatef(l * t.frame.tagToAnimal[r][0], l * t.frame.tagToAnimal[r][1], l * t.frame.tagToAnimal[r][2]);
+    glTranslatef(l * t.frame.tagToAnimal[r][0], l * t.frame.tagToAnimal[r][1],
+                 l * t.frame.tagToAnimal[r][2]);
     glutSolidSphere(1.0, 6, 6);
     glPopMatrix();
     drawVec(t.frame.tagToAnimal[r], l);
@@ -425,8 +431,9 @@ void drawTagAxes(const Track& t, int i) {
   // Reference vectors of the sample, 20 m long.
   glDisable(GL_LIGHTING);
   glLineWidth(4.0f);
-  if (insideTrack(i, t.sampleCount) && t.sensors.eastRef != nullptr && t.sensors.northRef != nullptr &&
-      t.sensors.accelUnit != nullptr && t.sensors.magUnit != nullptr) {
+  if (insideTrack(i, t.sampleCount) && t.sensors.eastRef != nullptr &&
+      t.sensors.northRef != nullptr && t.sensors.accelUnit != nullptr &&
+      t.sensors.magUnit != nullptr) {
     glColor3f(0.7f, 0.7f, 0.9f);
     drawVec(t.sensors.eastRef[i], 20.0f);
     glColor3f(0.0f, 1.0f, 0.0f);

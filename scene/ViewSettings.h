@@ -13,15 +13,15 @@ enum { TRACK_SHORT = 4, TRACK_FULL = 5 };
 struct ViewSettings {
   bool showAnimal = false;
   bool showFluking = false;
-  bool showShadow = false;        // no control or key sets it
+  bool showShadow = false;  // no control or key sets it
   bool showGrid = false;
   bool plotFreqPitch = false;
-  bool plotFreqVertSpeed = false; // the panel only clears it
+  bool plotFreqVertSpeed = false;  // the panel only clears it
   bool plotFreqAccel = false;
   bool plotLatFreq = false;
   bool plotVertVel = false;
   bool plotVAccel = false;
-  bool plotNAccel = false;        // no control sets it
+  bool plotNAccel = false;  // no control sets it
   bool plotSpeed = false;
   bool showMarkers = false;
   bool narrowTrack = false;
@@ -29,7 +29,7 @@ struct ViewSettings {
   int trackLengthMode = TRACK_FULL;
   // The play button: playback moves the cursor at every drawn frame.
   bool playing = false;
-  float viewScale = 1.0f;         // the view zoom factor
+  float viewScale = 1.0f;  // the view zoom factor
   float spectBrightness = 1.0f;
 };
 

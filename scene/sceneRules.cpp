@@ -2,10 +2,10 @@
 #include "sceneRules.h"
 
 #include "Fourier.h"
-#include "SessionSettings.h"
-#include "ViewSettings.h"
-#include "Track.h"
 #include "Session.h"
+#include "SessionSettings.h"
+#include "Track.h"
+#include "ViewSettings.h"
 
 namespace {
 

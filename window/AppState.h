@@ -33,23 +33,23 @@ struct WindowSize {
 // The turn of the view and the anchor of a view drag (the zoom is the view
 // settings' viewScale).
 struct ViewCamera {
-  float azim = 0.0f;       // degrees, view azimuth (rotation about the vertical axis)
-  float elev = -75.0f;     // degrees, view elevation (rotation about x), -90 ... 0
-  float dragAzim = 0.0f;   // degrees, azim when a view drag started
-  float dragElev = 0.0f;   // degrees, elev when a view drag started
-  int dragX = 0;           // pixels, pointer position when a view drag started
+  float azim = 0.0f;      // degrees, view azimuth (rotation about the vertical axis)
+  float elev = -75.0f;    // degrees, view elevation (rotation about x), -90 ... 0
+  float dragAzim = 0.0f;  // degrees, azim when a view drag started
+  float dragElev = 0.0f;  // degrees, elev when a view drag started
+  int dragX = 0;          // pixels, pointer position when a view drag started
   int dragY = 0;
 };
 
 // The overlay control hit last and the values the frame loop repeats while
 // the left button stays down on it.
 struct OverlayHold {
-  bool buttonHeld = true;        // the left button is held (starts set)
-  int control = OVERLAY_NONE;    // overlay control hit last (OVERLAY_* code)
-  float speed = 0.0f;            // value of the speed bar while held
-  float collectedSteps = 0.0f;   // cursor steps collected from speed (samples)
-  float zoom = 0.0f;             // value of the zoom control while held
-  float rotation = 0.0f;         // value of the rotate control while held (deg)
+  bool buttonHeld = true;       // the left button is held (starts set)
+  int control = OVERLAY_NONE;   // overlay control hit last (OVERLAY_* code)
+  float speed = 0.0f;           // value of the speed bar while held
+  float collectedSteps = 0.0f;  // cursor steps collected from speed (samples)
+  float zoom = 0.0f;            // value of the zoom control while held
+  float rotation = 0.0f;        // value of the rotate control while held (deg)
 };
 
 // The picture writer, the frame numbers and the movie recording.
@@ -68,10 +68,10 @@ struct AppState {
   WindowSize window;
   ViewCamera camera;
   OverlayHold hold;
-  BatchState batch;     // the batch procedures run by the display callback
+  BatchState batch;  // the batch procedures run by the display callback
   Pictures pictures;
-  ViewSettings view;    // what the main window shows
-  PanelState panel;     // the control panel's live values and targets
+  ViewSettings view;  // what the main window shows
+  PanelState panel;   // the control panel's live values and targets
 
   Session* session = nullptr;           // the central object of the run
   SessionSettings* settings = nullptr;  // its shared record

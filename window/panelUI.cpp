@@ -157,8 +157,8 @@ void panelUI::addControls(PanelWindow* win, SessionSettings* gui, ViewSettings* 
     // Shown from the start: the value from the first frame after a calibration.
     const int azimuth = win->addPanel(top, "Tag Azimuth", true);
     win->addReadout(azimuth, "Now:", tagAzimuthReadout);
-    const int typed = win->addEditText(azimuth, "Set (deg):", p.tagAzimuthText,
-                                       kTagAzimuthTextSize, ID_TAG_AZIMUTH, handleGLUIEvent);
+    const int typed = win->addEditText(azimuth, "Set (deg):", p.tagAzimuthText, kTagAzimuthTextSize,
+                                       ID_TAG_AZIMUTH, handleGLUIEvent);
     win->setWidth(typed, kAzimuthFieldWidth);
   }
 

@@ -14,8 +14,8 @@ class Session;
 struct SessionSettings;
 struct ViewSettings;
 
-constexpr int kOutputFileSize = 200;      // "Output File:" text, 199 characters
-constexpr int kTagAzimuthTextSize = 32;   // typed tag azimuth, 31 characters
+constexpr int kOutputFileSize = 200;     // "Output File:" text, 199 characters
+constexpr int kTagAzimuthTextSize = 32;  // typed tag azimuth, 31 characters
 
 // The state of the panel (app.panel, AppState.h): what its controls act on
 // and the live values they show and write.
@@ -31,8 +31,8 @@ struct PanelState {
   // Live value of the "Sound" group: the position of the entry shown, set from
   // the shared record's soundRatio when the panel is built.
   int soundChoice = 1;
-  char outputFile[kOutputFileSize] = {};           // live text of "Output File:"
-  char tagAzimuthText[kTagAzimuthTextSize] = {};   // live text of the typed tag azimuth
+  char outputFile[kOutputFileSize] = {};          // live text of "Output File:"
+  char tagAzimuthText[kTagAzimuthTextSize] = {};  // live text of the typed tag azimuth
   PlotPositions plots;  // positions of the optional "Plot Options" entries
 };
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "ConfigRun.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "combineSamples.h"
 #include "scene/ViewSettings.h"
-#include "Session.h"
 
 namespace {
 

@@ -2,9 +2,8 @@
 // lines fall, the chart image laid north up on its edges, the vessel track
 // and the vessel, a missing chart ending the process, and the scene drawing
 // all three at their levels.
-#include <gtest/gtest.h>
-
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,17 +15,17 @@
 
 #include "ChartWriter.h"
 #include "Fixes.h"
-#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "Grid.h"
 #include "Map.h"
+#include "Scene.h"
 #include "SceneFixture.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "ShipTrack.h"
 #include "TempDirTest.h"
 #include "Track.h"
-#include "Scene.h"
-#include "Session.h"
 #include "ViewSettings.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // What the body model's drawing sends to OpenGL (feedback mode on the test
 // window): arcs, light-weight polylines and their colour, faces, meshes,
 // insertions, layers, and the matrix stack and lighting left behind.
+#include "DXFDraw.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -12,16 +14,15 @@
 
 #include "ConfigRun.h"
 #include "DXF.h"
-#include "DXFDraw.h"
 #include "DXF_ARC.h"
 #include "DXF_layer.h"
 #include "DxfModelWriter.h"
-#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
-#include "TempDirTest.h"
 #include "Scene.h"
 #include "Session.h"
+#include "SessionSettings.h"
+#include "TempDirTest.h"
 #include "ViewSettings.h"
 
 namespace {

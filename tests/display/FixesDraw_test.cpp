@@ -1,17 +1,17 @@
 // What the fixes' drawing sends to OpenGL (feedback mode on the test window):
 // a green cube per fix, a magenta one inside the current fix, the joining line
 // at the surface, and lighting left off.
-#include <gtest/gtest.h>
+#include "FixesDraw.h"
 
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "Fixes.h"
-#include "FixesDraw.h"
-#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
+#include "SessionSettings.h"
 
 namespace {
 

@@ -25,12 +25,14 @@
 
 #include "AppState.h"
 #include "GLUTWindow.h"
-#include "SessionSettings.h"
 #include "GlTestEnv.h"
 #include "MainWindowEnv.h"
 #include "PanelDriver.h"
 #include "PanelMaster.h"
 #include "PanelWindow.h"
+#include "Scene.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "SoundSpectrogram.h"
 #include "SoundWriter.h"
 #include "TempDirTest.h"
@@ -39,8 +41,6 @@
 #include "constants.h"
 #include "inputCallbacks.h"
 #include "panelUI.h"
-#include "Scene.h"
-#include "Session.h"
 
 namespace {
 
@@ -164,7 +164,8 @@ class IdleWindowTest : public TempDirTest {
       woke = woke || PanelMaster::idleRunning();
     }
     EXPECT_FALSE(woke) << "the loop woke by itself after " << after;
-    EXPECT_LE(app.framesDrawn - frames, kExposeFrames) << "main window frames while still, after " << after;
+    EXPECT_LE(app.framesDrawn - frames, kExposeFrames)
+        << "main window frames while still, after " << after;
     EXPECT_LE(panelFrames() - panel, kExposeFrames) << "panel frames while still, after " << after;
   }
 
@@ -184,8 +185,9 @@ TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
   startProgram();
   // The start-up frames: both windows shown at their size.
   const int quit = app.panel.window->findId(99);
-  ASSERT_TRUE(runUntil([&] { return app.panel.window->controlRect(quit).valid && app.framesDrawn > 0; }))
-      << "the windows were never drawn";
+  ASSERT_TRUE(runUntil([&] {
+    return app.panel.window->controlRect(quit).valid && app.framesDrawn > 0;
+  })) << "the windows were never drawn";
   runFor(0.5);  // the windows move to their places
   expectRestsAndStaysStill("start-up");
 

@@ -17,10 +17,11 @@
 
 #include "AppState.h"
 #include "GLUTWindow.h"
-#include "SessionSettings.h"
 #include "GlTestEnv.h"
 #include "InputOps.h"
 #include "MainWindowEnv.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "appMain.h"
 #include "inputCallbacks.h"
@@ -28,7 +29,6 @@
 #include "overlayCodes.h"
 #include "saveTiff.h"
 #include "screenGUI.h"
-#include "Session.h"
 
 namespace {
 
@@ -48,8 +48,12 @@ InputOps recordingOps() {
     return 100;
   };
   ops.cursor.clipEnd = [] { std::fprintf(stderr, "[clipEnd]\n"); };
-  ops.cursor.volume = [](float s) { std::fprintf(stderr, "[volume %g]\n", static_cast<double>(s)); };
-  ops.cursor.printWTK = [](int s, const char* n) { std::fprintf(stderr, "[PrintWTK %d %s]\n", s, n); };
+  ops.cursor.volume = [](float s) {
+    std::fprintf(stderr, "[volume %g]\n", static_cast<double>(s));
+  };
+  ops.cursor.printWTK = [](int s, const char* n) {
+    std::fprintf(stderr, "[PrintWTK %d %s]\n", s, n);
+  };
   ops.cursor.printWTKsection = [](float t) {
     std::fprintf(stderr, "[PrintWTKsection %g]\n", static_cast<double>(t));
   };
@@ -94,7 +98,9 @@ InputOps recordingOps() {
   ops.window.fullScreen = [] { std::fprintf(stderr, "[fullScreen]\n"); };
   ops.window.windowWidth = [] { return spyWidth; };
   ops.window.windowHeight = [] { return spyHeight; };
-  ops.window.reshapeWindow = [](int w, int h) { std::fprintf(stderr, "[reshapeWindow %d %d]\n", w, h); };
+  ops.window.reshapeWindow = [](int w, int h) {
+    std::fprintf(stderr, "[reshapeWindow %d %d]\n", w, h);
+  };
   return ops;
 }
 
@@ -115,7 +121,8 @@ class InputTest : public ::testing::Test {
     app.hold.buttonHeld = false;
     app.hold.control = OVERLAY_NONE;
     app.hold.speed = app.hold.collectedSteps = app.hold.zoom = app.hold.rotation = 0.0f;
-    app.batch.calibSound = app.batch.findingLunges = app.batch.speedFromSound = app.pictures.recording = false;
+    app.batch.calibSound = app.batch.findingLunges = app.batch.speedFromSound =
+        app.pictures.recording = false;
     app.pictures.writer = nullptr;
     spyWidth = 720;
     spyHeight = 480;
@@ -252,7 +259,8 @@ TEST_F(InputTest, KeysOutsideTheMapOnlyEcho) {
     app.settings->requests.interactionMode = MODE_KEY_POINTS;
     ASSERT_EQ(keyOutput(key), echo(key)) << k;
   }
-  EXPECT_FALSE(app.pictures.recording || app.batch.calibSound || app.batch.findingLunges || app.batch.speedFromSound);
+  EXPECT_FALSE(app.pictures.recording || app.batch.calibSound || app.batch.findingLunges ||
+               app.batch.speedFromSound);
 }
 
 TEST_F(InputTest, SoundProcedureKeysSwitchTheirFlagsAndLogs) {
@@ -522,8 +530,8 @@ namespace {
 bool waitForWindowSize(int w, int h) {
   for (int i = 0; i < 2000; ++i) {
     glutSetWindow(app.mainWindow->windowId);
-    if (glutGet(GLUT_WINDOW_WIDTH) == w && glutGet(GLUT_WINDOW_HEIGHT) == h && app.window.width == w &&
-        app.window.height == h)
+    if (glutGet(GLUT_WINDOW_WIDTH) == w && glutGet(GLUT_WINDOW_HEIGHT) == h &&
+        app.window.width == w && app.window.height == h)
       return true;
     pump(1);
   }
@@ -541,9 +549,7 @@ class InputWindowTest : public ::testing::Test {
     ASSERT_GT(reshapeCount, 0) << "no reshape arrived";
     ASSERT_TRUE(waitForWindowSize(720, 480));
   }
-  void TearDown() override {
-    releaseAppState();
-  }
+  void TearDown() override { releaseAppState(); }
 };
 
 }  // namespace

@@ -10,16 +10,16 @@
 #include <cstring>
 #include <vector>
 
-#include "Scene.h"
-#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
+#include "Scene.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "ViewSettings.h"
 #include "acouSpeed.h"
 #include "simplePlot.h"
-#include "Session.h"
 
 namespace {
 

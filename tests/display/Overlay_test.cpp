@@ -14,24 +14,24 @@
 #include <string>
 
 #include "AppState.h"
-#include "Scene.h"
-#include "SessionSettings.h"
-#include "ViewSettings.h"
+#include "GLUTWindow.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
-#include "GLUTWindow.h"
 #include "MainWindowEnv.h"
+#include "Scene.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "Slider.h"
 #include "SoundSpectrogram.h"
 #include "TempDirTest.h"
 #include "ToggleButton.h"
 #include "Track.h"
-#include "constants.h"
+#include "ViewSettings.h"
 #include "appMain.h"
+#include "constants.h"
 #include "overlayCodes.h"
 #include "radioButtons.h"
 #include "screenGUI.h"
-#include "Session.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 
 #include "AppState.h"
 #include "ConfigRun.h"
-#include "SessionSettings.h"
-#include "ViewSettings.h"
 #include "PanelDriver.h"
 #include "PanelWindow.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
+#include "ViewSettings.h"
 #include "panelEvents.h"
 #include "panelUI.h"
-#include "Session.h"
 
 namespace {
 
@@ -140,10 +140,12 @@ TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
   for (int i = 0; i < win.count(); ++i) {
     const PanelControl& c = win.control(i);
     if (c.kind == PANEL_CHECKBOX || c.kind == PANEL_RADIO_GROUP) {
-      EXPECT_EQ(c.live, c.id == ID_SOUND_RATIO ? &app.panel.soundChoice : &app.panel.liveValue) << c.label;
+      EXPECT_EQ(c.live, c.id == ID_SOUND_RATIO ? &app.panel.soundChoice : &app.panel.liveValue)
+          << c.label;
     }
     if (c.kind == PANEL_EDIT_TEXT) {
-      EXPECT_EQ(c.liveText, c.id == ID_TAG_AZIMUTH ? app.panel.tagAzimuthText : app.panel.outputFile);
+      EXPECT_EQ(c.liveText,
+                c.id == ID_TAG_AZIMUTH ? app.panel.tagAzimuthText : app.panel.outputFile);
       EXPECT_EQ(c.width, c.id == ID_TAG_AZIMUTH ? 80 : 200);
     }
   }
@@ -159,14 +161,20 @@ TEST(PanelLayout, OptionalSectionsFollowTheDataSet) {
       {"complete track, nothing optional",
        [](PanelTarget& g) { g.track.dataState = DATA_TRACK; },
        {"Viewing Options", "Output File:", "Statistics", "Plot Options", "Quit"},
-       {"Show Markers", "Sound", "1:1", "Pattern Recorder", "Create New Track", "Toggle Georef", "Save Track",
-        "Tag Azimuth", "Set (deg):"}},
+       {"Show Markers", "Sound", "1:1", "Pattern Recorder", "Create New Track", "Toggle Georef",
+        "Save Track", "Tag Azimuth", "Set (deg):"}},
       {"calibrated raw data has no new-track section",
-       [](PanelTarget& g) { g.track.dataState = DATA_CALIBRATED; g.contents.hasMarkers = true; },
+       [](PanelTarget& g) {
+         g.track.dataState = DATA_CALIBRATED;
+         g.contents.hasMarkers = true;
+       },
        {"Show Markers"},
        {"Create New Track", "Track Set"}},
       {"sound only",
-       [](PanelTarget& g) { g.track.dataState = DATA_TRACK; g.sound.hasSound = true; },
+       [](PanelTarget& g) {
+         g.track.dataState = DATA_TRACK;
+         g.sound.hasSound = true;
+       },
        {"Sound", "1:1", "1:2"},
        {"Pattern Recorder"}},
   };
@@ -294,19 +302,27 @@ int plotFlagCount(const PanelTarget& g) {
 TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
   auto nothing = [](PanelTarget&) {};
   const std::vector<EventCase> cases = {
-      {"Show Animal on", 0, 1, nothing, "GUI ID OPT 0 1\n", [](const PanelTarget& g) { EXPECT_TRUE(g.view.showAnimal); }},
-      {"Show Fluking off", 1, 0, [](PanelTarget& g) { g.view.showFluking = true; }, "GUI ID OPT 1 0\n",
-       [](const PanelTarget& g) { EXPECT_FALSE(g.view.showFluking); }},
-      {"Narrow Track", 2, 1, nothing, "GUI ID OPT 2 1\n", [](const PanelTarget& g) { EXPECT_TRUE(g.view.narrowTrack); }},
-      {"Show Grid", 4, 1, nothing, "GUI ID OPT 4 1\n", [](const PanelTarget& g) { EXPECT_TRUE(g.view.showGrid); }},
-      {"Show Markers", 5, 1, nothing, "GUI ID OPT 5 1\n", [](const PanelTarget& g) { EXPECT_TRUE(g.view.showMarkers); }},
+      {"Show Animal on", 0, 1, nothing, "GUI ID OPT 0 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.view.showAnimal); }},
+      {"Show Fluking off", 1, 0, [](PanelTarget& g) { g.view.showFluking = true; },
+       "GUI ID OPT 1 0\n", [](const PanelTarget& g) { EXPECT_FALSE(g.view.showFluking); }},
+      {"Narrow Track", 2, 1, nothing, "GUI ID OPT 2 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.view.narrowTrack); }},
+      {"Show Grid", 4, 1, nothing, "GUI ID OPT 4 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.view.showGrid); }},
+      {"Show Markers", 5, 1, nothing, "GUI ID OPT 5 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.view.showMarkers); }},
       {"Hide Controls on", 10, 1, nothing, "GUI ID OPT 10 1\nPIC MODE 2\n",
        [](const PanelTarget& g) { EXPECT_EQ(g.view.controlsMode, CONTROLS_HIDDEN); }},
-      {"Hide Controls off", 10, 0, [](PanelTarget& g) { g.view.controlsMode = CONTROLS_HIDDEN; }, "GUI ID OPT 10 0\nPIC MODE 1\n",
+      {"Hide Controls off", 10, 0, [](PanelTarget& g) { g.view.controlsMode = CONTROLS_HIDDEN; },
+       "GUI ID OPT 10 0\nPIC MODE 1\n",
        [](const PanelTarget& g) { EXPECT_EQ(g.view.controlsMode, CONTROLS_SHOWN); }},
-      {"Short Track on", 14, 1, nothing, "GUI ID OPT 14 1\n", [](const PanelTarget& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_SHORT); }},
-      {"Short Track off", 14, 0, nothing, "GUI ID OPT 14 0\n", [](const PanelTarget& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_FULL); }},
-      {"Track Set cleared still sets the azimuth source", 8, 0, nothing, "GUI ID OPT 8 0\nFirst Azim Set \n",
+      {"Short Track on", 14, 1, nothing, "GUI ID OPT 14 1\n",
+       [](const PanelTarget& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_SHORT); }},
+      {"Short Track off", 14, 0, nothing, "GUI ID OPT 14 0\n",
+       [](const PanelTarget& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_FULL); }},
+      {"Track Set cleared still sets the azimuth source", 8, 0, nothing,
+       "GUI ID OPT 8 0\nFirst Azim Set \n",
        [](const PanelTarget& g) { EXPECT_TRUE(g.track.azimuthFromCursor); }},
       {"Save Track ticked", 9, 1, nothing, "GUI ID OPT 9 1\nSave Track \n",
        [](const PanelTarget& g) {
@@ -314,7 +330,8 @@ TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
          EXPECT_EQ(g.track.dataState, DATA_TRACK);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
-      {"Save Track cleared does nothing", 9, 0, [](PanelTarget& g) { g.track.dataState = DATA_CALIBRATED; }, "GUI ID OPT 9 0\n",
+      {"Save Track cleared does nothing", 9, 0,
+       [](PanelTarget& g) { g.track.dataState = DATA_CALIBRATED; }, "GUI ID OPT 9 0\n",
        [](const PanelTarget& g) {
          EXPECT_EQ(g.requests.interactionMode, MODE_KEY_POINTS);
          EXPECT_EQ(g.track.dataState, DATA_CALIBRATED);
@@ -325,11 +342,16 @@ TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
          EXPECT_TRUE(g.requests.saveFileRequest);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
-      {"Save Image", 13, 0, nothing, "GUI ID OPT 13 0\ntake picture \n", [](const PanelTarget&) {}, PANEL_SAVE_IMAGE},
-      {"Toggle Georef", 27, 0, nothing, "GUI ID OPT 27 0\ntoggle geo \n", [](const PanelTarget&) {}, PANEL_TOGGLE_GEOREF},
-      {"Fit Fixes", 30, 0, nothing, "GUI ID OPT 30 0\nfit to fixes \n", [](const PanelTarget&) {}, PANEL_OPTIMIZE},
-      {"Drift to Fixes", 31, 0, nothing, "GUI ID OPT 31 0\ndrift to fixes \n", [](const PanelTarget&) {}, PANEL_DRIFT},
-      {"Statistics: points", 40, 0, [](PanelTarget& g) { g.requests.interactionMode = MODE_SAVE_TRACK; },
+      {"Save Image", 13, 0, nothing, "GUI ID OPT 13 0\ntake picture \n", [](const PanelTarget&) {},
+       PANEL_SAVE_IMAGE},
+      {"Toggle Georef", 27, 0, nothing, "GUI ID OPT 27 0\ntoggle geo \n", [](const PanelTarget&) {},
+       PANEL_TOGGLE_GEOREF},
+      {"Fit Fixes", 30, 0, nothing, "GUI ID OPT 30 0\nfit to fixes \n", [](const PanelTarget&) {},
+       PANEL_OPTIMIZE},
+      {"Drift to Fixes", 31, 0, nothing, "GUI ID OPT 31 0\ndrift to fixes \n",
+       [](const PanelTarget&) {}, PANEL_DRIFT},
+      {"Statistics: points", 40, 0,
+       [](PanelTarget& g) { g.requests.interactionMode = MODE_SAVE_TRACK; },
        "GUI ID OPT 40 0\nSave group 0\nSave Points \n",
        [](const PanelTarget& g) {
          EXPECT_EQ(g.requests.interactionMode, MODE_KEY_POINTS);
@@ -339,7 +361,9 @@ TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
       {"Statistics: sections", 40, 1, nothing, "GUI ID OPT 40 1\nSave group 1\nSave Sections \n",
        [](const PanelTarget& g) { EXPECT_EQ(g.requests.interactionMode, MODE_TRACK_SECTION); }},
       {"Statistics: histograms", 40, 2, nothing, "GUI ID OPT 40 2\nSave group 2\nMake Histo \n",
-       [](const PanelTarget& g) { EXPECT_EQ(g.requests.interactionMode, MODE_SECTION_HISTOGRAMS); }},
+       [](const PanelTarget& g) {
+         EXPECT_EQ(g.requests.interactionMode, MODE_SECTION_HISTOGRAMS);
+       }},
       {"Statistics: dive classes", 40, 3, nothing, "GUI ID OPT 40 3\nSave group 3\nMatch Dive \n",
        [](const PanelTarget& g) { EXPECT_EQ(g.requests.interactionMode, MODE_DIVE_CLASSES); }},
       {"Statistics: no such entry", 40, 4, nothing, "GUI ID OPT 40 4\nSave group 4\n",
@@ -348,7 +372,8 @@ TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
          EXPECT_FALSE(g.requests.statsModeRequest);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
-      {"Plot: None clears every flag", 50, 0, setAllPlotFlags, "GUI ID OPT 50 0\nPlot Group None \n",
+      {"Plot: None clears every flag", 50, 0, setAllPlotFlags,
+       "GUI ID OPT 50 0\nPlot Group None \n",
        [](const PanelTarget& g) {
          EXPECT_EQ(plotFlagCount(g), 0);
          EXPECT_TRUE(g.requests.updateRequested);
@@ -363,7 +388,8 @@ TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
          EXPECT_TRUE(g.view.plotFreqPitch);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
-      {"Plot: lateral frequency leaves the line open", 50, 3, nothing, "GUI ID OPT 50 3\nPlot Group ",
+      {"Plot: lateral frequency leaves the line open", 50, 3, nothing,
+       "GUI ID OPT 50 3\nPlot Group ",
        [](const PanelTarget& g) {
          EXPECT_TRUE(g.view.plotLatFreq);
          EXPECT_EQ(plotFlagCount(g), 1);
@@ -378,7 +404,8 @@ TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
          EXPECT_TRUE(g.view.plotVAccel);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
-      {"Plot: spectrogram", 50, 6, [](PanelTarget& g) { g.sound.hasSound = true; }, "GUI ID OPT 50 6\nPlot Group Spectrogram \n",
+      {"Plot: spectrogram", 50, 6, [](PanelTarget& g) { g.sound.hasSound = true; },
+       "GUI ID OPT 50 6\nPlot Group Spectrogram \n",
        [](const PanelTarget& g) {
          EXPECT_TRUE(g.sound.showSpectrogram);
          EXPECT_EQ(plotFlagCount(g), 1);
@@ -399,12 +426,18 @@ TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
        }},
       {"Pattern part: end", 60, 2, nothing, "GUI ID OPT 60 2\nPattern \nEnd \n",
        [](const PanelTarget& g) { EXPECT_EQ(g.requests.examplePart, EXAMPLE_END); }},
-      {"Use depth off", 61, 0, nothing, "GUI ID OPT 61 0\n", [](const PanelTarget& g) { EXPECT_FALSE(g.selection.useDepth); }},
-      {"Use pitch", 62, 1, nothing, "GUI ID OPT 62 1\n", [](const PanelTarget& g) { EXPECT_TRUE(g.selection.usePitch); }},
-      {"Use roll", 63, 1, nothing, "GUI ID OPT 63 1\n", [](const PanelTarget& g) { EXPECT_TRUE(g.selection.useRoll); }},
-      {"Use heading change", 64, 1, nothing, "GUI ID OPT 64 1\n", [](const PanelTarget& g) { EXPECT_TRUE(g.selection.useDAzim); }},
-      {"Sound 1:1", 70, 0, nothing, "GUI ID OPT 70 0\nSound 0\n", [](const PanelTarget& g) { EXPECT_EQ(g.sound.soundRatio, 2); }},
-      {"Sound 1:2", 70, 1, [](PanelTarget& g) { g.sound.soundRatio = 2; }, "GUI ID OPT 70 1\nSound 1\n",
+      {"Use depth off", 61, 0, nothing, "GUI ID OPT 61 0\n",
+       [](const PanelTarget& g) { EXPECT_FALSE(g.selection.useDepth); }},
+      {"Use pitch", 62, 1, nothing, "GUI ID OPT 62 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.selection.usePitch); }},
+      {"Use roll", 63, 1, nothing, "GUI ID OPT 63 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.selection.useRoll); }},
+      {"Use heading change", 64, 1, nothing, "GUI ID OPT 64 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.selection.useDAzim); }},
+      {"Sound 1:1", 70, 0, nothing, "GUI ID OPT 70 0\nSound 0\n",
+       [](const PanelTarget& g) { EXPECT_EQ(g.sound.soundRatio, 2); }},
+      {"Sound 1:2", 70, 1, [](PanelTarget& g) { g.sound.soundRatio = 2; },
+       "GUI ID OPT 70 1\nSound 1\n",
        [](const PanelTarget& g) { EXPECT_EQ(g.sound.soundRatio, 1); }},
       {"Third category", 82, 1, nothing, "GUI ID OPT 82 1\nGROUP 82 \nTable Index 2\n",
        [](const PanelTarget& g) {
@@ -412,7 +445,8 @@ TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
          EXPECT_EQ(g.requests.lastControlId, 82);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
-      {"Quit", 99, 0, nothing, "GUI ID OPT 99 0\nGROUP 99 \nTable Index 19\n", [](const PanelTarget&) {}, PANEL_QUIT},
+      {"Quit", 99, 0, nothing, "GUI ID OPT 99 0\nGROUP 99 \nTable Index 19\n",
+       [](const PanelTarget&) {}, PANEL_QUIT},
       {"Unknown id", 33, 1, nothing, "GUI ID OPT 33 1\n",
        [](const PanelTarget& g) {
          EXPECT_EQ(g.requests.lastControlId, 33);
@@ -425,7 +459,8 @@ TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
     c.setup(gui);
     FILE* err = tmpfile();
     ASSERT_NE(err, nullptr);
-    const PanelAction action = applyPanelEvent(&gui, &gui.view, fullPositions(), c.id, c.v, "", err);
+    const PanelAction action =
+        applyPanelEvent(&gui, &gui.view, fullPositions(), c.id, c.v, "", err);
     EXPECT_EQ(streamText(err), c.messages);
     fclose(err);
     EXPECT_EQ(action, c.action);

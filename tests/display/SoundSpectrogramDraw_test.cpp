@@ -1,9 +1,10 @@
 // What the sound view's panel sends to OpenGL (feedback mode on the test
 // window): the columns fill 90 x 40.5 units of the caller, coloured by the
 // colour table, with one time tick per second along the top.
-#include <gtest/gtest.h>
+#include "SoundSpectrogramDraw.h"
 
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +12,10 @@
 #include <set>
 #include <string>
 
-#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
+#include "SessionSettings.h"
 #include "SoundSpectrogram.h"
-#include "SoundSpectrogramDraw.h"
 #include "SoundWriter.h"
 #include "TempDirTest.h"
 

@@ -1,20 +1,20 @@
 // What the track's drawing operations send to OpenGL (feedback mode on the
 // test window): the samples each strip covers, colours, the state left behind
 // and the tag axes.
-#include <gtest/gtest.h>
+#include "TrackDraw.h"
 
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "SceneFixture.h"
+#include "SessionSettings.h"
 #include "Track.h"
-#include "TrackDraw.h"
 #include "ViewSettings.h"
 
 namespace {
@@ -164,7 +164,8 @@ TEST_F(TrackDrawTest, BoxRibbonCoversItsRangesWithAlternatingColours) {
 TEST_F(TrackDrawTest, ShortTrackAndCallerCountBeyondTheArrays) {
   makeStraightTrack(*track, 1000);
   GlFeedback fb(boxFor(1000));
-  drawTrackBox(*track, 500000, 50, CONTROLS_HIDDEN, TRACK_SHORT, view.showFluking);  // short track at sample 50
+  drawTrackBox(*track, 500000, 50, CONTROLS_HIDDEN, TRACK_SHORT,
+               view.showFluking);  // short track at sample 50
   ASSERT_TRUE(fb.finish());
   const std::vector<FbVertex> vs = fb.vertices(FbPrim::POLYGON);
   const std::set<int> edge = samplesAt(vs, 0.5, -10.0);

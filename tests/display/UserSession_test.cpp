@@ -18,14 +18,16 @@
 #include <string>
 
 #include "AppState.h"
-#include "GLUTWindow.h"
 #include "ConfigRun.h"
-#include "MainWindowEnv.h"
-#include "SessionSettings.h"
+#include "GLUTWindow.h"
 #include "GlTestEnv.h"
+#include "MainWindowEnv.h"
 #include "PanelDriver.h"
 #include "PanelMaster.h"
 #include "PanelWindow.h"
+#include "Scene.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "Slider.h"
 #include "TempDirTest.h"
 #include "TiffRead.h"
@@ -35,8 +37,6 @@
 #include "overlayCodes.h"
 #include "panelUI.h"
 #include "screenGUI.h"
-#include "Scene.h"
-#include "Session.h"
 
 namespace {
 
@@ -125,12 +125,15 @@ class UserSessionTest : public TempDirTest {
     if (!app.panel.window->controlRect(index).valid && rollout != kPanelTopLevel) {
       const PanelRect header = app.panel.window->controlRect(rollout);
       ASSERT_TRUE(header.valid);
-      ASSERT_TRUE(xClick(app.panel.window->glutWindowId, static_cast<int>(header.x0 + 10), static_cast<int>(header.y0 + 5)));
-      ASSERT_TRUE(pumpUntil([&] { return app.panel.window->controlRect(index).valid; })) << "rollout of " << label;
+      ASSERT_TRUE(xClick(app.panel.window->glutWindowId, static_cast<int>(header.x0 + 10),
+                         static_cast<int>(header.y0 + 5)));
+      ASSERT_TRUE(pumpUntil([&] { return app.panel.window->controlRect(index).valid; }))
+          << "rollout of " << label;
       pumpPanelLoop(5);  // the panel window takes its new size
     }
     const PanelRect r = app.panel.window->controlRect(index);
-    ASSERT_TRUE(xClick(app.panel.window->glutWindowId, static_cast<int>(r.x0 + 6), static_cast<int>(0.5f * (r.y0 + r.y1))));
+    ASSERT_TRUE(xClick(app.panel.window->glutWindowId, static_cast<int>(r.x0 + 6),
+                       static_cast<int>(0.5f * (r.y0 + r.y1))));
   }
 };
 
@@ -147,7 +150,8 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   ASSERT_NE(app.panel.window, nullptr);
   PanelMaster::setIdleFunc(myGlutIdle);
   const int quit = app.panel.window->findId(99);
-  ASSERT_TRUE(pumpUntil([&] { return app.panel.window->controlRect(quit).valid; })) << "the panel was never drawn";
+  ASSERT_TRUE(pumpUntil([&] { return app.panel.window->controlRect(quit).valid; }))
+      << "the panel was never drawn";
   pumpPanelLoop(10);
 
   // ---- mark the level stretch (samples 20 ... 180 of the record) ----
@@ -193,7 +197,8 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   EXPECT_EQ(app.session->section.setPoint, 20) << "moving the cursor keeps the section start";
   EXPECT_EQ(clickMain(pixelX(kRecX), pixelY(kButtonY)), OVERLAY_TOGGLE) << "\"Rec\" was not hit";
   ASSERT_TRUE(pumpUntil([] { return !app.settings->requests.updateRequested; }));
-  ASSERT_EQ(app.settings->track.dataState, DATA_CALIBRATED) << "the tag frame is calibrated on the stretch";
+  ASSERT_EQ(app.settings->track.dataState, DATA_CALIBRATED)
+      << "the tag frame is calibrated on the stretch";
 
   // ---- "Save Track" on the panel ----
   clickPanel(PANEL_CHECKBOX, "Save Track");

@@ -10,13 +10,13 @@
 
 #include "AppState.h"
 #include "GLUTWindow.h"
-#include "SessionSettings.h"
 #include "GlTestEnv.h"
 #include "MainWindowEnv.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "appMain.h"
 #include "appRules.h"
 #include "overlayCodes.h"
-#include "Session.h"
 
 namespace {
 
@@ -90,9 +90,7 @@ class MainWindowTest : public ::testing::Test {
     countReshapes();
   }
 
-  void TearDown() override {
-    releaseAppState();
-  }
+  void TearDown() override { releaseAppState(); }
 
   // Pumps until the window has reported its size, for at most about 2 s.
   void waitForFirstReshape() {

@@ -1,6 +1,8 @@
 // Picture capture: the 2 x 2 reduction, the TIFF writer and the file names
 // without a display; the stills, movie frames and the supersampled still of
 // the main window under Xvfb, decoded with libtiff.
+#include "saveTiff.h"
+
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,16 +17,15 @@
 
 #include "AppState.h"
 #include "GLUTWindow.h"
-#include "SessionSettings.h"
 #include "GlTestEnv.h"
 #include "MainWindowEnv.h"
 #include "SafeFile.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "TiffRead.h"
 #include "appMain.h"
-#include "saveTiff.h"
 #include "stillCapture.h"
-#include "Session.h"
 
 namespace {
 

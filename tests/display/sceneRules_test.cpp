@@ -1,19 +1,20 @@
 // Rules of the scene and the track drawing that need no display: ribbon ranges,
 // playback, the spectrum window, ribbon form, body pose, depth-scale ticks,
 // highlight range and marker colours.
+#include "sceneRules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
 #include "Fourier.h"
-#include "SessionSettings.h"
-#include "ViewSettings.h"
 #include "SceneFixture.h"
-#include "Track.h"
-#include "constants.h"
-#include "sceneRules.h"
 #include "Session.h"
+#include "SessionSettings.h"
+#include "Track.h"
+#include "ViewSettings.h"
+#include "constants.h"
 
 TEST(RibbonRanges, CasesOfRangeAndLengthMode) {
   struct Case {

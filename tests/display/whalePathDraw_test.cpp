@@ -1,9 +1,8 @@
 // The scene of one frame on the test window: depth scale geometry, lighting
 // set-up, the state a frame leaves, playback through the frame, indices that
 // lie outside the track, and the picture of a known track.
-#include <gtest/gtest.h>
-
 #include <GL/glu.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,14 +11,14 @@
 
 #include "Circ.h"
 #include "Fixes.h"
-#include "Scene.h"
-#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
+#include "Scene.h"
 #include "SceneFixture.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "Track.h"
 #include "ViewSettings.h"
-#include "Session.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "PanelWindow.h"
 #include "SessionSettings.h"
 #include "ViewSettings.h"
-#include "PanelWindow.h"
 #include "panelUI.h"
 
 namespace {

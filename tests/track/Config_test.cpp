@@ -10,12 +10,12 @@
 #include "ConfigRun.h"
 #include "Fixes.h"
 #include "Fourier.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "SoundSpectrogram.h"
 #include "TempDirTest.h"
 #include "combineSamples.h"
 #include "scene/ViewSettings.h"
-#include "Session.h"
 
 namespace {
 
