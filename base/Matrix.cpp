@@ -1,6 +1,6 @@
 // 3 x 3 matrix and 3-vector helpers, rotation matrices and the Hamming-window
-// decimation of sample series. The OpenGL upload (MultMatGL) lives in the
-// display library (scene/MatrixGL.cpp).
+// decimation of sample series. The OpenGL upload (multMatrixGL) lives in the
+// display library (scene/MatrixGL.h).
 #include "Matrix.h"
 
 #include <cmath>

@@ -50,9 +50,6 @@ class TwMatrix {
   // sin a, element[1][0] = -sin a (a = angle in degrees, cos and sin taken to
   // single precision).
   void setRotationZ(float angle);
-  // Multiplies the current OpenGL matrix by this matrix. Defined in the
-  // display library (it calls OpenGL); the model library never calls it.
-  void MultMatGL() const;
 
   // ---- decimation of sample series ----
   // All arrays handed over by reference are allocated with new[] and are

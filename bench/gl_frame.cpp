@@ -13,21 +13,24 @@
 // ribbon alone. The fps
 // counter is frames per wall-clock second. Goals: >= 30 fps at 100k samples,
 // >= 15 fps at 500k samples.
-#include <benchmark/benchmark.h>
-
 #include <GL/freeglut.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <map>
 #include <memory>
 
+#include "AppState.h"
+#include "Scene.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "Track.h"
+#include "TrackDraw.h"
+#include "ViewSettings.h"
 #include "appMain.h"
 #include "screenGUI.h"
-#include "Session.h"
 
 namespace {
 
@@ -63,23 +66,26 @@ bool windowReady() {
   return true;
 }
 
-// A scene with a simulated track of n samples, made once per size.
-struct Scene {
+// A session with a simulated track of n samples and its scene, made once per
+// size.
+struct BenchScene {
   SessionSettings gui;
+  ViewSettings view;
   std::unique_ptr<Session> wp;
+  Scene scene;
   screenGUI* buttons = nullptr;  // overlay controls, kept for the process
 };
 
-Scene* sceneFor(int n) {
-  static std::map<int, std::unique_ptr<Scene>> scenes;
+BenchScene* sceneFor(int n) {
+  static std::map<int, std::unique_ptr<BenchScene>> scenes;
   auto found = scenes.find(n);
   if (found != scenes.end()) return found->second.get();
-  auto scene = std::make_unique<Scene>();
+  auto scene = std::make_unique<BenchScene>();
   SessionSettings& gui = scene->gui;
   gui.record.sampleRate = static_cast<float>(kRate);
   gui.record.secPerSample = static_cast<float>(1.0 / kRate);
   gui.track.dataState = DATA_TRACK;
-  gui.view.playing = true;
+  scene->view.playing = true;
   scene->wp = std::make_unique<Session>(&gui);
   Session* wp = scene->wp.get();
 
@@ -113,20 +119,23 @@ Scene* sceneFor(int n) {
   wp->section.deepestIndex = n / 2 - 50;
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  wp->setLighting();
-  Scene* out = scene.get();
+  scene->scene.setLighting(*wp);
+  BenchScene* out = scene.get();
   scenes[n] = std::move(scene);
   return out;
 }
 
 // One frame of the program at its start-up view (elevation -75, azimuth 0).
-void drawFrame(Scene* scene) {
-  gWhalePath = scene->wp.get();
-  guiStruct = &scene->gui;
-  if (scene->buttons == nullptr) scene->buttons = new screenGUI(&scene->gui, 160.0f, 120.0f);
-  screenButtons = scene->buttons;
-  elev = -75.0f;
-  azim = 0.0f;
+void drawFrame(BenchScene* scene) {
+  app.session = scene->wp.get();
+  app.settings = &scene->gui;
+  app.scene = &scene->scene;
+  app.view = scene->view;
+  if (scene->buttons == nullptr)
+    scene->buttons = new screenGUI(&scene->gui, &app.view, 160.0f, 120.0f);
+  app.overlay = scene->buttons;
+  app.camera.elev = -75.0f;
+  app.camera.azim = 0.0f;
   draw(DRAW_FULL);
   glFinish();
 }
@@ -153,7 +162,7 @@ void BM_Frame(benchmark::State& state) {
     state.SkipWithError("no display");
     return;
   }
-  Scene* scene = sceneFor(static_cast<int>(state.range(0)));
+  BenchScene* scene = sceneFor(static_cast<int>(state.range(0)));
   drawFrame(scene);  // warm-up: buffers grown, shaders compiled
   for (auto _ : state) drawFrame(scene);
   setCounters(state);
@@ -164,7 +173,7 @@ void BM_TrackBox(benchmark::State& state) {
     state.SkipWithError("no display");
     return;
   }
-  Scene* scene = sceneFor(static_cast<int>(state.range(0)));
+  BenchScene* scene = sceneFor(static_cast<int>(state.range(0)));
   Session* wp = scene->wp.get();
   Track* t = wp->data.track;
   const int n = wp->data.nSamples;
@@ -175,7 +184,7 @@ void BM_TrackBox(benchmark::State& state) {
     glRotatef(-75.0f, 1.0f, 0.0f, 0.0f);
     glTranslatef(-t->x[n / 2], -t->y[n / 2], -t->z[n / 2]);
     glEnable(GL_LIGHTING);
-    t->drawTrackBox(n, n / 2, CONTROLS_SHOWN, TRACK_FULL, scene->gui.view.showFluking);
+    drawTrackBox(*t, n, n / 2, CONTROLS_SHOWN, TRACK_FULL, scene->view.showFluking);
     glDisable(GL_LIGHTING);
     glPopMatrix();
     glFinish();

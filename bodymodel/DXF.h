@@ -1,8 +1,9 @@
 // The animal's body model, read from one ASCII DXF file.
 //
 // Made by the start-up with the file of the configured animal kind; drawn by
-// the scene at the cursor in the current OpenGL model-view frame, with the
-// coordinates of the file (no unit conversion). The model holds its layers
+// the scene (drawDxfModel, scene/DXFDraw.h) at the cursor in the current
+// OpenGL model-view frame, with the coordinates of the file (no unit
+// conversion). The model holds its layers
 // (each with its entities) and its block definitions; an entity of the
 // ENTITIES section goes to the layer it names, or to the default layer when it
 // names none. Nothing is released while the program runs (the destructor,
@@ -37,8 +38,6 @@ class DXF {
   int readFrom(const char* path, const char** reason = nullptr);
   // Entities on the layers, the ones that are drawn directly.
   int layerEntityCount() const;
-  // Draws every layer in the current model-view frame (display library).
-  void Draw();
   // The first block of blockList named exactly name, else null.
   DXF_BLOCK* getBlock(const char* name);
 

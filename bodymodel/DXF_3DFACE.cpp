@@ -13,6 +13,6 @@ int DXF_3DFACE::readFrom(DXF_reader& in) {
   return 0;
 }
 
-void DXF_3DFACE::Draw() {
-  if (DXF_painter::current != nullptr) DXF_painter::current->drawFace(*this);
+void DXF_3DFACE::paint(DXF_painter& painter) {
+  painter.drawFace(*this);
 }

@@ -8,7 +8,7 @@ class DXF_3DFACE : public DXF_entity {
   // Reads the corners, then makes the normal from the first three.
   int readFrom(DXF_reader& in) override;
   const char* getType() override { return "DXF_3DFACE"; }
-  void Draw() override;
+  void paint(DXF_painter& painter) override;
 
   float corner1[3] = {0.0f, 0.0f, 0.0f};  // codes 10, 20, 30
   float corner2[3] = {0.0f, 0.0f, 0.0f};  // codes 11, 21, 31

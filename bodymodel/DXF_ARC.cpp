@@ -15,6 +15,6 @@ int DXF_ARC::readFrom(DXF_reader& in) {
   return 0;
 }
 
-void DXF_ARC::Draw() {
-  if (DXF_painter::current != nullptr) DXF_painter::current->drawArc(*this);
+void DXF_ARC::paint(DXF_painter& painter) {
+  painter.drawArc(*this);
 }

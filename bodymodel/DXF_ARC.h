@@ -8,7 +8,7 @@ class DXF_ARC : public DXF_entity {
  public:
   int readFrom(DXF_reader& in) override;
   const char* getType() override { return "DXF_ARC"; }
-  void Draw() override;
+  void paint(DXF_painter& painter) override;
 
   float centre[3] = {0.0f, 0.0f, 0.0f};  // codes 10, 20, 30
   float radius = 0.0f;                   // code 40

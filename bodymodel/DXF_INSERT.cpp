@@ -9,6 +9,6 @@ int DXF_INSERT::readFrom(DXF_reader& in) {
   return 0;
 }
 
-void DXF_INSERT::Draw() {
-  if (DXF_painter::current != nullptr) DXF_painter::current->drawInsert(*this);
+void DXF_INSERT::paint(DXF_painter& painter) {
+  painter.drawInsert(*this);
 }

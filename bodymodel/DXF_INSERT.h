@@ -9,7 +9,7 @@ class DXF_INSERT : public DXF_entity {
  public:
   int readFrom(DXF_reader& in) override;
   const char* getType() override { return "DXF_INSERT"; }
-  void Draw() override;
+  void paint(DXF_painter& painter) override;
   void setBlock(DXF_BLOCK* b) { block = b; }
 
   float point[3] = {0.0f, 0.0f, 0.0f};         // codes 10, 20, 30

@@ -7,6 +7,6 @@ int DXF_LINE::readFrom(DXF_reader& in) {
   return 0;
 }
 
-void DXF_LINE::Draw() {
-  if (DXF_painter::current != nullptr) DXF_painter::current->drawLine(*this);
+void DXF_LINE::paint(DXF_painter& painter) {
+  painter.drawLine(*this);
 }

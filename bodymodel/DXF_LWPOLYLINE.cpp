@@ -57,6 +57,6 @@ int DXF_LWPOLYLINE::readFrom(DXF_reader& in) {
   return 0;
 }
 
-void DXF_LWPOLYLINE::Draw() {
-  if (DXF_painter::current != nullptr) DXF_painter::current->drawLwPolyline(*this);
+void DXF_LWPOLYLINE::paint(DXF_painter& painter) {
+  painter.drawLwPolyline(*this);
 }

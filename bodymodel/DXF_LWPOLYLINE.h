@@ -13,7 +13,7 @@ class DXF_LWPOLYLINE : public DXF_entity {
   DXF_LWPOLYLINE& operator=(const DXF_LWPOLYLINE&) = delete;
   int readFrom(DXF_reader& in) override;
   const char* getType() override { return "DXF_LWPOLYLINE"; }
-  void Draw() override;
+  void paint(DXF_painter& painter) override;
 
   float* points = nullptr;  // x, y, z of each point, file units; z is 0
   int pointCount = 0;       // code 90: the number of points announced

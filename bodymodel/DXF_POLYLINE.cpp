@@ -36,8 +36,8 @@ int DXF_POLYLINE::readFrom(DXF_reader& in) {
   return 0;
 }
 
-void DXF_POLYLINE::Draw() {
-  if (DXF_painter::current != nullptr) DXF_painter::current->drawPolyline(*this);
+void DXF_POLYLINE::paint(DXF_painter& painter) {
+  painter.drawPolyline(*this);
 }
 
 const float* DXF_POLYLINE::meshPoint(int j, int k) const {

@@ -20,7 +20,7 @@ class DXF_POLYLINE : public DXF_entity {
   DXF_POLYLINE& operator=(const DXF_POLYLINE&) = delete;
   int readFrom(DXF_reader& in) override;
   const char* getType() override { return "DXF_POLYLINE"; }
-  void Draw() override;
+  void paint(DXF_painter& painter) override;
 
   // Point of mesh vertex (j, k); the caller keeps j, k inside the mesh.
   const float* meshPoint(int j, int k) const;

@@ -9,7 +9,7 @@ class DXF_VERTEX : public DXF_entity {
  public:
   int readFrom(DXF_reader& in) override;
   const char* getType() override { return "DXF_VERTEX"; }
-  void Draw() override {}  // drawn by its POLYLINE
+  void paint(DXF_painter&) override {}  // drawn by its POLYLINE
   float* getPoint() { return point; }
   // |faceIndex[i]| for i = 0 ... 3, else 0.
   int getIndex(int i) const;

@@ -2,14 +2,15 @@
 // name, colour, extrusion), the object coordinate system and, for a POLYLINE,
 // its vertex records.
 //
-// Reading fills plain data and makes no OpenGL call. Each kind's Draw hands
-// the entity to the current DXF_painter, which the display library installs;
-// without one an entity draws nothing.
+// Reading fills plain data and makes no OpenGL call. Each kind's paint hands
+// the entity to the painter it is given (the display library's), which draws
+// it.
 #pragma once
 
 #include "DXF_thing.h"
 
 class DXF_VERTEX;
+class DXF_painter;
 
 class DXF_entity : public DXF_thing {
  public:
@@ -24,7 +25,8 @@ class DXF_entity : public DXF_thing {
   // current.
   virtual int readFrom(DXF_reader& in) = 0;
   virtual const char* getType() = 0;
-  virtual void Draw() = 0;
+  // Hands the entity to the painter's operation for its kind.
+  virtual void paint(DXF_painter& painter) = 0;
 
   // The pair loop of the entity kinds: reads pairs up to the next code-0
   // pair, which stays current (at the end of the file the last pair read
@@ -36,9 +38,6 @@ class DXF_entity : public DXF_thing {
       if (!processEntry(in)) field();
   }
 
-  // Multiplies the current model-view matrix by the object coordinate system
-  // (display library).
-  void gotoOCS();
   // The object coordinate system as a column-major 4 x 4 matrix, made at the
   // first call; null when extrusion z >= 1 (the coordinates are world ones).
   const float* makeOcsMatrix();

@@ -19,9 +19,6 @@ class DXF_entity_Collection {
   // Appends at the end, so entities are drawn in reading order.
   DXF_entity* addEntity(DXF_entity* e);
   int EntityCount() const;
-  // Draws every entity in list order, each between a push and a pop of the
-  // model-view matrix (display library).
-  void Draw();
 
   EntityNode* head = nullptr;
   EntityNode* tail = nullptr;  // last node, for appending

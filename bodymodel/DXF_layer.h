@@ -11,8 +11,6 @@ class DXF_layer : public DXF_thing, public DXF_entity_Collection {
   void readFrom(DXF_reader& in);
   void setRGB(float red, float green, float blue);
   void TogleVisibility() { visible = !visible; }
-  // Draws the entities when visible (display library).
-  void Draw();
 
   float r = 1.0f, g = 1.0f, b = 1.0f;  // layer colour, fractions; not applied
   int visible = 1;                     // 0 once its colour number was negative

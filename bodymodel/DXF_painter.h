@@ -1,6 +1,7 @@
-// What draws the entities of a DXF model. The model library makes no OpenGL
-// call: the display library installs its painter in `current`, and each
-// entity's Draw hands the entity to it. Without a painter nothing is drawn.
+// What draws the entities of a DXF model, one operation per entity kind. The
+// model library makes no OpenGL call: the display library implements a
+// painter and hands it to each entity's paint, which calls the operation of
+// its kind.
 #pragma once
 
 class DXF_LINE;
@@ -19,6 +20,4 @@ class DXF_painter {
   virtual void drawInsert(DXF_INSERT& e) = 0;
   virtual void drawLwPolyline(DXF_LWPOLYLINE& e) = 0;
   virtual void drawPolyline(DXF_POLYLINE& e) = 0;
-
-  static DXF_painter* current;
 };

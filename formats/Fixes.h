@@ -55,9 +55,4 @@ class Fixes {
   // counts them.
   void loadPositions(const char* source, const double* hours, const double* lat, const double* lon,
                      int n, int trackSamples = -1);
-
-  // ---- drawing ----
-  // Draws the fixes as cubes joined by a line, marking fix `current`, in the
-  // world frame of the track. Defined in the display library (it calls OpenGL).
-  void drawFixes(int current);
 };

@@ -249,23 +249,6 @@ class Track {
   // Moves samples 0 ... count - 1 by the mean drift toward the fixes.
   void meanCurrent(Fixes* fixes, int count);
 
-  // ---- drawing (defined in the display library; they call OpenGL) ----
-  // Box ribbon; n = usable samples, c = cursor, rangeMode = controlsMode,
-  // lengthMode = trackLengthMode; showFluking draws the fluking fin.
-  void drawTrackBox(int n, int c, int rangeMode, int lengthMode, bool showFluking);
-  void drawNarrowTrack(int n);
-  void drawTrackLine(int n);
-  // Highlights samples first ... last (both included).
-  void showRange(int first, int last);
-  // Flattened shadow of the ribbon, offset by (dx, dy, dz) m.
-  void drawShadow(float dx, float dy, float dz, int n);
-  void drawDepthBands();
-  // The tag's box with its frame axes and reference vectors at sample i.
-  void DrawTransformedTag(int i);
-  void drawAxes(int i);
-  // A vector v (3 floats) drawn with the given length.
-  void drawVec(float* v, float length);
-
  private:
   // Stores sample i of the step (the mean of its values with sound under
   // them) and prints its "ACOU" line; samples 0 ... i are then stored.

@@ -6,6 +6,8 @@
 // insertion; a colour that a light-weight polyline sets stays current for what
 // is drawn after it in the same frame. Lighting is switched off for lines and
 // on again after them; faces and meshes are lit from both sides.
+#include "DXFDraw.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -26,6 +28,12 @@
 
 namespace {
 
+// Multiplies the current model-view matrix by the entity's object coordinate
+// system (nothing when its coordinates are world ones).
+void gotoOCS(DXF_entity& e) {
+  if (const float* m = e.makeOcsMatrix()) glMultMatrixf(m);
+}
+
 class GlPainter : public DXF_painter {
  public:
   void drawLine(DXF_LINE& e) override {
@@ -41,7 +49,7 @@ class GlPainter : public DXF_painter {
     if (e.startAngle > e.endAngle) e.endAngle += 360.0f;  // kept: the next frames see it
     if (!(e.radius > 0.0f)) return;
     glPushMatrix();
-    e.gotoOCS();
+    gotoOCS(e);
     glTranslatef(e.centre[0], e.centre[1], e.centre[2]);
     glDisable(GL_LIGHTING);
     glBegin(GL_LINE_STRIP);
@@ -84,10 +92,10 @@ class GlPainter : public DXF_painter {
 
     active_[activeCount_++] = block;
     glPushMatrix();
-    e.gotoOCS();
+    gotoOCS(e);
     glTranslatef(e.point[0], e.point[1], e.point[2]);
     glScalef(e.scaleFactors[0], e.scaleFactors[1], e.scaleFactors[2]);
-    block->DXF_entity_Collection::Draw();
+    drawEntities(*block, *this);
     glPopMatrix();
     --activeCount_;
   }
@@ -95,7 +103,7 @@ class GlPainter : public DXF_painter {
   void drawLwPolyline(DXF_LWPOLYLINE& e) override {
     if (e.hasColor) glColor3f(e.r, e.g, e.b);
     glPushMatrix();
-    e.gotoOCS();
+    gotoOCS(e);
     glDisable(GL_LIGHTING);
     glBegin((e.flags & 1) ? GL_LINE_LOOP : GL_LINE_STRIP);
     // The points that the file completed (x and y pairs), at the elevation.
@@ -182,39 +190,25 @@ class GlPainter : public DXF_painter {
   int activeCount_ = 0;
 };
 
-GlPainter glPainter;
-
-// Entities drawn through the display library use OpenGL.
-struct InstallPainter {
-  InstallPainter() { DXF_painter::current = &glPainter; }
-};
-const InstallPainter installPainter;
-
 }  // namespace
 
-void DXF_entity::gotoOCS() {
-  if (const float* m = makeOcsMatrix()) glMultMatrixf(m);
-}
-
-void DXF_entity_Collection::Draw() {
-  for (EntityNode* n = head; n != nullptr; n = n->next) {
+void drawEntities(DXF_entity_Collection& entities, DXF_painter& painter) {
+  for (DXF_entity_Collection::EntityNode* n = entities.head; n != nullptr; n = n->next) {
     glPushMatrix();
-    n->entity->Draw();
+    n->entity->paint(painter);
     glPopMatrix();
   }
 }
 
-void DXF_layer::Draw() {
-  if (!visible) return;
-  DXF_entity_Collection::Draw();
-  glPointSize(1.0f);
-}
-
-void DXF::Draw() {
-  DXF_painter::current = &glPainter;
-  for (LayerNode* n = layerList; n != nullptr; n = n->next) {
+void drawDxfModel(DXF& model) {
+  GlPainter painter;
+  for (DXF::LayerNode* n = model.layerList; n != nullptr; n = n->next) {
     glPushMatrix();
-    n->layer->Draw();
+    DXF_layer& layer = *n->layer;
+    if (layer.visible) {
+      drawEntities(layer, painter);
+      glPointSize(1.0f);
+    }
     glPopMatrix();
   }
 }

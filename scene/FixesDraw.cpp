@@ -2,6 +2,8 @@
 //
 // Called with the model-view matrix already in the world frame of the track
 // (x east, y north, z up, metres).
+#include "FixesDraw.h"
+
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
@@ -13,7 +15,10 @@ constexpr float kFixCubeEdge = 8.5f;     // m, edge of every fix cube
 constexpr float kCurrentCubeEdge = 4.0f; // m, edge of the cube marking the current fix
 }  // namespace
 
-void Fixes::drawFixes(int current) {
+void drawFixes(const Fixes& fixes, int current) {
+  const int fixCount = fixes.fixCount;
+  const double* fixEast = fixes.fixEast;
+  const double* fixNorth = fixes.fixNorth;
   for (int i = 0; i < fixCount; ++i) {
     glColor3f(0.0f, 1.0f, 0.0f);
     glPushMatrix();

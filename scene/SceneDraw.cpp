@@ -1,4 +1,4 @@
-// The three-dimensional scene of one frame: Session::draw, the depth scale
+// The three-dimensional scene of one frame (Scene::draw), the depth scale
 // and the start-up lighting.
 //
 // The scene is centred on the animal: every world point P is drawn at P - c,
@@ -10,16 +10,21 @@
 #include <cmath>
 
 #include "DXF.h"
+#include "DXFDraw.h"
 #include "Fixes.h"
-#include "SessionSettings.h"
+#include "FixesDraw.h"
 #include "Grid.h"
 #include "Map.h"
+#include "Scene.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "ShipTrack.h"
 #include "Slider.h"
 #include "Track.h"
+#include "TrackDraw.h"
+#include "ViewSettings.h"
 #include "constants.h"
 #include "sceneRules.h"
-#include "Session.h"
 
 namespace {
 
@@ -44,26 +49,25 @@ void rotateToPose(const Track* t, int i) {
 }
 
 void drawBodyModel(DXF* model) {
-  if (model != nullptr) model->Draw();
+  if (model != nullptr) drawDxfModel(*model);
 }
-
-}  // namespace
 
 // Samples by which tag 2's record is ahead of tag 1's (the integer offset in
 // seconds over the float seconds per sample, truncated).
-static int tag2SampleOffset(const Session* wp) {
-  const float sps = wp->gui->record.secPerSample;
+int tag2SampleOffset(const Session& wp) {
+  const float sps = wp.gui->record.secPerSample;
   if (!(sps > 0.0f)) return 0;
-  return static_cast<int>(static_cast<float>(wp->data.tag2Offset) / sps);
+  return static_cast<int>(static_cast<float>(wp.data.tag2Offset) / sps);
 }
 
-namespace {
-
-// What the blocks of one frame share, set by Session::draw.
+// What the blocks of one frame share, set by Scene::draw. The blocks read the
+// session; only the playback step changes it.
 struct SceneFrame {
-  Session* wp = nullptr;
-  SessionSettings* g = nullptr;
-  Track* t = nullptr;     // track 1
+  const Session* wp = nullptr;
+  const SessionSettings* g = nullptr;
+  const ViewSettings* view = nullptr;
+  const Scene* scene = nullptr;
+  const Track* t = nullptr;  // track 1
   int stored = 0;         // samples stored in track 1
   Vec3 c;                 // the scene centre: the animal's position in this frame, m
   int ci = 0;             // the cursor as a stored sample (after the playback step)
@@ -76,22 +80,23 @@ struct SceneFrame {
 
 // Grid, shadow and chart, at the position before the playback step.
 void drawBackdrops(const SceneFrame& f) {
-  Session& wp = *f.wp;
+  const Session& wp = *f.wp;
+  const Scene& scene = *f.scene;
   const float planeZ = f.g->track.bottomZ - f.c.z;  // grid level relative to the animal, m
-  if (f.g->view.showGrid && wp.scene.grid != nullptr) wp.scene.grid->draw(f.c.x, f.c.y, planeZ);
-  if (f.g->view.showShadow) f.t->drawShadow(-f.c.x, -f.c.y, planeZ, wp.data.nSamples);
-  if (f.g->contents.hasMap && wp.scene.chartMap != nullptr) {
+  if (f.view->showGrid && scene.grid != nullptr) scene.grid->draw(f.c.x, f.c.y, planeZ);
+  if (f.view->showShadow) drawShadow(*f.t, -f.c.x, -f.c.y, planeZ, wp.data.nSamples);
+  if (f.g->contents.hasMap && scene.chartMap != nullptr) {
     glPushMatrix();
     glTranslatef(-f.c.x, -f.c.y, planeZ - 1.0f);  // the chart lies 1 m below the grid
-    wp.scene.chartMap->Draw();
+    scene.chartMap->Draw();
     glPopMatrix();
   }
 }
 
 // Playback: the centre glides between samples, the cursor moves by the whole
-// part of the accumulated rate. Returns the centre of this frame.
-Vec3 playbackCentre(const SceneFrame& f) {
-  Session& wp = *f.wp;
+// part of the accumulated rate. Moves the session's cursor; returns the
+// centre of this frame.
+Vec3 playbackCentre(Session& wp, const SceneFrame& f) {
   const PlaybackStep step =
       playbackStep(wp.playback.cursor, wp.playback.playFraction, wp.playback.playRate, wp.data.nSamples, f.stored);
   const Vec3 a = samplePos(f.t, clampSample(wp.playback.cursor, f.stored));
@@ -110,7 +115,8 @@ Vec3 playbackCentre(const SceneFrame& f) {
 // Surface marker straight above the animal, and the vessel with a line from
 // the animal to it.
 void drawSurfaceMarkAndVessel(const SceneFrame& f) {
-  Session& wp = *f.wp;
+  const Session& wp = *f.wp;
+  ShipTrack* shipTrack = f.scene->shipTrack;
   const SessionSettings* g = f.g;
   const double lonScale = std::cos(f.originN * kPi / 180.0);  // m per degree of longitude / per degree of latitude
   const double hours = g->record.tagOnHours + static_cast<double>(wp.playback.cursor) / (g->record.sampleRate * 60.0 * 60.0);
@@ -118,12 +124,12 @@ void drawSurfaceMarkAndVessel(const SceneFrame& f) {
   glPushMatrix();
   glTranslatef(0.0f, 0.0f, -f.c.z);
   glutSolidCube(1.5);
-  if (wp.scene.hasShipTrack && wp.scene.shipTrack != nullptr) {
+  if (wp.scene.hasShipTrack && shipTrack != nullptr) {
     const double lon = f.t->x[f.ci] / (lonScale * kMetresPerDegreeLat) + f.originE;
     const double lat = f.t->y[f.ci] / kMetresPerDegreeLat + f.originN;
     glDisable(GL_LIGHTING);
     float sx = 0.0f, sy = 0.0f;  // vessel offset from the animal, m east and north
-    if (wp.scene.shipTrack->draw(lat, lon, hours, sx, sy)) {
+    if (shipTrack->draw(lat, lon, hours, sx, sy)) {
       glDisable(GL_LIGHTING);
       glColor3f(0.8f, 0.7f, 1.0f);
       glBegin(GL_LINES);
@@ -160,9 +166,9 @@ void drawNorthArrow(float viewScale) {
 // Body model at the animal, and at tag 2's animal while its sample lies in
 // its track.
 void drawBodyModels(const SceneFrame& f) {
-  Session& wp = *f.wp;
+  const Session& wp = *f.wp;
   const SessionSettings* g = f.g;
-  const BodyPose pose = bodyTransform(g->record.animal, g->view.viewScale);
+  const BodyPose pose = bodyTransform(g->record.animal, f.view->viewScale);
   if (!pose.drawn) return;
   glColor3fv(pose.colour);
   glPushMatrix();
@@ -192,11 +198,11 @@ void drawBodyModels(const SceneFrame& f) {
 
 // Markers: a cube and a point at each marked sample of either tag.
 void drawMarkers(const SceneFrame& f) {
-  Session& wp = *f.wp;
+  const Session& wp = *f.wp;
   const SessionSettings* g = f.g;
   const Vec3& c = f.c;
   glPointSize(7.0f);
-  const double cubeEdge = g->view.viewScale < 0.1f ? 40.0 : 5.0;  // m
+  const double cubeEdge = f.view->viewScale < 0.1f ? 40.0 : 5.0;  // m
   struct MarkerSet {
     const Track* trk;
     int count;
@@ -231,7 +237,7 @@ void drawMarkers(const SceneFrame& f) {
 // Fixes: an orange sphere at the track's position at each fix time, the
 // current one ringed in red, and a green line up to the fix at the surface.
 void drawFixMarks(const SceneFrame& f) {
-  Session& wp = *f.wp;
+  const Session& wp = *f.wp;
   const Fixes* fixes = wp.georef.fixes();
   const Track* t = f.t;
   const Vec3& c = f.c;
@@ -253,7 +259,7 @@ void drawFixMarks(const SceneFrame& f) {
   }
   glPushMatrix();
   glTranslatef(-c.x, -c.y, -c.z);
-  if (f.g->contents.fixesLoaded) wp.georef.fixes()->drawFixes(wp.georef.currentFix());
+  if (f.g->contents.fixesLoaded) drawFixes(*wp.georef.fixes(), wp.georef.currentFix());
   glPopMatrix();
   glColor3f(0.0f, 0.95f, 0.0f);
   if (fixes->fixSample != nullptr && fixes->fixEast != nullptr && fixes->fixNorth != nullptr) {
@@ -272,31 +278,34 @@ void drawFixMarks(const SceneFrame& f) {
 // The track in the form that the data state and the zoom call for (and tag
 // 2's ribbon beside tag 1's); in the world frame moved by -c.
 void drawTrackRibbon(const SceneFrame& f) {
-  Session& wp = *f.wp;
+  const Session& wp = *f.wp;
   const SessionSettings* g = f.g;
-  Track* t = f.t;
-  switch (ribbonVariant(g->track.dataState, g->view.viewScale, g->view.narrowTrack)) {
+  const ViewSettings& v = *f.view;
+  const Track& t = *f.t;
+  switch (ribbonVariant(g->track.dataState, v.viewScale, v.narrowTrack)) {
     case RIBBON_FAR_LINE:
       glDisable(GL_LIGHTING);
       glColor3f(0.6f, 1.0f, 0.3f);
-      t->drawTrackLine(wp.data.nSamples);
+      drawTrackLine(t, wp.data.nSamples);
       glEnable(GL_LIGHTING);
       break;
     case RIBBON_NARROW:
-      t->drawNarrowTrack(wp.data.nSamples);
+      drawNarrowTrack(t, wp.data.nSamples);
       break;
     case RIBBON_BOX:
       glShadeModel(GL_FLAT);
-      t->drawTrackBox(wp.data.nSamples, wp.playback.cursor, g->view.controlsMode, g->view.trackLengthMode, g->view.showFluking);
+      drawTrackBox(t, wp.data.nSamples, wp.playback.cursor, v.controlsMode, v.trackLengthMode,
+                   v.showFluking);
       glPushMatrix();
       if (g->contents.fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
       if (f.twoTags)
-        wp.data.track2->drawTrackBox(wp.data.nSamples2, wp.playback.cursor + f.t2, g->view.controlsMode, g->view.trackLengthMode, g->view.showFluking);
+        drawTrackBox(*wp.data.track2, wp.data.nSamples2, wp.playback.cursor + f.t2, v.controlsMode,
+                     v.trackLengthMode, v.showFluking);
       glPopMatrix();
       break;
     case RIBBON_RAW_LINE:
       glColor3f(0.0f, 0.0f, 0.0f);
-      t->drawTrackLine(wp.data.nSamples);
+      drawTrackLine(t, wp.data.nSamples);
       break;
     case RIBBON_NONE:
       break;
@@ -306,10 +315,10 @@ void drawTrackRibbon(const SceneFrame& f) {
 // The section from the set-point to the cursor (when shown) and cubes at the
 // set-point (red) and the section's deepest sample (dark blue).
 void drawSectionMarks(const SceneFrame& f) {
-  Session& wp = *f.wp;
+  const Session& wp = *f.wp;
   if (wp.section.sectionShown) {
     glColor3f(0.8f, 0.8f, 0.8f);
-    f.t->showRange(wp.section.setPoint, wp.playback.cursor);
+    showRange(*f.t, wp.section.setPoint, wp.playback.cursor);
   }
   const int cubes[2] = {clampSample(wp.section.setPoint, f.stored), clampSample(wp.section.deepestIndex, f.stored)};
   const float cubeColours[2][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.3f}};
@@ -356,21 +365,27 @@ void drawBubbleRanges(const SceneFrame& f) {
 
 }  // namespace
 
-void Session::draw() {
-  if (gui == nullptr || data.track == nullptr || data.track->x == nullptr || data.track->sampleCount < 1)
+void Scene::draw(Session& s, const ViewSettings& view) {
+  if (s.gui == nullptr || s.data.track == nullptr || s.data.track->x == nullptr ||
+      s.data.track->sampleCount < 1)
     return;
+  const Session& wp = s;  // what the frame reads
+  const SessionSettings* gui = wp.gui;
+  const Track& track = *wp.data.track;
   SceneFrame f;
-  f.wp = this;
+  f.wp = &wp;
   f.g = gui;
-  f.t = data.track;
-  f.stored = data.track->sampleCount;
+  f.view = &view;
+  f.scene = this;
+  f.t = &track;
+  f.stored = track.sampleCount;
 
   // 1-2. Slider value and the animal's position at the cursor.
-  if (scene.timeSlider != nullptr) scene.timeSlider->setValue(static_cast<float>(playback.cursor));
-  f.c = samplePos(data.track, clampSample(playback.cursor, f.stored));
+  if (timeSlider != nullptr) timeSlider->setValue(static_cast<float>(wp.playback.cursor));
+  f.c = samplePos(&track, clampSample(wp.playback.cursor, f.stored));
 
   // 3. Spectra of the overlay.
-  fillSceneSpectrum(this);
+  fillSceneSpectrum(&s, view);
 
   // 4-6. Grid, shadow and chart, at the position before the playback step.
   drawBackdrops(f);
@@ -379,36 +394,37 @@ void Session::draw() {
   glEnable(GL_DEPTH_TEST);
 
   // 8. Playback step.
-  if (gui->view.playing) f.c = playbackCentre(f);
-  f.ci = clampSample(playback.cursor, f.stored);
-  f.pc = samplePos(data.track, f.ci);
+  if (view.playing) f.c = playbackCentre(s, f);
+  f.ci = clampSample(wp.playback.cursor, f.stored);
+  f.pc = samplePos(&track, f.ci);
 
   // 9. The fix origin, for the vessel track and the tag-2 frame.
-  f.originN = georef.fixes() != nullptr ? georef.fixes()->originNorth : 0.0;
-  f.originE = georef.fixes() != nullptr ? georef.fixes()->originEast : 0.0;
+  const Fixes* fixes = wp.georef.fixes();
+  f.originN = fixes != nullptr ? fixes->originNorth : 0.0;
+  f.originE = fixes != nullptr ? fixes->originEast : 0.0;
 
   // 10. Depth scale at the animal.
   drawDepthScale(f.c.z);
 
   // 11-12. Surface marker, vessel and north arrow.
   drawSurfaceMarkAndVessel(f);
-  drawNorthArrow(gui->view.viewScale);
+  drawNorthArrow(view.viewScale);
 
   // 13. No emission on the body model.
   const GLfloat noEmission[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   glMaterialfv(GL_FRONT, GL_EMISSION, noEmission);
 
-  f.t2 = tag2SampleOffset(this);
-  f.twoTags = data.vecFileCount > 1 && data.track2 != nullptr && data.track2->x != nullptr;
+  f.t2 = tag2SampleOffset(wp);
+  f.twoTags = wp.data.vecFileCount > 1 && wp.data.track2 != nullptr && wp.data.track2->x != nullptr;
 
   // 14-16. Body models, markers and fixes.
-  if (gui->view.showAnimal) drawBodyModels(f);
-  if (gui->view.showMarkers) drawMarkers(f);
-  if (georef.showFixes() && georef.fixes() != nullptr) drawFixMarks(f);
+  if (view.showAnimal) drawBodyModels(f);
+  if (view.showMarkers) drawMarkers(f);
+  if (wp.georef.showFixes() && fixes != nullptr) drawFixMarks(f);
 
   // 17. Tag axes at the animal for raw and calibrated data.
   if (gui->track.dataState == DATA_RAW || gui->track.dataState == DATA_CALIBRATED)
-    data.track->DrawTransformedTag(playback.cursor);
+    drawTransformedTag(track, wp.playback.cursor);
 
   // 18. Track, section and highlights, in the world frame moved by -c.
   glPushMatrix();
@@ -418,14 +434,15 @@ void Session::draw() {
 
   // The next 30 s of track in green while a 30-s strip chart is shown.
   glColor3f(0.0f, 1.0f, 0.0f);
-  if (gui->view.plotVertVel || gui->view.plotVAccel || gui->view.plotNAccel || gui->view.plotSpeed) {
-    const IndexPair h = highlightRange(playback.cursor, gui->record.sampleRate, f.stored);
-    data.track->showRange(playback.cursor, h.last);
+  if (view.plotVertVel || view.plotVAccel || view.plotNAccel || view.plotSpeed) {
+    const IndexPair h = highlightRange(wp.playback.cursor, gui->record.sampleRate, f.stored);
+    showRange(track, wp.playback.cursor, h.last);
   }
 
   glShadeModel(GL_FLAT);
-  if (scene.showDepthBands) data.track->drawDepthBands();
-  if (annotations.hasBubbles && annotations.bubbleStart != nullptr && annotations.bubbleEnd != nullptr) drawBubbleRanges(f);
+  if (showDepthBands) drawDepthBands(track);
+  const Annotations& a = wp.annotations;
+  if (a.hasBubbles && a.bubbleStart != nullptr && a.bubbleEnd != nullptr) drawBubbleRanges(f);
   glLineWidth(1.0f);
   glPopMatrix();
 
@@ -433,7 +450,7 @@ void Session::draw() {
   glDisable(GL_LIGHTING);
 }
 
-void Session::drawDepthScale(float z) {
+void drawDepthScale(float z) {
   const float d = -z;  // depth of the animal, m
   // A 200-m line straight up from the animal.
   glColor3f(0.0f, 1.0f, 0.0f);
@@ -464,7 +481,7 @@ void Session::drawDepthScale(float z) {
   glEnd();
 }
 
-void Session::setLighting() {
+void Scene::setLighting(const Session& s) {
   glShadeModel(GL_FLAT);
   const GLfloat specular[4] = {0.2f, 0.2f, 0.2f, 1.0f};
   const GLfloat diffuse[4] = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -492,8 +509,9 @@ void Session::setLighting() {
 
   // The program sets the lights once; the grid and chart of an earlier call
   // are replaced.
-  renewDisplayObjects(releaseBackdrops);
-  scene.grid = new Grid();
-  if (gui != nullptr && gui->contents.hasMap && georef.fixes() != nullptr)
-    scene.chartMap = new Map(georef.fixes()->originNorth, georef.fixes()->originEast);
+  releaseBackdrops();
+  grid = new Grid();
+  const Fixes* fixes = s.georef.fixes();
+  if (s.gui != nullptr && s.gui->contents.hasMap && fixes != nullptr)
+    chartMap = new Map(fixes->originNorth, fixes->originEast);
 }

@@ -8,14 +8,17 @@
 
 #include <cstdio>
 
+#include "Scene.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "Slider.h"
 #include "SoundSpectrogram.h"
-#include "acouSpeed.h"
-#include "simplePlot.h"
+#include "SoundSpectrogramDraw.h"
 #include "Track.h"
+#include "ViewSettings.h"
+#include "acouSpeed.h"
 #include "screenInfoText.h"
-#include "Session.h"
+#include "simplePlot.h"
 
 namespace {
 // Stroke-font text at (x, y) in overlay units, at most maxChars characters.
@@ -31,18 +34,23 @@ void strokeText(float x, float y, const char* text, float scale = 0.015f, int ma
 constexpr int kAheadSamples = 300;  // samples of the fast-depth-change scatter
 }  // namespace
 
-void Session::drawScreenInfo() {
-  if (gui->record.sampleRate > 0.0f) playback.cursorTime = static_cast<float>(playback.cursor) / gui->record.sampleRate;
+void Scene::drawScreenInfo(Session& s, const ViewSettings& view) {
+  const SessionSettings* gui = s.gui;
+  if (gui->record.sampleRate > 0.0f)
+    s.playback.cursorTime = static_cast<float>(s.playback.cursor) / gui->record.sampleRate;
 
+  const Session& wp = s;  // the rest only reads the session
+  const Track* track = wp.data.track;
+  const int cursor = wp.playback.cursor;
   // Depth (m, positive down) at the cursor, read inside the track.
   float depth = 0.0f;
-  if (data.track != nullptr && data.track->z != nullptr && data.track->sampleCount > 0) {
-    int c = playback.cursor < 0 ? 0 : playback.cursor;
-    if (c >= data.track->sampleCount) c = data.track->sampleCount - 1;
-    depth = -data.track->z[c];
+  if (track != nullptr && track->z != nullptr && track->sampleCount > 0) {
+    int c = cursor < 0 ? 0 : cursor;
+    if (c >= track->sampleCount) c = track->sampleCount - 1;
+    depth = -track->z[c];
   }
-  const ScreenInfoTexts texts =
-      screenInfoTexts(depth, playback.cursorTime, gui->record.tagOnHours, playback.cursor, gui->record.sampleRate);
+  const ScreenInfoTexts texts = screenInfoTexts(
+      depth, wp.playback.cursorTime, gui->record.tagOnHours, cursor, gui->record.sampleRate);
 
   glDisable(GL_DEPTH_TEST);
 
@@ -64,50 +72,54 @@ void Session::drawScreenInfo() {
   strokeText(135.0f, 11.5f, texts.clock);
 
   // Samples the track's series hold; the cursor's charts read only these.
-  const bool haveTrack = data.track != nullptr && data.track->sampleCount > 0;
-  const int n = haveTrack ? (data.nSamples < data.track->sampleCount ? data.nSamples : data.track->sampleCount) : 0;
+  const bool haveTrack = track != nullptr && track->sampleCount > 0;
+  const int nSamples = wp.data.nSamples;
+  const int n = haveTrack ? (nSamples < track->sampleCount ? nSamples : track->sampleCount) : 0;
 
-  if (gui->view.plotFreqPitch || gui->view.plotLatFreq || gui->view.plotFreqAccel) plotFFT();
+  if (view.plotFreqPitch || view.plotLatFreq || view.plotFreqAccel) plotFFT(wp);
 
-  if (gui->view.plotVertVel && scene.stripPlot != nullptr && haveTrack) {
+  if (view.plotVertVel && stripPlot != nullptr && haveTrack) {
     glPushMatrix();
     glTranslatef(0.0f, 10.0f, 0.0f);  // y' = 10 + 0.9 y
     glScalef(1.0f, 0.9f, 1.0f);
-    scene.stripPlot->plotDelta(data.track->z, playback.cursor, "Ascent m/s", n);
+    stripPlot->plotDelta(track->z, cursor, "Ascent m/s", n);
     glPopMatrix();
   }
-  if (gui->view.plotVAccel && scene.stripPlot != nullptr && haveTrack)
-    scene.stripPlot->plotValue(data.track->dynAccel, 0.1f, playback.cursor, "Accel 0.25 m/s2", n);
+  if (view.plotVAccel && stripPlot != nullptr && haveTrack)
+    stripPlot->plotValue(track->dynAccel, 0.1f, cursor, "Accel 0.25 m/s2", n);
 
-  if (gui->sound.showSpectrogram && sound.spectrogram() != nullptr) sound.spectrogram()->Draw(gui->view.spectBrightness);
+  const Spectrogram* spectrogram = wp.sound.spectrogram();
+  if (gui->sound.showSpectrogram && spectrogram != nullptr)
+    drawSpectrogram(*spectrogram, view.spectBrightness);
 
-  if (gui->view.plotSpeed && scene.soundStripPlot != nullptr && data.track != nullptr && data.track->acou != nullptr) {
+  if (view.plotSpeed && soundStripPlot != nullptr && track != nullptr && track->acou != nullptr) {
     glPushMatrix();
     glScalef(1.0f, 1.5f, 1.0f);  // y' = 1.5 (y - 3)
     glTranslatef(0.0f, -3.0f, 0.0f);
     // Values without sound under them have no point.
-    scene.soundStripPlot->plotValue(data.track->acou->speed, 1.0f, 0, "Speed m/s", kAcouSpeedCount,
-                              data.track->acou->noSound);
+    soundStripPlot->plotValue(track->acou->speed, 1.0f, 0, "Speed m/s", kAcouSpeedCount,
+                              track->acou->noSound);
     glPopMatrix();
   }
 
   if (gui->track.dataState != DATA_TRACK && haveTrack)
-    simplePlot::Plot2DdescAscent(data.track->lateral, data.track->z, playback.cursor, playback.cursor + kAheadSamples, n);
+    simplePlot::Plot2DdescAscent(track->lateral, track->z, cursor, cursor + kAheadSamples, n);
 
-  if (gui->view.controlsMode == CONTROLS_SHOWN && scene.timeSlider != nullptr && data.track != nullptr &&
-      data.track->z != nullptr) {
-    scene.timeSlider->draw(data.track->z, gui->track.bottomZ, n);
+  if (view.controlsMode == CONTROLS_SHOWN && timeSlider != nullptr && track != nullptr &&
+      track->z != nullptr) {
+    timeSlider->draw(track->z, gui->track.bottomZ, n);
   }
 
   glEnable(GL_DEPTH_TEST);
 }
 
-void Session::plotFFT() {
+void plotFFT(const Session& s) {
+  const SessionSettings* gui = s.gui;
   const float r = gui->record.sampleRate;  // samples per s of the transformed series
   // Bar heights, overlay units: 30 per unit of power; bins 2 ... 31 are shown.
   constexpr int kFirstBin = 2, kLastBin = 31;
   float v[kLastBin + 1] = {};
-  for (int i = kFirstBin; i <= kLastBin; ++i) v[i] = 30.0f * sound.spectrum[i];
+  for (int i = kFirstBin; i <= kLastBin; ++i) v[i] = 30.0f * s.sound.spectrum[i];
 
   glColor4f(0.0f, 0.0f, 0.4f, 0.1f);
   glRectf(4.0f, 2.0f, 74.0f, 16.0f);

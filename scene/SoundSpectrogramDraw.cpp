@@ -1,9 +1,11 @@
-// Drawing of the sound view's panel in the overlay (Spectrogram::Draw).
+// Drawing of the sound view's panel in the overlay.
 //
 // Units: the caller's overlay matrix (x 0 ... 160, y 0 ... 120); the panel is
 // drawn at a 0.3 scale into x 0 ... 300, y 0 ... about 135 of its own units,
 // that is 90 by 40.5 overlay units from the caller's origin. Time runs along x
 // (span s of sound), frequency up y (rowsShown rows of the columns).
+#include "SoundSpectrogramDraw.h"
+
 #include <GL/freeglut.h>
 
 #include <cstdio>
@@ -42,7 +44,7 @@ float tickLength(int i, float ten, float five, float one) {
 
 }  // namespace
 
-PanelSpot Spectrogram::frequencyLabelSpot(float tickY, float top) {
+PanelSpot frequencyLabelSpot(float tickY, float top) {
   PanelSpot at;
   at.x = kLabelX;
   at.y = kLabelBelowTick * tickY;
@@ -61,28 +63,28 @@ PanelSpot Spectrogram::frequencyLabelSpot(float tickY, float top) {
   return at;
 }
 
-void Spectrogram::Draw(float brightness) {
+void drawSpectrogram(const Spectrogram& s, float brightness) {
   glPushMatrix();
   glScalef(kPanelScale, kPanelScale, 1.0f);
 
-  const float zoom = settings->spectFreqZoom;
+  const float zoom = s.settings->spectFreqZoom;
   // Rows above half the sample rate mirror those below: they are not shown,
   // and the rows that are fill the panel.
-  const int rowsShown = panelRows(zoom);
-  const bool halfRate = rowsShown < shownRows(zoom);
+  const int rowsShown = s.panelRows(zoom);
+  const bool halfRate = rowsShown < Spectrogram::shownRows(zoom);
   const float h = kPanelHeight / static_cast<float>(rowsShown);  // panel units per row
-  const float w = plotWidth / static_cast<float>(columnCount);   // panel units per column
-  const float d = plotWidth / span;  // panel units per second of sound, whatever the channels
+  const float w = s.plotWidth / static_cast<float>(s.columnCount);  // panel units per column
+  const float d = s.plotWidth / s.span;  // panel units per second of sound, whatever the channels
   const float top = halfRate ? static_cast<float>(rowsShown) * h
                              : static_cast<float>(kSpectRows) * h * zoom;
 
   // Columns, one triangle strip each, every second row.
   const int rowsDrawn = rowsShown < kSpectColumnFloats ? rowsShown : kSpectColumnFloats;
-  for (int i = 0; i < columnCount; ++i) {
-    const float* col = columns[(ringCursor + i) % columnCount];
+  for (int i = 0; i < s.columnCount; ++i) {
+    const float* col = s.columns[(s.ringCursor + i) % s.columnCount];
     glBegin(GL_TRIANGLE_STRIP);
     for (int j = 1; j < rowsDrawn; j += 2) {
-      const unsigned char* rgb = clut[colourIndex(col[j], brightness)];
+      const unsigned char* rgb = s.clut[Spectrogram::colourIndex(col[j], brightness)];
       glColor3ub(rgb[0], rgb[1], rgb[2]);
       glVertex2f(static_cast<float>(i) * w, static_cast<float>(j) * h);
       glVertex2f(static_cast<float>(i + 1) * w, static_cast<float>(j) * h);
@@ -101,16 +103,16 @@ void Spectrogram::Draw(float brightness) {
   glEnd();
 
   glColor3f(1.0f, 1.0f, 1.0f);
-  strokeLabel(9.6f * d, top - 22.0f, labels[0]);
-  strokeLabel(19.2f * d, top - 22.0f, labels[1]);
+  strokeLabel(9.6f * d, top - 22.0f, s.labels[0]);
+  strokeLabel(19.2f * d, top - 22.0f, s.labels[1]);
 
   // Frequency ticks, one per kHz: K panel units per kHz. Without sound there
   // is no frequency scale.
-  const float binHz = static_cast<float>(soundRate) / windowSize;
+  const float binHz = static_cast<float>(s.soundRate) / s.windowSize;
   if (binHz > 0.0f) {
     const float k = h * 1000.0f / binHz;
     const int kHzTicks = static_cast<int>(50.0f * zoom);
-    const float halfRateKHz = 0.0005f * static_cast<float>(soundRate);
+    const float halfRateKHz = 0.0005f * static_cast<float>(s.soundRate);
     for (int i = 1; i < kHzTicks && static_cast<float>(i) <= halfRateKHz; ++i) {
       const float y = static_cast<float>(i) * k;
       glRectf(0.0f, y - 0.5f, tickLength(i, 10.0f, 5.0f, 2.0f), y + 0.5f);
@@ -119,7 +121,7 @@ void Spectrogram::Draw(float brightness) {
     // shows ("5 KHz" and "10 KHz" on a panel up to 10.5 kHz), inside the
     // panel and clear of the glyphs.
     float kHz[2];
-    if (frequencyLabels(panelTopHz(zoom), kHz)) {
+    if (Spectrogram::frequencyLabels(s.panelTopHz(zoom), kHz)) {
       for (float f : kHz) {
         char text[32];
         std::snprintf(text, sizeof text, "%g KHz", static_cast<double>(f));

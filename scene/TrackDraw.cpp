@@ -1,14 +1,15 @@
-// Drawing operations of Track: the box ribbon, the narrow ribbon, the track
-// line, a highlighted range, the shadow, the depth bands and the tag axes.
+// Drawing of a track: the box ribbon, the narrow ribbon, the track line, a
+// highlighted range, the shadow, the depth bands and the tag axes.
 //
-// Every operation draws one track's arrays into the current OpenGL frame (the
-// scene's, translated by minus the animal's position) and keeps no state.
-// World coordinates: x east, y north, z up (= -depth), metres. A count n passed
-// in is the caller's usable sample count; it is held within the samples the
-// arrays store, so a caller's larger count never reads past them.
+// A count n passed in is the caller's usable sample count; it is held within
+// the samples the arrays store, so a caller's larger count never reads past
+// them.
+#include "TrackDraw.h"
+
 #include <GL/glut.h>
 
 #include "Matrix.h"
+#include "MatrixGL.h"
 #include "Track.h"
 #include "sceneRules.h"
 
@@ -185,21 +186,22 @@ void drawStrip(GLenum mode, int unit, int first, int end, bool withAttribs,
 
 }  // namespace
 
-void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode, bool showFluking) {
-  n = usableSamples(n, sampleCount);
-  if (ribbon.ribbonTop1 == nullptr || ribbon.ribbonTop2 == nullptr || ribbon.ribbonBottom1 == nullptr ||
-      ribbon.ribbonBottom2 == nullptr || ribbon.sampleColour == nullptr || dorsal == nullptr ||
-      ventral == nullptr || lateral == nullptr || x == nullptr)
+void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, bool showFluking) {
+  n = usableSamples(n, t.sampleCount);
+  if (t.ribbon.ribbonTop1 == nullptr || t.ribbon.ribbonTop2 == nullptr ||
+      t.ribbon.ribbonBottom1 == nullptr || t.ribbon.ribbonBottom2 == nullptr ||
+      t.ribbon.sampleColour == nullptr || t.dorsal == nullptr || t.ventral == nullptr ||
+      t.lateral == nullptr || t.x == nullptr)
     return;
   const RibbonRanges r = ribbonRanges(n, c, rangeMode, lengthMode);
   GLfloat m[16];
   clipTransform(m);
   const int t0 = r.top.first;
   const int t1 = r.top.end;
-  auto centre = [this](int i, GLfloat* p) {
-    p[0] = x[i];
-    p[1] = y[i];
-    p[2] = z[i];
+  auto centre = [&t](int i, GLfloat* p) {
+    p[0] = t.x[i];
+    p[1] = t.y[i];
+    p[2] = t.z[i];
   };
 
   // Top: two halves, each sample's edge point joined to the centre point of
@@ -209,18 +211,20 @@ void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode, bool showF
     unsigned char* codeE1 = codeSeries(0, count);
     unsigned char* codeE2 = codeSeries(1, count);
     unsigned char* codeC = codeSeries(2, count);  // centre of the next sample
-    pointCodes(m, t0, t1, [this](int i, GLfloat* p) { copy3(p, ribbon.ribbonTop1[i]); }, codeE1);
-    pointCodes(m, t0, t1, [this](int i, GLfloat* p) { copy3(p, ribbon.ribbonTop2[i]); }, codeE2);
+    pointCodes(
+        m, t0, t1, [&t](int i, GLfloat* p) { copy3(p, t.ribbon.ribbonTop1[i]); }, codeE1);
+    pointCodes(
+        m, t0, t1, [&t](int i, GLfloat* p) { copy3(p, t.ribbon.ribbonTop2[i]); }, codeE2);
     pointCodes(m, t0, t1, [&centre](int i, GLfloat* p) { centre(i + 1, p); }, codeC);
     for (int half = 0; half < 2; ++half) {
-      float(*edge)[3] = half == 0 ? ribbon.ribbonTop1 : ribbon.ribbonTop2;
+      float(*edge)[3] = half == 0 ? t.ribbon.ribbonTop1 : t.ribbon.ribbonTop2;
       const unsigned char* codeE = half == 0 ? codeE1 : codeE2;
       auto unitCode = [&](int i) { return static_cast<unsigned>(codeE[i - t0] & codeC[i - t0]); };
       auto fill = [&](int i, StripVertex* out) {
-        const float* col = (i & 1) ? ribbon.sampleColour[i] : kRibbonGrey;
+        const float* col = (i & 1) ? t.ribbon.sampleColour[i] : kRibbonGrey;
         for (int k = 0; k < 2; ++k) {
           copy3(out[k].colour, col);
-          copy3(out[k].normal, dorsal[i]);
+          copy3(out[k].normal, t.dorsal[i]);
         }
         StripVertex& e = out[half == 0 ? 0 : 1];  // edge first on the first half
         StripVertex& mid = out[half == 0 ? 1 : 0];  // centre first on the second
@@ -239,9 +243,9 @@ void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode, bool showF
       float (*b)[3];
       float (*normal)[3];
     };
-    const Face faces[3] = {{ribbon.ribbonBottom1, ribbon.ribbonBottom2, ventral},
-                           {ribbon.ribbonTop1, ribbon.ribbonBottom1, lateral},
-                           {ribbon.ribbonTop2, ribbon.ribbonBottom2, lateral}};
+    const Face faces[3] = {{t.ribbon.ribbonBottom1, t.ribbon.ribbonBottom2, t.ventral},
+                           {t.ribbon.ribbonTop1, t.ribbon.ribbonBottom1, t.lateral},
+                           {t.ribbon.ribbonTop2, t.ribbon.ribbonBottom2, t.lateral}};
     for (const Face& f : faces) {
       glBegin(GL_QUAD_STRIP);
       for (int i = r.side.first; i < r.side.end; ++i) {
@@ -256,7 +260,7 @@ void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode, bool showF
 
   // Fluking fin: from the centre line to the fluking point, shaded from dark
   // grey to the fluking colour. Leaves lighting off and smooth shading.
-  if (showFluking && ribbon.flukePoint != nullptr && ribbon.flukeColour != nullptr) {
+  if (showFluking && t.ribbon.flukePoint != nullptr && t.ribbon.flukeColour != nullptr) {
     glDisable(GL_LIGHTING);
     glShadeModel(GL_SMOOTH);
     if (!r.top.empty()) {
@@ -264,34 +268,35 @@ void Track::drawTrackBox(int n, int c, int rangeMode, int lengthMode, bool showF
       unsigned char* codeC = codeSeries(0, count);
       unsigned char* codeF = codeSeries(1, count);
       pointCodes(m, t0, t1, centre, codeC);
-      pointCodes(m, t0, t1, [this](int i, GLfloat* p) { copy3(p, ribbon.flukePoint[i]); }, codeF);
+      pointCodes(
+          m, t0, t1, [&t](int i, GLfloat* p) { copy3(p, t.ribbon.flukePoint[i]); }, codeF);
       const GLfloat dark[3] = {0.2f, 0.2f, 0.2f};
       auto unitCode = [&](int i) { return static_cast<unsigned>(codeC[i - t0] & codeF[i - t0]); };
       auto fill = [&](int i, StripVertex* out) {
         copy3(out[0].colour, dark);
-        copy3(out[0].normal, lateral[i]);
+        copy3(out[0].normal, t.lateral[i]);
         centre(i, out[0].pos);
-        copy3(out[1].colour, ribbon.flukeColour[i]);
-        copy3(out[1].normal, lateral[i]);
-        copy3(out[1].pos, ribbon.flukePoint[i]);
+        copy3(out[1].colour, t.ribbon.flukeColour[i]);
+        copy3(out[1].normal, t.lateral[i]);
+        copy3(out[1].pos, t.ribbon.flukePoint[i]);
       };
       drawStrip(GL_QUAD_STRIP, 2, t0, t1, true, unitCode, fill);
     }
   }
 }
 
-void Track::drawNarrowTrack(int n) {
-  n = usableSamples(n, sampleCount);
-  if (dorsal == nullptr || lateral == nullptr || x == nullptr) return;
+void drawNarrowTrack(const Track& t, int n) {
+  n = usableSamples(n, t.sampleCount);
+  if (t.dorsal == nullptr || t.lateral == nullptr || t.x == nullptr) return;
   const int end = n - 20;  // samples 0 ... n - 21
   if (end <= 0) return;
   GLfloat m[16];
   clipTransform(m);
   // A band 1 m wide across the lateral axis.
-  auto side = [this](int i, float s, GLfloat* p) {
-    p[0] = x[i] + s * lateral[i][0];
-    p[1] = y[i] + s * lateral[i][1];
-    p[2] = z[i] + s * lateral[i][2];
+  auto side = [&t](int i, float s, GLfloat* p) {
+    p[0] = t.x[i] + s * t.lateral[i][0];
+    p[1] = t.y[i] + s * t.lateral[i][1];
+    p[2] = t.z[i] + s * t.lateral[i][2];
   };
   unsigned char* codeA = codeSeries(0, end);
   unsigned char* codeB = codeSeries(1, end);
@@ -302,7 +307,7 @@ void Track::drawNarrowTrack(int n) {
     const float* col = (i & 1) ? kSideGrey : kRibbonGrey;
     for (int k = 0; k < 2; ++k) {
       copy3(out[k].colour, col);
-      copy3(out[k].normal, dorsal[i]);
+      copy3(out[k].normal, t.dorsal[i]);
     }
     side(i, 0.5f, out[0].pos);
     side(i, -0.5f, out[1].pos);
@@ -310,17 +315,17 @@ void Track::drawNarrowTrack(int n) {
   drawStrip(GL_QUAD_STRIP, 2, 0, end, true, unitCode, fill);
 }
 
-void Track::drawTrackLine(int n) {
-  n = usableSamples(n, sampleCount);
+void drawTrackLine(const Track& t, int n) {
+  n = usableSamples(n, t.sampleCount);
   glLineWidth(4.5f);
   const int end = n - 20;  // samples 0 ... n - 21
-  if (x != nullptr && end > 1) {
+  if (t.x != nullptr && end > 1) {
     GLfloat m[16];
     clipTransform(m);
-    auto centre = [this](int i, GLfloat* p) {
-      p[0] = x[i];
-      p[1] = y[i];
-      p[2] = z[i];
+    auto centre = [&t](int i, GLfloat* p) {
+      p[0] = t.x[i];
+      p[1] = t.y[i];
+      p[2] = t.z[i];
     };
     unsigned char* code = codeSeries(0, end);
     pointCodes(m, 0, end, centre, code);
@@ -331,23 +336,23 @@ void Track::drawTrackLine(int n) {
   glLineWidth(1.5f);
 }
 
-void Track::showRange(int first, int last) {
+void showRange(const Track& t, int first, int last) {
   glLineWidth(3.0f);
-  if (x == nullptr || dorsal == nullptr) return;
+  if (t.x == nullptr || t.dorsal == nullptr) return;
   // Callers pass ranges that may reach past the track (the 30-s highlight at
   // the end of a record): only stored samples are drawn.
   if (first < 0) first = 0;
-  if (last > sampleCount - 1) last = sampleCount - 1;
+  if (last > t.sampleCount - 1) last = t.sampleCount - 1;
   if (first > last) return;
   glBegin(GL_LINE_STRIP);
   for (int i = first; i <= last; ++i)  // raised 1 m along the dorsal axis
-    glVertex3f(x[i] + dorsal[i][0], y[i] + dorsal[i][1], z[i] + dorsal[i][2]);
+    glVertex3f(t.x[i] + t.dorsal[i][0], t.y[i] + t.dorsal[i][1], t.z[i] + t.dorsal[i][2]);
   glEnd();
 }
 
-void Track::drawShadow(float dx, float dy, float dz, int n) {
-  n = usableSamples(n, sampleCount);
-  if (ribbon.ribbonTop1 == nullptr || ribbon.ribbonTop2 == nullptr) return;
+void drawShadow(const Track& t, float dx, float dy, float dz, int n) {
+  n = usableSamples(n, t.sampleCount);
+  if (t.ribbon.ribbonTop1 == nullptr || t.ribbon.ribbonTop2 == nullptr) return;
   glPushMatrix();
   glTranslatef(dx, dy, dz + 0.1f);
   glDisable(GL_LIGHTING);
@@ -357,16 +362,16 @@ void Track::drawShadow(float dx, float dy, float dz, int n) {
   glScalef(1.0f, 1.0f, -0.001f);
   glBegin(GL_QUAD_STRIP);
   for (int s = 0; s < n - 20; s += 3) {
-    glVertex3fv(ribbon.ribbonTop1[s]);
-    glVertex3fv(ribbon.ribbonTop2[s]);
+    glVertex3fv(t.ribbon.ribbonTop1[s]);
+    glVertex3fv(t.ribbon.ribbonTop2[s]);
   }
   glEnd();
   glDisable(GL_BLEND);
   glPopMatrix();
 }
 
-void Track::drawDepthBands() {
-  if (x == nullptr) return;
+void drawDepthBands(const Track& t) {
+  if (t.x == nullptr) return;
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glLineWidth(1.0f);
@@ -376,30 +381,31 @@ void Track::drawDepthBands() {
   for (int b = 0; b < 2; ++b) {
     glColor4fv(colours[b]);
     glBegin(GL_QUAD_STRIP);
-    for (int i = 0; i < sampleCount; i += 5) {
-      glVertex3f(x[i], y[i], bands[b][0]);
-      glVertex3f(x[i], y[i], bands[b][1]);
+    for (int i = 0; i < t.sampleCount; i += 5) {
+      glVertex3f(t.x[i], t.y[i], bands[b][0]);
+      glVertex3f(t.x[i], t.y[i], bands[b][1]);
     }
     glEnd();
   }
   glLineWidth(1.0f);
 }
 
-void Track::DrawTransformedTag(int i) {
-  if (sensors.eastRef == nullptr || sensors.northRef == nullptr || sensors.accelUnit == nullptr || sensors.magUnit == nullptr)
+void drawTransformedTag(const Track& t, int i) {
+  if (t.sensors.eastRef == nullptr || t.sensors.northRef == nullptr ||
+      t.sensors.accelUnit == nullptr || t.sensors.magUnit == nullptr)
     return;
-  if (!insideTrack(i, sampleCount)) return;
+  if (!insideTrack(i, t.sampleCount)) return;
   // Rows: east, north and gravity references in tag coordinates, so the
   // matrix turns the tag's frame into the world frame.
   TwMatrix turn;
-  turn.Load3(sensors.eastRef[i], sensors.northRef[i], sensors.accelUnit[i]);
+  turn.Load3(t.sensors.eastRef[i], t.sensors.northRef[i], t.sensors.accelUnit[i]);
   glPushMatrix();
-  turn.MultMatGL();
-  drawAxes(i);
+  multMatrixGL(turn);
+  drawTagAxes(t, i);
   glPopMatrix();
 }
 
-void Track::drawAxes(int i) {
+void drawTagAxes(const Track& t, int i) {
   // The tag: a yellow 4 x 2 x 1 m box.
   glColor3f(1.0f, 1.0f, 0.0f);
   glEnable(GL_LIGHTING);
@@ -415,31 +421,33 @@ void Track::drawAxes(int i) {
     const float l = lengths[r];
     glPushMatrix();
     glColor3fv(colours[r]);
-    glTranslatef(l * frame.tagToAnimal[r][0], l * frame.tagToAnimal[r][1], l * frame.tagToAnimal[r][2]);
+    glTranslatef(l * t.frame.tagToAnimal[r][0], l * t.frame.tagToAnimal[r][1],
+                 l * t.frame.tagToAnimal[r][2]);
     glutSolidSphere(1.0, 6, 6);
     glPopMatrix();
-    drawVec(frame.tagToAnimal[r], l);
+    drawVec(t.frame.tagToAnimal[r], l);
   }
 
   // Reference vectors of the sample, 20 m long.
   glDisable(GL_LIGHTING);
   glLineWidth(4.0f);
-  if (insideTrack(i, sampleCount) && sensors.eastRef != nullptr && sensors.northRef != nullptr &&
-      sensors.accelUnit != nullptr && sensors.magUnit != nullptr) {
+  if (insideTrack(i, t.sampleCount) && t.sensors.eastRef != nullptr &&
+      t.sensors.northRef != nullptr && t.sensors.accelUnit != nullptr &&
+      t.sensors.magUnit != nullptr) {
     glColor3f(0.7f, 0.7f, 0.9f);
-    drawVec(sensors.eastRef[i], 20.0f);
+    drawVec(t.sensors.eastRef[i], 20.0f);
     glColor3f(0.0f, 1.0f, 0.0f);
-    drawVec(sensors.northRef[i], 20.0f);
+    drawVec(t.sensors.northRef[i], 20.0f);
     glColor3f(0.0f, 0.0f, 0.0f);
-    drawVec(sensors.accelUnit[i], 20.0f);
+    drawVec(t.sensors.accelUnit[i], 20.0f);
     glColor3f(1.0f, 0.0f, 0.0f);
-    drawVec(sensors.magUnit[i], 20.0f);
+    drawVec(t.sensors.magUnit[i], 20.0f);
   }
   glLineWidth(2.0f);
   glEnable(GL_LIGHTING);
 }
 
-void Track::drawVec(float* v, float length) {
+void drawVec(const float* v, float length) {
   glBegin(GL_LINES);
   glVertex3f(0.0f, 0.0f, 0.0f);
   glVertex3f(length * v[0], length * v[1], length * v[2]);

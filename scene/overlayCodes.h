@@ -1,6 +1,7 @@
 // Action codes of the overlay controls: the value returned by the overlay's
-// mouse hit test and kept by the entry point in OP, so that the frame loop can
-// repeat the effect of a control while the left button is held on it.
+// mouse hit test and kept by the window as the held control (OverlayHold), so
+// that the frame loop can repeat the effect of a control while the left
+// button is held on it.
 #pragma once
 
 enum {

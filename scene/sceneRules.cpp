@@ -2,9 +2,10 @@
 #include "sceneRules.h"
 
 #include "Fourier.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "Track.h"
-#include "Session.h"
+#include "ViewSettings.h"
 
 namespace {
 
@@ -80,12 +81,11 @@ int spectrumStart(int cursor, int n, int sampleCount) {
   return s;
 }
 
-int fillSceneSpectrum(Session* wp) {
+int fillSceneSpectrum(Session* wp, const ViewSettings& view) {
   if (wp == nullptr || wp->gui == nullptr || wp->data.track == nullptr || wp->sound.fourier() == nullptr)
     return 0;
-  const SessionSettings* g = wp->gui;
-  const bool wanted[4] = {g->view.plotFreqPitch, g->view.plotFreqVertSpeed, g->view.plotFreqAccel,
-                          g->view.plotLatFreq};
+  const bool wanted[4] = {view.plotFreqPitch, view.plotFreqVertSpeed, view.plotFreqAccel,
+                          view.plotLatFreq};
   const int s = spectrumStart(wp->playback.cursor, wp->data.nSamples, wp->data.track->sampleCount);
   if (s < 0) return 0;
   int made = 0;

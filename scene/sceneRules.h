@@ -12,9 +12,9 @@
 
 #include "QuantityRanges.h"
 
-struct SessionSettings;
 class Track;
 class Session;
+struct ViewSettings;
 
 // Half-open run of samples [first, end); empty when end <= first.
 struct SampleRange {
@@ -61,11 +61,11 @@ PlaybackStep playbackStep(int cursor, float fraction, float rate, int n, int sam
 // spectrum is computed then).
 int spectrumStart(int cursor, int n, int sampleCount);
 
-// Fills wp->spectrum from the 64 samples at spectrumStart for each spectrum
-// flag of the shared record that is set, in the order fluking signal,
-// vertical speed, dynamic acceleration, lateral rate: the last one set stays.
-// Returns the number of transforms made.
-int fillSceneSpectrum(Session* wp);
+// Fills wp's spectrum from the 64 samples at spectrumStart for each spectrum
+// flag of the view that is set, in the order fluking signal, vertical speed,
+// dynamic acceleration, lateral rate: the last one set stays. Returns the
+// number of transforms made.
+int fillSceneSpectrum(Session* wp, const ViewSettings& view);
 
 // The drawn form of track 1.
 enum RibbonVariant {

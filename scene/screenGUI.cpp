@@ -5,10 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "SessionSettings.h"
 #include "HeldWithin.h"
+#include "SessionSettings.h"
 #include "SoundSpectrogram.h"
 #include "ToggleButton.h"
+#include "ViewSettings.h"
 #include "overlayCodes.h"
 
 namespace {
@@ -86,8 +87,8 @@ void filledTriangle(float x0, float y0, float x1, float y1, float x2, float y2) 
 
 }  // namespace
 
-OverlayControls visibleControls(const SessionSettings& gui) {
-  const bool shown = gui.view.controlsMode == CONTROLS_SHOWN;
+OverlayControls visibleControls(const SessionSettings& gui, const ViewSettings& view) {
+  const bool shown = view.controlsMode == CONTROLS_SHOWN;
   const bool calibrated = gui.track.dataState == DATA_CALIBRATED;
   OverlayControls c;
   c.diveBars = gui.requests.interactionMode == MODE_DIVE_CLASSES;
@@ -104,8 +105,8 @@ OverlayControls visibleControls(const SessionSettings& gui) {
   return c;
 }
 
-screenGUI::screenGUI(SessionSettings* g, float width, float height)
-    : gui(g), overlayWidth(width), overlayHeight(height) {
+screenGUI::screenGUI(SessionSettings* g, ViewSettings* v, float width, float height)
+    : gui(g), view(v), overlayWidth(width), overlayHeight(height) {
   setButton = new Toggle(132.0f, 2.0f, 8.0f, 5.0f, kGrey, "Set", "Set");
   recButton = new Toggle(141.0f, 2.0f, 8.0f, 5.0f, kRed, "Rec", "Rec");
   recButton->setState(false);
@@ -138,13 +139,13 @@ float screenGUI::mouseAction(float fx, float fy, int& code) {
   }
   if (py < 7.0f && px - kBrightnessX > 0.0f && px - kBrightnessX < 7.0f) {
     if (py < 4.5f) {
-      gui->view.spectBrightness =
-          heldWithin(gui->view.spectBrightness * kDarker, kMinBrightness, kMaxBrightness);
+      view->spectBrightness =
+          heldWithin(view->spectBrightness * kDarker, kMinBrightness, kMaxBrightness);
       std::fprintf(stderr, "Darker\n");
       value = -1.0f;
     } else {
-      gui->view.spectBrightness =
-          heldWithin(gui->view.spectBrightness * kLighter, kMinBrightness, kMaxBrightness);
+      view->spectBrightness =
+          heldWithin(view->spectBrightness * kLighter, kMinBrightness, kMaxBrightness);
       std::fprintf(stderr, "Lighter\n");
       value = 1.0f;
     }
@@ -181,7 +182,7 @@ float screenGUI::mouseAction(float fx, float fy, int& code) {
   if (gui->track.dataState == DATA_CALIBRATED) {
     if (setAzButton->pick2D(px, py)) code = OVERLAY_SET_AZIMUTH;
   } else if (playButton->pick2D(px, py)) {
-    gui->view.playing = playButton->ChangeState();
+    view->playing = playButton->ChangeState();
   }
   if (gui->sound.showSpectrogram && refreshButton->pick2D(px, py)) code = OVERLAY_REFRESH_SPECT;
   return value;
@@ -190,7 +191,7 @@ float screenGUI::mouseAction(float fx, float fy, int& code) {
 // ---- drawing ----
 
 void screenGUI::Draw() {
-  const OverlayControls show = visibleControls(*gui);
+  const OverlayControls show = visibleControls(*gui, *view);
   glDisable(GL_DEPTH_TEST);
   glColor4f(0.3f, 0.3f, 0.3f, 0.4f);
 

@@ -11,6 +11,7 @@
 
 class Toggle;
 struct SessionSettings;
+struct ViewSettings;
 
 // The spectrogram's brightness glyph (lower) and frequency-zoom glyph (upper),
 // overlay units: two 5 x 5 squares at x 2, y 2 and y 8. They are drawn over
@@ -22,7 +23,7 @@ constexpr float kBrightnessGlyphY = 2.0f;
 constexpr float kFrequencyGlyphY = 8.0f;
 
 // Which parts of the overlay controls screenGUI::Draw draws for a state of
-// the shared record.
+// the shared record and of the window's view.
 struct OverlayControls {
   bool diveBars = false;    // bars of the dive list (dive-class mode)
   bool play = false;        // "Play"/"Stop" (a complete track, controls shown)
@@ -36,7 +37,7 @@ struct OverlayControls {
   bool rotate = false;      // tag-rotation arrows (calibrated tag)
   bool zoom = false;
 };
-OverlayControls visibleControls(const SessionSettings& gui);
+OverlayControls visibleControls(const SessionSettings& gui, const ViewSettings& view);
 
 class screenGUI {
  public:
@@ -45,11 +46,12 @@ class screenGUI {
   Toggle* playButton = nullptr;     // "Stop" lit / "Play" unlit, lit while playing
   Toggle* setAzButton = nullptr;    // "SetAz"
   Toggle* refreshButton = nullptr;  // "Rfrsh"
-  SessionSettings* gui = nullptr;         // the shared record, not owned
+  SessionSettings* gui = nullptr;   // the shared record, not owned
+  ViewSettings* view = nullptr;     // the window's view (play button, brightness), not owned
   float overlayWidth = 0.0f;        // overlay units across the window (160)
   float overlayHeight = 0.0f;       // overlay units up the window (120)
 
-  screenGUI(SessionSettings* gui, float width, float height);
+  screenGUI(SessionSettings* gui, ViewSettings* view, float width, float height);
   // Deletes the buttons (the program never destroys its controls; tests do).
   ~screenGUI();
   screenGUI(const screenGUI&) = delete;

@@ -69,13 +69,11 @@ void Session::setStartValues() {
   data.nSamples = 500000;
   // The shared record's start values that belong to the central object.
   gui->record.sampleRate = 2.0f;  // Hz
-  gui->view.narrowTrack = false;
   gui->track.georefShiftPending = true;
 }
 
 Session::~Session() {
   if (outputs.sampleFile != nullptr) std::fclose(outputs.sampleFile);
-  if (scene.releaseDisplayObjects != nullptr) scene.releaseDisplayObjects(*this);
   if (data.track2 != data.track) delete data.track2;
   delete data.track;
   delete animalModel;

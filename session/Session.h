@@ -1,7 +1,8 @@
 // The central object of a run: it reads the configuration, loads the data set
 // and owns the tracks, the fixes, the sound view, the dive list, the body model,
-// the overlay charts and slider, the cursor and playback state, the marker,
-// bubble-range and category tables and the georeferencing state.
+// the cursor and playback state, the marker, bubble-range and category tables
+// and the georeferencing state. It holds nothing of the display: the window's
+// scene (scene/Scene.h) makes its own objects and draws the session.
 //
 // One object per process, made by the entry point after the shared record and
 // before the windows; the program never destroys it, and what it creates lives
@@ -25,7 +26,7 @@
 #include "Georeference.h"
 #include "Playback.h"
 #include "SampleFiles.h"
-#include "SceneObjects.h"
+#include "SceneRequests.h"
 #include "SectionState.h"
 #include "SoundView.h"
 #include "SpeedModelFit.h"
@@ -35,15 +36,10 @@
 struct ArchiveStatements;
 class DiveStats;
 class DXF;
-class Grid;
 class Histo;
-class Map;
-class ShipTrack;
-class Slider;
 class Spectrogram;
 class combineSamples;
 class diveClasses;
-class simplePlot;
 struct SessionSettings;
 
 // Which loader the configuration chose (the last data key wins).
@@ -95,7 +91,7 @@ class Session {
   DiveTables tables;
   SampleFiles outputs;
   SoundView sound;
-  SceneObjects scene;
+  SceneRequests scene;             // what the configuration asked the scene to show
   DXF* animalModel = nullptr;      // the animal's body model
 
   // Sound views and averagers that a later `spectrogram` or `avg_file` key
@@ -114,8 +110,7 @@ class Session {
 
   // ---- configuration and start-up ----
   // session/Session.cpp; readConfiguration and setTagOn in
-  // session/SessionConfig.cpp; makeDisplayObjects in
-  // scene/SceneDisplayObjects.cpp.
+  // session/SessionConfig.cpp.
   // Full start-up: defaults, the configuration file (asking again on the
   // console while configName cannot be opened; configName is the caller's
   // kStartNameSize buffer and receives the retyped name), the data set and
@@ -160,15 +155,10 @@ class Session {
   // dive list and tables, speed-model parameters and fitter, time slider and
   // the first numbered sample file.
   void buildStartupObjects(const ConfigResult& config);
-  // The overlay widgets of the start-up (display library): the strip charts,
-  // the time slider and, when the configuration asked for it, the vessel
-  // track. The model library leaves these pointers null; the program's entry
-  // point calls this right after the constructor, before the first frame.
-  void makeDisplayObjects();
 
   // ---- cursor, playback and requests ----
   // session/SessionCursor.cpp (Update calls through requestOps,
-  // session/RequestOps.cpp); handleSlider in scene/SceneSlider.cpp.
+  // session/RequestOps.cpp).
   // Moves the cursor by k samples; returns the new cursor, or -1 when the end
   // was passed (the cursor then wraps to 20).
   int advance(int k);
@@ -184,9 +174,6 @@ class Session {
   void tabbing(int k);
   // Passes a volume step to the sound player.
   void volume(float step);
-  // Time-slider input; fx, fy are window fractions, type 0 press, 1 release,
-  // 33 drag.
-  void handleSlider(float fx, float fy, int type);
   // Returns cursorTime.
   float getTimeInSec();
   // Do nothing.
@@ -270,29 +257,6 @@ class Session {
   void writeGeorefPoints();
   // One cursor position line into the numbered sample file.
   void writeGeorefPoint();
-
-  // ---- scene and overlay (defined in the display library; they call OpenGL) ----
-  // scene/SceneDraw.cpp (draw, drawDepthScale, setLighting),
-  // scene/SceneScreenInfo.cpp (drawScreenInfo, plotFFT) and
-  // scene/SceneDisplayObjects.cpp (the display objects).
-  void draw();
-  // Depth scale around the animal's z (m).
-  void drawDepthScale(float z);
-  void setLighting();
-  void drawScreenInfo();
-  void plotFFT();
-  // Deletes the display library's objects of wp (strip charts, time slider,
-  // vessel track, grid, chart) and clears their pointers. makeDisplayObjects
-  // and setLighting point releaseDisplayObjects here.
-  static void deleteDisplayObjects(Session& wp);
-  // Its parts that the two makers free before making theirs anew: the strip
-  // charts and time slider (makeDisplayObjects; the vessel track is kept), the
-  // grid and chart (setLighting).
-  static void releaseOverlayWidgets(Session& wp);
-  static void releaseBackdrops(Session& wp);
-  // Start of a maker: frees the objects of an earlier call with release (one
-  // of the two above) and points releaseDisplayObjects at deleteDisplayObjects.
-  void renewDisplayObjects(void (*release)(Session& wp));
 
   // ---- sound procedures ----
   // session/SessionSound.cpp; the steps are SoundView's (sound/SoundView.cpp),

@@ -466,7 +466,6 @@ void readMarkers(KeyStep& s) {
   char name[kMarkerFileNameSize] = {};
   if (!s.in.word(s.key, name, kMarkerFileNameSize)) return;
   s.wp.getMarkers(name, is(s.key, "marker_file_T2") ? 2 : 1);
-  s.gui->view.showMarkers = true;
   s.gui->contents.hasMarkers = true;
 }
 

@@ -1,8 +1,8 @@
 // The settings of a run, grouped by concern: the record and its time base
 // (RecordSettings), the reconstruction (TrackSettings), the dive selection
 // (DiveSelection), the sound view (SoundSettings), the requests of the panel
-// and overlay (Requests), what the data set brought (Contents) and what the
-// window shows (ViewSettings).
+// and overlay (Requests) and what the data set brought (Contents). What the
+// window shows is the window's own (ViewSettings, scene/ViewSettings.h).
 #pragma once
 
 #include "BoundedCopy.h"
@@ -24,8 +24,6 @@ enum {
 // pendingAction: what the next Session::Update performs.
 enum { ACTION_NONE = 0, ACTION_SET_TIME = 4, ACTION_END_SECTION = 5 };
 
-enum { CONTROLS_SHOWN = 1, CONTROLS_HIDDEN = 2 };
-enum { TRACK_SHORT = 4, TRACK_FULL = 5 };
 enum { EXAMPLE_DIVE = 0, EXAMPLE_START = 1, EXAMPLE_END = 2 };
 
 constexpr int kOutputNameSize = 30;        // 29 characters and the terminator
@@ -59,29 +57,6 @@ struct Contents {
   char categoryNames[kMaxCategories][kCategoryNameSize] = {};
 };
 
-// What the window shows and how.
-struct ViewSettings {
-  bool showAnimal = false;
-  bool showFluking = false;
-  bool showShadow = false;        // no control or key sets it
-  bool showGrid = false;
-  bool plotFreqPitch = false;
-  bool plotFreqVertSpeed = false; // the panel only clears it
-  bool plotFreqAccel = false;
-  bool plotLatFreq = false;
-  bool plotVertVel = false;
-  bool plotVAccel = false;
-  bool plotNAccel = false;        // no control sets it
-  bool plotSpeed = false;
-  bool showMarkers = false;
-  bool narrowTrack = false;
-  int controlsMode = CONTROLS_SHOWN;
-  int trackLengthMode = TRACK_FULL;
-  bool playing = false;
-  float viewScale = 1.0f;         // copy of the view zoom
-  float spectBrightness = 1.0f;
-};
-
 struct SessionSettings {
   RecordSettings record;
   TrackSettings track;
@@ -89,5 +64,4 @@ struct SessionSettings {
   SoundSettings sound;
   Requests requests;
   Contents contents;
-  ViewSettings view;
 };

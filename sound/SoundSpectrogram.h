@@ -20,9 +20,10 @@
 //
 // The analysis lives in the model library; the player (class playSound) links
 // the audio library and is reached through audioOutputOps, which the program
-// fills before the configuration is read. Drawing (Draw) is in the display
-// library. The audio callback thread touches only the player's buffer, which
-// a refresh rewrites only with the stream stopped.
+// fills before the configuration is read. The panel is drawn by the display
+// library (drawSpectrogram, scene/SoundSpectrogramDraw.h). The audio callback
+// thread touches only the player's buffer, which a refresh rewrites only with
+// the stream stopped.
 #pragma once
 
 class CFourier;
@@ -58,12 +59,6 @@ struct AudioOutputOps {
   bool (*playing)(playSound* player) = nullptr;  // still sounding (safe while it plays)
 };
 extern AudioOutputOps audioOutputOps;
-
-// A point of the panel, in its own units (x 0 ... 300, y 0 ... about 135).
-struct PanelSpot {
-  float x = 0.0f;
-  float y = 0.0f;
-};
 
 class Spectrogram {
  public:
@@ -127,9 +122,6 @@ class Spectrogram {
   // Volume step v: gain x (v + 1) for v > 0, else gain / (1 - v), held within
   // 1/1024 ... 1024; used from the next refresh on.
   void changeVolume(float v);
-  // The panel at the current OpenGL matrix (display library): 90 x 40.5 units
-  // of the caller, brightness b scaling the colour index.
-  void Draw(float brightness);
   // Adds a test tone of f Hz (400 x (1 + sin)) to the analysis window.
   void insertFreq(float f);
   // One column from the next window into columns[ringCursor]; the ring moves
@@ -153,13 +145,6 @@ class Spectrogram {
   static bool frequencyLabels(float topHz, float out[2]);
   // Top of the panel in Hz at zoom z: the rows shown, at most half the rate.
   float panelTopHz(float zoom) const;
-  // Start of the baseline of the frequency label of the kHz tick at height
-  // tickY on a panel whose rows reach `top` (panel units): at x 12, a little
-  // below its tick (0.95 x tickY), held down so that its text ends 2 units
-  // below the top edge (clear of the time ticks there), and right of the
-  // overlay's brightness and frequency-zoom glyphs when its text would lie
-  // beside them. Display library; no OpenGL.
-  static PanelSpot frequencyLabelSpot(float tickY, float top);
   // Times each value is repeated so that rate x repeat reaches the lowest
   // playback rate (1 from 8000 Hz on; 0 or a negative rate gives 1).
   static int playbackRepeat(int rate);

@@ -2,56 +2,95 @@
 
 #include <GL/freeglut.h>
 
+#include "AppState.h"
 #include "GLUTWindow.h"
 #include "RequestOps.h"
+#include "Scene.h"
+#include "Session.h"
 #include "appMain.h"
 #include "saveTiff.h"
 #include "stillCapture.h"
-#include "Session.h"
 
-InputOps defaultInputOps() {
-  InputOps ops;
-  ops.tabbing = [](int k) { gWhalePath->tabbing(k); };
-  ops.tabset = [](bool flag) { gWhalePath->tabset(flag); };
-  ops.advance = [](int k) { return gWhalePath->advance(k); };
-  ops.clipEnd = [] { gWhalePath->clipEnd(); };
-  ops.volume = [](float step) { gWhalePath->volume(step); };
-  ops.printWTK = [](int step, const char* name) { gWhalePath->PrintWTK(step, name); };
-  ops.printWTKsection = [](float t) { gWhalePath->PrintWTKsection(t); };
-  ops.handleSlider = [](float fx, float fy, int type) { gWhalePath->handleSlider(fx, fy, type); };
+namespace {
 
-  ops.setTagAzim = [] { gWhalePath->setTagAzim(); };
-  ops.adjustForward = [] { gWhalePath->adjustForward(); };
-  ops.undoLastAdjustment = [] { gWhalePath->undoLastAdjustment(); };
-  ops.fitToFixes = [] { gWhalePath->fit_197a(); };
-  ops.writeGeorefPoint = [] { gWhalePath->writeGeorefPoint(); };
-  ops.writeGeorefPoints = [] { gWhalePath->writeGeorefPoints(); };
-  ops.printGeoLatLon = [](float step) { gWhalePath->printGeoLatLon(step); };
-
-  ops.applySpeedFromSound = [] { gWhalePath->applySpeedFromSound(); };
-  ops.openCalibFile = [](const char* name) { return gWhalePath->openCalibFile(name); };
-  ops.closeCalibFile = [] { gWhalePath->closeCalibFile(); };
-  ops.soundProceduresReady = [] { return gWhalePath->soundProceduresReady(); };
-  ops.updateSpect = [] {
-    if (gWhalePath != nullptr) gWhalePath->updateSpect();
+CursorOps defaultCursorOps() {
+  CursorOps ops;
+  ops.tabbing = [](int k) { app.session->tabbing(k); };
+  ops.tabset = [](bool flag) { app.session->tabset(flag); };
+  ops.advance = [](int k) { return app.session->advance(k); };
+  ops.clipEnd = [] { app.session->clipEnd(); };
+  ops.volume = [](float step) { app.session->volume(step); };
+  ops.printWTK = [](int step, const char* name) { app.session->PrintWTK(step, name); };
+  ops.printWTKsection = [](float t) { app.session->PrintWTKsection(t); };
+  ops.handleSlider = [](float fx, float fy, int type) {
+    app.scene->handleSlider(*app.session, fx, fy, type);
   };
+  return ops;
+}
 
-  // The sample-file writers are reached through the request table, which
-  // holds their real operations as they are written.
-  ops.saveTrackSection = [] { requestOps.saveTrackSection(*gWhalePath); };
-  ops.setMaxDepth = [] { requestOps.setMaxDepth(*gWhalePath); };
-  ops.saveKeyPoints = [] { return requestOps.saveKeyPoints(*gWhalePath); };
+GeorefOps defaultGeorefOps() {
+  GeorefOps ops;
+  ops.setTagAzim = [] { app.session->setTagAzim(); };
+  ops.adjustForward = [] { app.session->adjustForward(); };
+  ops.undoLastAdjustment = [] { app.session->undoLastAdjustment(); };
+  ops.fitToFixes = [] { app.session->fit_197a(); };
+  ops.writeGeorefPoint = [] { app.session->writeGeorefPoint(); };
+  ops.writeGeorefPoints = [] { app.session->writeGeorefPoints(); };
+  ops.printGeoLatLon = [](float step) { app.session->printGeoLatLon(step); };
+  return ops;
+}
 
+SoundOps defaultSoundOps() {
+  SoundOps ops;
+  ops.applySpeedFromSound = [] { app.session->applySpeedFromSound(); };
+  ops.openCalibFile = [](const char* name) { return app.session->openCalibFile(name); };
+  ops.closeCalibFile = [] { app.session->closeCalibFile(); };
+  ops.soundProceduresReady = [] { return app.session->soundProceduresReady(); };
+  ops.updateSpect = [] {
+    if (app.session != nullptr) app.session->updateSpect();
+  };
+  return ops;
+}
+
+// The sample-file writers are reached through the request table, which holds
+// their real operations as they are written.
+SampleFileOps defaultSampleFileOps() {
+  SampleFileOps ops;
+  ops.saveTrackSection = [] { requestOps.saveTrackSection(*app.session); };
+  ops.setMaxDepth = [] { requestOps.setMaxDepth(*app.session); };
+  ops.saveKeyPoints = [] { return requestOps.saveKeyPoints(*app.session); };
+  return ops;
+}
+
+PictureOps defaultPictureOps() {
+  PictureOps ops;
   ops.changeScale = changeScale;
   ops.saveHiResFrame = saveHiResFrame;
   ops.prepareMovieFolder = saveTiff::prepareMovieFolder;
+  return ops;
+}
 
-  // Key v acts on the main window: its requests are held and made from a
-  // timer (see holdMainWindowRequest).
+// Key v acts on the main window: its requests are held and made from a timer
+// (see holdMainWindowRequest).
+WindowOps defaultWindowOps() {
+  WindowOps ops;
   ops.fullScreen = [] { holdMainWindowRequest(MAIN_WINDOW_FULL_SCREEN, 0, 0); };
   ops.windowWidth = [] { return glutGet(GLUT_WINDOW_WIDTH); };
   ops.windowHeight = [] { return glutGet(GLUT_WINDOW_HEIGHT); };
   ops.reshapeWindow = [](int w, int h) { holdMainWindowRequest(MAIN_WINDOW_SIZE, w, h); };
+  return ops;
+}
+
+}  // namespace
+
+InputOps defaultInputOps() {
+  InputOps ops;
+  ops.cursor = defaultCursorOps();
+  ops.georef = defaultGeorefOps();
+  ops.sound = defaultSoundOps();
+  ops.sampleFile = defaultSampleFileOps();
+  ops.pictures = defaultPictureOps();
+  ops.window = defaultWindowOps();
   return ops;
 }
 
@@ -72,8 +111,8 @@ MainWindowCalls defaultMainWindowCalls() {
   MainWindowCalls calls;
   calls.fullScreen = [] { glutFullScreen(); };
   calls.reshape = [](int w, int h) {
-    if (mainWindow != nullptr) {
-      mainWindow->glutReshapeWindow(w, h);  // keeps the wrapper's size in step
+    if (app.mainWindow != nullptr) {
+      app.mainWindow->glutReshapeWindow(w, h);  // keeps the wrapper's size in step
     } else {
       glutReshapeWindow(w, h);
     }
@@ -101,9 +140,9 @@ void makeHeldMainWindowRequest(int) {
   timerSet = false;
   const MainWindowRequest r = heldRequest;
   heldRequest = MAIN_WINDOW_NO_REQUEST;
-  if (mainWindow == nullptr || r == MAIN_WINDOW_NO_REQUEST) return;
+  if (app.mainWindow == nullptr || r == MAIN_WINDOW_NO_REQUEST) return;
   // Left current: the library's work on the windows follows the timers.
-  glutSetWindow(mainWindow->windowId);
+  glutSetWindow(app.mainWindow->windowId);
   if (r == MAIN_WINDOW_FULL_SCREEN) {
     mainWindowCalls.fullScreen();
   } else {

@@ -1,15 +1,16 @@
 // The operations that the keyboard and mouse callbacks of the main window
-// call: those of the central object (gWhalePath), the zoom and the still of
-// the entry point, and the few window requests of key v.
+// call: those of the session and its scene (app.session, app.scene), the zoom
+// and the stills of the entry point, and the few window requests of key v.
 //
-// They are reached through one table of plain functions, `inputOps`, so that
-// what each key and each press calls, with which arguments and in which order,
-// can be checked with recording stand-ins and without a display. The program
-// never changes the table: its entries (defaultInputOps) make the real calls.
+// They are reached through one table of plain functions, `inputOps`, grouped
+// by concern, so that what each key and each press calls, with which
+// arguments and in which order, can be checked with recording stand-ins and
+// without a display. The program never changes the table: its entries
+// (defaultInputOps) make the real calls.
 #pragma once
 
-struct InputOps {
-  // ---- cursor, playback and dive list ----
+// Cursor, playback and dive list.
+struct CursorOps {
   void (*tabbing)(int k) = nullptr;     // next (+1) or previous (-1) dive or marker
   void (*tabset)(bool flag) = nullptr;  // mark the current dive, go to the next
   int (*advance)(int k) = nullptr;      // cursor += k samples; -1 past the end
@@ -19,8 +20,10 @@ struct InputOps {
   void (*printWTKsection)(float t) = nullptr;              // does nothing
   // Time slider: fx, fy window fractions; type 0 press, 1 release, 33 drag.
   void (*handleSlider)(float fx, float fy, int type) = nullptr;
+};
 
-  // ---- tag frame and georeferencing ----
+// Tag frame and georeferencing.
+struct GeorefOps {
   void (*setTagAzim)() = nullptr;
   void (*adjustForward)() = nullptr;
   void (*undoLastAdjustment)() = nullptr;
@@ -28,31 +31,48 @@ struct InputOps {
   void (*writeGeorefPoint)() = nullptr;
   void (*writeGeorefPoints)() = nullptr;
   void (*printGeoLatLon)(float step) = nullptr;  // samples per row
+};
 
-  // ---- sound procedures ----
+// Sound procedures.
+struct SoundOps {
   void (*applySpeedFromSound)() = nullptr;
   bool (*openCalibFile)(const char* name) = nullptr;  // false: no sound, not started
   void (*closeCalibFile)() = nullptr;
   bool (*soundProceduresReady)() = nullptr;  // false: no sound (said once on the console)
   void (*updateSpect)() = nullptr;
+};
 
-  // ---- numbered sample file ----
+// The numbered sample file.
+struct SampleFileOps {
   void (*saveTrackSection)() = nullptr;
   void (*setMaxDepth)() = nullptr;
   bool (*saveKeyPoints)() = nullptr;  // true when the key point reached the file
+};
 
-  // ---- entry point and pictures ----
+// The view zoom and the pictures.
+struct PictureOps {
   void (*changeScale)(float f) = nullptr;  // view zoom factor
   void (*saveHiResFrame)() = nullptr;      // "test.tif"
   // The folder of the movie frames; false: no recording. Raises *nextFrame
   // past the frames already there.
   bool (*prepareMovieFolder)(int* nextFrame) = nullptr;
+};
 
-  // ---- main window (key v) ----
+// The main window (key v).
+struct WindowOps {
   void (*fullScreen)() = nullptr;  // request full screen (held, see below)
   int (*windowWidth)() = nullptr;  // pixels, as the library reports it now
   int (*windowHeight)() = nullptr;
   void (*reshapeWindow)(int w, int h) = nullptr;  // request a w x h pixel window (held)
+};
+
+struct InputOps {
+  CursorOps cursor;
+  GeorefOps georef;
+  SoundOps sound;
+  SampleFileOps sampleFile;
+  PictureOps pictures;
+  WindowOps window;
 };
 
 // The table of the real operations.

@@ -5,10 +5,12 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "AppState.h"
+#include "Scene.h"
+#include "Session.h"
 #include "appMain.h"
 #include "appRules.h"
 #include "playSound.h"
-#include "Session.h"
 #include "windowGone.h"
 
 namespace {
@@ -17,26 +19,27 @@ namespace {
 // line, the close checked) and an open sound-procedure log, closed and
 // checked.
 void endRunFiles() {
-  if (gWhalePath == nullptr) return;
-  gWhalePath->closeSampleFile();
-  gWhalePath->closeCalibFile();
+  Session* session = app.session;
+  if (session == nullptr) return;
+  session->closeSampleFile();
+  session->closeCalibFile();
 }
 
 }  // namespace
 
 void appInit(int* argc, char** argv, char* configName) {
-  resetAppGlobals();
+  resetAppState();
   // Model first: the name, then the whole configuration and data set.
   promptConfigName(stdin, stderr, configName);
   // The sound view of the configuration plays through the audio output.
   installAudioOutput();
-  gWhalePath = new Session(configName, guiStruct);
+  app.session = new Session(configName, app.settings);
   // "Quit" and closing the main window end the process through exit(), which
   // ends the open files.
   std::atexit(endRunFiles);
   // The overlay widgets (time slider, strip charts, vessel track) belong to the
-  // display library, so they are made here, right after the model's start-up.
-  gWhalePath->makeDisplayObjects();
+  // scene, so they are made here, right after the model's start-up.
+  app.scene->makeDisplayObjects(*app.session);
   // Windows second.
   initWindowSystem(argc, argv);
   openMainWindow();

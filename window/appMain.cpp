@@ -4,48 +4,20 @@
 
 #include <cstdio>
 
+#include "AppState.h"
 #include "GLUTWindow.h"
-#include "SessionSettings.h"
 #include "PanelMaster.h"
+#include "Scene.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "appRules.h"
 #include "inputCallbacks.h"
 #include "overlayCodes.h"
 #include "panelUI.h"
 #include "saveTiff.h"
 #include "screenGUI.h"
-#include "Session.h"
 
-int winWidth = 720;
-int winHeight = 480;
-float winAspect = 480.0f / 720.0f;
-saveTiff* pic = nullptr;
-bool recording = false;
-GLUTWindow* mainWindow = nullptr;
-SessionSettings* guiStruct = nullptr;
-screenGUI* screenButtons = nullptr;
-Session* gWhalePath = nullptr;
-panelUI* panel = nullptr;
-float scale = 1.0f;
-float azim = 0.0f;
-float elev = -75.0f;
-float startAzim = 0.0f;
-float startElev = 0.0f;
-int bstartX = 0;
-int bstartY = 0;
-bool moving = true;
-bool calibSound = false;
-int calibCount = 0;
-bool findingLunges = false;
-bool speedFromSound = false;
-int lungeSampleCount = 0;
-float Dt = 0.0f;
-float sumDt = 0.0f;
-float Sc = 0.0f;
-float Rot = 0.0f;
-int OP = OVERLAY_NONE;
-int tp = 0;
-int frameCount = 1;
-long framesDrawn = 0;
+AppState app;
 
 namespace {
 
@@ -100,23 +72,23 @@ void loadProjection(const ViewProjection& p) {
 
 // ---- start-up ----
 
-void resetAppGlobals() {
-  frameCount = 1;
-  speedFromSound = false;
-  findingLunges = false;
-  calibSound = false;
-  lungeSampleCount = 0;
-  calibCount = 0;
-  winWidth = 720;
-  winHeight = 480;
-  winAspect = static_cast<float>(winHeight) / static_cast<float>(winWidth);
+void resetAppState() {
+  app.pictures.nextFrame = 1;
+  BatchState& batch = app.batch;
+  batch.speedFromSound = false;
+  batch.findingLunges = false;
+  batch.calibSound = false;
+  batch.lungeSampleCount = 0;
+  batch.calibCount = 0;
+  app.window = WindowSize();
 
-  guiStruct = new SessionSettings;
-  moving = true;
-  azim = 0.0f;
-  elev = -75.0f;
-  scale = 1.0f;
-  guiStruct->view.viewScale = scale;
+  app.settings = new SessionSettings;
+  app.view = ViewSettings();
+  app.scene = new Scene;
+  app.hold.buttonHeld = true;
+  app.camera.azim = 0.0f;
+  app.camera.elev = -75.0f;
+  app.view.viewScale = 1.0f;
 }
 
 void initWindowSystem(int* argc, char** argv) {
@@ -125,8 +97,10 @@ void initWindowSystem(int* argc, char** argv) {
 }
 
 void openMainWindow() {
-  mainWindow = new GLUTWindow(kMainWindowTitle, 10, 20, winWidth, winHeight);
-  screenButtons = new screenGUI(guiStruct, kOverlayWidth, kOverlayHeight);
+  // What the view shows of the data set, before the first frame.
+  openOn(app.view, app.settings->contents);
+  app.mainWindow = new GLUTWindow(kMainWindowTitle, 10, 20, app.window.width, app.window.height);
+  app.overlay = new screenGUI(app.settings, &app.view, kOverlayWidth, kOverlayHeight);
   glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
   // Lasts until the window reports its size (the first reshape).
   loadProjection(startupProjection());
@@ -137,34 +111,34 @@ void openMainWindow() {
   glutAttachMenu(GLUT_RIGHT_BUTTON);
 
   glutSpecialFunc(getArrowKeys);
-  mainWindow->glutDisplayFunc(redraw);
-  mainWindow->glutMotionFunc(motion);
-  mainWindow->glutMouseFunc(mousebutton);
-  mainWindow->glutKeyboardFunc(handleKey);
-  mainWindow->glutReshapeFunc(aspect);
+  GLUTWindow* w = app.mainWindow;
+  w->glutDisplayFunc(redraw);
+  w->glutMotionFunc(motion);
+  w->glutMouseFunc(mousebutton);
+  w->glutKeyboardFunc(handleKey);
+  w->glutReshapeFunc(aspect);
 
-  gWhalePath->setLighting();  // lights are placed under the identity model-view
+  app.scene->setLighting(*app.session);  // lights are placed under the identity model-view
 }
 
 void enterMainLoop() {
   // The control panel takes over from here: it builds its window beside the
   // main window, hands myGlutIdle to the windowing library and enters the loop.
-  panel = new panelUI;
-  panel->setupUI(mainWindow->windowId, guiStruct, gWhalePath);
+  app.panelBuilder = new panelUI;
+  app.panelBuilder->setupUI(app.mainWindow->windowId, app.settings, &app.view, app.session);
 }
 
 // ---- projection ----
 
 void changeScale(float f) {
-  scale = zoomedScale(scale, f);
-  loadProjection(frustumFor(winAspect, scale));
-  guiStruct->view.viewScale = scale;
+  app.view.viewScale = zoomedScale(app.view.viewScale, f);
+  loadProjection(frustumFor(app.window.aspect, app.view.viewScale));
 }
 
 void aspect(int w, int h) {
-  winWidth = w;
-  winHeight = h;
-  winAspect = static_cast<float>(h) / static_cast<float>(w);
+  app.window.width = w;
+  app.window.height = h;
+  app.window.aspect = static_cast<float>(h) / static_cast<float>(w);
   glViewport(0, 0, w, h);
   changeScale(1.0f);
   followWindowSize(w, h);  // the movie writer and the size after recording
@@ -172,30 +146,31 @@ void aspect(int w, int h) {
 }
 
 void reshape(int w, int h) {
-  winWidth = w;
-  winHeight = h;
+  app.window.width = w;
+  app.window.height = h;
   glViewport(0, 0, w, h);
 }
 
 // ---- callbacks ----
 
 void myGlutIdle() {
-  if (glutGetWindow() != mainWindow->windowId) glutSetWindow(mainWindow->windowId);
+  const int mainId = app.mainWindow->windowId;
+  if (glutGetWindow() != mainId) glutSetWindow(mainId);
   glutPostRedisplay();
-  idleUpdate(guiStruct, idleRunUpdate, gWhalePath);
+  idleUpdate(app.settings, idleRunUpdate, app.session);
 }
 
 bool frameLoopMoving() {
   FrameLoopState s;
-  s.playing = guiStruct->view.playing;
-  s.buttonHeld = moving;
-  s.overlayControl = OP;
-  s.calibSound = calibSound;
-  s.speedFromSound = speedFromSound;
-  s.findingLunges = findingLunges;
-  s.soundPlaying = gWhalePath != nullptr && gWhalePath->soundPlaying();
-  s.recording = recording;
-  s.updateRequested = guiStruct->requests.updateRequested;
+  s.playing = app.view.playing;
+  s.buttonHeld = app.hold.buttonHeld;
+  s.overlayControl = app.hold.control;
+  s.calibSound = app.batch.calibSound;
+  s.speedFromSound = app.batch.speedFromSound;
+  s.findingLunges = app.batch.findingLunges;
+  s.soundPlaying = app.session != nullptr && app.session->soundPlaying();
+  s.recording = app.pictures.recording;
+  s.updateRequested = app.settings->requests.updateRequested;
   return sceneMoves(s);
 }
 
@@ -205,9 +180,9 @@ void draw(int mode) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glPushMatrix();
-  glRotatef(elev, 1.0f, 0.0f, 0.0f);
-  glRotatef(azim, 0.0f, 0.0f, 1.0f);
-  gWhalePath->draw();  // the scene; also advances playback
+  glRotatef(app.camera.elev, 1.0f, 0.0f, 0.0f);
+  glRotatef(app.camera.azim, 0.0f, 0.0f, 1.0f);
+  app.scene->draw(*app.session, app.view);  // the scene; also advances playback
   glPopMatrix();
 
   glMatrixMode(GL_PROJECTION);
@@ -220,32 +195,27 @@ void draw(int mode) {
     glOrtho(0.0, kOverlayWidth, 0.0, kOverlayHeight, -2.0, 2.0);
   }
   glMatrixMode(GL_MODELVIEW);
-  if (mode != DRAW_NO_INFO && gWhalePath != nullptr) gWhalePath->drawScreenInfo();
-  if (screenButtons != nullptr) screenButtons->Draw();
+  if (mode != DRAW_NO_INFO && app.session != nullptr)
+    app.scene->drawScreenInfo(*app.session, app.view);
+  if (app.overlay != nullptr) app.overlay->Draw();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
 }
 
 void redraw() {
-  framesDrawn += 1;
+  app.framesDrawn += 1;
   draw(DRAW_FULL);
-  if (recording) {
+  Pictures& pictures = app.pictures;
+  if (pictures.recording) {
     glReadBuffer(GL_BACK);
-    if (pic != nullptr) pic->saveFrame(frameCount);
-    frameCount += 1;
+    if (pictures.writer != nullptr) pictures.writer->saveFrame(pictures.nextFrame);
+    pictures.nextFrame += 1;
   }
   glutSwapBuffers();
 
-  BatchState state;
-  state.calibSound = &calibSound;
-  state.calibCount = &calibCount;
-  state.speedFromSound = &speedFromSound;
-  state.findingLunges = &findingLunges;
-  state.lungeSampleCount = &lungeSampleCount;
-  state.tp = &tp;
   BatchOps ops;
-  ops.ctx = gWhalePath;
+  ops.ctx = app.session;
   ops.calcSpeedSound = batchCalcSpeedSound;
   ops.advance = batchAdvance;
   ops.drawFrame = batchDrawFrame;
@@ -253,18 +223,21 @@ void redraw() {
   ops.updateTrackSpeed = batchUpdateTrackSpeed;
   ops.saveSpdFromSound = batchSaveSpdFromSound;
   ops.getLunge = batchGetLunge;
-  runBatchLoops(state, ops, stderr);
+  runBatchLoops(app.batch, ops, stderr);
 
-  const DragCall call = heldDragStep(OP, moving, guiStruct->view.playing, Dt, &sumDt, Sc, Rot);
+  OverlayHold& hold = app.hold;
+  const DragCall call = heldDragStep(hold.control, hold.buttonHeld, app.view.playing, hold.speed,
+                                     &hold.collectedSteps, hold.zoom, hold.rotation);
+  Session* session = app.session;
   switch (call.kind) {
     case DRAG_ROTATE_TAG:
-      gWhalePath->rotateTag(call.value);
+      session->rotateTag(call.value);
       break;
     case DRAG_PLAY_RATE:
-      gWhalePath->changePlayRate(call.value);
+      session->changePlayRate(call.value);
       break;
     case DRAG_ADVANCE:
-      tp = gWhalePath->advance(call.steps);
+      app.batch.lastAdvance = session->advance(call.steps);
       break;
     case DRAG_CHANGE_SCALE:
       changeScale(call.value);
@@ -274,23 +247,23 @@ void redraw() {
   }
   // A hold of the rotate arrows is one change of the tag azimuth: its value
   // is printed once, when the hold ends.
-  if (call.kind != DRAG_ROTATE_TAG) gWhalePath->reportTagAzimuth("rotate");
+  if (call.kind != DRAG_ROTATE_TAG) session->reportTagAzimuth("rotate");
 }
 
 void middlemenu(int entry) {
   PanelMaster::wake();
   if (entry == 1) {
-    gWhalePath->Optimize();
+    app.session->Optimize();
   } else if (entry == 2) {
-    gWhalePath->PrintWTK(1, "out.wtk");  // does nothing
+    app.session->PrintWTK(1, "out.wtk");  // does nothing
   }
 }
 
 void getArrowKeys(int key, int, int) {
   PanelMaster::wake();
   if (key == GLUT_KEY_LEFT) {
-    gWhalePath->changePlayRate(0.88f);
+    app.session->changePlayRate(0.88f);
   } else if (key == GLUT_KEY_RIGHT) {
-    gWhalePath->changePlayRate(1.21f);
+    app.session->changePlayRate(1.21f);
   }
 }

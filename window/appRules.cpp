@@ -103,49 +103,49 @@ DragCall heldDragStep(int op, bool moving, bool playing, float dt, float* sumDt,
 
 // ---- batch procedures ----
 
-void runBatchLoops(const BatchState& s, const BatchOps& ops, FILE* err) {
+void runBatchLoops(BatchState& s, const BatchOps& ops, FILE* err) {
   bool done = false;  // shared by the three loops
 
-  if (*s.calibSound) {
+  if (s.calibSound) {
     do {
       done = ops.calcSpeedSound(ops.ctx) != 0;
-      *s.tp = ops.advance(ops.ctx, 5);
+      s.lastAdvance = ops.advance(ops.ctx, 5);
       ops.drawFrame(ops.ctx);
-      if (*s.tp == -1) {  // end of the track passed
+      if (s.lastAdvance == -1) {  // end of the track passed
         ops.closeCalibFile(ops.ctx);
-        *s.calibSound = false;
+        s.calibSound = false;
         break;
       }
     } while (!done);
-    *s.calibCount += 1;
-    std::fprintf(err, "CAL %d\n", *s.calibCount);
-    if (*s.calibCount > 1000) *s.calibSound = false;
+    s.calibCount += 1;
+    std::fprintf(err, "CAL %d\n", s.calibCount);
+    if (s.calibCount > 1000) s.calibSound = false;
   }
 
-  if (*s.speedFromSound) {
+  if (s.speedFromSound) {
     std::fprintf(err, "Test Sound \n");
     while (ops.updateTrackSpeed(ops.ctx)) {
-      *s.tp = ops.advance(ops.ctx, 24);
+      s.lastAdvance = ops.advance(ops.ctx, 24);
       ops.drawFrame(ops.ctx);
     }
     ops.saveSpdFromSound(ops.ctx);
-    *s.speedFromSound = false;
+    s.speedFromSound = false;
   }
 
-  if (*s.findingLunges) {
+  if (s.findingLunges) {
     // Nothing is drawn during the search. When the calibration above ended with
     // done set, the body does not run but the count still advances.
     while (!done) {
       done = ops.getLunge(ops.ctx) != 0;
-      *s.tp = ops.advance(ops.ctx, 12);
-      if (*s.tp == -1) {
+      s.lastAdvance = ops.advance(ops.ctx, 12);
+      if (s.lastAdvance == -1) {
         ops.closeCalibFile(ops.ctx);
-        *s.findingLunges = false;
+        s.findingLunges = false;
         break;
       }
     }
-    *s.lungeSampleCount += 1;
-    std::fprintf(err, "\nCOUNT %d\n", *s.lungeSampleCount);
+    s.lungeSampleCount += 1;
+    std::fprintf(err, "\nCOUNT %d\n", s.lungeSampleCount);
   }
 }
 

@@ -94,14 +94,15 @@ struct BatchOps {
   int (*getLunge)(void* ctx) = nullptr;  // one lunge step; 1 = done
 };
 
-// The entry point's flags and counters the batch procedures read and write.
+// The flags and counters of the batch procedures (the keys switch them on;
+// the passes read and write them).
 struct BatchState {
-  bool* calibSound = nullptr;
-  int* calibCount = nullptr;
-  bool* speedFromSound = nullptr;
-  bool* findingLunges = nullptr;
-  int* lungeSampleCount = nullptr;
-  int* tp = nullptr;  // result of the last advance
+  bool calibSound = false;      // the speed calibration runs at every frame
+  int calibCount = 0;           // speed-calibration passes completed
+  bool speedFromSound = false;  // a speed-from-sound pass is requested
+  bool findingLunges = false;   // the lunge search runs at every frame
+  int lungeSampleCount = 0;     // lunge-search passes completed
+  int lastAdvance = 0;          // result of the last advance (new cursor, or -1)
 };
 
 // Runs the speed calibration, speed-from-sound and lunge search passes of one
@@ -109,7 +110,7 @@ struct BatchState {
 // calibration and lunge loops stop at the end of the track (advance -1), close
 // the log and clear their flag; the calibration also stops for good after 1000
 // passes. Progress goes to err ("CAL n", "Test Sound ", "COUNT n").
-void runBatchLoops(const BatchState& state, const BatchOps& ops, FILE* err);
+void runBatchLoops(BatchState& state, const BatchOps& ops, FILE* err);
 
 // ---- idle ----
 
@@ -121,8 +122,8 @@ void idleUpdate(const SessionSettings* gui, void (*update)(void* ctx), void* ctx
 // What can change the picture from one frame to the next without any input.
 struct FrameLoopState {
   bool playing = false;          // playback advances the cursor every frame
-  bool buttonHeld = false;       // the left button is held (the entry point's `moving`)
-  int overlayControl = 0;        // overlay control hit last (OVERLAY_* code, `OP`)
+  bool buttonHeld = false;       // the left button is held (OverlayHold::buttonHeld)
+  int overlayControl = 0;        // overlay control hit last (OVERLAY_* code)
   bool calibSound = false;       // batch procedures: speed calibration,
   bool speedFromSound = false;   //   speed from sound,
   bool findingLunges = false;    //   lunge search

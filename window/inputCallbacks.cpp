@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "SessionSettings.h"
+#include "AppState.h"
 #include "InputOps.h"
 #include "NumberText.h"
 #include "PanelMaster.h"
-#include "appMain.h"
+#include "SessionSettings.h"
 #include "inputRules.h"
 #include "overlayCodes.h"
 #include "saveTiff.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-// Slider input types of Session::handleSlider.
+// Slider input types of Scene::handleSlider.
 constexpr int kSliderPress = 0;
 constexpr int kSliderRelease = 1;
 constexpr int kSliderDrag = 33;
@@ -25,34 +25,34 @@ constexpr int kSliderDrag = 33;
 // that size. Leaving full screen restores the size from before it, so the
 // request is repeated from the reshape callback, at most this many times.
 constexpr int kReshapeRepeats = 3;
-bool afterRecordingResize = false;
-int reshapeRepeatsLeft = 0;
 
 void toggleRecording() {
-  recording = !recording;
-  if (recording) {
+  Pictures& p = app.pictures;
+  WindowSize& win = app.window;
+  p.recording = !p.recording;
+  if (p.recording) {
     // Without its folder every frame would fail: the recording does not start.
     // It starts after the frames already there, never over them.
-    if (!inputOps.prepareMovieFolder(&frameCount)) {
-      recording = false;
+    if (!inputOps.pictures.prepareMovieFolder(&p.nextFrame)) {
+      p.recording = false;
       return;
     }
     std::fprintf(stderr, "RECORDING \n");
-    inputOps.fullScreen();
+    inputOps.window.fullScreen();
     // The size as the library reports it at once; the full-screen size
     // arrives later through the reshape callback (followWindowSize).
-    winWidth = inputOps.windowWidth();
-    winHeight = inputOps.windowHeight();
-    std::fprintf(stderr, "%d %d\n", winWidth, winHeight);
-    delete pic;  // the writer of an earlier still, if any
-    pic = new saveTiff(winWidth, winHeight);
-    afterRecordingResize = false;
+    win.width = inputOps.window.windowWidth();
+    win.height = inputOps.window.windowHeight();
+    std::fprintf(stderr, "%d %d\n", win.width, win.height);
+    delete p.writer;  // the writer of an earlier still, if any
+    p.writer = new saveTiff(win.width, win.height);
+    p.resizeAfterRecording = false;
   } else {
-    delete pic;
-    pic = nullptr;
-    inputOps.reshapeWindow(kAfterRecordingWidth, kAfterRecordingHeight);
-    afterRecordingResize = true;
-    reshapeRepeatsLeft = kReshapeRepeats;
+    delete p.writer;
+    p.writer = nullptr;
+    inputOps.window.reshapeWindow(kAfterRecordingWidth, kAfterRecordingHeight);
+    p.resizeAfterRecording = true;
+    p.resizeRepeatsLeft = kReshapeRepeats;
   }
 }
 
@@ -61,85 +61,89 @@ void runKeyCommand(const KeyCommand& c) {
     case KEY_NONE:
       break;
     case KEY_TABBING:
-      inputOps.tabbing(static_cast<int>(c.value));
+      inputOps.cursor.tabbing(static_cast<int>(c.value));
       break;
     case KEY_TABSET: {
       const bool flag = c.value != 0.0f;
-      inputOps.tabset(flag);
+      inputOps.cursor.tabset(flag);
       std::fprintf(stderr, flag ? "TAB Y\n" : "TAB N\n");
       break;
     }
     case KEY_ADVANCE:
-      inputOps.advance(static_cast<int>(c.value));
+      inputOps.cursor.advance(static_cast<int>(c.value));
       break;
     case KEY_ZOOM:
-      inputOps.changeScale(c.value);
+      inputOps.pictures.changeScale(c.value);
       break;
     case KEY_VOLUME:
-      inputOps.volume(c.value);
+      inputOps.cursor.volume(c.value);
       break;
     case KEY_ADJUST_FORWARD:
-      inputOps.adjustForward();
+      inputOps.georef.adjustForward();
       break;
     case KEY_UNDO_ADJUSTMENT:
-      inputOps.undoLastAdjustment();
+      inputOps.georef.undoLastAdjustment();
       break;
     case KEY_FIT_TO_FIXES:
-      inputOps.fitToFixes();
+      inputOps.georef.fitToFixes();
       break;
     case KEY_GEOREF_POINT:
-      inputOps.writeGeorefPoint();
+      inputOps.georef.writeGeorefPoint();
       break;
     case KEY_GEOREF_POINTS:
-      inputOps.writeGeorefPoints();
-      inputOps.printWTK(1, "out.wtk");
-      inputOps.printWTK(50, "out_s.wtk");
+      inputOps.georef.writeGeorefPoints();
+      inputOps.cursor.printWTK(1, "out.wtk");
+      inputOps.cursor.printWTK(50, "out_s.wtk");
       break;
     case KEY_GEO_LAT_LON:
-      inputOps.printGeoLatLon(c.value);
+      inputOps.georef.printGeoLatLon(c.value);
       break;
     case KEY_CLIP_END:
-      inputOps.clipEnd();
+      inputOps.cursor.clipEnd();
       break;
     case KEY_APPLY_SPEED_FROM_SOUND:
-      inputOps.applySpeedFromSound();
+      inputOps.sound.applySpeedFromSound();
       break;
     case KEY_SPEED_FROM_SOUND:
       // Run by the next frame; without sound the key says so and nothing moves.
-      speedFromSound = inputOps.soundProceduresReady();
+      app.batch.speedFromSound = inputOps.sound.soundProceduresReady();
       break;
-    case KEY_SPEED_CALIBRATION:
-      calibSound = !calibSound;
-      if (calibSound) {
-        calibSound = inputOps.openCalibFile(kSpeedCalibrationLog);
+    case KEY_SPEED_CALIBRATION: {
+      bool& on = app.batch.calibSound;
+      on = !on;
+      if (on) {
+        on = inputOps.sound.openCalibFile(kSpeedCalibrationLog);
       } else {
-        inputOps.closeCalibFile();
+        inputOps.sound.closeCalibFile();
       }
       break;
-    case KEY_LUNGE_SEARCH:
-      findingLunges = !findingLunges;
+    }
+    case KEY_LUNGE_SEARCH: {
+      bool& on = app.batch.findingLunges;
+      on = !on;
       std::fprintf(stderr, "Lunge mode\n");
-      if (findingLunges) {
-        findingLunges = inputOps.openCalibFile(kLungeLog);
+      if (on) {
+        on = inputOps.sound.openCalibFile(kLungeLog);
       } else {
-        inputOps.closeCalibFile();
+        inputOps.sound.closeCalibFile();
       }
       break;
+    }
     case KEY_SAVE_SECTION:
-      inputOps.saveTrackSection();
+      inputOps.sampleFile.saveTrackSection();
       break;
     case KEY_SAVE_KEY_POINT:
-      inputOps.setMaxDepth();
-      if (inputOps.saveKeyPoints()) std::fprintf(stderr, "Saving point << \n");
+      inputOps.sampleFile.setMaxDepth();
+      if (inputOps.sampleFile.saveKeyPoints()) std::fprintf(stderr, "Saving point << \n");
       break;
     case KEY_HIRES_STILL:
-      inputOps.saveHiResFrame();
+      inputOps.pictures.saveHiResFrame();
       break;
     case KEY_RECORDING:
       toggleRecording();
       break;
     case KEY_WTK_SECTION:
-      inputOps.printWTKsection(c.value);
+      inputOps.cursor.printWTKsection(c.value);
       break;
   }
 }
@@ -152,53 +156,55 @@ void handleKey(unsigned char key, int, int) {
   // \xNN, never written raw to the console.
   const char typed = static_cast<char>(key);
   std::fprintf(stderr, "KeyBoard %s\n", shownText(&typed, &typed + 1).c_str());
-  runKeyCommand(keyCommand(key, guiStruct->requests.interactionMode));
+  runKeyCommand(keyCommand(key, app.settings->requests.interactionMode));
 }
 
 void mousebutton(int button, int state, int x, int y) {
   PanelMaster::wake();
   if (button != GLUT_LEFT_BUTTON) return;
-  const PointerFraction p = normalisePointer(x, y, winWidth, winHeight);
+  const PointerFraction p = normalisePointer(x, y, app.window.width, app.window.height);
   const bool press = state == GLUT_DOWN;
+  OverlayHold& hold = app.hold;
 
   if (routePress(p.fy) == PRESS_SCENE) {
     // Anchor of a view drag (on presses and releases alike).
-    bstartX = x;
-    bstartY = y;
-    startAzim = azim;
-    startElev = elev;
-    if (press) moving = true;
+    ViewCamera& camera = app.camera;
+    camera.dragX = x;
+    camera.dragY = y;
+    camera.dragAzim = camera.azim;
+    camera.dragElev = camera.elev;
+    if (press) hold.buttonHeld = true;
   } else if (press) {
     // The slider band: offered to the time slider, also while it is hidden.
-    inputOps.handleSlider(p.fx, p.fy, kSliderPress);
+    inputOps.cursor.handleSlider(p.fx, p.fy, kSliderPress);
   }
 
   if (state == GLUT_UP) {
-    moving = false;  // stops the held overlay control of the frame loop
-    Dt = 0.0f;
-    sumDt = 0.0f;
-    inputOps.handleSlider(p.fx, p.fy, kSliderRelease);
-    return;  // OP, Sc and Rot stay as they were
+    hold.buttonHeld = false;  // stops the held overlay control of the frame loop
+    hold.speed = 0.0f;
+    hold.collectedSteps = 0.0f;
+    inputOps.cursor.handleSlider(p.fx, p.fy, kSliderRelease);
+    return;  // the control, zoom and rotation stay as they were
   }
-  if (!press || screenButtons == nullptr) return;
+  if (!press || app.overlay == nullptr) return;
 
   // The overlay buttons and spectrogram glyphs act inside the hit test.
-  const float value = screenButtons->mouseAction(p.fx, p.fy, OP);
-  switch (OP) {
+  const float value = app.overlay->mouseAction(p.fx, p.fy, hold.control);
+  switch (hold.control) {
     case OVERLAY_SPEED:
-      Dt = value;
+      hold.speed = value;
       break;
     case OVERLAY_ZOOM:
-      Sc = value;
+      hold.zoom = value;
       break;
     case OVERLAY_ROTATE:
-      Rot = value;
+      hold.rotation = value;
       break;
     case OVERLAY_SET_AZIMUTH:
-      inputOps.setTagAzim();
+      inputOps.georef.setTagAzim();
       break;
     case OVERLAY_REFRESH_SPECT:
-      inputOps.updateSpect();
+      inputOps.sound.updateSpect();
       break;
     default:  // OVERLAY_NONE, OVERLAY_TOGGLE
       break;
@@ -207,36 +213,39 @@ void mousebutton(int button, int state, int x, int y) {
 
 void motion(int x, int y) {
   PanelMaster::wake();
-  const PointerFraction p = normalisePointer(x, y, winWidth, winHeight);
-  inputOps.handleSlider(p.fx, p.fy, kSliderDrag);
+  const PointerFraction p = normalisePointer(x, y, app.window.width, app.window.height);
+  inputOps.cursor.handleSlider(p.fx, p.fy, kSliderDrag);
+  OverlayHold& hold = app.hold;
   // A drag that stays on a control acts again at every event.
   float value = 0.0f;
-  if (screenButtons != nullptr) {
-    value = screenButtons->mouseAction(p.fx, p.fy, OP);
+  if (app.overlay != nullptr) {
+    value = app.overlay->mouseAction(p.fx, p.fy, hold.control);
   } else {
-    OP = OVERLAY_NONE;
+    hold.control = OVERLAY_NONE;
   }
-  if (OP == OVERLAY_SPEED) {
-    Dt = value;  // the speed follows the pointer along the bar
-  } else if (moving) {
-    const ViewAngles v = applyViewDrag(startAzim, startElev, bstartX, bstartY, x, y);
-    azim = v.azim;
-    elev = v.elev;
+  if (hold.control == OVERLAY_SPEED) {
+    hold.speed = value;  // the speed follows the pointer along the bar
+  } else if (hold.buttonHeld) {
+    ViewCamera& c = app.camera;
+    const ViewAngles v = applyViewDrag(c.dragAzim, c.dragElev, c.dragX, c.dragY, x, y);
+    c.azim = v.azim;
+    c.elev = v.elev;
   }
 }
 
 void followWindowSize(int w, int h) {
-  if (recording && pic != nullptr && (pic->width != w || pic->height != h)) {
-    delete pic;
-    pic = new saveTiff(w, h);
+  Pictures& p = app.pictures;
+  if (p.recording && p.writer != nullptr && (p.writer->width != w || p.writer->height != h)) {
+    delete p.writer;
+    p.writer = new saveTiff(w, h);
   }
-  if (!afterRecordingResize) return;
+  if (!p.resizeAfterRecording) return;
   if (w == kAfterRecordingWidth && h == kAfterRecordingHeight) {
-    afterRecordingResize = false;
-  } else if (reshapeRepeatsLeft > 0) {
-    --reshapeRepeatsLeft;
-    inputOps.reshapeWindow(kAfterRecordingWidth, kAfterRecordingHeight);
+    p.resizeAfterRecording = false;
+  } else if (p.resizeRepeatsLeft > 0) {
+    --p.resizeRepeatsLeft;
+    inputOps.window.reshapeWindow(kAfterRecordingWidth, kAfterRecordingHeight);
   } else {
-    afterRecordingResize = false;
+    p.resizeAfterRecording = false;
   }
 }

@@ -1,7 +1,8 @@
 #include "panelEvents.h"
 
-#include "SessionSettings.h"
 #include "NumberText.h"
+#include "SessionSettings.h"
+#include "ViewSettings.h"
 
 namespace {
 
@@ -11,24 +12,25 @@ bool isEntry(int v, int position) {
   return position != kPlotAbsent && v == position;
 }
 
-void choosePlot(SessionSettings* gui, const PlotPositions& p, int v, FILE* err) {
+void choosePlot(SessionSettings* gui, ViewSettings* view, const PlotPositions& p, int v,
+                FILE* err) {
   fprintf(err, "Plot Group ");  // the line goes on with the next message
   gui->requests.updateRequested = true;
-  gui->view.plotFreqPitch = false;
-  gui->view.plotFreqVertSpeed = false;
-  gui->view.plotFreqAccel = false;
-  gui->view.plotLatFreq = false;
-  gui->view.plotVertVel = false;
-  gui->view.plotSpeed = false;
-  gui->view.plotVAccel = false;
-  gui->view.plotNAccel = false;
+  view->plotFreqPitch = false;
+  view->plotFreqVertSpeed = false;
+  view->plotFreqAccel = false;
+  view->plotLatFreq = false;
+  view->plotVertVel = false;
+  view->plotSpeed = false;
+  view->plotVAccel = false;
+  view->plotNAccel = false;
   gui->sound.showSpectrogram = false;
   if (v == 1) {
     fprintf(err, "Vspeed \n");
-    gui->view.plotVertVel = true;
+    view->plotVertVel = true;
   } else if (v == 2) {
     fprintf(err, "Freq Pitch \n");
-    gui->view.plotFreqPitch = true;
+    view->plotFreqPitch = true;
   } else if (v == 0) {
     fprintf(err, "None \n");
   }
@@ -38,12 +40,12 @@ void choosePlot(SessionSettings* gui, const PlotPositions& p, int v, FILE* err) 
   }
   if (isEntry(v, p.spectSpd) && gui->sound.hasSound) {
     fprintf(err, "Spectrogram Speed\n");
-    gui->view.plotSpeed = true;
+    view->plotSpeed = true;
     gui->sound.showSpectrogram = true;
   }
-  if (isEntry(v, p.frqAccel)) gui->view.plotFreqAccel = true;
-  if (isEntry(v, p.vAccel)) gui->view.plotVAccel = true;
-  if (isEntry(v, p.freqLat)) gui->view.plotLatFreq = true;
+  if (isEntry(v, p.frqAccel)) view->plotFreqAccel = true;
+  if (isEntry(v, p.vAccel)) view->plotVAccel = true;
+  if (isEntry(v, p.freqLat)) view->plotLatFreq = true;
 }
 
 void chooseStatistics(SessionSettings* gui, int v, FILE* err) {
@@ -80,8 +82,9 @@ int soundEntryFor(int soundRatio) {
   return soundRatio == 2 ? 0 : 1;
 }
 
-PanelAction applyPanelEvent(SessionSettings* gui, const PlotPositions& positions, int id, int v,
-                            const char* outputText, FILE* err) {
+PanelAction applyPanelEvent(SessionSettings* gui, ViewSettings* view,
+                            const PlotPositions& positions, int id, int v, const char* outputText,
+                            FILE* err) {
   fprintf(err, "GUI ID OPT %d %d\n", id, v);
   gui->requests.lastControlId = id;
   if (id > 79) {  // a category button (and "Quit")
@@ -92,19 +95,19 @@ PanelAction applyPanelEvent(SessionSettings* gui, const PlotPositions& positions
   }
   switch (id) {
     case ID_SHOW_ANIMAL:
-      gui->view.showAnimal = v != 0;
+      view->showAnimal = v != 0;
       break;
     case ID_SHOW_FLUKING:
-      gui->view.showFluking = v != 0;
+      view->showFluking = v != 0;
       break;
     case ID_NARROW_TRACK:
-      gui->view.narrowTrack = v != 0;
+      view->narrowTrack = v != 0;
       break;
     case ID_SHOW_GRID:
-      gui->view.showGrid = v != 0;
+      view->showGrid = v != 0;
       break;
     case ID_SHOW_MARKERS:
-      gui->view.showMarkers = v != 0;
+      view->showMarkers = v != 0;
       break;
     case ID_TRACK_SET:
       gui->track.azimuthFromCursor = true;  // also when the box is cleared
@@ -119,8 +122,8 @@ PanelAction applyPanelEvent(SessionSettings* gui, const PlotPositions& positions
       }
       break;
     case ID_HIDE_CONTROLS:
-      gui->view.controlsMode = v != 0 ? CONTROLS_HIDDEN : CONTROLS_SHOWN;
-      fprintf(err, "PIC MODE %d\n", gui->view.controlsMode);
+      view->controlsMode = v != 0 ? CONTROLS_HIDDEN : CONTROLS_SHOWN;
+      fprintf(err, "PIC MODE %d\n", view->controlsMode);
       break;
     case ID_SAVE_FILE:
       gui->requests.updateRequested = true;
@@ -142,7 +145,7 @@ PanelAction applyPanelEvent(SessionSettings* gui, const PlotPositions& positions
       fprintf(err, "take picture \n");
       return PANEL_SAVE_IMAGE;
     case ID_SHORT_TRACK:
-      gui->view.trackLengthMode = v != 0 ? TRACK_SHORT : TRACK_FULL;
+      view->trackLengthMode = v != 0 ? TRACK_SHORT : TRACK_FULL;
       break;
     case ID_TOGGLE_GEOREF:
       fprintf(err, "toggle geo \n");
@@ -159,7 +162,7 @@ PanelAction applyPanelEvent(SessionSettings* gui, const PlotPositions& positions
       chooseStatistics(gui, v, err);
       break;
     case ID_PLOT_OPTIONS:
-      choosePlot(gui, positions, v, err);
+      choosePlot(gui, view, positions, v, err);
       break;
     case ID_PATTERN_PART:
       choosePatternPart(gui, v, err);

@@ -1,5 +1,6 @@
-// What one control-panel event does to the shared record, without a window:
-// the messages, the fields it writes and the requests it raises. Operations on
+// What one control-panel event does to the shared record and the main
+// window's view, without a window: the messages, the fields it writes and the
+// requests it raises. Operations on
 // the central object, the still and the end of the process are returned as an
 // action for the caller to carry out.
 #pragma once
@@ -7,6 +8,7 @@
 #include <cstdio>
 
 struct SessionSettings;
+struct ViewSettings;
 
 // Control ids of the panel.
 enum {
@@ -63,12 +65,13 @@ enum PanelAction {
   PANEL_QUIT            // end the process with status 0
 };
 
-// Handles the event of control id with the shared live value v and the text
-// of the "Output File:" field; messages go to err. Returns what is left for
-// the caller to do.
 // Position of the "Sound" entry that stands for a playback ratio: 0 "1:1"
 // (soundRatio 2, every second value), 1 "1:2" (soundRatio 1, every value).
 int soundEntryFor(int soundRatio);
 
-PanelAction applyPanelEvent(SessionSettings* gui, const PlotPositions& positions, int id, int v,
-                            const char* outputText, FILE* err);
+// Handles the event of control id with the shared live value v and the text
+// of the "Output File:" field on the shared record gui and the view; messages
+// go to err. Returns what is left for the caller to do.
+PanelAction applyPanelEvent(SessionSettings* gui, ViewSettings* view,
+                            const PlotPositions& positions, int id, int v, const char* outputText,
+                            FILE* err);

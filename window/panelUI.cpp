@@ -6,27 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "SessionSettings.h"
+#include "AppState.h"
 #include "NumberText.h"
 #include "PanelMaster.h"
 #include "PanelWindow.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "appMain.h"
 #include "panelEvents.h"
 #include "stillCapture.h"
-#include "Session.h"
-
-SessionSettings* parms = nullptr;
-Session* TrackGUI = nullptr;
-PanelWindow* ui = nullptr;
-int opt = 0;
-int soundChoice = 1;
-char OutputFile[kOutputFileSize] = {};
-char TagAzimuthText[kTagAzimuthTextSize] = {};
-int p_freq_lat = kPlotAbsent;
-int p_frq_accel = kPlotAbsent;
-int p_v_accel = kPlotAbsent;
-int p_spect = kPlotAbsent;
-int p_spect_spd = kPlotAbsent;
 
 namespace {
 
@@ -43,8 +31,8 @@ int addPlotEntry(PanelWindow* win, int group, const char* label) {
 
 // The tag azimuth readout's value: track 1's azimuth now.
 void tagAzimuthReadout(char* buf, int size) {
-  if (TrackGUI != nullptr) {
-    TrackGUI->tagAzimuthText(buf, size);
+  if (app.panel.session != nullptr) {
+    app.panel.session->tagAzimuthText(buf, size);
   } else {
     snprintf(buf, static_cast<size_t>(size), "not calibrated");
   }
@@ -53,31 +41,27 @@ void tagAzimuthReadout(char* buf, int size) {
 }  // namespace
 
 void handleGLUIEvent(int id) {
-  if (parms == nullptr) return;
-  PlotPositions positions;
-  positions.freqLat = p_freq_lat;
-  positions.frqAccel = p_frq_accel;
-  positions.vAccel = p_v_accel;
-  positions.spect = p_spect;
-  positions.spectSpd = p_spect_spd;
+  PanelState& p = app.panel;
+  if (p.settings == nullptr || p.view == nullptr) return;
   // The "Sound" group has a live value of its own: it shows the program's
   // playback ratio from the first frame, not whatever the last control left.
-  const int value = id == ID_SOUND_RATIO ? soundChoice : opt;
-  switch (applyPanelEvent(parms, positions, id, value, OutputFile, stderr)) {
+  const int value = id == ID_SOUND_RATIO ? p.soundChoice : p.liveValue;
+  Session* session = p.session;
+  switch (applyPanelEvent(p.settings, p.view, p.plots, id, value, p.outputFile, stderr)) {
     case PANEL_TOGGLE_GEOREF:
-      if (TrackGUI != nullptr) TrackGUI->toggleGeoref();
+      if (session != nullptr) session->toggleGeoref();
       break;
     case PANEL_OPTIMIZE:
-      if (TrackGUI != nullptr) TrackGUI->Optimize();
+      if (session != nullptr) session->Optimize();
       break;
     case PANEL_DRIFT:
-      if (TrackGUI != nullptr) TrackGUI->driftToFixes();
+      if (session != nullptr) session->driftToFixes();
       break;
     case PANEL_SAVE_IMAGE:
       saveImage();
       break;
     case PANEL_TYPE_AZIMUTH:
-      if (TrackGUI != nullptr) TrackGUI->typeTagAzimuth(TagAzimuthText);
+      if (session != nullptr) session->typeTagAzimuth(p.tagAzimuthText);
       break;
     case PANEL_QUIT:
       exit(0);
@@ -86,22 +70,26 @@ void handleGLUIEvent(int id) {
   }
 }
 
-void panelUI::addControls(PanelWindow* win, SessionSettings* gui) {
-  parms = gui;
-  p_freq_lat = p_frq_accel = p_v_accel = p_spect = p_spect_spd = kPlotAbsent;
+void panelUI::addControls(PanelWindow* win, SessionSettings* gui, ViewSettings* view) {
+  PanelState& p = app.panel;
+  p.settings = gui;
+  p.view = view;
+  p.plots = PlotPositions();
+  int* live = &p.liveValue;  // shared by every checkbox and radio group but "Sound"
   const int top = kPanelTopLevel;
 
-  const int view = win->addPanel(top, "Viewing Options", true);
-  win->addCheckbox(view, "Show Animal", &opt, ID_SHOW_ANIMAL, handleGLUIEvent);
-  win->addCheckbox(view, "Show Fluking", &opt, ID_SHOW_FLUKING, handleGLUIEvent);
-  win->addCheckbox(view, "Narrow Track", &opt, ID_NARROW_TRACK, handleGLUIEvent);
-  win->addCheckbox(view, "Show Grid", &opt, ID_SHOW_GRID, handleGLUIEvent);
-  win->addCheckbox(view, "Hide Controls", &opt, ID_HIDE_CONTROLS, handleGLUIEvent);
-  win->addCheckbox(view, "Short Track", &opt, ID_SHORT_TRACK, handleGLUIEvent);
-  if (gui->contents.hasMarkers) win->addCheckbox(view, "Show Markers", &opt, ID_SHOW_MARKERS, handleGLUIEvent);
+  const int viewing = win->addPanel(top, "Viewing Options", true);
+  win->addCheckbox(viewing, "Show Animal", live, ID_SHOW_ANIMAL, handleGLUIEvent);
+  win->addCheckbox(viewing, "Show Fluking", live, ID_SHOW_FLUKING, handleGLUIEvent);
+  win->addCheckbox(viewing, "Narrow Track", live, ID_NARROW_TRACK, handleGLUIEvent);
+  win->addCheckbox(viewing, "Show Grid", live, ID_SHOW_GRID, handleGLUIEvent);
+  win->addCheckbox(viewing, "Hide Controls", live, ID_HIDE_CONTROLS, handleGLUIEvent);
+  win->addCheckbox(viewing, "Short Track", live, ID_SHORT_TRACK, handleGLUIEvent);
+  if (gui->contents.hasMarkers)
+    win->addCheckbox(viewing, "Show Markers", live, ID_SHOW_MARKERS, handleGLUIEvent);
   win->addSeparator(top);
 
-  const int field = win->addEditText(top, "Output File:", OutputFile, kOutputFileSize,
+  const int field = win->addEditText(top, "Output File:", p.outputFile, kOutputFileSize,
                                      ID_OUTPUT_FILE, handleGLUIEvent);
   win->setWidth(field, kOutputFieldWidth);
   win->addButton(top, "Save Image", ID_SAVE_IMAGE, handleGLUIEvent);
@@ -110,30 +98,30 @@ void panelUI::addControls(PanelWindow* win, SessionSettings* gui) {
 
   const int statistics = win->addRollout(top, "Statistics", false);
   const int data = win->addPanel(statistics, "Data", true);
-  const int statsGroup = win->addRadioGroup(data, &opt, ID_STATISTICS, handleGLUIEvent);
+  const int statsGroup = win->addRadioGroup(data, live, ID_STATISTICS, handleGLUIEvent);
   win->addRadioButton(statsGroup, "Save Points ");
   win->addRadioButton(statsGroup, "Save Sections");
   win->addRadioButton(statsGroup, "Section Histos");
 
   const int plots = win->addPanel(top, "Plot Options", true);
-  const int plotGroup = win->addRadioGroup(plots, &opt, ID_PLOT_OPTIONS, handleGLUIEvent);
+  const int plotGroup = win->addRadioGroup(plots, live, ID_PLOT_OPTIONS, handleGLUIEvent);
   win->addRadioButton(plotGroup, "None");
   win->addRadioButton(plotGroup, "Plot Vert Vel");
   win->addRadioButton(plotGroup, "Plot Frq Ptch");
   if (gui->contents.hasFrameData == 1) {
-    p_freq_lat = addPlotEntry(win, plotGroup, "Plot Lat Freq");
-    p_frq_accel = addPlotEntry(win, plotGroup, "Plot Frq Accel");
-    p_v_accel = addPlotEntry(win, plotGroup, "Plot V Accel");
+    p.plots.freqLat = addPlotEntry(win, plotGroup, "Plot Lat Freq");
+    p.plots.frqAccel = addPlotEntry(win, plotGroup, "Plot Frq Accel");
+    p.plots.vAccel = addPlotEntry(win, plotGroup, "Plot V Accel");
   }
-  if (gui->sound.hasSound) p_spect = addPlotEntry(win, plotGroup, "Sound Spectrogram");
+  if (gui->sound.hasSound) p.plots.spect = addPlotEntry(win, plotGroup, "Sound Spectrogram");
   if (gui->contents.hasFrameData == 1 && gui->sound.hasSound) {
-    p_spect_spd = addPlotEntry(win, plotGroup, "Spect + Speed");
+    p.plots.spectSpd = addPlotEntry(win, plotGroup, "Spect + Speed");
   }
 
   if (gui->sound.hasSound) {
     const int sound = win->addRollout(top, "Sound", false);
-    soundChoice = soundEntryFor(gui->sound.soundRatio);
-    const int ratio = win->addRadioGroup(sound, &soundChoice, ID_SOUND_RATIO, handleGLUIEvent);
+    p.soundChoice = soundEntryFor(gui->sound.soundRatio);
+    const int ratio = win->addRadioGroup(sound, &p.soundChoice, ID_SOUND_RATIO, handleGLUIEvent);
     win->addRadioButton(ratio, "1:1");
     win->addRadioButton(ratio, "1:2");
   }
@@ -163,13 +151,13 @@ void panelUI::addControls(PanelWindow* win, SessionSettings* gui) {
     win->addButton(newTrack, "Toggle Georef", ID_TOGGLE_GEOREF, handleGLUIEvent);
     win->addButton(newTrack, "Fit Fixes", ID_FIT_FIXES, handleGLUIEvent);
     win->addButton(newTrack, "Drift to Fixes", ID_DRIFT_TO_FIXES, handleGLUIEvent);
-    win->addCheckbox(newTrack, "Track Set", &opt, ID_TRACK_SET, handleGLUIEvent);
-    win->addCheckbox(newTrack, "Save Track", &opt, ID_SAVE_TRACK, handleGLUIEvent);
+    win->addCheckbox(newTrack, "Track Set", live, ID_TRACK_SET, handleGLUIEvent);
+    win->addCheckbox(newTrack, "Save Track", live, ID_SAVE_TRACK, handleGLUIEvent);
 
     // Shown from the start: the value from the first frame after a calibration.
     const int azimuth = win->addPanel(top, "Tag Azimuth", true);
     win->addReadout(azimuth, "Now:", tagAzimuthReadout);
-    const int typed = win->addEditText(azimuth, "Set (deg):", TagAzimuthText, kTagAzimuthTextSize,
+    const int typed = win->addEditText(azimuth, "Set (deg):", p.tagAzimuthText, kTagAzimuthTextSize,
                                        ID_TAG_AZIMUTH, handleGLUIEvent);
     win->setWidth(typed, kAzimuthFieldWidth);
   }
@@ -178,14 +166,16 @@ void panelUI::addControls(PanelWindow* win, SessionSettings* gui) {
   win->addButton(top, "Quit", ID_QUIT, handleGLUIEvent);
 }
 
-void panelUI::buildPanel(int windowId, SessionSettings* gui, Session* track) {
-  TrackGUI = track;
-  parms = gui;
-  ui = PanelMaster::createWindow("Control Panel", kPanelX, kPanelY);
-  if (ui == nullptr) return;
-  addControls(ui, gui);
-  ui->setMainGfxWindow(windowId);
-  ui->syncLive();
+void panelUI::buildPanel(int windowId, SessionSettings* gui, ViewSettings* view, Session* track) {
+  PanelState& p = app.panel;
+  p.session = track;
+  p.settings = gui;
+  p.view = view;
+  p.window = PanelMaster::createWindow("Control Panel", kPanelX, kPanelY);
+  if (p.window == nullptr) return;
+  addControls(p.window, gui, view);
+  p.window->setMainGfxWindow(windowId);
+  p.window->syncLive();
   PanelMaster::syncLiveAll();
 }
 
@@ -195,7 +185,7 @@ void panelUI::runLoop() {
   glutMainLoop();
 }
 
-void panelUI::setupUI(int windowId, SessionSettings* gui, Session* track) {
-  buildPanel(windowId, gui, track);
+void panelUI::setupUI(int windowId, SessionSettings* gui, ViewSettings* view, Session* track) {
+  buildPanel(windowId, gui, view, track);
   runLoop();
 }

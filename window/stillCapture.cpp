@@ -6,10 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#include "AppState.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "appMain.h"
 #include "saveTiff.h"
-#include "Session.h"
 
 namespace {
 
@@ -23,11 +24,12 @@ std::unique_ptr<unsigned char[]> zeroedPixels(int w, int h) {
 }  // namespace
 
 void saveImage() {
-  delete pic;  // the writer of the last still or of the recording
-  pic = new saveTiff(winWidth, winHeight);
-  const int t = static_cast<int>(gWhalePath->getTimeInSec());  // s since tag-on, truncated
-  pic->saveFrame(frameCount, guiStruct->requests.outputName, t);
-  frameCount += 1;
+  Pictures& p = app.pictures;
+  delete p.writer;  // the writer of the last still or of the recording
+  p.writer = new saveTiff(app.window.width, app.window.height);
+  const int t = static_cast<int>(app.session->getTimeInSec());  // s since tag-on, truncated
+  p.writer->saveFrame(p.nextFrame, app.settings->requests.outputName, t);
+  p.nextFrame += 1;
 }
 
 ViewProjection hiResTileProjection(int i, float aspect, float zoom) {
@@ -59,18 +61,19 @@ void saveHiResFrame() {
 }
 
 void saveHiResFrameWith(void (*drawView)(int mode)) {
-  const int w = winWidth, h = winHeight;
-  const float a = winAspect;
+  const int w = app.window.width, h = app.window.height;
+  const float a = app.window.aspect;
   if (w <= 0 || h <= 0) return;
   auto still = zeroedPixels(w, h);
   auto readBuffer = zeroedPixels(w, h);
   auto tile = zeroedPixels(w / 2 > 0 ? w / 2 : 1, h / 2 > 0 ? h / 2 : 1);
 
-  delete pic;  // the writer of the last still or of the recording
-  pic = new saveTiff(w, h);
+  Pictures& p = app.pictures;
+  delete p.writer;  // the writer of the last still or of the recording
+  p.writer = new saveTiff(w, h);
 
   for (int i = 0; i < 4; ++i) {
-    loadProjection(hiResTileProjection(i, a, scale));
+    loadProjection(hiResTileProjection(i, a, app.view.viewScale));
     drawView(i == 1 ? DRAW_QUARTER_INFO : DRAW_NO_INFO);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -80,5 +83,5 @@ void saveHiResFrameWith(void (*drawView)(int mode)) {
     fprintf(stderr, "Draw %d\n", i);
   }
   changeScale(1.0f);  // the normal view projection, zoom unchanged
-  pic->saveImage("test.tif", still.get(), w, h);
+  p.writer->saveImage("test.tif", still.get(), w, h);
 }

@@ -6,9 +6,10 @@
 #include "appRules.h"
 
 // "Save Image": a new picture writer of the window size becomes the current
-// one (pic; the one it replaces is deleted, and a running recording goes on
-// with the new one), the still and its quarter copy are written for the
-// output name and the cursor time in whole seconds, and frameCount grows by 1.
+// one (app.pictures.writer; the one it replaces is deleted, and a running
+// recording goes on with the new one), the still and its quarter copy are
+// written for the output name and the cursor time in whole seconds, and the
+// frame number (app.pictures.nextFrame) grows by 1.
 void saveImage();
 
 // Key 's': renders the view as four quarter views magnified twice, reduces

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "ConfigRun.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "combineSamples.h"
-#include "Session.h"
+#include "scene/ViewSettings.h"
 
 namespace {
 
@@ -101,7 +102,9 @@ TEST_F(AnnotationsTest, MarkerFilesThroughTheConfigurationSetTheMarkerFlags) {
   writeFile("m2.txt", "1 11.0 Y\n");
   errOf([&] { readConfigText(*wp, "marker_file m1.txt marker_file_T2 m2.txt end"); });
   EXPECT_TRUE(gui.contents.hasMarkers);
-  EXPECT_TRUE(gui.view.showMarkers);
+  ViewSettings opened;  // the view a window opens with on this data set
+  openOn(opened, gui.contents);
+  EXPECT_TRUE(opened.showMarkers);
   EXPECT_EQ(ints(wp->annotations.markerIndex, wp->annotations.markerCount), (std::vector<int>{13}));
   EXPECT_EQ(ints(wp->annotations.markerIndex2, wp->annotations.markerCount2), (std::vector<int>{14}));
 }

@@ -2,9 +2,8 @@
 // lines fall, the chart image laid north up on its edges, the vessel track
 // and the vessel, a missing chart ending the process, and the scene drawing
 // all three at their levels.
-#include <gtest/gtest.h>
-
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,16 +15,18 @@
 
 #include "ChartWriter.h"
 #include "Fixes.h"
-#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "Grid.h"
 #include "Map.h"
+#include "Scene.h"
 #include "SceneFixture.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "ShipTrack.h"
 #include "TempDirTest.h"
 #include "Track.h"
-#include "Session.h"
+#include "ViewSettings.h"
 
 namespace {
 
@@ -369,7 +370,9 @@ TEST_F(BackdropsTest, SceneDrawsTheBackdropsAtTheirLevels) {
   writeVessel(100, 0.0055, 0.002);
 
   SessionSettings gui;
+  ViewSettings view;
   auto wp = std::make_unique<Session>(&gui);
+  Scene scene;
   wp->data.track = new Track(&gui.record, &gui.track, 0);
   const int n = 1000;
   makeStraightTrack(*wp->data.track, n, 1.0f, -10.0f);  // sample i at (0, i, -10)
@@ -380,7 +383,7 @@ TEST_F(BackdropsTest, SceneDrawsTheBackdropsAtTheirLevels) {
   gui.record.secPerSample = 0.5f;
   gui.record.tagOnHours = 12.0f;            // clock 12.0694 h = 0.50289 days: kept row 2
   gui.track.bottomZ = -50.0f;              // the grid 40 m below the animal
-  gui.view.showGrid = true;
+  view.showGrid = true;
   gui.contents.hasMap = true;
   wp->scene.hasShipTrack = true;
 
@@ -395,18 +398,18 @@ TEST_F(BackdropsTest, SceneDrawsTheBackdropsAtTheirLevels) {
     SCOPED_TRACE(c.what);
     wp->georef.fixes()->originNorth = c.originN;
     wp->georef.fixes()->originEast = c.originE;
-    delete wp->scene.shipTrack;
-    wp->scene.shipTrack = nullptr;
-    wp->makeDisplayObjects();
-    ASSERT_NE(wp->scene.shipTrack, nullptr);
+    delete scene.shipTrack;
+    scene.shipTrack = nullptr;
+    scene.makeDisplayObjects(*wp);
+    ASSERT_NE(scene.shipTrack, nullptr);
     glTestResetState();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     StreamCapture err(2);
-    wp->setLighting();
+    scene.setLighting(*wp);
     err.finish();
-    ASSERT_NE(wp->scene.grid, nullptr);
-    ASSERT_NE(wp->scene.chartMap, nullptr);
+    ASSERT_NE(scene.grid, nullptr);
+    ASSERT_NE(scene.chartMap, nullptr);
 
     WorldBox box;
     box.x0 = box.y0 = -200000.0;
@@ -414,7 +417,7 @@ TEST_F(BackdropsTest, SceneDrawsTheBackdropsAtTheirLevels) {
     box.z0 = -300.0;
     box.z1 = 300.0;
     GlFeedback fb(box);
-    wp->draw();
+    scene.draw(*wp, view);
     ASSERT_TRUE(fb.finish());
 
     double gridMin[2] = {1e9, 1e9}, gridMax[2] = {-1e9, -1e9};

@@ -1,6 +1,8 @@
 // What the body model's drawing sends to OpenGL (feedback mode on the test
 // window): arcs, light-weight polylines and their colour, faces, meshes,
 // insertions, layers, and the matrix stack and lighting left behind.
+#include "DXFDraw.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -14,13 +16,14 @@
 #include "DXF.h"
 #include "DXF_ARC.h"
 #include "DXF_layer.h"
-#include "DXF_painter.h"
 #include "DxfModelWriter.h"
-#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
-#include "TempDirTest.h"
+#include "Scene.h"
 #include "Session.h"
+#include "SessionSettings.h"
+#include "TempDirTest.h"
+#include "ViewSettings.h"
 
 namespace {
 
@@ -91,7 +94,7 @@ class DXFDrawTest : public TempDirTest {
   std::vector<FbPrim> draw(DXF* m) {
     GlFeedback fb(box);
     glColor3f(0.3f, 0.3f, 0.4f);
-    m->Draw();
+    drawDxfModel(*m);
     EXPECT_TRUE(fb.finish());
     return fb.prims;
   }
@@ -378,8 +381,7 @@ TEST_F(DXFDrawTest, SimulatedWhaleModel) {
 }
 
 // The program's own path: the start-up reads the humpback's model file and
-// the scene of a frame draws it at the animal, with no painter set up
-// beforehand by anyone but the program.
+// the scene of a frame draws it at the animal with its own painter.
 TEST_F(DXFDrawTest, ProgramFrameDrawsTheBodyModel) {
   std::string vec = "Vers2 0.5\nNRecords 150\nX \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n";
   for (int i = 0; i < 150; ++i)
@@ -388,21 +390,22 @@ TEST_F(DXFDrawTest, ProgramFrameDrawsTheBodyModel) {
   DxfModelWriter w;
   ASSERT_TRUE(w.write("Humpback-whale.dxf"));
   SessionSettings gui;
+  ViewSettings view;
+  Scene scene;
   StreamCapture startErr(2);
   Session* wp = startWithConfig(&gui, "vec_file t.vec\nend\n");
   startErr.finish();
   ASSERT_NE(wp->animalModel, nullptr);
 
-  DXF_painter::current = nullptr;
   struct Counts {
     int polygons = 0, lines = 0;
   };
   auto frame = [&](bool showAnimal) {
-    gui.view.showAnimal = showAnimal;
-    gui.view.viewScale = 1.0f;
+    view.showAnimal = showAnimal;
+    view.viewScale = 1.0f;
     glTestResetState();
     GlFeedback fb(box, 1 << 24);
-    wp->draw();
+    scene.draw(*wp, view);
     EXPECT_TRUE(fb.finish());
     Counts c;
     c.polygons = fb.count(FbPrim::POLYGON);

@@ -1,16 +1,17 @@
 // What the fixes' drawing sends to OpenGL (feedback mode on the test window):
 // a green cube per fix, a magenta one inside the current fix, the joining line
 // at the surface, and lighting left off.
-#include <gtest/gtest.h>
+#include "FixesDraw.h"
 
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "Fixes.h"
-#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
+#include "SessionSettings.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(FixesDrawTest, CubesLineAndTheCurrentFix) {
     SCOPED_TRACE(current);
     glTestResetState();
     GlFeedback fb(box);
-    fixes.drawFixes(current);
+    drawFixes(fixes, current);
     ASSERT_TRUE(fb.finish());
 
     // Surface areas (m^2) by colour, whatever the faces are split into.
@@ -87,11 +88,11 @@ TEST_F(FixesDrawTest, CubesLineAndTheCurrentFix) {
 
 TEST_F(FixesDrawTest, LeavesLightingOff) {
   glEnable(GL_LIGHTING);
-  fixes.drawFixes(0);
+  drawFixes(fixes, 0);
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
   fixes.fixCount = 0;  // no fixes: nothing drawn, lighting still off
   glEnable(GL_LIGHTING);
-  fixes.drawFixes(-1);
+  drawFixes(fixes, -1);
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
 }
 

@@ -23,13 +23,16 @@
 #include <functional>
 #include <string>
 
+#include "AppState.h"
 #include "GLUTWindow.h"
-#include "SessionSettings.h"
 #include "GlTestEnv.h"
 #include "MainWindowEnv.h"
 #include "PanelDriver.h"
 #include "PanelMaster.h"
 #include "PanelWindow.h"
+#include "Scene.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "SoundSpectrogram.h"
 #include "SoundWriter.h"
 #include "TempDirTest.h"
@@ -38,7 +41,6 @@
 #include "constants.h"
 #include "inputCallbacks.h"
 #include "panelUI.h"
-#include "Session.h"
 
 namespace {
 
@@ -90,26 +92,26 @@ class IdleWindowTest : public TempDirTest {
   void TearDown() override {
     PanelMaster::closeWindow();
     PanelMaster::setIdleFunc(nullptr);
-    releaseAppGlobals();
+    releaseAppState();
     glTestWindow();
     TempDirTest::TearDown();
   }
 
   // The program's start-up and its loop with the rest of the idle frame loop.
   void startProgram() {
-    resetAppGlobals();
+    resetAppState();
     char configName[kConfigNameSize] = "tiny_bin.txt";
-    gWhalePath = new Session(configName, guiStruct);
-    ASSERT_NE(gWhalePath->sound.spectrogram(), nullptr);
-    gWhalePath->makeDisplayObjects();
+    app.session = new Session(configName, app.settings);
+    ASSERT_NE(app.session->sound.spectrogram(), nullptr);
+    app.scene->makeDisplayObjects(*app.session);
     openMainWindow();
-    mainWindow->glutPositionWindow(kMainX, kMainY);
+    app.mainWindow->glutPositionWindow(kMainX, kMainY);
     panelUI builder;
-    builder.buildPanel(mainWindow->windowId, guiStruct, gWhalePath);
-    ASSERT_NE(ui, nullptr);
-    glutSetWindow(ui->glutWindowId);
+    builder.buildPanel(app.mainWindow->windowId, app.settings, &app.view, app.session);
+    ASSERT_NE(app.panel.window, nullptr);
+    glutSetWindow(app.panel.window->glutWindowId);
     glutPositionWindow(kPanelX, kPanelY);
-    glutSetWindow(mainWindow->windowId);
+    glutSetWindow(app.mainWindow->windowId);
     PanelMaster::setIdleFunc(myGlutIdle, frameLoopMoving);
   }
 
@@ -142,7 +144,7 @@ class IdleWindowTest : public TempDirTest {
   // Frames of the control panel (its ImGui frames).
   static int panelFrames() {
     ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(ui->context);
+    ImGui::SetCurrentContext(app.panel.window->context);
     const int n = ImGui::GetFrameCount();
     ImGui::SetCurrentContext(previous);
     return n;
@@ -153,7 +155,7 @@ class IdleWindowTest : public TempDirTest {
     ASSERT_TRUE(runUntil([] { return !PanelMaster::idleRunning(); }, 10.0))
         << "the loop never rested after " << after;
     pass();  // the frames the last idle pass posted
-    const long frames = framesDrawn;
+    const long frames = app.framesDrawn;
     const int panel = panelFrames();
     bool woke = false;
     const double until = now() + 1.0;
@@ -162,39 +164,41 @@ class IdleWindowTest : public TempDirTest {
       woke = woke || PanelMaster::idleRunning();
     }
     EXPECT_FALSE(woke) << "the loop woke by itself after " << after;
-    EXPECT_LE(framesDrawn - frames, kExposeFrames) << "main window frames while still, after " << after;
+    EXPECT_LE(app.framesDrawn - frames, kExposeFrames)
+        << "main window frames while still, after " << after;
     EXPECT_LE(panelFrames() - panel, kExposeFrames) << "panel frames while still, after " << after;
   }
 
   // input() then passes: the main window draws again at once (within a
   // second); returns the frames it drew.
   long expectDrawsAgain(const std::function<void()>& input, const char* what) {
-    const long frames = framesDrawn;
-    glutSetWindow(mainWindow->windowId);
+    const long frames = app.framesDrawn;
+    glutSetWindow(app.mainWindow->windowId);
     input();
     EXPECT_TRUE(PanelMaster::idleRunning()) << what << " wakes the loop";
-    EXPECT_TRUE(runUntil([&] { return framesDrawn > frames; }, 5.0)) << what << " drew nothing";
-    return framesDrawn - frames;
+    EXPECT_TRUE(runUntil([&] { return app.framesDrawn > frames; }, 5.0)) << what << " drew nothing";
+    return app.framesDrawn - frames;
   }
 };
 
 TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
   startProgram();
   // The start-up frames: both windows shown at their size.
-  const int quit = ui->findId(99);
-  ASSERT_TRUE(runUntil([&] { return ui->controlRect(quit).valid && framesDrawn > 0; }))
-      << "the windows were never drawn";
+  const int quit = app.panel.window->findId(99);
+  ASSERT_TRUE(runUntil([&] {
+    return app.panel.window->controlRect(quit).valid && app.framesDrawn > 0;
+  })) << "the windows were never drawn";
   runFor(0.5);  // the windows move to their places
   expectRestsAndStaysStill("start-up");
 
   // A key: the cursor one sample on, shown.
-  const int cursor = gWhalePath->playback.cursor;
+  const int cursor = app.session->playback.cursor;
   expectDrawsAgain([] { handleKey('}', 0, 0); }, "a key");
-  EXPECT_EQ(gWhalePath->playback.cursor, cursor + 1);
+  EXPECT_EQ(app.session->playback.cursor, cursor + 1);
   expectRestsAndStaysStill("a key");
 
   // A drag of the view: pressed in the scene, moved, released.
-  const float azimBefore = azim;
+  const float azimBefore = app.camera.azim;
   expectDrawsAgain(
       [] {
         mousebutton(GLUT_LEFT_BUTTON, GLUT_DOWN, 300, 250);
@@ -202,36 +206,36 @@ TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
         mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, 400, 250);
       },
       "a view drag");
-  EXPECT_NE(azim, azimBefore) << "the drag turned the view";
+  EXPECT_NE(app.camera.azim, azimBefore) << "the drag turned the view";
   expectRestsAndStaysStill("a view drag");
 
   // A real click on the panel's "Show Grid".
-  const int grid = ui->findLabel(PANEL_CHECKBOX, "Show Grid");
+  const int grid = app.panel.window->findLabel(PANEL_CHECKBOX, "Show Grid");
   ASSERT_GE(grid, 0);
-  const PanelRect r = ui->controlRect(grid);
+  const PanelRect r = app.panel.window->controlRect(grid);
   ASSERT_TRUE(r.valid);
   expectDrawsAgain(
       [&] {
-        ASSERT_TRUE(xClick(ui->glutWindowId, static_cast<int>(r.x0 + 6),
+        ASSERT_TRUE(xClick(app.panel.window->glutWindowId, static_cast<int>(r.x0 + 6),
                            static_cast<int>(0.5f * (r.y0 + r.y1))));
         // The click reaches the program through the X server.
-        ASSERT_TRUE(runUntil([] { return guiStruct->view.showGrid; }, 10.0)) << "the click was not seen";
+        ASSERT_TRUE(runUntil([] { return app.view.showGrid; }, 10.0)) << "the click was not seen";
       },
       "a panel click");
   expectRestsAndStaysStill("a panel click");
 
   // A refresh of the sound view (its glyph, with the view shown).
-  guiStruct->sound.showSpectrogram = true;
-  const float before = gWhalePath->sound.spectrogram()->columns[0][0];
+  app.settings->sound.showSpectrogram = true;
+  const float before = app.session->sound.spectrogram()->columns[0][0];
   expectDrawsAgain(
       [] {
         mousebutton(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(14.0f), pixelY(4.5f));
         mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(14.0f), pixelY(4.5f));
       },
       "a sound refresh");
-  EXPECT_NE(gWhalePath->sound.spectrogram()->columns[0][0], before) << "the refresh read the sound";
+  EXPECT_NE(app.session->sound.spectrogram()->columns[0][0], before) << "the refresh read the sound";
   expectRestsAndStaysStill("a sound refresh");
-  guiStruct->sound.showSpectrogram = false;
+  app.settings->sound.showSpectrogram = false;
 
   // "Play" keeps the loop drawing, a second later still; "Stop" lets it rest.
   auto pressPlay = [] {
@@ -239,9 +243,9 @@ TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
     mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(154.0f), pixelY(4.5f));
   };
   expectDrawsAgain(pressPlay, "\"Play\"");
-  ASSERT_TRUE(guiStruct->view.playing);
+  ASSERT_TRUE(app.view.playing);
   runFor(0.5);
-  const long playing = framesDrawn;
+  const long playing = app.framesDrawn;
   bool rested = false;
   const double until = now() + 1.0;
   while (now() < until) {
@@ -249,9 +253,9 @@ TEST_F(IdleWindowTest, StillWindowDrawsNothingAndInputDrawsAgain) {
     rested = rested || !PanelMaster::idleRunning();
   }
   EXPECT_FALSE(rested) << "the loop rested during playback";
-  EXPECT_GT(framesDrawn, playing + kSettleFrames) << "playback stopped drawing";
+  EXPECT_GT(app.framesDrawn, playing + kSettleFrames) << "playback stopped drawing";
   pressPlay();
-  EXPECT_FALSE(guiStruct->view.playing);
+  EXPECT_FALSE(app.view.playing);
   expectRestsAndStaysStill("\"Stop\"");
 }
 

@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "AppState.h"
 #include "GLUTWindow.h"
-#include "SessionSettings.h"
 #include "GlTestEnv.h"
 #include "InputOps.h"
 #include "MainWindowEnv.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "appMain.h"
 #include "inputCallbacks.h"
@@ -27,7 +29,6 @@
 #include "overlayCodes.h"
 #include "saveTiff.h"
 #include "screenGUI.h"
-#include "Session.h"
 
 namespace {
 
@@ -40,91 +41,99 @@ bool spyFolderReady = true;  // the movie folder is there or was made
 
 InputOps recordingOps() {
   InputOps ops;
-  ops.tabbing = [](int k) { std::fprintf(stderr, "[tabbing %d]\n", k); };
-  ops.tabset = [](bool f) { std::fprintf(stderr, "[tabset %d]\n", f ? 1 : 0); };
-  ops.advance = [](int k) {
+  ops.cursor.tabbing = [](int k) { std::fprintf(stderr, "[tabbing %d]\n", k); };
+  ops.cursor.tabset = [](bool f) { std::fprintf(stderr, "[tabset %d]\n", f ? 1 : 0); };
+  ops.cursor.advance = [](int k) {
     std::fprintf(stderr, "[advance %d]\n", k);
     return 100;
   };
-  ops.clipEnd = [] { std::fprintf(stderr, "[clipEnd]\n"); };
-  ops.volume = [](float s) { std::fprintf(stderr, "[volume %g]\n", static_cast<double>(s)); };
-  ops.printWTK = [](int s, const char* n) { std::fprintf(stderr, "[PrintWTK %d %s]\n", s, n); };
-  ops.printWTKsection = [](float t) {
+  ops.cursor.clipEnd = [] { std::fprintf(stderr, "[clipEnd]\n"); };
+  ops.cursor.volume = [](float s) {
+    std::fprintf(stderr, "[volume %g]\n", static_cast<double>(s));
+  };
+  ops.cursor.printWTK = [](int s, const char* n) {
+    std::fprintf(stderr, "[PrintWTK %d %s]\n", s, n);
+  };
+  ops.cursor.printWTKsection = [](float t) {
     std::fprintf(stderr, "[PrintWTKsection %g]\n", static_cast<double>(t));
   };
-  ops.handleSlider = [](float fx, float fy, int type) {
+  ops.cursor.handleSlider = [](float fx, float fy, int type) {
     std::fprintf(stderr, "[handleSlider %g %g %d]\n", static_cast<double>(fx),
                  static_cast<double>(fy), type);
   };
-  ops.setTagAzim = [] { std::fprintf(stderr, "[setTagAzim]\n"); };
-  ops.adjustForward = [] { std::fprintf(stderr, "[adjustForward]\n"); };
-  ops.undoLastAdjustment = [] { std::fprintf(stderr, "[undoLastAdjustment]\n"); };
-  ops.fitToFixes = [] { std::fprintf(stderr, "[fit_197a]\n"); };
-  ops.writeGeorefPoint = [] { std::fprintf(stderr, "[writeGeorefPoint]\n"); };
-  ops.writeGeorefPoints = [] { std::fprintf(stderr, "[writeGeorefPoints]\n"); };
-  ops.printGeoLatLon = [](float s) {
+  ops.georef.setTagAzim = [] { std::fprintf(stderr, "[setTagAzim]\n"); };
+  ops.georef.adjustForward = [] { std::fprintf(stderr, "[adjustForward]\n"); };
+  ops.georef.undoLastAdjustment = [] { std::fprintf(stderr, "[undoLastAdjustment]\n"); };
+  ops.georef.fitToFixes = [] { std::fprintf(stderr, "[fit_197a]\n"); };
+  ops.georef.writeGeorefPoint = [] { std::fprintf(stderr, "[writeGeorefPoint]\n"); };
+  ops.georef.writeGeorefPoints = [] { std::fprintf(stderr, "[writeGeorefPoints]\n"); };
+  ops.georef.printGeoLatLon = [](float s) {
     std::fprintf(stderr, "[printGeoLatLon %g]\n", static_cast<double>(s));
   };
-  ops.applySpeedFromSound = [] { std::fprintf(stderr, "[applySpeedFromSound]\n"); };
-  ops.openCalibFile = [](const char* n) {
+  ops.sound.applySpeedFromSound = [] { std::fprintf(stderr, "[applySpeedFromSound]\n"); };
+  ops.sound.openCalibFile = [](const char* n) {
     std::fprintf(stderr, "[openCalibFile %s]\n", n);
     return true;
   };
-  ops.closeCalibFile = [] { std::fprintf(stderr, "[closeCalibFile]\n"); };
-  ops.soundProceduresReady = [] {
+  ops.sound.closeCalibFile = [] { std::fprintf(stderr, "[closeCalibFile]\n"); };
+  ops.sound.soundProceduresReady = [] {
     std::fprintf(stderr, "[soundProceduresReady]\n");
     return true;
   };
-  ops.updateSpect = [] { std::fprintf(stderr, "[updateSpect]\n"); };
-  ops.saveTrackSection = [] { std::fprintf(stderr, "[saveTrackSection]\n"); };
-  ops.setMaxDepth = [] { std::fprintf(stderr, "[setMaxDepth]\n"); };
-  ops.saveKeyPoints = [] {
+  ops.sound.updateSpect = [] { std::fprintf(stderr, "[updateSpect]\n"); };
+  ops.sampleFile.saveTrackSection = [] { std::fprintf(stderr, "[saveTrackSection]\n"); };
+  ops.sampleFile.setMaxDepth = [] { std::fprintf(stderr, "[setMaxDepth]\n"); };
+  ops.sampleFile.saveKeyPoints = [] {
     std::fprintf(stderr, "[saveKeyPoints]\n");
     return spyWritten;
   };
-  ops.changeScale = [](float f) {
+  ops.pictures.changeScale = [](float f) {
     std::fprintf(stderr, "[changeScale %g]\n", static_cast<double>(f));
   };
-  ops.saveHiResFrame = [] { std::fprintf(stderr, "[saveHiResFrame]\n"); };
-  ops.prepareMovieFolder = [](int*) {
+  ops.pictures.saveHiResFrame = [] { std::fprintf(stderr, "[saveHiResFrame]\n"); };
+  ops.pictures.prepareMovieFolder = [](int*) {
     std::fprintf(stderr, "[prepareMovieFolder]\n");
     return spyFolderReady;
   };
-  ops.fullScreen = [] { std::fprintf(stderr, "[fullScreen]\n"); };
-  ops.windowWidth = [] { return spyWidth; };
-  ops.windowHeight = [] { return spyHeight; };
-  ops.reshapeWindow = [](int w, int h) { std::fprintf(stderr, "[reshapeWindow %d %d]\n", w, h); };
+  ops.window.fullScreen = [] { std::fprintf(stderr, "[fullScreen]\n"); };
+  ops.window.windowWidth = [] { return spyWidth; };
+  ops.window.windowHeight = [] { return spyHeight; };
+  ops.window.reshapeWindow = [](int w, int h) {
+    std::fprintf(stderr, "[reshapeWindow %d %d]\n", w, h);
+  };
   return ops;
 }
 
-// The entry point's globals as the callbacks find them in a 720 x 480 window,
+// The window layer's state as the callbacks find it in a 720 x 480 window,
 // with the overlay controls made and the operations recorded.
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    guiStruct = new SessionSettings;
-    screenButtons = new screenGUI(guiStruct, 160.0f, 120.0f);
-    winWidth = 720;
-    winHeight = 480;
-    azim = 0.0f;
-    elev = -75.0f;
-    startAzim = startElev = 0.0f;
-    bstartX = bstartY = 0;
-    moving = false;
-    OP = OVERLAY_NONE;
-    Dt = sumDt = Sc = Rot = 0.0f;
-    calibSound = findingLunges = speedFromSound = recording = false;
-    pic = nullptr;
+    app.settings = new SessionSettings;
+    app.view = ViewSettings();
+    app.overlay = new screenGUI(app.settings, &app.view, 160.0f, 120.0f);
+    app.window.width = 720;
+    app.window.height = 480;
+    app.camera.azim = 0.0f;
+    app.camera.elev = -75.0f;
+    app.camera.dragAzim = app.camera.dragElev = 0.0f;
+    app.camera.dragX = app.camera.dragY = 0;
+    app.hold.buttonHeld = false;
+    app.hold.control = OVERLAY_NONE;
+    app.hold.speed = app.hold.collectedSteps = app.hold.zoom = app.hold.rotation = 0.0f;
+    app.batch.calibSound = app.batch.findingLunges = app.batch.speedFromSound =
+        app.pictures.recording = false;
+    app.pictures.writer = nullptr;
     spyWidth = 720;
     spyHeight = 480;
     spyWritten = spyFolderReady = true;
     inputOps = recordingOps();
   }
   void TearDown() override {
-    recording = false;
+    app.pictures.recording = false;
     followWindowSize(kAfterRecordingWidth, kAfterRecordingHeight);  // no resize left pending
     inputOps = defaultInputOps();
-    releaseAppGlobals();
+    releaseAppState();
   }
 
   // What one key writes to standard error (its echo, the recorded calls and
@@ -218,7 +227,7 @@ TEST_F(InputTest, EveryKeyEchoesThenRunsItsCommand) {
       {'S', MODE_KEY_POINTS, ""},
   };
   for (const KeyCase& c : cases) {
-    guiStruct->requests.interactionMode = c.mode;
+    app.settings->requests.interactionMode = c.mode;
     EXPECT_EQ(keyOutput(c.key), echo(c.key) + c.after)
         << "key " << int(c.key) << " mode " << c.mode;
   }
@@ -227,7 +236,7 @@ TEST_F(InputTest, EveryKeyEchoesThenRunsItsCommand) {
 // No raw control byte reaches the console: Escape, Ctrl+] and Tab are echoed
 // as \xNN.
 TEST_F(InputTest, ControlKeysAreEchoedEscaped) {
-  guiStruct->requests.interactionMode = MODE_KEY_POINTS;
+  app.settings->requests.interactionMode = MODE_KEY_POINTS;
   EXPECT_EQ(keyOutput(27), "KeyBoard \\x1B\n[advance -200]\n");
   EXPECT_EQ(keyOutput(29), "KeyBoard \\x1D\n[advance 200]\n");
   EXPECT_EQ(keyOutput(9), "KeyBoard \\x09\n[tabbing 1]\n");
@@ -247,46 +256,47 @@ TEST_F(InputTest, KeysOutsideTheMapOnlyEcho) {
     for (int mode : modes) {
       ASSERT_EQ(keyCommand(key, mode).kind, KEY_NONE) << k;
     }
-    guiStruct->requests.interactionMode = MODE_KEY_POINTS;
+    app.settings->requests.interactionMode = MODE_KEY_POINTS;
     ASSERT_EQ(keyOutput(key), echo(key)) << k;
   }
-  EXPECT_FALSE(recording || calibSound || findingLunges || speedFromSound);
+  EXPECT_FALSE(app.pictures.recording || app.batch.calibSound || app.batch.findingLunges ||
+               app.batch.speedFromSound);
 }
 
 TEST_F(InputTest, SoundProcedureKeysSwitchTheirFlagsAndLogs) {
   EXPECT_EQ(keyOutput('z'), echo('z') + "[soundProceduresReady]\n");
-  EXPECT_TRUE(speedFromSound);
-  speedFromSound = false;
+  EXPECT_TRUE(app.batch.speedFromSound);
+  app.batch.speedFromSound = false;
 
   EXPECT_EQ(keyOutput('c'), echo('c') + "[openCalibFile speedCal.txt]\n");
-  EXPECT_TRUE(calibSound);
+  EXPECT_TRUE(app.batch.calibSound);
   EXPECT_EQ(keyOutput('c'), echo('c') + "[closeCalibFile]\n");
-  EXPECT_FALSE(calibSound);
+  EXPECT_FALSE(app.batch.calibSound);
 
   // "Lunge mode" in both directions, before the log is opened or closed.
   EXPECT_EQ(keyOutput('l'), echo('l') + "Lunge mode\n[openCalibFile Lunges.txt]\n");
-  EXPECT_TRUE(findingLunges);
+  EXPECT_TRUE(app.batch.findingLunges);
   EXPECT_EQ(keyOutput('l'), echo('l') + "Lunge mode\n[closeCalibFile]\n");
-  EXPECT_FALSE(findingLunges);
+  EXPECT_FALSE(app.batch.findingLunges);
 
   // Without sound the pass is not asked for and the log is refused: the
   // procedure does not start, and the next key tries again rather than
   // closing a log that never opened.
-  inputOps.openCalibFile = [](const char* n) {
+  inputOps.sound.openCalibFile = [](const char* n) {
     std::fprintf(stderr, "[no sound %s]\n", n);
     return false;
   };
-  inputOps.soundProceduresReady = [] {
+  inputOps.sound.soundProceduresReady = [] {
     std::fprintf(stderr, "[no sound]\n");
     return false;
   };
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(keyOutput('z'), echo('z') + "[no sound]\n");
-    EXPECT_FALSE(speedFromSound);
+    EXPECT_FALSE(app.batch.speedFromSound);
     EXPECT_EQ(keyOutput('c'), echo('c') + "[no sound speedCal.txt]\n");
-    EXPECT_FALSE(calibSound);
+    EXPECT_FALSE(app.batch.calibSound);
     EXPECT_EQ(keyOutput('l'), echo('l') + "Lunge mode\n[no sound Lunges.txt]\n");
-    EXPECT_FALSE(findingLunges);
+    EXPECT_FALSE(app.batch.findingLunges);
   }
 }
 
@@ -294,45 +304,45 @@ TEST_F(InputTest, SoundProcedureKeysSwitchTheirFlagsAndLogs) {
 // recording whose folder cannot be made does not start (no full screen, no
 // writer, no frame).
 TEST_F(InputTest, FailedKeyPointAndMissingMovieFolderAreNotTakenForDone) {
-  guiStruct->requests.interactionMode = MODE_KEY_POINTS;
+  app.settings->requests.interactionMode = MODE_KEY_POINTS;
   spyWritten = false;
   EXPECT_EQ(keyOutput('r'), echo('r') + "[setMaxDepth]\n[saveKeyPoints]\n");
 
   spyFolderReady = false;
   EXPECT_EQ(keyOutput('v'), echo('v') + "[prepareMovieFolder]\n");
-  EXPECT_FALSE(recording);
-  EXPECT_EQ(pic, nullptr);
+  EXPECT_FALSE(app.pictures.recording);
+  EXPECT_EQ(app.pictures.writer, nullptr);
   // The next v tries again.
   spyFolderReady = true;
   EXPECT_EQ(keyOutput('v'), echo('v') + "[prepareMovieFolder]\nRECORDING \n[fullScreen]\n720 480\n");
-  EXPECT_TRUE(recording);
+  EXPECT_TRUE(app.pictures.recording);
 }
 
 TEST_F(InputTest, KeyVRecordsAtTheReportedSizeThenAsksFor900By500) {
   // A still's writer is current before recording starts; it is replaced.
-  pic = new saveTiff(100, 50);
+  app.pictures.writer = new saveTiff(100, 50);
 
   // The library still reports the old size right after the full-screen request.
   EXPECT_EQ(keyOutput('v'), echo('v') + "[prepareMovieFolder]\nRECORDING \n[fullScreen]\n720 480\n");
-  EXPECT_TRUE(recording);
-  EXPECT_EQ(winWidth, 720);
-  EXPECT_EQ(winHeight, 480);
-  ASSERT_NE(pic, nullptr);
-  EXPECT_EQ(pic->width, 720);
-  EXPECT_EQ(pic->height, 480);
+  EXPECT_TRUE(app.pictures.recording);
+  EXPECT_EQ(app.window.width, 720);
+  EXPECT_EQ(app.window.height, 480);
+  ASSERT_NE(app.pictures.writer, nullptr);
+  EXPECT_EQ(app.pictures.writer->width, 720);
+  EXPECT_EQ(app.pictures.writer->height, 480);
 
   // The full-screen size arrives through the reshape callback: the writer
   // follows it, so frames are whole windows, not corners of them.
   StreamCapture quiet(2);
   followWindowSize(1600, 1000);
   EXPECT_EQ(quiet.finish(), "");
-  ASSERT_NE(pic, nullptr);
-  EXPECT_EQ(pic->width, 1600);
-  EXPECT_EQ(pic->height, 1000);
+  ASSERT_NE(app.pictures.writer, nullptr);
+  EXPECT_EQ(app.pictures.writer->width, 1600);
+  EXPECT_EQ(app.pictures.writer->height, 1000);
 
   EXPECT_EQ(keyOutput('v'), echo('v') + "[reshapeWindow 900 500]\n");
-  EXPECT_FALSE(recording);
-  EXPECT_EQ(pic, nullptr);
+  EXPECT_FALSE(app.pictures.recording);
+  EXPECT_EQ(app.pictures.writer, nullptr);
 
   // Leaving full screen restores the old size first: the request is repeated
   // until the window is 900 x 500, and then no more.
@@ -399,68 +409,68 @@ TEST(PointerRules, DragTurnsTheViewOneDegreePerPixelWithinTheElevationRange) {
 // ---- mouse callbacks ----
 
 TEST_F(InputTest, PressInTheSliderBandGoesToTheSliderOnly) {
-  bstartX = 7;
-  startAzim = 3.0f;
-  azim = 12.0f;
+  app.camera.dragX = 7;
+  app.camera.dragAzim = 3.0f;
+  app.camera.azim = 12.0f;
   // (360, 24): fx 0.5, fy 0.95; the overlay point (80, 114) hits no control.
   EXPECT_EQ(pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, 360, 24), "[handleSlider 0.5 0.95 0]\n");
-  EXPECT_FALSE(moving);
-  EXPECT_EQ(OP, OVERLAY_NONE);
-  EXPECT_EQ(bstartX, 7);  // no drag anchored
-  EXPECT_FLOAT_EQ(startAzim, 3.0f);
+  EXPECT_FALSE(app.hold.buttonHeld);
+  EXPECT_EQ(app.hold.control, OVERLAY_NONE);
+  EXPECT_EQ(app.camera.dragX, 7);  // no drag anchored
+  EXPECT_FLOAT_EQ(app.camera.dragAzim, 3.0f);
 
   EXPECT_EQ(pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, 360, 24), "[handleSlider 0.5 0.95 1]\n");
-  EXPECT_FALSE(moving);
+  EXPECT_FALSE(app.hold.buttonHeld);
 }
 
 TEST_F(InputTest, OtherButtonsAreIgnored) {
   EXPECT_EQ(pressOutput(GLUT_RIGHT_BUTTON, GLUT_DOWN, 300, 200), "");
   EXPECT_EQ(pressOutput(GLUT_MIDDLE_BUTTON, GLUT_UP, 360, 24), "");
-  EXPECT_FALSE(moving);
-  EXPECT_EQ(bstartX, 0);
+  EXPECT_FALSE(app.hold.buttonHeld);
+  EXPECT_EQ(app.camera.dragX, 0);
 }
 
 TEST_F(InputTest, SceneDragTurnsTheView) {
   pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, 300, 200);
-  EXPECT_TRUE(moving);
+  EXPECT_TRUE(app.hold.buttonHeld);
   EXPECT_EQ(motionOutput(330, 220), "[handleSlider 0.458333 0.541667 33]\n");
-  EXPECT_FLOAT_EQ(azim, 30.0f);
-  EXPECT_FLOAT_EQ(elev, -55.0f);
+  EXPECT_FLOAT_EQ(app.camera.azim, 30.0f);
+  EXPECT_FLOAT_EQ(app.camera.elev, -55.0f);
   motionOutput(330, 100);  // 100 pixels up from the anchor
-  EXPECT_FLOAT_EQ(elev, -90.0f);
+  EXPECT_FLOAT_EQ(app.camera.elev, -90.0f);
   motionOutput(300, 300);  // 100 pixels down: -75 + 100 stops at 0
-  EXPECT_FLOAT_EQ(elev, 0.0f);
+  EXPECT_FLOAT_EQ(app.camera.elev, 0.0f);
 
   // The release anchors at its own place and ends the drag; later motion
   // (another button held) does not turn the view.
   pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, 300, 300);
-  EXPECT_FALSE(moving);
-  EXPECT_EQ(bstartY, 300);
+  EXPECT_FALSE(app.hold.buttonHeld);
+  EXPECT_EQ(app.camera.dragY, 300);
   motionOutput(400, 250);
-  EXPECT_FLOAT_EQ(azim, 0.0f);
-  EXPECT_FLOAT_EQ(elev, 0.0f);
+  EXPECT_FLOAT_EQ(app.camera.azim, 0.0f);
+  EXPECT_FLOAT_EQ(app.camera.elev, 0.0f);
 }
 
 TEST_F(InputTest, SpeedBarFollowsThePointerAndTheReleaseClearsIt) {
   // Overlay (100, 3): d = -9, value -9 * 9 / 2.
   pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(100), pixelY(3));
-  EXPECT_EQ(OP, OVERLAY_SPEED);
-  EXPECT_FLOAT_EQ(Dt, -40.5f);
-  EXPECT_TRUE(moving);
+  EXPECT_EQ(app.hold.control, OVERLAY_SPEED);
+  EXPECT_FLOAT_EQ(app.hold.speed, -40.5f);
+  EXPECT_TRUE(app.hold.buttonHeld);
 
   // Sliding to (120, 3): the value follows, the view does not turn.
   motionOutput(pixelX(120), pixelY(3));
-  EXPECT_EQ(OP, OVERLAY_SPEED);
-  EXPECT_FLOAT_EQ(Dt, 60.5f);
-  EXPECT_FLOAT_EQ(azim, 0.0f);
-  EXPECT_FLOAT_EQ(elev, -75.0f);
+  EXPECT_EQ(app.hold.control, OVERLAY_SPEED);
+  EXPECT_FLOAT_EQ(app.hold.speed, 60.5f);
+  EXPECT_FLOAT_EQ(app.camera.azim, 0.0f);
+  EXPECT_FLOAT_EQ(app.camera.elev, -75.0f);
 
-  sumDt = 0.7f;
+  app.hold.collectedSteps = 0.7f;
   pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(120), pixelY(3));
-  EXPECT_FLOAT_EQ(Dt, 0.0f);
-  EXPECT_FLOAT_EQ(sumDt, 0.0f);
-  EXPECT_FALSE(moving);
-  EXPECT_EQ(OP, OVERLAY_SPEED);  // kept; moving is what stops the stepping
+  EXPECT_FLOAT_EQ(app.hold.speed, 0.0f);
+  EXPECT_FLOAT_EQ(app.hold.collectedSteps, 0.0f);
+  EXPECT_FALSE(app.hold.buttonHeld);
+  EXPECT_EQ(app.hold.control, OVERLAY_SPEED);  // kept; moving is what stops the stepping
 }
 
 TEST_F(InputTest, PressesOnTheOverlayControlsKeepTheirValues) {
@@ -479,37 +489,37 @@ TEST_F(InputTest, PressesOnTheOverlayControlsKeepTheirValues) {
       {136, 4, DATA_TRACK, false, OVERLAY_TOGGLE, ""},  // "Set"
   };
   for (const Case& c : cases) {
-    guiStruct->track.dataState = c.dataState;
-    guiStruct->sound.showSpectrogram = c.spectrogram;
-    Sc = Rot = 0.0f;
+    app.settings->track.dataState = c.dataState;
+    app.settings->sound.showSpectrogram = c.spectrogram;
+    app.hold.zoom = app.hold.rotation = 0.0f;
     EXPECT_EQ(pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(c.ox), pixelY(c.oy)), c.out)
         << c.ox << "," << c.oy;
-    EXPECT_EQ(OP, c.op) << c.ox << "," << c.oy;
-    EXPECT_TRUE(moving);
+    EXPECT_EQ(app.hold.control, c.op) << c.ox << "," << c.oy;
+    EXPECT_TRUE(app.hold.buttonHeld);
     pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(c.ox), pixelY(c.oy));
-    EXPECT_EQ(OP, c.op) << "a release keeps OP";
+    EXPECT_EQ(app.hold.control, c.op) << "a release keeps the held control";
   }
   // Zoom and rotate values, kept over their release.
-  guiStruct->track.dataState = DATA_RAW;
+  app.settings->track.dataState = DATA_RAW;
   pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(128), pixelY(4));
   pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(128), pixelY(4));
-  EXPECT_FLOAT_EQ(Sc, -1.0f);
-  guiStruct->track.dataState = DATA_CALIBRATED;
+  EXPECT_FLOAT_EQ(app.hold.zoom, -1.0f);
+  app.settings->track.dataState = DATA_CALIBRATED;
   pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(104), pixelY(9));
   pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(104), pixelY(9));
-  EXPECT_FLOAT_EQ(Rot, 2.5f);
+  EXPECT_FLOAT_EQ(app.hold.rotation, 2.5f);
 }
 
 TEST_F(InputTest, BrightnessGlyphActsAtEveryMotionEvent) {
-  guiStruct->view.spectBrightness = 1.0f;
+  app.view.spectBrightness = 1.0f;
   // Upper half of the glyph: lighter at the press and at each of two moves.
   EXPECT_EQ(pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(4), pixelY(5)), "Lighter\n");
   motionOutput(pixelX(4) + 1, pixelY(5));
   motionOutput(pixelX(4) + 2, pixelY(5) - 1);
-  EXPECT_NEAR(guiStruct->view.spectBrightness, 1.12f * 1.12f * 1.12f, 1e-5);
+  EXPECT_NEAR(app.view.spectBrightness, 1.12f * 1.12f * 1.12f, 1e-5);
   // A move that leaves the glyph changes nothing more.
   motionOutput(pixelX(40), pixelY(60));
-  EXPECT_NEAR(guiStruct->view.spectBrightness, 1.12f * 1.12f * 1.12f, 1e-5);
+  EXPECT_NEAR(app.view.spectBrightness, 1.12f * 1.12f * 1.12f, 1e-5);
 }
 
 // ---- the real main window (Xvfb) ----
@@ -519,9 +529,9 @@ namespace {
 // Pumps until the main window reports w x h, for at most about 4 s.
 bool waitForWindowSize(int w, int h) {
   for (int i = 0; i < 2000; ++i) {
-    glutSetWindow(mainWindow->windowId);
-    if (glutGet(GLUT_WINDOW_WIDTH) == w && glutGet(GLUT_WINDOW_HEIGHT) == h && winWidth == w &&
-        winHeight == h)
+    glutSetWindow(app.mainWindow->windowId);
+    if (glutGet(GLUT_WINDOW_WIDTH) == w && glutGet(GLUT_WINDOW_HEIGHT) == h &&
+        app.window.width == w && app.window.height == h)
       return true;
     pump(1);
   }
@@ -539,36 +549,34 @@ class InputWindowTest : public ::testing::Test {
     ASSERT_GT(reshapeCount, 0) << "no reshape arrived";
     ASSERT_TRUE(waitForWindowSize(720, 480));
   }
-  void TearDown() override {
-    releaseAppGlobals();
-  }
+  void TearDown() override { releaseAppState(); }
 };
 
 }  // namespace
 
 TEST_F(InputWindowTest, HeldSpeedBarOfPointThreeStepsTheCursorOnceInFiveFrames) {
-  glutSetWindow(mainWindow->windowId);
+  glutSetWindow(app.mainWindow->windowId);
   // Press on the speed bar, then hold it at 0.3 (playback stopped).
   mousebutton(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(110), pixelY(3));
-  ASSERT_EQ(OP, OVERLAY_SPEED);
-  ASSERT_TRUE(moving);
-  Dt = 0.3f;
-  const int start = gWhalePath->playback.cursor;
+  ASSERT_EQ(app.hold.control, OVERLAY_SPEED);
+  ASSERT_TRUE(app.hold.buttonHeld);
+  app.hold.speed = 0.3f;
+  const int start = app.session->playback.cursor;
   for (int frame = 1; frame <= 4; ++frame) {
     redraw();
-    EXPECT_EQ(gWhalePath->playback.cursor, start) << "frame " << frame;
+    EXPECT_EQ(app.session->playback.cursor, start) << "frame " << frame;
   }
   redraw();
-  EXPECT_EQ(gWhalePath->playback.cursor, start + 1);
+  EXPECT_EQ(app.session->playback.cursor, start + 1);
   for (int frame = 6; frame <= 9; ++frame) redraw();
-  EXPECT_EQ(gWhalePath->playback.cursor, start + 1);
+  EXPECT_EQ(app.session->playback.cursor, start + 1);
   redraw();
-  EXPECT_EQ(gWhalePath->playback.cursor, start + 2);
+  EXPECT_EQ(app.session->playback.cursor, start + 2);
 
   // The release stops the stepping.
   mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(110), pixelY(3));
   for (int frame = 0; frame < 12; ++frame) redraw();
-  EXPECT_EQ(gWhalePath->playback.cursor, start + 2);
+  EXPECT_EQ(app.session->playback.cursor, start + 2);
 }
 
 // ---- held requests on the main window (key v) ----
@@ -616,10 +624,10 @@ class HeldWindowRequestTest : public InputWindowTest {
 
 TEST_F(HeldWindowRequestTest, RequestsAreMadeLaterOnTheMainWindowWhicheverWindowIsCurrent) {
   mainWindowCalls = recordingWindowCalls();
-  const int mainId = mainWindow->windowId;
+  const int mainId = app.mainWindow->windowId;
 
   glutSetWindow(mainId);  // as in the keyboard callback
-  inputOps.fullScreen();
+  inputOps.window.fullScreen();
   EXPECT_EQ(heldMainWindowRequest(), MAIN_WINDOW_FULL_SCREEN);
   EXPECT_TRUE(windowCalls.empty()) << "the request is held, not made at once";
   const int other = otherWindowCurrent();
@@ -634,8 +642,8 @@ TEST_F(HeldWindowRequestTest, RequestsAreMadeLaterOnTheMainWindowWhicheverWindow
   // Two requests before the timer runs (v pressed twice in one pass): the
   // later one is made, once.
   windowCalls.clear();
-  inputOps.fullScreen();
-  inputOps.reshapeWindow(kAfterRecordingWidth, kAfterRecordingHeight);
+  inputOps.window.fullScreen();
+  inputOps.window.reshapeWindow(kAfterRecordingWidth, kAfterRecordingHeight);
   otherWindowCurrent();
   for (int i = 0; i < 3; ++i) glutMainLoopEvent();
   ASSERT_EQ(windowCalls.size(), 1u);
@@ -651,8 +659,8 @@ TEST_F(HeldWindowRequestTest, RequestsAreMadeLaterOnTheMainWindowWhicheverWindow
 TEST_F(HeldWindowRequestTest, SizeRequestReachesTheMainWindowOnly) {
   glTestWindow();
   const int otherW = glutGet(GLUT_WINDOW_WIDTH), otherH = glutGet(GLUT_WINDOW_HEIGHT);
-  glutSetWindow(mainWindow->windowId);
-  inputOps.reshapeWindow(kAfterRecordingWidth, kAfterRecordingHeight);
+  glutSetWindow(app.mainWindow->windowId);
+  inputOps.window.reshapeWindow(kAfterRecordingWidth, kAfterRecordingHeight);
   otherWindowCurrent();
   EXPECT_TRUE(waitForWindowSize(kAfterRecordingWidth, kAfterRecordingHeight));
   glTestWindow();

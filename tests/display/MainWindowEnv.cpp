@@ -4,35 +4,39 @@
 #include <GL/freeglut.h>
 #include <unistd.h>
 
+#include "AppState.h"
 #include "GLUTWindow.h"
+#include "Scene.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "appMain.h"
 #include "saveTiff.h"
 #include "screenGUI.h"
-#include "Session.h"
 
 int reshapeCount = 0;
 
 void openDefaultMainWindow() {
-  resetAppGlobals();
-  gWhalePath = new Session(guiStruct);  // defaults only: no data set
+  resetAppState();
+  app.session = new Session(app.settings);  // defaults only: no data set
   openMainWindow();
 }
 
-void releaseAppGlobals() {
-  delete pic;
-  pic = nullptr;
-  delete screenButtons;
-  screenButtons = nullptr;
-  if (mainWindow != nullptr) {
-    delete mainWindow;
-    mainWindow = nullptr;
+void releaseAppState() {
+  delete app.pictures.writer;
+  app.pictures.writer = nullptr;
+  delete app.overlay;
+  app.overlay = nullptr;
+  if (app.mainWindow != nullptr) {
+    delete app.mainWindow;
+    app.mainWindow = nullptr;
     glutMainLoopEvent();
   }
-  delete gWhalePath;
-  gWhalePath = nullptr;
-  delete guiStruct;
-  guiStruct = nullptr;
+  delete app.scene;
+  app.scene = nullptr;
+  delete app.session;
+  app.session = nullptr;
+  delete app.settings;
+  app.settings = nullptr;
 }
 
 void pump(int passes) {
@@ -50,5 +54,5 @@ void countingAspect(int w, int h) {
 
 void countReshapes() {
   reshapeCount = 0;
-  mainWindow->glutReshapeFunc(countingAspect);
+  app.mainWindow->glutReshapeFunc(countingAspect);
 }

@@ -3,17 +3,19 @@
 // the program runs it, and closing it again.
 #pragma once
 
-// Fresh globals, a central object with defaults only (no data set) and the
-// main window, as the start-up opens it. Needs glTestWindow() first.
+// A fresh window-layer state, a central object with defaults only (no data
+// set) and the main window, as the start-up opens it. Needs glTestWindow()
+// first.
 void openDefaultMainWindow();
 
-// The teardown of the entry point's globals, which the program never frees:
-// deletes the picture writer, the overlay controls, the main window (letting
-// the windowing library handle the close), the central object and the shared
-// record, and clears each global. Globals already null are passed over. Call
-// it from the TearDown of any test that set them (resetAppGlobals,
+// The teardown of the window layer's state (app), whose objects the program
+// never frees: deletes the picture writer, the overlay controls, the main
+// window (letting the windowing library handle the close), the scene (while
+// the GL context is still there), the central object and the shared record,
+// and clears each pointer. Pointers already null are passed over. Call it
+// from the TearDown of any test that set them (resetAppState,
 // openMainWindow, new screenGUI, ...).
-void releaseAppGlobals();
+void releaseAppState();
 
 // `passes` passes of the event loop as the program runs it: pending events,
 // the idle callback, then 2 ms.

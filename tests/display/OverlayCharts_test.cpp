@@ -10,14 +10,16 @@
 #include <cstring>
 #include <vector>
 
-#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
+#include "Scene.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "Track.h"
+#include "ViewSettings.h"
 #include "acouSpeed.h"
 #include "simplePlot.h"
-#include "Session.h"
 
 namespace {
 
@@ -258,7 +260,7 @@ TEST_F(ChartDrawTest, SpectrumBarsAndPeriodTicks) {
   wp.sound.spectrum[8] = 0.1f;
 
   GlFeedback fb(overlayBox());
-  wp.plotFFT();
+  plotFFT(wp);
   ASSERT_TRUE(fb.finish());
 
   // The one non-zero bar: bin 8 from (21, 4) to (23, 7) in alpha 0.4.
@@ -285,7 +287,7 @@ TEST_F(ChartDrawTest, SpectrumWithoutPowerDrawsFiniteShapes) {
     Session wp(&gui);
     gui.record.sampleRate = rate;
     GlFeedback fb(overlayBox());
-    wp.plotFFT();
+    plotFFT(wp);
     ASSERT_TRUE(fb.finish());
     EXPECT_FALSE(fb.prims.empty());
     for (const FbPrim& p : fb.prims)
@@ -301,13 +303,15 @@ namespace {
 // with its two strip charts.
 struct ChartScene {
   SessionSettings gui;
+  ViewSettings view;
   Session wp{&gui};
+  Scene scene;
   Track* trk = nullptr;
   explicit ChartScene(int n) {
     gui.record.sampleRate = 5.0f;
     gui.record.secPerSample = 0.2f;
     gui.track.dataState = DATA_RAW;
-    gui.view.controlsMode = CONTROLS_HIDDEN;
+    view.controlsMode = CONTROLS_HIDDEN;
     trk = new Track(&gui.record, &gui.track, 0);
     trk->allocTrackMem(n);
     for (int i = 0; i < n; ++i) {
@@ -317,9 +321,8 @@ struct ChartScene {
     for (float& s : trk->acou->speed) s = 2.0f;
     wp.data.track = trk;
     wp.data.nSamples = n;
-    wp.scene.stripPlot = new simplePlot(30, gui.record.secPerSample, 12, 5, 60, "30.0");
-    wp.scene.soundStripPlot = new simplePlot(25, 0.25f, 12, 0, 89, " ");
-    wp.scene.releaseDisplayObjects = Session::deleteDisplayObjects;
+    scene.stripPlot = new simplePlot(30, gui.record.secPerSample, 12, 5, 60, "30.0");
+    scene.soundStripPlot = new simplePlot(25, 0.25f, 12, 0, 89, " ");
   }
 };
 
@@ -328,29 +331,29 @@ struct ChartScene {
 TEST_F(ChartDrawTest, InformationOverlayDrawsTheChosenChart) {
   struct Case {
     const char* name;
-    bool* (*flag)(SessionSettings&);
+    bool* (*flag)(ViewSettings&);
     int cursor;
     int segments;
     float y;  // of the green line, overlay units after the chart's mapping
   };
   const Case cases[] = {
       // 0.5 m/s: 10 + 0.9 (12 + 2.5)
-      {"ascent", [](SessionSettings& g) { return &g.view.plotVertVel; }, 100, 150, 23.05f},
-      {"ascent near the end", [](SessionSettings& g) { return &g.view.plotVertVel; }, 995, 4, 23.05f},
+      {"ascent", [](ViewSettings& v) { return &v.plotVertVel; }, 100, 150, 23.05f},
+      {"ascent near the end", [](ViewSettings& v) { return &v.plotVertVel; }, 995, 4, 23.05f},
       // 20 m/s2 scaled by 0.1: 12 + 10
-      {"acceleration", [](SessionSettings& g) { return &g.view.plotVAccel; }, 100, 150, 22.0f},
-      {"acceleration near the end", [](SessionSettings& g) { return &g.view.plotVAccel; }, 990, 9, 22.0f},
+      {"acceleration", [](ViewSettings& v) { return &v.plotVAccel; }, 100, 150, 22.0f},
+      {"acceleration near the end", [](ViewSettings& v) { return &v.plotVAccel; }, 990, 9, 22.0f},
       // 2 m/s from value 0 whatever the cursor: 1.5 (12 + 10 - 3); 25 / 0.25 + 1 = 101
-      {"speed", [](SessionSettings& g) { return &g.view.plotSpeed; }, 995, 101, 28.5f},
+      {"speed", [](ViewSettings& v) { return &v.plotSpeed; }, 995, 101, 28.5f},
   };
   for (const Case& c : cases) {
     ChartScene s(1000);
-    *c.flag(s.gui) = true;
+    *c.flag(s.view) = true;
     s.gui.track.dataState = DATA_TRACK;  // no scatter
     s.wp.playback.cursor = c.cursor;
     GlFeedback fb(overlayBox());
     glColor3f(0.0f, 0.0f, 0.0f);  // the box outline's colour, left by the scene pass
-    s.wp.drawScreenInfo();
+    s.scene.drawScreenInfo(s.wp, s.view);
     ASSERT_TRUE(fb.finish());
     const std::vector<FbPrim> line = linesOf(fb, 0, 1, 0);
     EXPECT_EQ(static_cast<int>(line.size()), c.segments) << c.name;
@@ -379,15 +382,15 @@ TEST_F(ChartDrawTest, ScatterOnlyForRawDataAndSpectrumOnlyWhenChosen) {
     ChartScene s(1000);
     s.trk->z[150] += 1.0f;
     s.gui.track.dataState = c.dataState;
-    s.gui.view.plotLatFreq = c.spectrumChoice;
+    s.view.plotLatFreq = c.spectrumChoice;
     if (!c.sound) {
-      delete s.wp.scene.soundStripPlot;
-      s.wp.scene.soundStripPlot = nullptr;
+      delete s.scene.soundStripPlot;
+      s.scene.soundStripPlot = nullptr;
     }
     s.wp.playback.cursor = 100;
     GlFeedback fb(overlayBox());
     glColor3f(0.0f, 0.0f, 0.0f);
-    s.wp.drawScreenInfo();
+    s.scene.drawScreenInfo(s.wp, s.view);
     ASSERT_TRUE(fb.finish());
     bool scatter = false, ticks = false;
     for (const FbPrim& p : fb.prims) {
@@ -403,7 +406,7 @@ TEST_F(ChartDrawTest, ScatterOnlyForRawDataAndSpectrumOnlyWhenChosen) {
 // chart: the line breaks there instead of dropping to the no-value marker.
 TEST_F(ChartDrawTest, SpeedChartLeavesOutValuesWithoutSound) {
   ChartScene s(1000);
-  s.gui.view.plotSpeed = true;
+  s.view.plotSpeed = true;
   s.gui.track.dataState = DATA_TRACK;
   {
     StreamCapture quiet(2);
@@ -413,7 +416,7 @@ TEST_F(ChartDrawTest, SpeedChartLeavesOutValuesWithoutSound) {
   }
   GlFeedback fb(overlayBox());
   glColor3f(0.0f, 0.0f, 0.0f);
-  s.wp.drawScreenInfo();
+  s.scene.drawScreenInfo(s.wp, s.view);
   ASSERT_TRUE(fb.finish());
   const std::vector<FbPrim> line = linesOf(fb, 0, 1, 0);
   // Values 0 ... 9 and 20 ... 99 of the 101 shown: 9 + 79 segments, all at 2 m/s.

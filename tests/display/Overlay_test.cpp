@@ -13,22 +13,25 @@
 #include <cstdio>
 #include <string>
 
-#include "SessionSettings.h"
+#include "AppState.h"
+#include "GLUTWindow.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
-#include "GLUTWindow.h"
 #include "MainWindowEnv.h"
+#include "Scene.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "Slider.h"
 #include "SoundSpectrogram.h"
 #include "TempDirTest.h"
 #include "ToggleButton.h"
 #include "Track.h"
-#include "constants.h"
+#include "ViewSettings.h"
 #include "appMain.h"
+#include "constants.h"
 #include "overlayCodes.h"
 #include "radioButtons.h"
 #include "screenGUI.h"
-#include "Session.h"
 
 namespace {
 
@@ -96,20 +99,21 @@ TEST(OverlayHitTest, RegionsCodesValuesAndEffects) {
   for (const HitCase& c : cases) {
     SCOPED_TRACE(c.name);
     SessionSettings gui;
+    ViewSettings view;
     gui.track.dataState = c.dataState;
     gui.sound.showSpectrogram = c.spectrogram;
     gui.sound.spectFreqZoom = 0.8f;
     gui.requests.pendingAction = ACTION_NONE;
-    screenGUI buttons(&gui, 160.0f, 120.0f);
+    screenGUI buttons(&gui, &view, 160.0f, 120.0f);
     int code = -7;
     StreamCapture cap(2);
     const float value = buttons.mouseAction(fx(c.px), fy(c.py), code);
     EXPECT_EQ(cap.finish(), c.message);
     EXPECT_EQ(code, c.code);
     EXPECT_FLOAT_EQ(value, c.value);
-    EXPECT_FLOAT_EQ(gui.view.spectBrightness, c.brightness);
+    EXPECT_FLOAT_EQ(view.spectBrightness, c.brightness);
     EXPECT_FLOAT_EQ(gui.sound.spectFreqZoom, c.freqZoom);
-    EXPECT_EQ(gui.view.playing, c.playing);
+    EXPECT_EQ(view.playing, c.playing);
     EXPECT_EQ(buttons.playButton->state, c.playing);
     EXPECT_EQ(gui.requests.pendingAction, ACTION_NONE);
     EXPECT_FALSE(gui.requests.updateRequested);
@@ -120,7 +124,8 @@ TEST(OverlayHitTest, RegionsCodesValuesAndEffects) {
 // glyph brings back: the frequency zoom keeps rows, the brightness stays above 0.
 TEST(OverlayHitTest, SpectrogramGlyphsStayWithinReach) {
   SessionSettings gui;
-  screenGUI buttons(&gui, 160.0f, 120.0f);
+  ViewSettings view;
+  screenGUI buttons(&gui, &view, 160.0f, 120.0f);
   int code = 0;
   StreamCapture cap(2);
   for (int i = 0; i < 1000; ++i) {
@@ -129,19 +134,20 @@ TEST(OverlayHitTest, SpectrogramGlyphsStayWithinReach) {
   }
   EXPECT_FLOAT_EQ(gui.sound.spectFreqZoom, kMinFreqZoom);
   EXPECT_EQ(Spectrogram::shownRows(gui.sound.spectFreqZoom), 4);
-  EXPECT_FLOAT_EQ(gui.view.spectBrightness, 0.01f);
+  EXPECT_FLOAT_EQ(view.spectBrightness, 0.01f);
   for (int i = 0; i < 20; ++i) buttons.mouseAction(fx(4), fy(12), code);  // zoom out
   EXPECT_FLOAT_EQ(gui.sound.spectFreqZoom, 1.0f);
   for (int i = 0; i < 1000; ++i) buttons.mouseAction(fx(4), fy(5), code);  // lighter
-  EXPECT_FLOAT_EQ(gui.view.spectBrightness, 100.0f);
+  EXPECT_FLOAT_EQ(view.spectBrightness, 100.0f);
   cap.finish();
 }
 
 TEST(OverlayHitTest, SetThenRecRaiseTheirRequestsAndLightRecBetween) {
   SessionSettings gui;
+  ViewSettings view;
   gui.requests.pendingAction = ACTION_NONE;
-  gui.view.controlsMode = CONTROLS_HIDDEN;  // the buttons act also while hidden
-  screenGUI buttons(&gui, 160.0f, 120.0f);
+  view.controlsMode = CONTROLS_HIDDEN;  // the buttons act also while hidden
+  screenGUI buttons(&gui, &view, 160.0f, 120.0f);
   EXPECT_FALSE(buttons.recButton->state);
   int code = OVERLAY_NONE;
 
@@ -161,12 +167,13 @@ TEST(OverlayHitTest, SetThenRecRaiseTheirRequestsAndLightRecBetween) {
 
 TEST(OverlayHitTest, PlayFlipsAtEveryEventOnIt) {
   SessionSettings gui;
+  ViewSettings view;
   gui.track.dataState = DATA_TRACK;
-  screenGUI buttons(&gui, 160.0f, 120.0f);
+  screenGUI buttons(&gui, &view, 160.0f, 120.0f);
   int code = 0;
   for (bool expected : {true, false, true}) {
     buttons.mouseAction(fx(151), fy(3), code);
-    EXPECT_EQ(gui.view.playing, expected);
+    EXPECT_EQ(view.playing, expected);
   }
 }
 
@@ -383,11 +390,12 @@ TEST(OverlayVisibility, ControlsByState) {
   };
   for (const auto& c : cases) {
     SessionSettings gui;
-    gui.view.controlsMode = c.controls;
+    ViewSettings view;
+    view.controlsMode = c.controls;
     gui.track.dataState = c.dataState;
     gui.requests.interactionMode = c.mode;
     gui.sound.showSpectrogram = c.spectrogram;
-    const OverlayControls v = visibleControls(gui);
+    const OverlayControls v = visibleControls(gui, view);
     const bool got[] = {v.diveBars, v.play,       v.set,       v.rec,      v.setAz, v.refresh,
                         v.brightness, v.frequency, v.speedBar, v.rotate, v.zoom};
     std::string s;
@@ -396,49 +404,49 @@ TEST(OverlayVisibility, ControlsByState) {
   }
 }
 
-// ---- time-slider input of the central object ----
+// ---- time-slider input of the scene ----
 
 TEST(HandleSliderTest, PressDragReleaseMoveTheCursor) {
   SessionSettings gui;
   Session wp(&gui);
+  Scene scene;
   wp.data.nSamples = 1000;
-  wp.scene.timeSlider = new Slider(1, 115, 158, 0.01f, 2, 900);
-  wp.scene.releaseDisplayObjects = Session::deleteDisplayObjects;
+  scene.timeSlider = new Slider(1, 115, 158, 0.01f, 2, 900);
   wp.playback.cursor = 300;
-  wp.scene.timeSlider->setValue(300);  // as the scene does at every frame
-  const float boxX = wp.scene.timeSlider->x + wp.scene.timeSlider->cursorPos;
+  scene.timeSlider->setValue(300);  // as the scene does at every frame
+  const float boxX = scene.timeSlider->x + scene.timeSlider->cursorPos;
 
   // A drag event that does not move the slider gives the cursor back.
-  wp.handleSlider(fx(20), fy(50), 33);
+  scene.handleSlider(wp, fx(20), fy(50), 33);
   EXPECT_EQ(wp.playback.cursor, 300);
 
-  wp.handleSlider(fx(boxX + 2), fy(117), 0);  // press
-  EXPECT_EQ(wp.scene.timeSlider->dragging, 1);
-  wp.handleSlider(fx(boxX + 12), fy(117), 33);
-  const float expected = wp.scene.timeSlider->value;
+  scene.handleSlider(wp, fx(boxX + 2), fy(117), 0);  // press
+  EXPECT_EQ(scene.timeSlider->dragging, 1);
+  scene.handleSlider(wp, fx(boxX + 12), fy(117), 33);
+  const float expected = scene.timeSlider->value;
   EXPECT_EQ(wp.playback.cursor, static_cast<int>(expected));
   EXPECT_GT(wp.playback.cursor, 300 + 50);  // 10 units of 150 move about 60 samples
-  wp.handleSlider(fx(boxX + 12), fy(117), 1);  // release
-  EXPECT_EQ(wp.scene.timeSlider->dragging, 0);
-  wp.handleSlider(fx(boxX + 12), fy(117), 2);  // no such input: nothing happens
-  EXPECT_EQ(wp.scene.timeSlider->dragging, 0);
+  scene.handleSlider(wp, fx(boxX + 12), fy(117), 1);  // release
+  EXPECT_EQ(scene.timeSlider->dragging, 0);
+  scene.handleSlider(wp, fx(boxX + 12), fy(117), 2);  // no such input: nothing happens
+  EXPECT_EQ(scene.timeSlider->dragging, 0);
 
   // After clipEnd the slider still reaches 900; the cursor stays inside the
   // shortened track.
   wp.playback.cursor = 500;
   wp.clipEnd();
   ASSERT_EQ(wp.data.nSamples, 500);
-  wp.scene.timeSlider->setValue(static_cast<float>(wp.playback.cursor));
-  const float box2 = wp.scene.timeSlider->x + wp.scene.timeSlider->cursorPos;
-  wp.handleSlider(fx(box2 + 2), fy(117), 0);
-  wp.handleSlider(fx(box2 + 150), fy(117), 33);
-  EXPECT_FLOAT_EQ(wp.scene.timeSlider->value, 900.0f);
+  scene.timeSlider->setValue(static_cast<float>(wp.playback.cursor));
+  const float box2 = scene.timeSlider->x + scene.timeSlider->cursorPos;
+  scene.handleSlider(wp, fx(box2 + 2), fy(117), 0);
+  scene.handleSlider(wp, fx(box2 + 150), fy(117), 33);
+  EXPECT_FLOAT_EQ(scene.timeSlider->value, 900.0f);
   EXPECT_EQ(wp.playback.cursor, 480);
 
   // Without a slider nothing happens.
-  delete wp.scene.timeSlider;
-  wp.scene.timeSlider = nullptr;
-  wp.handleSlider(0.5f, 0.5f, 33);
+  delete scene.timeSlider;
+  scene.timeSlider = nullptr;
+  scene.handleSlider(wp, 0.5f, 0.5f, 33);
   EXPECT_EQ(wp.playback.cursor, 480);
 }
 
@@ -490,8 +498,9 @@ class OverlayDrawTest : public ::testing::Test {
 
 TEST_F(OverlayDrawTest, ButtonsAndGlyphsOnTheWindow) {
   SessionSettings gui;
+  ViewSettings view;
   gui.track.dataState = DATA_RAW;
-  screenGUI buttons(&gui, 160.0f, 120.0f);
+  screenGUI buttons(&gui, &view, 160.0f, 120.0f);
   // Inside the boxes, clear of outlines and labels.
   const float recX = 141.8f, playX = 150.8f, boxY = 2.75f;
   const float speedX = 94.6f, speedY = 2.5f;  // speed bar, left of its arrows
@@ -515,7 +524,7 @@ TEST_F(OverlayDrawTest, ButtonsAndGlyphsOnTheWindow) {
   expectRgb(pixelAt(playX, boxY), 51, 51, 51, "lit Play (Stop)");
 
   // Hidden controls draw nothing.
-  gui.view.controlsMode = CONTROLS_HIDDEN;
+  view.controlsMode = CONTROLS_HIDDEN;
   drawOnWhite(buttons);
   expectRgb(pixelAt(recX, boxY), 255, 255, 255, "hidden Rec");
   expectRgb(pixelAt(speedX, speedY), 255, 255, 255, "hidden speed bar");
@@ -523,14 +532,15 @@ TEST_F(OverlayDrawTest, ButtonsAndGlyphsOnTheWindow) {
 
 TEST_F(OverlayDrawTest, DiveBarsFromTheSharedRecord) {
   SessionSettings gui;
+  ViewSettings view;
   gui.requests.interactionMode = MODE_DIVE_CLASSES;
-  gui.view.controlsMode = CONTROLS_HIDDEN;
+  view.controlsMode = CONTROLS_HIDDEN;
   gui.selection.classCount = 3;
   const float distance[] = {10, 20, 5};
   for (int i = 0; i < 3; ++i) gui.selection.classDistance[i] = distance[i];
   gui.selection.classSelected[1] = true;
   gui.selection.selectedClass = 2;
-  screenGUI buttons(&gui, 160.0f, 120.0f);
+  screenGUI buttons(&gui, &view, 160.0f, 120.0f);
 
   WorldBox box;
   box.x0 = 0;
@@ -651,31 +661,31 @@ class ProgramOverlayTest : public TempDirTest {
     for (const char* f : {"demo.txt", "demo.bin", "DTAG7.txt", "demo_fix.txt"})
       ASSERT_TRUE(copyDemoFile(f)) << f;
     // The program's start-up, as the entry point runs it after the prompt.
-    resetAppGlobals();
+    resetAppState();
     char configName[kStartNameSize] = "demo.txt";
-    gWhalePath = new Session(configName, guiStruct);
-    gWhalePath->makeDisplayObjects();
+    app.session = new Session(configName, app.settings);
+    app.scene->makeDisplayObjects(*app.session);
     openMainWindow();
-    glutSetWindow(mainWindow->windowId);
+    glutSetWindow(app.mainWindow->windowId);
     for (int i = 0; i < 20; ++i) glutMainLoopEvent();
   }
   void TearDown() override {
-    releaseAppGlobals();
+    releaseAppState();
     TempDirTest::TearDown();
   }
 
   // A left-button press on the overlay at (px, py) as the mouse callback
   // hands it on: the hit test, and the held control it leaves for the frames.
   void press(float px, float py) {
-    OP = OVERLAY_NONE;
-    const float value = screenButtons->mouseAction(fx(px), fy(py), OP);
-    if (OP == OVERLAY_SPEED) Dt = value;
-    if (OP == OVERLAY_ROTATE) Rot = value;
-    moving = true;
+    app.hold.control = OVERLAY_NONE;
+    const float value = app.overlay->mouseAction(fx(px), fy(py), app.hold.control);
+    if (app.hold.control == OVERLAY_SPEED) app.hold.speed = value;
+    if (app.hold.control == OVERLAY_ROTATE) app.hold.rotation = value;
+    app.hold.buttonHeld = true;
   }
   void release() {
-    moving = false;
-    OP = OVERLAY_NONE;
+    app.hold.buttonHeld = false;
+    app.hold.control = OVERLAY_NONE;
   }
   // Idle passes and frames as the event loop runs them.
   void frames(int n) {
@@ -687,10 +697,10 @@ class ProgramOverlayTest : public TempDirTest {
 };
 
 TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
-  Session& wp = *gWhalePath;
-  ASSERT_EQ(guiStruct->track.dataState, DATA_RAW);
-  ASSERT_EQ(guiStruct->requests.interactionMode, MODE_TAG_GRAVITY);
-  ASSERT_NE(screenButtons, nullptr);
+  Session& wp = *app.session;
+  ASSERT_EQ(app.settings->track.dataState, DATA_RAW);
+  ASSERT_EQ(app.settings->requests.interactionMode, MODE_TAG_GRAVITY);
+  ASSERT_NE(app.overlay, nullptr);
   ASSERT_GT(wp.data.nSamples, 10000);
 
   // Play (it acts for raw data too, where no button is drawn): the cursor
@@ -698,7 +708,7 @@ TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   const int start = wp.playback.cursor;
   press(154, 4);
   release();
-  EXPECT_TRUE(guiStruct->view.playing);
+  EXPECT_TRUE(app.view.playing);
   frames(10);
   EXPECT_NEAR(wp.playback.cursor - start, 5, 1);
   // The speed bar held during playback speeds it up.
@@ -710,7 +720,7 @@ TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   // Stop, then step with the held speed bar: 60 samples a step.
   press(154, 4);
   release();
-  EXPECT_FALSE(guiStruct->view.playing);
+  EXPECT_FALSE(app.view.playing);
   frames(1);
   const int stopped = wp.playback.cursor;
   frames(3);
@@ -723,12 +733,12 @@ TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   // "Set" takes the set-point at the next idle pass and lights "Rec".
   press(136, 4);
   release();
-  EXPECT_TRUE(guiStruct->requests.updateRequested);
+  EXPECT_TRUE(app.settings->requests.updateRequested);
   frames(1);
-  EXPECT_FALSE(guiStruct->requests.updateRequested);
+  EXPECT_FALSE(app.settings->requests.updateRequested);
   const int section = wp.playback.cursor;
   EXPECT_EQ(wp.section.setPoint, section);
-  EXPECT_EQ(guiStruct->requests.pendingAction, ACTION_NONE);
+  EXPECT_EQ(app.settings->requests.pendingAction, ACTION_NONE);
   draw(DRAW_FULL);
   expectRgb(pixelAt(141.8f, 2.75f), 255, 51, 51, "lit Rec over the scene");
 
@@ -737,37 +747,37 @@ TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   for (int i = 0; i < 10; ++i) wp.advance(60);
   press(145, 4);
   release();
-  EXPECT_EQ(guiStruct->requests.pendingAction, ACTION_END_SECTION);
+  EXPECT_EQ(app.settings->requests.pendingAction, ACTION_END_SECTION);
   frames(1);
-  EXPECT_EQ(guiStruct->requests.pendingAction, ACTION_NONE);
-  EXPECT_FALSE(screenButtons->recButton->state);
-  ASSERT_EQ(guiStruct->track.dataState, DATA_CALIBRATED);
+  EXPECT_EQ(app.settings->requests.pendingAction, ACTION_NONE);
+  EXPECT_FALSE(app.overlay->recButton->state);
+  ASSERT_EQ(app.settings->track.dataState, DATA_CALIBRATED);
 
   // Calibrated: "SetAz" takes the place of "Play", and the rotate arrows
   // turn the tag while held.
   int code = OVERLAY_NONE;
-  screenButtons->mouseAction(fx(154), fy(4), code);
+  app.overlay->mouseAction(fx(154), fy(4), code);
   EXPECT_EQ(code, OVERLAY_SET_AZIMUTH);
-  EXPECT_FALSE(guiStruct->view.playing);
+  EXPECT_FALSE(app.view.playing);
   const float azimuth = wp.data.track->frame.tagAzimuth;
   press(112, 8);
-  EXPECT_EQ(OP, OVERLAY_ROTATE);
+  EXPECT_EQ(app.hold.control, OVERLAY_ROTATE);
   frames(2);
   release();
   EXPECT_NEAR(wp.data.track->frame.tagAzimuth, azimuth - 3.0f, 1e-3);
 
   // The time slider, dragged 10 units to the right.
-  ASSERT_NE(wp.scene.timeSlider, nullptr);
+  ASSERT_NE(app.scene->timeSlider, nullptr);
   frames(1);
   const int before = wp.playback.cursor;
-  const float boxX = wp.scene.timeSlider->x + wp.scene.timeSlider->cursorPos;
-  wp.handleSlider(fx(boxX + 2), fy(117), 0);
-  wp.handleSlider(fx(boxX + 12), fy(117), 33);
-  wp.handleSlider(fx(boxX + 12), fy(117), 1);
-  const float range = wp.scene.timeSlider->maxValue - wp.scene.timeSlider->minValue;
+  const float boxX = app.scene->timeSlider->x + app.scene->timeSlider->cursorPos;
+  app.scene->handleSlider(wp, fx(boxX + 2), fy(117), 0);
+  app.scene->handleSlider(wp, fx(boxX + 12), fy(117), 33);
+  app.scene->handleSlider(wp, fx(boxX + 12), fy(117), 1);
+  const float range = app.scene->timeSlider->maxValue - app.scene->timeSlider->minValue;
   EXPECT_NEAR(wp.playback.cursor - before, 10.0f / 150.0f * range, 2.0f);
   frames(1);
-  EXPECT_EQ(wp.playback.cursor, static_cast<int>(wp.scene.timeSlider->value));
+  EXPECT_EQ(wp.playback.cursor, static_cast<int>(app.scene->timeSlider->value));
 }
 
 }  // namespace

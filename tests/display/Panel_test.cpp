@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "AppState.h"
 #include "ConfigRun.h"
-#include "SessionSettings.h"
 #include "PanelDriver.h"
 #include "PanelWindow.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
+#include "ViewSettings.h"
 #include "panelEvents.h"
 #include "panelUI.h"
-#include "Session.h"
 
 namespace {
 
@@ -46,8 +48,13 @@ std::vector<std::string> labelsIn(const PanelWindow& win, int group) {
   return out;
 }
 
-SessionSettings everythingGui() {
-  SessionSettings gui;
+// What the panel acts on: the shared record and the main window's view.
+struct PanelTarget : SessionSettings {
+  ViewSettings view;
+};
+
+PanelTarget everythingGui() {
+  PanelTarget gui;
   gui.contents.hasFrameData = 1;
   gui.sound.hasSound = true;
   gui.contents.hasMarkers = true;
@@ -60,10 +67,10 @@ SessionSettings everythingGui() {
 }
 
 TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
-  SessionSettings gui = everythingGui();
+  PanelTarget gui = everythingGui();
   PanelWindow win("Control Panel", 1000, 0);
   StreamCapture err(2);
-  panelUI().addControls(&win, &gui);
+  panelUI().addControls(&win, &gui, &gui.view);
   const std::string messages = err.finish();
   EXPECT_EQ(messages, "CAT NAME Lunge\nCAT NAME Roll\n");
 
@@ -128,15 +135,17 @@ TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
       EXPECT_EQ(got[i].parent, want[i].parent);
     }
   }
-  // Every checkbox and group shares opt but the "Sound" group, which has its
-  // own; the text field lives in OutputFile.
+  // Every checkbox and group shares the panel's live value but the "Sound"
+  // group, which has its own; the text field lives in the panel's outputFile.
   for (int i = 0; i < win.count(); ++i) {
     const PanelControl& c = win.control(i);
     if (c.kind == PANEL_CHECKBOX || c.kind == PANEL_RADIO_GROUP) {
-      EXPECT_EQ(c.live, c.id == ID_SOUND_RATIO ? &soundChoice : &opt) << c.label;
+      EXPECT_EQ(c.live, c.id == ID_SOUND_RATIO ? &app.panel.soundChoice : &app.panel.liveValue)
+          << c.label;
     }
     if (c.kind == PANEL_EDIT_TEXT) {
-      EXPECT_EQ(c.liveText, c.id == ID_TAG_AZIMUTH ? TagAzimuthText : OutputFile);
+      EXPECT_EQ(c.liveText,
+                c.id == ID_TAG_AZIMUTH ? app.panel.tagAzimuthText : app.panel.outputFile);
       EXPECT_EQ(c.width, c.id == ID_TAG_AZIMUTH ? 80 : 200);
     }
   }
@@ -145,30 +154,36 @@ TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
 TEST(PanelLayout, OptionalSectionsFollowTheDataSet) {
   struct Case {
     const char* name;
-    std::function<void(SessionSettings&)> setup;
+    std::function<void(PanelTarget&)> setup;
     std::vector<std::string> present, absent;
   };
   const std::vector<Case> cases = {
       {"complete track, nothing optional",
-       [](SessionSettings& g) { g.track.dataState = DATA_TRACK; },
+       [](PanelTarget& g) { g.track.dataState = DATA_TRACK; },
        {"Viewing Options", "Output File:", "Statistics", "Plot Options", "Quit"},
-       {"Show Markers", "Sound", "1:1", "Pattern Recorder", "Create New Track", "Toggle Georef", "Save Track",
-        "Tag Azimuth", "Set (deg):"}},
+       {"Show Markers", "Sound", "1:1", "Pattern Recorder", "Create New Track", "Toggle Georef",
+        "Save Track", "Tag Azimuth", "Set (deg):"}},
       {"calibrated raw data has no new-track section",
-       [](SessionSettings& g) { g.track.dataState = DATA_CALIBRATED; g.contents.hasMarkers = true; },
+       [](PanelTarget& g) {
+         g.track.dataState = DATA_CALIBRATED;
+         g.contents.hasMarkers = true;
+       },
        {"Show Markers"},
        {"Create New Track", "Track Set"}},
       {"sound only",
-       [](SessionSettings& g) { g.track.dataState = DATA_TRACK; g.sound.hasSound = true; },
+       [](PanelTarget& g) {
+         g.track.dataState = DATA_TRACK;
+         g.sound.hasSound = true;
+       },
        {"Sound", "1:1", "1:2"},
        {"Pattern Recorder"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SessionSettings gui;
+    PanelTarget gui;
     c.setup(gui);
     PanelWindow win("Control Panel", 1000, 0);
-    panelUI().addControls(&win, &gui);
+    panelUI().addControls(&win, &gui, &gui.view);
     auto has = [&](const std::string& label) {
       for (int i = 0; i < win.count(); ++i)
         if (label == win.control(i).label) return true;
@@ -201,24 +216,24 @@ TEST(PanelLayout, PlotOptionsPositionsFollowFrameDataAndSound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("frame data " + std::to_string(c.frameData) + " sound " + std::to_string(c.sound));
-    SessionSettings gui;
+    PanelTarget gui;
     gui.contents.hasFrameData = c.frameData;
     gui.sound.hasSound = c.sound;
     PanelWindow win("Control Panel", 1000, 0);
     // Positions left from an earlier build must not survive.
-    p_spect = p_spect_spd = p_freq_lat = 42;
-    panelUI().addControls(&win, &gui);
+    app.panel.plots.spect = app.panel.plots.spectSpd = app.panel.plots.freqLat = 42;
+    panelUI().addControls(&win, &gui, &gui.view);
     EXPECT_EQ(labelsIn(win, win.findId(ID_PLOT_OPTIONS)), c.entries);
-    EXPECT_EQ(p_freq_lat, c.freqLat);
-    EXPECT_EQ(p_frq_accel, c.frqAccel);
-    EXPECT_EQ(p_v_accel, c.vAccel);
-    EXPECT_EQ(p_spect, c.spect);
-    EXPECT_EQ(p_spect_spd, c.spectSpd);
+    EXPECT_EQ(app.panel.plots.freqLat, c.freqLat);
+    EXPECT_EQ(app.panel.plots.frqAccel, c.frqAccel);
+    EXPECT_EQ(app.panel.plots.vAccel, c.vAccel);
+    EXPECT_EQ(app.panel.plots.spect, c.spect);
+    EXPECT_EQ(app.panel.plots.spectSpd, c.spectSpd);
   }
 }
 
 TEST(PanelLayout, CategoryButtonsNeverTakeTheIdOfQuit) {
-  SessionSettings gui;
+  PanelTarget gui;
   gui.track.dataState = DATA_TRACK;
   gui.contents.hasCategories = true;
   gui.contents.categoryCount = kMaxCategories;  // 20: the last one would get 99
@@ -228,7 +243,7 @@ TEST(PanelLayout, CategoryButtonsNeverTakeTheIdOfQuit) {
   boundedCopy(gui.contents.categoryNames[1], kCategoryNameSize, "pod##2");
   PanelWindow win("Control Panel", 1000, 0);
   StreamCapture err(2);
-  panelUI().addControls(&win, &gui);
+  panelUI().addControls(&win, &gui, &gui.view);
   const std::string messages = err.finish();
 
   int quitCount = 0, categoryButtons = 0;
@@ -258,9 +273,9 @@ struct EventCase {
   const char* name;
   int id;
   int v;
-  std::function<void(SessionSettings&)> setup;
+  std::function<void(PanelTarget&)> setup;
   std::string messages;
-  std::function<void(const SessionSettings&)> check;
+  std::function<void(const PanelTarget&)> check;
   PanelAction action = PANEL_NONE;
 };
 
@@ -274,151 +289,178 @@ PlotPositions fullPositions() {
   return p;
 }
 
-void setAllPlotFlags(SessionSettings& g) {
+void setAllPlotFlags(PanelTarget& g) {
   g.view.plotFreqPitch = g.view.plotFreqVertSpeed = g.view.plotFreqAccel = g.view.plotLatFreq = g.view.plotVertVel = true;
   g.view.plotSpeed = g.view.plotVAccel = g.view.plotNAccel = g.sound.showSpectrogram = true;
 }
 
-int plotFlagCount(const SessionSettings& g) {
+int plotFlagCount(const PanelTarget& g) {
   return g.view.plotFreqPitch + g.view.plotFreqVertSpeed + g.view.plotFreqAccel + g.view.plotLatFreq + g.view.plotVertVel + g.view.plotSpeed +
          g.view.plotVAccel + g.view.plotNAccel + g.sound.showSpectrogram;
 }
 
 TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
-  auto nothing = [](SessionSettings&) {};
+  auto nothing = [](PanelTarget&) {};
   const std::vector<EventCase> cases = {
-      {"Show Animal on", 0, 1, nothing, "GUI ID OPT 0 1\n", [](const SessionSettings& g) { EXPECT_TRUE(g.view.showAnimal); }},
-      {"Show Fluking off", 1, 0, [](SessionSettings& g) { g.view.showFluking = true; }, "GUI ID OPT 1 0\n",
-       [](const SessionSettings& g) { EXPECT_FALSE(g.view.showFluking); }},
-      {"Narrow Track", 2, 1, nothing, "GUI ID OPT 2 1\n", [](const SessionSettings& g) { EXPECT_TRUE(g.view.narrowTrack); }},
-      {"Show Grid", 4, 1, nothing, "GUI ID OPT 4 1\n", [](const SessionSettings& g) { EXPECT_TRUE(g.view.showGrid); }},
-      {"Show Markers", 5, 1, nothing, "GUI ID OPT 5 1\n", [](const SessionSettings& g) { EXPECT_TRUE(g.view.showMarkers); }},
+      {"Show Animal on", 0, 1, nothing, "GUI ID OPT 0 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.view.showAnimal); }},
+      {"Show Fluking off", 1, 0, [](PanelTarget& g) { g.view.showFluking = true; },
+       "GUI ID OPT 1 0\n", [](const PanelTarget& g) { EXPECT_FALSE(g.view.showFluking); }},
+      {"Narrow Track", 2, 1, nothing, "GUI ID OPT 2 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.view.narrowTrack); }},
+      {"Show Grid", 4, 1, nothing, "GUI ID OPT 4 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.view.showGrid); }},
+      {"Show Markers", 5, 1, nothing, "GUI ID OPT 5 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.view.showMarkers); }},
       {"Hide Controls on", 10, 1, nothing, "GUI ID OPT 10 1\nPIC MODE 2\n",
-       [](const SessionSettings& g) { EXPECT_EQ(g.view.controlsMode, CONTROLS_HIDDEN); }},
-      {"Hide Controls off", 10, 0, [](SessionSettings& g) { g.view.controlsMode = CONTROLS_HIDDEN; }, "GUI ID OPT 10 0\nPIC MODE 1\n",
-       [](const SessionSettings& g) { EXPECT_EQ(g.view.controlsMode, CONTROLS_SHOWN); }},
-      {"Short Track on", 14, 1, nothing, "GUI ID OPT 14 1\n", [](const SessionSettings& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_SHORT); }},
-      {"Short Track off", 14, 0, nothing, "GUI ID OPT 14 0\n", [](const SessionSettings& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_FULL); }},
-      {"Track Set cleared still sets the azimuth source", 8, 0, nothing, "GUI ID OPT 8 0\nFirst Azim Set \n",
-       [](const SessionSettings& g) { EXPECT_TRUE(g.track.azimuthFromCursor); }},
+       [](const PanelTarget& g) { EXPECT_EQ(g.view.controlsMode, CONTROLS_HIDDEN); }},
+      {"Hide Controls off", 10, 0, [](PanelTarget& g) { g.view.controlsMode = CONTROLS_HIDDEN; },
+       "GUI ID OPT 10 0\nPIC MODE 1\n",
+       [](const PanelTarget& g) { EXPECT_EQ(g.view.controlsMode, CONTROLS_SHOWN); }},
+      {"Short Track on", 14, 1, nothing, "GUI ID OPT 14 1\n",
+       [](const PanelTarget& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_SHORT); }},
+      {"Short Track off", 14, 0, nothing, "GUI ID OPT 14 0\n",
+       [](const PanelTarget& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_FULL); }},
+      {"Track Set cleared still sets the azimuth source", 8, 0, nothing,
+       "GUI ID OPT 8 0\nFirst Azim Set \n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.track.azimuthFromCursor); }},
       {"Save Track ticked", 9, 1, nothing, "GUI ID OPT 9 1\nSave Track \n",
-       [](const SessionSettings& g) {
+       [](const PanelTarget& g) {
          EXPECT_EQ(g.requests.interactionMode, MODE_SAVE_TRACK);
          EXPECT_EQ(g.track.dataState, DATA_TRACK);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
-      {"Save Track cleared does nothing", 9, 0, [](SessionSettings& g) { g.track.dataState = DATA_CALIBRATED; }, "GUI ID OPT 9 0\n",
-       [](const SessionSettings& g) {
+      {"Save Track cleared does nothing", 9, 0,
+       [](PanelTarget& g) { g.track.dataState = DATA_CALIBRATED; }, "GUI ID OPT 9 0\n",
+       [](const PanelTarget& g) {
          EXPECT_EQ(g.requests.interactionMode, MODE_KEY_POINTS);
          EXPECT_EQ(g.track.dataState, DATA_CALIBRATED);
          EXPECT_FALSE(g.requests.updateRequested);
        }},
       {"Save File", 11, 3, nothing, "GUI ID OPT 11 3\nGUI save track\n",
-       [](const SessionSettings& g) {
+       [](const PanelTarget& g) {
          EXPECT_TRUE(g.requests.saveFileRequest);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
-      {"Save Image", 13, 0, nothing, "GUI ID OPT 13 0\ntake picture \n", [](const SessionSettings&) {}, PANEL_SAVE_IMAGE},
-      {"Toggle Georef", 27, 0, nothing, "GUI ID OPT 27 0\ntoggle geo \n", [](const SessionSettings&) {}, PANEL_TOGGLE_GEOREF},
-      {"Fit Fixes", 30, 0, nothing, "GUI ID OPT 30 0\nfit to fixes \n", [](const SessionSettings&) {}, PANEL_OPTIMIZE},
-      {"Drift to Fixes", 31, 0, nothing, "GUI ID OPT 31 0\ndrift to fixes \n", [](const SessionSettings&) {}, PANEL_DRIFT},
-      {"Statistics: points", 40, 0, [](SessionSettings& g) { g.requests.interactionMode = MODE_SAVE_TRACK; },
+      {"Save Image", 13, 0, nothing, "GUI ID OPT 13 0\ntake picture \n", [](const PanelTarget&) {},
+       PANEL_SAVE_IMAGE},
+      {"Toggle Georef", 27, 0, nothing, "GUI ID OPT 27 0\ntoggle geo \n", [](const PanelTarget&) {},
+       PANEL_TOGGLE_GEOREF},
+      {"Fit Fixes", 30, 0, nothing, "GUI ID OPT 30 0\nfit to fixes \n", [](const PanelTarget&) {},
+       PANEL_OPTIMIZE},
+      {"Drift to Fixes", 31, 0, nothing, "GUI ID OPT 31 0\ndrift to fixes \n",
+       [](const PanelTarget&) {}, PANEL_DRIFT},
+      {"Statistics: points", 40, 0,
+       [](PanelTarget& g) { g.requests.interactionMode = MODE_SAVE_TRACK; },
        "GUI ID OPT 40 0\nSave group 0\nSave Points \n",
-       [](const SessionSettings& g) {
+       [](const PanelTarget& g) {
          EXPECT_EQ(g.requests.interactionMode, MODE_KEY_POINTS);
          EXPECT_TRUE(g.requests.statsModeRequest);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
       {"Statistics: sections", 40, 1, nothing, "GUI ID OPT 40 1\nSave group 1\nSave Sections \n",
-       [](const SessionSettings& g) { EXPECT_EQ(g.requests.interactionMode, MODE_TRACK_SECTION); }},
+       [](const PanelTarget& g) { EXPECT_EQ(g.requests.interactionMode, MODE_TRACK_SECTION); }},
       {"Statistics: histograms", 40, 2, nothing, "GUI ID OPT 40 2\nSave group 2\nMake Histo \n",
-       [](const SessionSettings& g) { EXPECT_EQ(g.requests.interactionMode, MODE_SECTION_HISTOGRAMS); }},
+       [](const PanelTarget& g) {
+         EXPECT_EQ(g.requests.interactionMode, MODE_SECTION_HISTOGRAMS);
+       }},
       {"Statistics: dive classes", 40, 3, nothing, "GUI ID OPT 40 3\nSave group 3\nMatch Dive \n",
-       [](const SessionSettings& g) { EXPECT_EQ(g.requests.interactionMode, MODE_DIVE_CLASSES); }},
+       [](const PanelTarget& g) { EXPECT_EQ(g.requests.interactionMode, MODE_DIVE_CLASSES); }},
       {"Statistics: no such entry", 40, 4, nothing, "GUI ID OPT 40 4\nSave group 4\n",
-       [](const SessionSettings& g) {
+       [](const PanelTarget& g) {
          EXPECT_EQ(g.requests.interactionMode, MODE_KEY_POINTS);
          EXPECT_FALSE(g.requests.statsModeRequest);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
-      {"Plot: None clears every flag", 50, 0, setAllPlotFlags, "GUI ID OPT 50 0\nPlot Group None \n",
-       [](const SessionSettings& g) {
+      {"Plot: None clears every flag", 50, 0, setAllPlotFlags,
+       "GUI ID OPT 50 0\nPlot Group None \n",
+       [](const PanelTarget& g) {
          EXPECT_EQ(plotFlagCount(g), 0);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
       {"Plot: vertical speed", 50, 1, setAllPlotFlags, "GUI ID OPT 50 1\nPlot Group Vspeed \n",
-       [](const SessionSettings& g) {
+       [](const PanelTarget& g) {
          EXPECT_TRUE(g.view.plotVertVel);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
       {"Plot: frequency of pitch", 50, 2, nothing, "GUI ID OPT 50 2\nPlot Group Freq Pitch \n",
-       [](const SessionSettings& g) {
+       [](const PanelTarget& g) {
          EXPECT_TRUE(g.view.plotFreqPitch);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
-      {"Plot: lateral frequency leaves the line open", 50, 3, nothing, "GUI ID OPT 50 3\nPlot Group ",
-       [](const SessionSettings& g) {
+      {"Plot: lateral frequency leaves the line open", 50, 3, nothing,
+       "GUI ID OPT 50 3\nPlot Group ",
+       [](const PanelTarget& g) {
          EXPECT_TRUE(g.view.plotLatFreq);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
       {"Plot: frequency of acceleration", 50, 4, nothing, "GUI ID OPT 50 4\nPlot Group ",
-       [](const SessionSettings& g) {
+       [](const PanelTarget& g) {
          EXPECT_TRUE(g.view.plotFreqAccel);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
       {"Plot: vertical acceleration", 50, 5, nothing, "GUI ID OPT 50 5\nPlot Group ",
-       [](const SessionSettings& g) {
+       [](const PanelTarget& g) {
          EXPECT_TRUE(g.view.plotVAccel);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
-      {"Plot: spectrogram", 50, 6, [](SessionSettings& g) { g.sound.hasSound = true; }, "GUI ID OPT 50 6\nPlot Group Spectrogram \n",
-       [](const SessionSettings& g) {
+      {"Plot: spectrogram", 50, 6, [](PanelTarget& g) { g.sound.hasSound = true; },
+       "GUI ID OPT 50 6\nPlot Group Spectrogram \n",
+       [](const PanelTarget& g) {
          EXPECT_TRUE(g.sound.showSpectrogram);
          EXPECT_EQ(plotFlagCount(g), 1);
        }},
-      {"Plot: spectrogram and speed", 50, 7, [](SessionSettings& g) { g.sound.hasSound = true; },
+      {"Plot: spectrogram and speed", 50, 7, [](PanelTarget& g) { g.sound.hasSound = true; },
        "GUI ID OPT 50 7\nPlot Group Spectrogram Speed\n",
-       [](const SessionSettings& g) {
+       [](const PanelTarget& g) {
          EXPECT_TRUE(g.view.plotSpeed);
          EXPECT_TRUE(g.sound.showSpectrogram);
          EXPECT_EQ(plotFlagCount(g), 2);
        }},
       {"Plot: spectrogram entries need sound", 50, 7, nothing, "GUI ID OPT 50 7\nPlot Group ",
-       [](const SessionSettings& g) { EXPECT_EQ(plotFlagCount(g), 0); }},
+       [](const PanelTarget& g) { EXPECT_EQ(plotFlagCount(g), 0); }},
       {"Pattern part: start", 60, 1, nothing, "GUI ID OPT 60 1\nPattern \nStart \n",
-       [](const SessionSettings& g) {
+       [](const PanelTarget& g) {
          EXPECT_EQ(g.requests.examplePart, EXAMPLE_START);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
       {"Pattern part: end", 60, 2, nothing, "GUI ID OPT 60 2\nPattern \nEnd \n",
-       [](const SessionSettings& g) { EXPECT_EQ(g.requests.examplePart, EXAMPLE_END); }},
-      {"Use depth off", 61, 0, nothing, "GUI ID OPT 61 0\n", [](const SessionSettings& g) { EXPECT_FALSE(g.selection.useDepth); }},
-      {"Use pitch", 62, 1, nothing, "GUI ID OPT 62 1\n", [](const SessionSettings& g) { EXPECT_TRUE(g.selection.usePitch); }},
-      {"Use roll", 63, 1, nothing, "GUI ID OPT 63 1\n", [](const SessionSettings& g) { EXPECT_TRUE(g.selection.useRoll); }},
-      {"Use heading change", 64, 1, nothing, "GUI ID OPT 64 1\n", [](const SessionSettings& g) { EXPECT_TRUE(g.selection.useDAzim); }},
-      {"Sound 1:1", 70, 0, nothing, "GUI ID OPT 70 0\nSound 0\n", [](const SessionSettings& g) { EXPECT_EQ(g.sound.soundRatio, 2); }},
-      {"Sound 1:2", 70, 1, [](SessionSettings& g) { g.sound.soundRatio = 2; }, "GUI ID OPT 70 1\nSound 1\n",
-       [](const SessionSettings& g) { EXPECT_EQ(g.sound.soundRatio, 1); }},
+       [](const PanelTarget& g) { EXPECT_EQ(g.requests.examplePart, EXAMPLE_END); }},
+      {"Use depth off", 61, 0, nothing, "GUI ID OPT 61 0\n",
+       [](const PanelTarget& g) { EXPECT_FALSE(g.selection.useDepth); }},
+      {"Use pitch", 62, 1, nothing, "GUI ID OPT 62 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.selection.usePitch); }},
+      {"Use roll", 63, 1, nothing, "GUI ID OPT 63 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.selection.useRoll); }},
+      {"Use heading change", 64, 1, nothing, "GUI ID OPT 64 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.selection.useDAzim); }},
+      {"Sound 1:1", 70, 0, nothing, "GUI ID OPT 70 0\nSound 0\n",
+       [](const PanelTarget& g) { EXPECT_EQ(g.sound.soundRatio, 2); }},
+      {"Sound 1:2", 70, 1, [](PanelTarget& g) { g.sound.soundRatio = 2; },
+       "GUI ID OPT 70 1\nSound 1\n",
+       [](const PanelTarget& g) { EXPECT_EQ(g.sound.soundRatio, 1); }},
       {"Third category", 82, 1, nothing, "GUI ID OPT 82 1\nGROUP 82 \nTable Index 2\n",
-       [](const SessionSettings& g) {
+       [](const PanelTarget& g) {
          EXPECT_EQ(g.selection.selectedClass, 2);
          EXPECT_EQ(g.requests.lastControlId, 82);
          EXPECT_TRUE(g.requests.updateRequested);
        }},
-      {"Quit", 99, 0, nothing, "GUI ID OPT 99 0\nGROUP 99 \nTable Index 19\n", [](const SessionSettings&) {}, PANEL_QUIT},
+      {"Quit", 99, 0, nothing, "GUI ID OPT 99 0\nGROUP 99 \nTable Index 19\n",
+       [](const PanelTarget&) {}, PANEL_QUIT},
       {"Unknown id", 33, 1, nothing, "GUI ID OPT 33 1\n",
-       [](const SessionSettings& g) {
+       [](const PanelTarget& g) {
          EXPECT_EQ(g.requests.lastControlId, 33);
          EXPECT_FALSE(g.requests.updateRequested);
        }},
   };
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SessionSettings gui;
+    PanelTarget gui;
     c.setup(gui);
     FILE* err = tmpfile();
     ASSERT_NE(err, nullptr);
-    const PanelAction action = applyPanelEvent(&gui, fullPositions(), c.id, c.v, "", err);
+    const PanelAction action =
+        applyPanelEvent(&gui, &gui.view, fullPositions(), c.id, c.v, "", err);
     EXPECT_EQ(streamText(err), c.messages);
     fclose(err);
     EXPECT_EQ(action, c.action);
@@ -445,12 +487,12 @@ TEST(PanelEvents, PlotChoiceWithSoundOnlyUsesOnlyThePresentEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.v);
-    SessionSettings gui;
+    PanelTarget gui;
     gui.sound.hasSound = true;
     setAllPlotFlags(gui);
     FILE* err = tmpfile();
     ASSERT_NE(err, nullptr);
-    applyPanelEvent(&gui, soundOnly, ID_PLOT_OPTIONS, c.v, "", err);
+    applyPanelEvent(&gui, &gui.view, soundOnly, ID_PLOT_OPTIONS, c.v, "", err);
     EXPECT_EQ(streamText(err), c.messages);
     fclose(err);
     EXPECT_EQ(gui.sound.showSpectrogram, c.spectrogram);
@@ -472,10 +514,10 @@ TEST(PanelEvents, OutputFileIsCopiedBoundedAndAsksForANewFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.size());
-    SessionSettings gui;
+    PanelTarget gui;
     // A guard right after the record's buffer would show an overrun.
     FILE* err = tmpfile();
-    applyPanelEvent(&gui, PlotPositions(), ID_OUTPUT_FILE, 0, c.text.c_str(), err);
+    applyPanelEvent(&gui, &gui.view, PlotPositions(), ID_OUTPUT_FILE, 0, c.text.c_str(), err);
     const std::string messages = streamText(err);
     fclose(err);
     EXPECT_EQ(messages.rfind("GUI ID OPT 12 0\nFILE " + c.text + "\n", 0), 0u) << "the whole text, before the copy";
@@ -487,21 +529,25 @@ TEST(PanelEvents, OutputFileIsCopiedBoundedAndAsksForANewFile) {
 }
 
 TEST(PanelEventsDeathTest, QuitEndsTheProcessWithStatusZero) {
-  SessionSettings gui;
-  parms = &gui;
+  PanelTarget gui;
+  app.panel.settings = &gui;
+  app.panel.view = &gui.view;
   EXPECT_EXIT(handleGLUIEvent(ID_QUIT), ::testing::ExitedWithCode(0), "");
-  parms = nullptr;
+  app.panel.settings = nullptr;
+  app.panel.view = nullptr;
 }
 
 TEST(PanelEvents, TheCallbackEchoesTheSharedLiveValue) {
-  SessionSettings gui;
-  parms = &gui;
-  opt = 2;
+  PanelTarget gui;
+  app.panel.settings = &gui;
+  app.panel.view = &gui.view;
+  app.panel.liveValue = 2;
   StreamCapture err(2);
-  handleGLUIEvent(ID_SAVE_FILE);  // a button: opt still holds the last value
+  handleGLUIEvent(ID_SAVE_FILE);  // a button: the live value still holds the last value
   EXPECT_EQ(err.finish(), "GUI ID OPT 11 2\nGUI save track\n");
-  parms = nullptr;
-  opt = 0;
+  app.panel.settings = nullptr;
+  app.panel.view = nullptr;
+  app.panel.liveValue = 0;
 }
 
 // ---- the window, driven headless ----
@@ -571,7 +617,7 @@ TEST_F(PanelWindowTest, SyncLiveShowsTheLiveValuesOnceAndNeverWritesBack) {
   EXPECT_STREQ(win.control(field).text, "start");
 
   sharedLive = 0;
-  win.syncLive();  // the program's start: opt 0, empty text
+  win.syncLive();  // the program's start: live value 0, empty text
   EXPECT_EQ(win.control(a).checked, 0);
   EXPECT_EQ(win.control(group).selected, 0);
 
@@ -678,16 +724,17 @@ class RealPanelTest : public ::testing::Test {
   void SetUp() override {
     gui = everythingGui();
     gui.contents.hasCategories = true;
-    opt = 0;
-    OutputFile[0] = '\0';
+    app.panel.liveValue = 0;
+    app.panel.outputFile[0] = '\0';
     win = new PanelWindow("Control Panel", 1000, 0);
-    panelUI().addControls(win, &gui);
+    panelUI().addControls(win, &gui, &gui.view);
     win->syncLive();
     settle(*win);
   }
   void TearDown() override {
     delete win;
-    parms = nullptr;
+    app.panel.settings = nullptr;
+    app.panel.view = nullptr;
   }
   // Clicks the control with this label, opening its rollout first if needed.
   void click(int kind, const char* label) {
@@ -703,7 +750,7 @@ class RealPanelTest : public ::testing::Test {
     ASSERT_TRUE(clickControl(*win, index)) << label;
     settle(*win);
   }
-  SessionSettings gui;
+  PanelTarget gui;
   PanelWindow* win = nullptr;
 };
 
@@ -719,17 +766,17 @@ TEST_F(RealPanelTest, SoundGroupShowsThePlaybackInUse) {
   click(PANEL_RADIO_BUTTON, "1:1");
   EXPECT_EQ(gui.sound.soundRatio, 2);
   EXPECT_EQ(win->control(group).selected, 0);
-  click(PANEL_CHECKBOX, "Show Grid");  // opt becomes 1
+  click(PANEL_CHECKBOX, "Show Grid");  // the live value becomes 1
   EXPECT_EQ(win->control(group).selected, 0);
   click(PANEL_RADIO_BUTTON, "1:2");
   EXPECT_EQ(gui.sound.soundRatio, 1);
   EXPECT_EQ(err.finish(), "GUI ID OPT 70 0\nSound 0\nGUI ID OPT 4 1\nGUI ID OPT 70 1\nSound 1\n");
 
   // A record that starts at "1:1" shows it.
-  SessionSettings other = everythingGui();
+  PanelTarget other = everythingGui();
   other.sound.soundRatio = 2;
   PanelWindow second("Control Panel", 1000, 0);
-  panelUI().addControls(&second, &other);
+  panelUI().addControls(&second, &other, &other.view);
   second.syncLive();
   EXPECT_EQ(second.control(second.findId(ID_SOUND_RATIO)).selected, 0);
 }
@@ -750,7 +797,7 @@ TEST_F(RealPanelTest, ClicksReachTheCallbackWithTheValueOfTheControlThatFired) {
   EXPECT_EQ(gui.selection.selectedClass, 1);
   EXPECT_EQ(gui.requests.interactionMode, MODE_SAVE_TRACK);
   EXPECT_EQ(gui.track.dataState, DATA_TRACK);
-  EXPECT_EQ(opt, 1);
+  EXPECT_EQ(app.panel.liveValue, 1);
   const std::string want =
       "GUI ID OPT 4 1\n"
       "GUI ID OPT 11 1\nGUI save track\n"
@@ -768,7 +815,7 @@ TEST_F(RealPanelTest, OutputFileFieldSetsTheOutputName) {
   pressEnter(*win);
   settle(*win);
   const std::string messages = err.finish();
-  EXPECT_STREQ(OutputFile, "Whale2023");
+  EXPECT_STREQ(app.panel.outputFile, "Whale2023");
   EXPECT_STREQ(gui.requests.outputName, "Whale2023");
   EXPECT_TRUE(gui.requests.newFileRequest);
   EXPECT_EQ(messages, "GUI ID OPT 12 0\nFILE Whale2023\n");
@@ -781,24 +828,25 @@ TEST_F(RealPanelTest, OutputFileFieldSetsTheOutputName) {
 class TagAzimuthPanelTest : public TempDirTest {
  protected:
   void TearDown() override {
-    TrackGUI = nullptr;
-    parms = nullptr;
+    app.panel.session = nullptr;
+    app.panel.settings = nullptr;
+    app.panel.view = nullptr;
     TempDirTest::TearDown();
   }
 };
 
 TEST_F(TagAzimuthPanelTest, ReadoutShowsTheAzimuthAndATypedValueTurnsTheTrack) {
   ASSERT_EQ(runTool("tagsim", "--preset short --format bin --name sim --no-truth"), 0);
-  SessionSettings gui;
+  PanelTarget gui;
   StreamCapture startup(2);
   Session* wp = startWithConfig(&gui, "raw_sample 50 raw_smooth 10 bin_file sim.bin end");
   startup.finish();
   ASSERT_EQ(gui.track.dataState, DATA_RAW);
-  opt = 0;
-  TagAzimuthText[0] = '\0';
+  app.panel.liveValue = 0;
+  app.panel.tagAzimuthText[0] = '\0';
   PanelWindow win("Control Panel", 1000, 0);
-  panelUI().addControls(&win, &gui);
-  TrackGUI = wp;
+  panelUI().addControls(&win, &gui, &gui.view);
+  app.panel.session = wp;
   win.syncLive();
   settle(win);
   const int readout = win.findLabel(PANEL_READOUT, "Now:");

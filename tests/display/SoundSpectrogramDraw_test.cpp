@@ -1,9 +1,10 @@
 // What the sound view's panel sends to OpenGL (feedback mode on the test
 // window): the columns fill 90 x 40.5 units of the caller, coloured by the
 // colour table, with one time tick per second along the top.
-#include <gtest/gtest.h>
+#include "SoundSpectrogramDraw.h"
 
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +12,9 @@
 #include <set>
 #include <string>
 
-#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
+#include "SessionSettings.h"
 #include "SoundSpectrogram.h"
 #include "SoundWriter.h"
 #include "TempDirTest.h"
@@ -96,7 +97,7 @@ TEST_F(TempDirTest, FrequencyLabelsStayInsideThePanelAndClearOfTheGlyphs) {
     ASSERT_TRUE(Spectrogram::frequencyLabels(s.panelTopHz(gui.sound.spectFreqZoom), labels));
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(labels[i], c.kHz[i]);
-      const PanelSpot at = Spectrogram::frequencyLabelSpot(static_cast<float>(c.kHz[i] * k), 135.0f);
+      const PanelSpot at = frequencyLabelSpot(static_cast<float>(c.kHz[i] * k), 135.0f);
       EXPECT_NEAR(at.x, c.x[i], 1e-3) << c.kHz[i];
       EXPECT_NEAR(at.y, c.y[i], 1e-3) << c.kHz[i];
       EXPECT_LE(at.y + 10.0f, 133.0f + 1e-3f);
@@ -138,7 +139,7 @@ TEST_F(SpectrogramDrawTest, ColumnsTicksAndColours) {
   s->ringCursor = 1;        // column 0 is then drawn last
 
   GlFeedback fb(panelBox(50.0));
-  s->Draw(1.0f);
+  drawSpectrogram(*s, 1.0f);
   ASSERT_TRUE(fb.finish());
 
   double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
@@ -189,7 +190,7 @@ TEST_F(SpectrogramDrawTest, SmallestFrequencyZoomKeepsRows) {
   s->columnCount = 3;
   gui.sound.spectFreqZoom = kMinFreqZoom;
   GlFeedback fb(panelBox(70.0));
-  s->Draw(1.0f);
+  drawSpectrogram(*s, 1.0f);
   ASSERT_TRUE(fb.finish());
   const double h = 0.3 * 135.0 / 4;  // caller units per row
   int cellVertices = 0;
@@ -224,7 +225,7 @@ TEST_F(SpectrogramDrawTest, FrequencyTicksAndLabelsFollowTheZoom) {
     gui.sound.spectFreqZoom = c.zoom;
     const double kHz = 135.0 / static_cast<int>(1800 * c.zoom) * (1000.0 / 23.4375);  // panel units per kHz
     GlFeedback fb(panelBox(70.0));
-    s->Draw(1.0f);
+    drawSpectrogram(*s, 1.0f);
     ASSERT_TRUE(fb.finish());
 
     std::set<int> ticks;  // kHz of each tick (a rectangle may come as two triangles)
@@ -274,7 +275,7 @@ TEST_F(SpectrogramDrawTest, LowRateAndStereoPanelsShowTheirOwnScale) {
     const int allColumns = s->columnCount;
     s->columnCount = 2;
     GlFeedback fb(panelBox(70.0));
-    s->Draw(1.0f);
+    drawSpectrogram(*s, 1.0f);
     ASSERT_TRUE(fb.finish());
     s->columnCount = allColumns;
 

@@ -1,19 +1,21 @@
 // What the track's drawing operations send to OpenGL (feedback mode on the
 // test window): the samples each strip covers, colours, the state left behind
 // and the tag axes.
-#include <gtest/gtest.h>
+#include "TrackDraw.h"
 
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "SceneFixture.h"
+#include "SessionSettings.h"
 #include "Track.h"
+#include "ViewSettings.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ class TrackDrawTest : public testing::Test {
   }
   void TearDown() override { delete track; }
   SessionSettings gui;
+  ViewSettings view;
   Track* track = nullptr;
 };
 
@@ -58,7 +61,7 @@ TEST_F(TrackDrawTest, LineAndNarrowRibbonEndAtSampleNMinus21) {
   for (int n : {100, 5000}) {  // a caller's count beyond the arrays draws the same
     SCOPED_TRACE(n);
     GlFeedback line(boxFor(100));
-    track->drawTrackLine(n);
+    drawTrackLine(*track, n);
     ASSERT_TRUE(line.finish());
     EXPECT_EQ(line.count(FbPrim::LINE), 79);  // through samples 0 ... 79
     double maxY = -1;
@@ -69,7 +72,7 @@ TEST_F(TrackDrawTest, LineAndNarrowRibbonEndAtSampleNMinus21) {
     EXPECT_FLOAT_EQ(width, 1.5f);
 
     GlFeedback band(boxFor(100));
-    track->drawNarrowTrack(n);
+    drawNarrowTrack(*track, n);
     ASSERT_TRUE(band.finish());
     const std::vector<FbVertex> vs = band.vertices(FbPrim::POLYGON);
     const std::set<int> east = samplesAt(vs, 0.5, -10.0);  // P + 0.5 lateral
@@ -82,8 +85,8 @@ TEST_F(TrackDrawTest, LineAndNarrowRibbonEndAtSampleNMinus21) {
   }
   // Twenty samples or fewer: nothing, and the line width still ends at 1.5.
   GlFeedback none(boxFor(100));
-  track->drawTrackLine(20);
-  track->drawNarrowTrack(20);
+  drawTrackLine(*track, 20);
+  drawNarrowTrack(*track, 20);
   ASSERT_TRUE(none.finish());
   EXPECT_TRUE(none.prims.empty());
 }
@@ -105,7 +108,7 @@ TEST_F(TrackDrawTest, ShowRangeIsInclusiveRaisedAndHeldInTheTrack) {
     SCOPED_TRACE(testing::Message() << k.first << ".." << k.last);
     glLineWidth(1.0f);
     GlFeedback fb(boxFor(100));
-    track->showRange(k.first, k.last);
+    showRange(*track, k.first, k.last);
     ASSERT_TRUE(fb.finish());
     EXPECT_EQ(fb.count(FbPrim::LINE), k.segments);
     if (k.segments > 0) {
@@ -123,7 +126,7 @@ TEST_F(TrackDrawTest, BoxRibbonCoversItsRangesWithAlternatingColours) {
   const int n = 10000;
   makeStraightTrack(*track, n);
   GlFeedback fb(boxFor(n), 1 << 24);
-  track->drawTrackBox(n, 5000, CONTROLS_SHOWN, TRACK_FULL, gui.view.showFluking);
+  drawTrackBox(*track, n, 5000, CONTROLS_SHOWN, TRACK_FULL, view.showFluking);
   ASSERT_TRUE(fb.finish());
   const std::vector<FbVertex> vs = fb.vertices(FbPrim::POLYGON);
 
@@ -161,7 +164,8 @@ TEST_F(TrackDrawTest, BoxRibbonCoversItsRangesWithAlternatingColours) {
 TEST_F(TrackDrawTest, ShortTrackAndCallerCountBeyondTheArrays) {
   makeStraightTrack(*track, 1000);
   GlFeedback fb(boxFor(1000));
-  track->drawTrackBox(500000, 50, CONTROLS_HIDDEN, TRACK_SHORT, gui.view.showFluking);  // short track at sample 50
+  drawTrackBox(*track, 500000, 50, CONTROLS_HIDDEN, TRACK_SHORT,
+               view.showFluking);  // short track at sample 50
   ASSERT_TRUE(fb.finish());
   const std::vector<FbVertex> vs = fb.vertices(FbPrim::POLYGON);
   const std::set<int> edge = samplesAt(vs, 0.5, -10.0);
@@ -175,11 +179,11 @@ TEST_F(TrackDrawTest, ShortTrackAndCallerCountBeyondTheArrays) {
 TEST_F(TrackDrawTest, FlukingFinCoversTheTopAndLeavesLightingOffSmooth) {
   const int n = 300;
   makeStraightTrack(*track, n);
-  gui.view.showFluking = true;
+  view.showFluking = true;
   glEnable(GL_LIGHTING);
   glShadeModel(GL_FLAT);
   GlFeedback fb(boxFor(n));
-  track->drawTrackBox(n, 150, CONTROLS_SHOWN, TRACK_FULL, gui.view.showFluking);
+  drawTrackBox(*track, n, 150, CONTROLS_SHOWN, TRACK_FULL, view.showFluking);
   ASSERT_TRUE(fb.finish());
   const std::set<int> fin = samplesAt(fb.vertices(FbPrim::POLYGON), 0.0, -10.0 + kFixtureFinHeight);
   ASSERT_FALSE(fin.empty());
@@ -199,7 +203,7 @@ TEST_F(TrackDrawTest, ShadowAndDepthBandsSampling) {
   GlFeedback fb(box);
   // The shadow flattened at 20 m below the origin: 0.1 m above it and 0.001 m
   // higher per metre of depth (the track is at 10 m).
-  track->drawShadow(0.0f, 0.0f, -20.0f, n);
+  drawShadow(*track, 0.0f, 0.0f, -20.0f, n);
   ASSERT_TRUE(fb.finish());
   const std::set<int> shadow = samplesAt(fb.vertices(FbPrim::POLYGON), 0.5, -20.0 + 0.1 + 0.01);
   ASSERT_FALSE(shadow.empty());
@@ -209,7 +213,7 @@ TEST_F(TrackDrawTest, ShadowAndDepthBandsSampling) {
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
 
   GlFeedback bands(box);
-  track->drawDepthBands();
+  drawDepthBands(*track);
   ASSERT_TRUE(bands.finish());
   const std::vector<FbVertex> vs = bands.vertices(FbPrim::POLYGON);
   const std::set<int> orange = samplesAt(vs, 0.0, -8.0);
@@ -267,7 +271,7 @@ TEST_F(TrackDrawTest, TagAxesAreDrawnInTheTurnedFrame) {
     set3(track->sensors.northRef[4], k.north[0], k.north[1], k.north[2]);
     set3(track->sensors.accelUnit[4], 0.0f, 0.0f, 1.0f);
     GlFeedback fb(box);
-    track->DrawTransformedTag(4);
+    drawTransformedTag(*track, 4);
     ASSERT_TRUE(fb.finish());
     // The forward sphere (radius 1) and nothing of it elsewhere.
     EXPECT_GT(verticesNear(fb, k.forward[0], k.forward[1], k.forward[2], 1.0), 10);
@@ -281,8 +285,8 @@ TEST_F(TrackDrawTest, TagAxesAreDrawnInTheTurnedFrame) {
   }
   // A sample outside the track draws no tag.
   GlFeedback fb(box);
-  track->DrawTransformedTag(10);
-  track->DrawTransformedTag(-1);
+  drawTransformedTag(*track, 10);
+  drawTransformedTag(*track, -1);
   ASSERT_TRUE(fb.finish());
   EXPECT_TRUE(fb.prims.empty());
   delete[] track->sensors.accelUnit;
@@ -402,7 +406,7 @@ TEST_F(TrackDrawTest, PiecewiseStripsGiveTheWholeStripsPicture) {
   const int n = 20000;  // longer than one piece of the vertex buffer
   makeHelix(*track, n);
   const int c = 10000;
-  gui.view.showFluking = true;
+  view.showFluking = true;
   struct Case {
     const char* what;
     int kind;        // 0 box with fin, 1 narrow, 2 line
@@ -430,9 +434,9 @@ TEST_F(TrackDrawTest, PiecewiseStripsGiveTheWholeStripsPicture) {
       glTranslatef(-track->x[c], -track->y[c], -track->z[c]);
       GlFeedback fb(1 << 24);
       if (pass == 0) {
-        if (k.kind == 0) track->drawTrackBox(n, c, CONTROLS_SHOWN, TRACK_FULL, gui.view.showFluking);
-        if (k.kind == 1) track->drawNarrowTrack(n);
-        if (k.kind == 2) track->drawTrackLine(n);
+        if (k.kind == 0) drawTrackBox(*track, n, c, CONTROLS_SHOWN, TRACK_FULL, view.showFluking);
+        if (k.kind == 1) drawNarrowTrack(*track, n);
+        if (k.kind == 2) drawTrackLine(*track, n);
       } else {
         if (k.kind == 0) referenceBox(*track, 1, n - 20, c - 3600, c + 3600, true);
         if (k.kind == 1) referenceNarrow(*track, n);

@@ -17,14 +17,17 @@
 #include <set>
 #include <string>
 
-#include "GLUTWindow.h"
+#include "AppState.h"
 #include "ConfigRun.h"
-#include "MainWindowEnv.h"
-#include "SessionSettings.h"
+#include "GLUTWindow.h"
 #include "GlTestEnv.h"
+#include "MainWindowEnv.h"
 #include "PanelDriver.h"
 #include "PanelMaster.h"
 #include "PanelWindow.h"
+#include "Scene.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "Slider.h"
 #include "TempDirTest.h"
 #include "TiffRead.h"
@@ -34,7 +37,6 @@
 #include "overlayCodes.h"
 #include "panelUI.h"
 #include "screenGUI.h"
-#include "Session.h"
 
 namespace {
 
@@ -73,7 +75,7 @@ class UserSessionTest : public TempDirTest {
     PanelMaster::closeWindow();
     PanelMaster::setIdleFunc(nullptr);
     glutIdleFunc(nullptr);
-    releaseAppGlobals();
+    releaseAppState();
     glTestWindow();
     TempDirTest::TearDown();
   }
@@ -93,7 +95,7 @@ class UserSessionTest : public TempDirTest {
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       pumpPanelLoop(1);
-      glutSetWindow(mainWindow->windowId);
+      glutSetWindow(app.mainWindow->windowId);
       redraw();
     }
   }
@@ -101,9 +103,9 @@ class UserSessionTest : public TempDirTest {
   // Left button pressed and released at pixel (x, y) of the main window, with
   // frames between, as a user's click; returns the overlay control hit.
   int clickMain(int x, int y) {
-    glutSetWindow(mainWindow->windowId);
+    glutSetWindow(app.mainWindow->windowId);
     mousebutton(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
-    const int hit = OP;
+    const int hit = app.hold.control;
     frames(2);
     mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
     frames(1);
@@ -112,61 +114,65 @@ class UserSessionTest : public TempDirTest {
 
   // Presses key until the cursor is at sample target or n presses are made.
   static void pressUntilCursor(unsigned char key, int target, int n) {
-    for (int i = 0; i < n && gWhalePath->playback.cursor != target; ++i) handleKey(key, 0, 0);
+    for (int i = 0; i < n && app.session->playback.cursor != target; ++i) handleKey(key, 0, 0);
   }
 
   // A real click on a control of the panel, opening its rollout first.
   void clickPanel(int kind, const char* label) {
-    const int index = ui->findLabel(kind, label);
+    const int index = app.panel.window->findLabel(kind, label);
     ASSERT_GE(index, 0) << label;
-    const int rollout = ui->control(index).parent;
-    if (!ui->controlRect(index).valid && rollout != kPanelTopLevel) {
-      const PanelRect header = ui->controlRect(rollout);
+    const int rollout = app.panel.window->control(index).parent;
+    if (!app.panel.window->controlRect(index).valid && rollout != kPanelTopLevel) {
+      const PanelRect header = app.panel.window->controlRect(rollout);
       ASSERT_TRUE(header.valid);
-      ASSERT_TRUE(xClick(ui->glutWindowId, static_cast<int>(header.x0 + 10), static_cast<int>(header.y0 + 5)));
-      ASSERT_TRUE(pumpUntil([&] { return ui->controlRect(index).valid; })) << "rollout of " << label;
+      ASSERT_TRUE(xClick(app.panel.window->glutWindowId, static_cast<int>(header.x0 + 10),
+                         static_cast<int>(header.y0 + 5)));
+      ASSERT_TRUE(pumpUntil([&] { return app.panel.window->controlRect(index).valid; }))
+          << "rollout of " << label;
       pumpPanelLoop(5);  // the panel window takes its new size
     }
-    const PanelRect r = ui->controlRect(index);
-    ASSERT_TRUE(xClick(ui->glutWindowId, static_cast<int>(r.x0 + 6), static_cast<int>(0.5f * (r.y0 + r.y1))));
+    const PanelRect r = app.panel.window->controlRect(index);
+    ASSERT_TRUE(xClick(app.panel.window->glutWindowId, static_cast<int>(r.x0 + 6),
+                       static_cast<int>(0.5f * (r.y0 + r.y1))));
   }
 };
 
 TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   // ---- start-up as the program runs it (the name typed at the prompt) ----
-  resetAppGlobals();
+  resetAppState();
   char configName[kStartNameSize] = "tiny_bin.txt";
-  gWhalePath = new Session(configName, guiStruct);
-  ASSERT_EQ(guiStruct->track.dataState, DATA_RAW);
-  gWhalePath->makeDisplayObjects();  // time slider, strip charts
+  app.session = new Session(configName, app.settings);
+  ASSERT_EQ(app.settings->track.dataState, DATA_RAW);
+  app.scene->makeDisplayObjects(*app.session);  // time slider, strip charts
   openMainWindow();
   panelUI panelBuilder;
-  panelBuilder.buildPanel(mainWindow->windowId, guiStruct, gWhalePath);
-  ASSERT_NE(ui, nullptr);
+  panelBuilder.buildPanel(app.mainWindow->windowId, app.settings, &app.view, app.session);
+  ASSERT_NE(app.panel.window, nullptr);
   PanelMaster::setIdleFunc(myGlutIdle);
-  const int quit = ui->findId(99);
-  ASSERT_TRUE(pumpUntil([&] { return ui->controlRect(quit).valid; })) << "the panel was never drawn";
+  const int quit = app.panel.window->findId(99);
+  ASSERT_TRUE(pumpUntil([&] { return app.panel.window->controlRect(quit).valid; }))
+      << "the panel was never drawn";
   pumpPanelLoop(10);
 
   // ---- mark the level stretch (samples 20 ... 180 of the record) ----
-  glutSetWindow(mainWindow->windowId);
+  glutSetWindow(app.mainWindow->windowId);
   ASSERT_TRUE(pumpUntil([] {
     return glutGet(GLUT_WINDOW_WIDTH) == kWindowWidth &&
-           glutGet(GLUT_WINDOW_HEIGHT) == kWindowHeight && winWidth == kWindowWidth &&
-           winHeight == kWindowHeight;
+           glutGet(GLUT_WINDOW_HEIGHT) == kWindowHeight && app.window.width == kWindowWidth &&
+           app.window.height == kWindowHeight;
   })) << "the main window never reported its size";
   // Escape steps 200 samples back; stepping stops at sample 20.
   pressUntilCursor(27, 20, 10);
-  ASSERT_EQ(gWhalePath->playback.cursor, 20);
+  ASSERT_EQ(app.session->playback.cursor, 20);
   frames(2);
   EXPECT_EQ(clickMain(pixelX(kSetX), pixelY(kButtonY)), OVERLAY_TOGGLE) << "\"Set\" was not hit";
-  ASSERT_TRUE(pumpUntil([] { return !guiStruct->requests.updateRequested; }));
-  EXPECT_EQ(gWhalePath->section.setPoint, 20);
-  EXPECT_FALSE(moving) << "the release ends the press";
+  ASSERT_TRUE(pumpUntil([] { return !app.settings->requests.updateRequested; }));
+  EXPECT_EQ(app.session->section.setPoint, 20);
+  EXPECT_FALSE(app.hold.buttonHeld) << "the release ends the press";
 
   // Drag the time slider's cursor box about 160 samples (32 s at 5 samples
   // per second) to the right, then step to the sample exactly with { and }.
-  Slider* slider = gWhalePath->scene.timeSlider;
+  Slider* slider = app.scene->timeSlider;
   ASSERT_NE(slider, nullptr);
   const float travel = slider->width - kSliderBox;  // overlay units
   const float target = (180.0f - slider->minValue) / (slider->maxValue - slider->minValue) * travel;
@@ -184,33 +190,34 @@ TEST_F(UserSessionTest, MarkTheLevelStretchSaveTheTrackReloadItAndTakeAStill) {
   mousebutton(GLUT_LEFT_BUTTON, GLUT_UP, endX, sliderY);
   frames(1);
   EXPECT_EQ(slider->dragging, 0);
-  EXPECT_NEAR(gWhalePath->playback.cursor, 180, 10) << "the slider drag moves the cursor";
-  pressUntilCursor(gWhalePath->playback.cursor < 180 ? '}' : '{', 180, 40);
-  ASSERT_EQ(gWhalePath->playback.cursor, 180);
+  EXPECT_NEAR(app.session->playback.cursor, 180, 10) << "the slider drag moves the cursor";
+  pressUntilCursor(app.session->playback.cursor < 180 ? '}' : '{', 180, 40);
+  ASSERT_EQ(app.session->playback.cursor, 180);
   frames(2);
-  EXPECT_EQ(gWhalePath->section.setPoint, 20) << "moving the cursor keeps the section start";
+  EXPECT_EQ(app.session->section.setPoint, 20) << "moving the cursor keeps the section start";
   EXPECT_EQ(clickMain(pixelX(kRecX), pixelY(kButtonY)), OVERLAY_TOGGLE) << "\"Rec\" was not hit";
-  ASSERT_TRUE(pumpUntil([] { return !guiStruct->requests.updateRequested; }));
-  ASSERT_EQ(guiStruct->track.dataState, DATA_CALIBRATED) << "the tag frame is calibrated on the stretch";
+  ASSERT_TRUE(pumpUntil([] { return !app.settings->requests.updateRequested; }));
+  ASSERT_EQ(app.settings->track.dataState, DATA_CALIBRATED)
+      << "the tag frame is calibrated on the stretch";
 
   // ---- "Save Track" on the panel ----
   clickPanel(PANEL_CHECKBOX, "Save Track");
   ASSERT_TRUE(pumpUntil([&] { return fileExists("wtiny.txt"); })) << "the track was not saved";
   pumpPanelLoop(5);
-  EXPECT_EQ(guiStruct->requests.interactionMode, MODE_SAVE_TRACK);
-  EXPECT_EQ(guiStruct->track.dataState, DATA_TRACK);
+  EXPECT_EQ(app.settings->requests.interactionMode, MODE_SAVE_TRACK);
+  EXPECT_EQ(app.settings->track.dataState, DATA_TRACK);
   ASSERT_TRUE(fileExists("tiny.vec"));
-  const int savedCount = gWhalePath->data.nSamples;
-  Track* saved = gWhalePath->data.track;
+  const int savedCount = app.session->data.nSamples;
+  Track* saved = app.session->data.track;
 
   // ---- "Save Image" ----
-  const int t = static_cast<int>(gWhalePath->getTimeInSec());
-  const std::string output = guiStruct->requests.outputName;
+  const int t = static_cast<int>(app.session->getTimeInSec());
+  const std::string output = app.settings->requests.outputName;
   const std::string still = output + "_" + std::to_string(t) + ".tiff";
   // The still reads the main window's back buffer as it is. A window that
   // others cover (tests run side by side on one display) is not redrawn, so
   // the view is drawn once here.
-  glutSetWindow(mainWindow->windowId);
+  glutSetWindow(app.mainWindow->windowId);
   draw(DRAW_FULL);
   glFinish();
   clickPanel(PANEL_BUTTON, "Save Image");

@@ -239,28 +239,9 @@ BatchOps fakeOps(FakeRun* r) {
   return ops;
 }
 
-struct Flags {
-  bool calibSound = false;
-  int calibCount = 0;
-  bool speedFromSound = false;
-  bool findingLunges = false;
-  int lungeSampleCount = 0;
-  int tp = 0;
-  BatchState state() {
-    BatchState s;
-    s.calibSound = &calibSound;
-    s.calibCount = &calibCount;
-    s.speedFromSound = &speedFromSound;
-    s.findingLunges = &findingLunges;
-    s.lungeSampleCount = &lungeSampleCount;
-    s.tp = &tp;
-    return s;
-  }
-};
-
-std::string runLoops(Flags& flags, FakeRun& r) {
+std::string runLoops(BatchState& flags, FakeRun& r) {
   FILE* err = std::tmpfile();
-  runBatchLoops(flags.state(), fakeOps(&r), err);
+  runBatchLoops(flags, fakeOps(&r), err);
   std::string text = streamText(err);
   std::fclose(err);
   return text;
@@ -269,7 +250,7 @@ std::string runLoops(Flags& flags, FakeRun& r) {
 }  // namespace
 
 TEST(BatchLoopTest, CalibrationThatNeverQualifiesStopsAtTheEndOfTheTrack) {
-  Flags flags;
+  BatchState flags;
   flags.calibSound = true;
   FakeRun r;  // cursor 100, end at 1000, step 5: the 180th advance passes the end
   EXPECT_EQ(runLoops(flags, r), "CAL 1\n");
@@ -277,12 +258,12 @@ TEST(BatchLoopTest, CalibrationThatNeverQualifiesStopsAtTheEndOfTheTrack) {
   EXPECT_EQ(r.draws, 180);  // every step is drawn, the last one too
   EXPECT_EQ(r.closes, 1);
   EXPECT_FALSE(flags.calibSound);
-  EXPECT_EQ(flags.tp, -1);
+  EXPECT_EQ(flags.lastAdvance, -1);
   EXPECT_EQ(flags.calibCount, 1);
 }
 
 TEST(BatchLoopTest, CalibrationPassEndsAtDoneAndSharesItWithTheLungeSearch) {
-  Flags flags;
+  BatchState flags;
   flags.calibSound = true;
   flags.findingLunges = true;
   FakeRun r;
@@ -298,7 +279,7 @@ TEST(BatchLoopTest, CalibrationPassEndsAtDoneAndSharesItWithTheLungeSearch) {
 }
 
 TEST(BatchLoopTest, CalibrationStopsAfterAThousandPassesWithoutClosingTheLog) {
-  Flags flags;
+  BatchState flags;
   flags.calibSound = true;
   flags.calibCount = 1000;
   FakeRun r;
@@ -309,7 +290,7 @@ TEST(BatchLoopTest, CalibrationStopsAfterAThousandPassesWithoutClosingTheLog) {
 }
 
 TEST(BatchLoopTest, SpeedFromSoundRunsOnceThenSaves) {
-  Flags flags;
+  BatchState flags;
   flags.speedFromSound = true;
   FakeRun r;
   r.speedSteps = 3;
@@ -322,7 +303,7 @@ TEST(BatchLoopTest, SpeedFromSoundRunsOnceThenSaves) {
 }
 
 TEST(BatchLoopTest, LungeSearchDrawsNothingAndStopsAtTheEndOfTheTrack) {
-  Flags flags;
+  BatchState flags;
   flags.findingLunges = true;
   FakeRun r;  // never done: 75 advances of 12 pass the end
   EXPECT_EQ(runLoops(flags, r), "\nCOUNT 1\n");
@@ -332,7 +313,7 @@ TEST(BatchLoopTest, LungeSearchDrawsNothingAndStopsAtTheEndOfTheTrack) {
   EXPECT_FALSE(flags.findingLunges);
 
   // A search that finds its step done keeps running at the next frame.
-  Flags again;
+  BatchState again;
   again.findingLunges = true;
   FakeRun r2;
   r2.lungeDoneAt = 2;

@@ -8,14 +8,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "AppState.h"
 #include "GLUTWindow.h"
-#include "SessionSettings.h"
 #include "GlTestEnv.h"
 #include "MainWindowEnv.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "appMain.h"
 #include "appRules.h"
 #include "overlayCodes.h"
-#include "Session.h"
 
 namespace {
 
@@ -89,9 +90,7 @@ class MainWindowTest : public ::testing::Test {
     countReshapes();
   }
 
-  void TearDown() override {
-    releaseAppGlobals();
-  }
+  void TearDown() override { releaseAppState(); }
 
   // Pumps until the window has reported its size, for at most about 2 s.
   void waitForFirstReshape() {
@@ -105,14 +104,14 @@ class MainWindowTest : public ::testing::Test {
 
 TEST_F(MainWindowTest, OpensAt720By480WithTitleAndWhiteBackground) {
   waitForFirstReshape();
-  EXPECT_STREQ(mainWindow->title, "Tavrix3D Ardan Velkor");
-  EXPECT_STREQ(mainWindow->title2, "Tavrix3D Ardan Velkor");
-  EXPECT_NE(mainWindow->title, mainWindow->title2);
-  glutSetWindow(mainWindow->windowId);
+  EXPECT_STREQ(app.mainWindow->title, "Tavrix3D Ardan Velkor");
+  EXPECT_STREQ(app.mainWindow->title2, "Tavrix3D Ardan Velkor");
+  EXPECT_NE(app.mainWindow->title, app.mainWindow->title2);
+  glutSetWindow(app.mainWindow->windowId);
   EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 720);
   EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), 480);
-  EXPECT_EQ(winWidth, 720);
-  EXPECT_EQ(winHeight, 480);
+  EXPECT_EQ(app.window.width, 720);
+  EXPECT_EQ(app.window.height, 480);
 
   // One drawn view: the scene is empty, so the back buffer holds the clear colour.
   draw(DRAW_FULL);
@@ -124,53 +123,63 @@ TEST_F(MainWindowTest, OpensAt720By480WithTitleAndWhiteBackground) {
   EXPECT_EQ(px[2], 255);
 }
 
+// The window takes what it shows of the data set when it opens: the markers
+// of a data set that has them are shown from the first frame.
+TEST_F(MainWindowTest, OpeningShowsTheMarkersOfADataSetThatHasThem) {
+  EXPECT_FALSE(app.view.showMarkers) << "the default session has no markers";
+  releaseAppState();
+  resetAppState();
+  app.settings->contents.hasMarkers = true;
+  app.session = new Session(app.settings);
+  openMainWindow();
+  EXPECT_TRUE(app.view.showMarkers);
+}
+
 TEST_F(MainWindowTest, FirstReshapeReplacesTheStartupProjection) {
-  glutSetWindow(mainWindow->windowId);
+  glutSetWindow(app.mainWindow->windowId);
   expectProjection(expectedProjection(75.0, 1.0));  // before the window is shown
   waitForFirstReshape();
-  glutSetWindow(mainWindow->windowId);
+  glutSetWindow(app.mainWindow->windowId);
   expectProjection(expectedProjection(100.0 * 480.0 / 720.0, 1.0));  // +-66.67
 }
 
 TEST_F(MainWindowTest, ChangeScaleMultipliesTheZoomAndRebuildsTheProjection) {
   waitForFirstReshape();
-  glutSetWindow(mainWindow->windowId);
+  glutSetWindow(app.mainWindow->windowId);
   changeScale(1.2f);
-  EXPECT_FLOAT_EQ(scale, 1.2f);
-  EXPECT_FLOAT_EQ(guiStruct->view.viewScale, 1.2f);
+  EXPECT_FLOAT_EQ(app.view.viewScale, 1.2f);  // the zoom the scene draws with
   expectProjection(expectedProjection(100.0 * 480.0 / 720.0, 1.2));
 
   // A reshape keeps the zoom and follows the new aspect.
   aspect(800, 400);
-  EXPECT_FLOAT_EQ(winAspect, 0.5f);
+  EXPECT_FLOAT_EQ(app.window.aspect, 0.5f);
   expectProjection(expectedProjection(50.0, 1.2));
 }
 
 // Zooming far out stops at the smallest zoom, from which zooming in returns.
 TEST_F(MainWindowTest, ZoomOutStopsWhereZoomInCanReturn) {
   waitForFirstReshape();
-  glutSetWindow(mainWindow->windowId);
+  glutSetWindow(app.mainWindow->windowId);
   for (int i = 0; i < 600; ++i) changeScale(0.83f);
-  EXPECT_FLOAT_EQ(scale, kMinViewScale);
-  EXPECT_FLOAT_EQ(guiStruct->view.viewScale, kMinViewScale);
+  EXPECT_FLOAT_EQ(app.view.viewScale, kMinViewScale);
   expectProjection(expectedProjection(100.0 * 480.0 / 720.0, kMinViewScale));
   for (int i = 0; i < 51; ++i) changeScale(1.2f);
-  EXPECT_GT(scale, 1.0f);
+  EXPECT_GT(app.view.viewScale, 1.0f);
 }
 
 TEST_F(MainWindowTest, HeldZoomControlScalesTheViewEveryFrameUntilReleased) {
   waitForFirstReshape();
-  glutSetWindow(mainWindow->windowId);
-  OP = OVERLAY_ZOOM;
-  Sc = 1.0f;
-  moving = true;
+  glutSetWindow(app.mainWindow->windowId);
+  app.hold.control = OVERLAY_ZOOM;
+  app.hold.zoom = 1.0f;
+  app.hold.buttonHeld = true;
   redraw();
   redraw();
-  EXPECT_NEAR(scale, 1.06f * 1.06f, 1e-5);
-  moving = false;  // button released
+  EXPECT_NEAR(app.view.viewScale, 1.06f * 1.06f, 1e-5);
+  app.hold.buttonHeld = false;  // button released
   redraw();
-  EXPECT_NEAR(scale, 1.06f * 1.06f, 1e-5);
-  OP = OVERLAY_NONE;
+  EXPECT_NEAR(app.view.viewScale, 1.06f * 1.06f, 1e-5);
+  app.hold.control = OVERLAY_NONE;
 }
 
 TEST_F(MainWindowTest, IdleMakesTheMainWindowCurrent) {
@@ -178,22 +187,22 @@ TEST_F(MainWindowTest, IdleMakesTheMainWindowCurrent) {
   const int other = glutCreateWindow("other");
   ASSERT_EQ(glutGetWindow(), other);
   myGlutIdle();
-  EXPECT_EQ(glutGetWindow(), mainWindow->windowId);
+  EXPECT_EQ(glutGetWindow(), app.mainWindow->windowId);
   glutDestroyWindow(other);
 }
 
 TEST_F(MainWindowTest, WrapperCallsRestoreTheCurrentWindow) {
   const int other = glutCreateWindow("other");
   ASSERT_EQ(glutGetWindow(), other);
-  mainWindow->glutPositionWindow(30, 40);
-  mainWindow->glutReshapeWindow(640, 400);
-  mainWindow->glutDisplayFunc(redraw);
+  app.mainWindow->glutPositionWindow(30, 40);
+  app.mainWindow->glutReshapeWindow(640, 400);
+  app.mainWindow->glutDisplayFunc(redraw);
   EXPECT_EQ(glutGetWindow(), other);
-  EXPECT_EQ(mainWindow->x, 30);
-  EXPECT_EQ(mainWindow->w, 640);
-  EXPECT_EQ(mainWindow->h, 400);
+  EXPECT_EQ(app.mainWindow->x, 30);
+  EXPECT_EQ(app.mainWindow->w, 640);
+  EXPECT_EQ(app.mainWindow->h, 400);
   glutDestroyWindow(other);
-  for (int i = 0; i < 1000 && winWidth != 640; ++i) pump(1);
-  EXPECT_EQ(winWidth, 640);
-  EXPECT_EQ(winHeight, 400);
+  for (int i = 0; i < 1000 && app.window.width != 640; ++i) pump(1);
+  EXPECT_EQ(app.window.width, 640);
+  EXPECT_EQ(app.window.height, 400);
 }

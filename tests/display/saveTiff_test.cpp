@@ -1,6 +1,8 @@
 // Picture capture: the 2 x 2 reduction, the TIFF writer and the file names
 // without a display; the stills, movie frames and the supersampled still of
 // the main window under Xvfb, decoded with libtiff.
+#include "saveTiff.h"
+
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,17 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "AppState.h"
 #include "GLUTWindow.h"
-#include "SessionSettings.h"
 #include "GlTestEnv.h"
 #include "MainWindowEnv.h"
 #include "SafeFile.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "TiffRead.h"
 #include "appMain.h"
-#include "saveTiff.h"
 #include "stillCapture.h"
-#include "Session.h"
 
 namespace {
 
@@ -271,31 +273,31 @@ class CaptureWindowTest : public TempDirTest {
       glutMainLoopEvent();
       usleep(2000);
     }
-    glutSetWindow(mainWindow->windowId);
+    glutSetWindow(app.mainWindow->windowId);
     aspect(720, 480);
   }
   void TearDown() override {
-    recording = false;
-    releaseAppGlobals();
+    app.pictures.recording = false;
+    releaseAppState();
     TempDirTest::TearDown();
   }
 };
 
 TEST_F(CaptureWindowTest, StillsShareTheFrameCounterWithTheMovie) {
-  boundedCopy(guiStruct->requests.outputName, kOutputNameSize, "Sample");
-  gWhalePath->playback.cursorTime = 1234.9f;
+  boundedCopy(app.settings->requests.outputName, kOutputNameSize, "Sample");
+  app.session->playback.cursorTime = 1234.9f;
   StreamCapture err(2);
   saveImage();
   saveImage();
   ASSERT_EQ(mkdir("Frames", 0755), 0);
-  recording = true;
+  app.pictures.recording = true;
   redraw();  // the recording goes on with the still's writer
   const std::string messages = err.finish();
 
   EXPECT_NE(messages.find("SAVE  1\nSample_1234.tiff\n"), std::string::npos) << messages;
   EXPECT_NE(messages.find("SAVE  2\nSample_1234.tiff\n"), std::string::npos);
   EXPECT_NE(messages.find("SAVE  3 720 480\nFrames/Slide00003.tiff\n"), std::string::npos);
-  EXPECT_EQ(frameCount, 4);
+  EXPECT_EQ(app.pictures.nextFrame, 4);
   const TiffPicture still = readTiff("Sample_1234.tiff");
   const TiffPicture quarter = readTiff("Sample_s_1234.tiff");
   const TiffPicture frame = readTiff("Frames/Slide00003.tiff");
@@ -310,7 +312,7 @@ TEST_F(CaptureWindowTest, StillsShareTheFrameCounterWithTheMovie) {
 
 TEST_F(CaptureWindowTest, MovieFramesStandUprightAsOnScreen) {
   ASSERT_EQ(mkdir("Frames", 0755), 0);
-  pic = new saveTiff(720, 480);
+  app.pictures.writer = new saveTiff(720, 480);
   // A frame whose top and bottom rows differ: red above, blue below.
   glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -327,7 +329,7 @@ TEST_F(CaptureWindowTest, MovieFramesStandUprightAsOnScreen) {
   ASSERT_EQ(top[0], 255);
   ASSERT_EQ(bottom[2], 255);
   StreamCapture err(2);
-  pic->saveFrame(7);
+  app.pictures.writer->saveFrame(7);
   err.finish();
   const TiffPicture t = readTiff("Frames/Slide00007.tiff");
   ASSERT_TRUE(t.ok);
@@ -336,15 +338,15 @@ TEST_F(CaptureWindowTest, MovieFramesStandUprightAsOnScreen) {
 }
 
 TEST_F(CaptureWindowTest, RecordingWithoutTheFramesFolderGoesOnAndReportsEachFrame) {
-  pic = new saveTiff(720, 480);
-  recording = true;
+  app.pictures.writer = new saveTiff(720, 480);
+  app.pictures.recording = true;
   StreamCapture err(2);
   for (int i = 0; i < 3; ++i) redraw();
   const std::string messages = err.finish();
   for (int n = 1; n <= 3; ++n) {
     EXPECT_NE(messages.find("CANNOT WRITE Frames/Slide0000" + std::to_string(n) + ".tiff"), std::string::npos) << n;
   }
-  EXPECT_EQ(frameCount, 4);
+  EXPECT_EQ(app.pictures.nextFrame, 4);
   EXPECT_FALSE(fileExists("Frames"));
 }
 
@@ -357,14 +359,14 @@ TEST_F(CaptureWindowTest, SupersampledStillOfTheProgramsViewLeavesTheFrameCounte
   err.finish();
   glGetFloatv(GL_PROJECTION_MATRIX, after);
   for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(after[i], before[i]) << i;
-  EXPECT_FLOAT_EQ(scale, 1.3f);
-  EXPECT_EQ(frameCount, 1);
+  EXPECT_FLOAT_EQ(app.view.viewScale, 1.3f);
+  EXPECT_EQ(app.pictures.nextFrame, 1);
   const TiffPicture t = readTiff("test.tif");
   ASSERT_TRUE(t.ok);
   EXPECT_EQ(t.width, 720u);
   EXPECT_EQ(t.height, 480u);
-  ASSERT_NE(pic, nullptr);
-  EXPECT_EQ(pic->imagesSaved, 1);
+  ASSERT_NE(app.pictures.writer, nullptr);
+  EXPECT_EQ(app.pictures.writer->imagesSaved, 1);
 }
 
 // ---- the supersampled still ----
@@ -400,10 +402,10 @@ class HiResStillTest : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     ASSERT_TRUE(glTestWindow()) << "no display: run under Xvfb";
-    resetAppGlobals();
+    resetAppState();
   }
   void TearDown() override {
-    releaseAppGlobals();
+    releaseAppState();
     glTestWindow();  // back to the usual size
     glTestResetState();
     TempDirTest::TearDown();
@@ -417,9 +419,9 @@ class HiResStillTest : public TempDirTest {
       glutMainLoopEvent();
     }
     glViewport(0, 0, w, h);
-    winWidth = w;
-    winHeight = h;
-    winAspect = static_cast<float>(h) / static_cast<float>(w);
+    app.window.width = w;
+    app.window.height = h;
+    app.window.aspect = static_cast<float>(h) / static_cast<float>(w);
     changeScale(1.0f);
   }
 };

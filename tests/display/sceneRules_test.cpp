@@ -1,18 +1,20 @@
 // Rules of the scene and the track drawing that need no display: ribbon ranges,
 // playback, the spectrum window, ribbon form, body pose, depth-scale ticks,
 // highlight range and marker colours.
+#include "sceneRules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
 #include "Fourier.h"
-#include "SessionSettings.h"
 #include "SceneFixture.h"
-#include "Track.h"
-#include "constants.h"
-#include "sceneRules.h"
 #include "Session.h"
+#include "SessionSettings.h"
+#include "Track.h"
+#include "ViewSettings.h"
+#include "constants.h"
 
 TEST(RibbonRanges, CasesOfRangeAndLengthMode) {
   struct Case {
@@ -174,24 +176,25 @@ class SceneSpectrum : public testing::Test {
     return best;
   }
   SessionSettings gui;
+  ViewSettings view;
   std::unique_ptr<Session> wp;
 };
 
 TEST_F(SceneSpectrum, TheLastFlagSetKeepsItsSpectrum) {
-  gui.view.plotFreqPitch = true;
-  EXPECT_EQ(fillSceneSpectrum(wp.get()), 1);
+  view.plotFreqPitch = true;
+  EXPECT_EQ(fillSceneSpectrum(wp.get(), view), 1);
   EXPECT_EQ(peakBin(), 4);
-  gui.view.plotLatFreq = true;  // fluking signal and lateral rate: the lateral rate stays
-  EXPECT_EQ(fillSceneSpectrum(wp.get()), 2);
+  view.plotLatFreq = true;  // fluking signal and lateral rate: the lateral rate stays
+  EXPECT_EQ(fillSceneSpectrum(wp.get(), view), 2);
   EXPECT_EQ(peakBin(), 8);
 }
 
 TEST_F(SceneSpectrum, NoTransformWithoutFlagsOrOnAShortTrack) {
   wp->sound.spectrum[3] = 42.0f;
-  EXPECT_EQ(fillSceneSpectrum(wp.get()), 0);
-  gui.view.plotFreqPitch = true;
+  EXPECT_EQ(fillSceneSpectrum(wp.get(), view), 0);
+  view.plotFreqPitch = true;
   wp->data.nSamples = 50;  // fewer samples than one window
-  EXPECT_EQ(fillSceneSpectrum(wp.get()), 0);
+  EXPECT_EQ(fillSceneSpectrum(wp.get(), view), 0);
   EXPECT_EQ(wp->sound.spectrum[3], 42.0f);
 }
 

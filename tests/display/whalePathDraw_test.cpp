@@ -1,9 +1,8 @@
 // The scene of one frame on the test window: depth scale geometry, lighting
 // set-up, the state a frame leaves, playback through the frame, indices that
 // lie outside the track, and the picture of a known track.
-#include <gtest/gtest.h>
-
 #include <GL/glu.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +11,14 @@
 
 #include "Circ.h"
 #include "Fixes.h"
-#include "SessionSettings.h"
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
+#include "Scene.h"
 #include "SceneFixture.h"
-#include "Track.h"
 #include "Session.h"
+#include "SessionSettings.h"
+#include "Track.h"
+#include "ViewSettings.h"
 
 namespace {
 
@@ -49,14 +50,16 @@ class SceneTest : public testing::Test {
     glPushMatrix();
     glRotatef(elev, 1.0f, 0.0f, 0.0f);
     glRotatef(azim, 0.0f, 0.0f, 1.0f);
-    glGetDoublev(GL_MODELVIEW_MATRIX, view);
-    wp->draw();
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    scene.draw(*wp, view);
     glPopMatrix();
     glFinish();
   }
   SessionSettings gui;
+  ViewSettings view;
   std::unique_ptr<Session> wp;
-  GLdouble view[16] = {};
+  Scene scene;
+  GLdouble modelView[16] = {};
 };
 
 }  // namespace
@@ -86,7 +89,7 @@ TEST_F(SceneTest, DepthScaleLineCount) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.z);
     GlFeedback fb(aboveTheAnimal(250.0));
-    wp->drawDepthScale(k.z);
+    drawDepthScale(k.z);
     ASSERT_TRUE(fb.finish());
     EXPECT_EQ(fb.count(FbPrim::LINE), k.lines);
     // Every line lies between the animal and 200 m above it.
@@ -101,7 +104,7 @@ TEST_F(SceneTest, DepthScaleLineCount) {
 // below the surface: the frame sends a bounded number of lines and returns.
 TEST_F(SceneTest, DepthScaleOfAnAbsurdDepthIsBounded) {
   GlFeedback fb(aboveTheAnimal(6e8));
-  wp->drawDepthScale(-5e8f);
+  drawDepthScale(-5e8f);
   ASSERT_TRUE(fb.finish());
   EXPECT_EQ(fb.count(FbPrim::LINE), 1 + 2 * 1101 + 2 * 11000);
 }
@@ -109,7 +112,7 @@ TEST_F(SceneTest, DepthScaleOfAnAbsurdDepthIsBounded) {
 TEST_F(SceneTest, LightingTableAndTheStateAFrameLeaves) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  wp->setLighting();
+  scene.setLighting(*wp);
   struct Query {
     GLenum light, what;
     float want[4];
@@ -140,11 +143,11 @@ TEST_F(SceneTest, LightingTableAndTheStateAFrameLeaves) {
   EXPECT_EQ(shade, GL_FLAT);
   EXPECT_EQ(src, GL_SRC_ALPHA);
   EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
-  EXPECT_NE(wp->scene.grid, nullptr);
+  EXPECT_NE(scene.grid, nullptr);
 
   // A frame ends unlit with the depth test on, whatever it drew.
   useStraightTrack(3000);
-  gui.view.showFluking = true;  // the fin leaves smooth shading; the scene restores flat
+  view.showFluking = true;  // the fin leaves smooth shading; the scene restores flat
   glTestProjection(kW, kH);
   frame(-75.0f, 0.0f);
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
@@ -163,7 +166,7 @@ TEST_F(SceneTest, PlaybackAdvancesOncePerFrame) {
   glTestProjection(kW, kH);
   frame(-75.0f, 0.0f);
   EXPECT_EQ(wp->playback.cursor, 1000);  // not playing: the cursor stays
-  gui.view.playing = true;
+  view.playing = true;
   for (int f = 0; f < 3; ++f) frame(-75.0f, 0.0f);
   EXPECT_EQ(wp->playback.cursor, 1030);
   EXPECT_FLOAT_EQ(wp->playback.cursorTime, 1030 / 2.0f);
@@ -176,8 +179,8 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   const int n = 400;
   useStraightTrack(n);
   wp->playback.cursor = n - 25;
-  gui.view.showMarkers = true;
-  gui.view.plotVertVel = true;  // 30-s highlight reaching past the end
+  view.showMarkers = true;
+  view.plotVertVel = true;  // 30-s highlight reaching past the end
   // The central object frees these arrays, as the ones its readers make.
   wp->annotations.markerIndex = new int[3]{100, -5, 5000};
   wp->annotations.markerColour = new int[3]{99, 2, 3};  // code 99 lies outside the colour table
@@ -203,7 +206,7 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   wp->data.nSamples2 = 100;
   wp->data.vecFileCount = 2;
   wp->data.tag2Offset = 1000;  // s: 2000 samples ahead
-  gui.view.showAnimal = true;
+  view.showAnimal = true;
   wp->annotations.markerIndex2 = new int[2]{-3, 100};
   wp->annotations.markerColour2 = new int[2]{1, 1};
   wp->annotations.markerCount2 = 2;
@@ -212,7 +215,7 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   box.x0 = box.y0 = box.z0 = -1000.0;
   box.x1 = box.y1 = box.z1 = 1000.0;
   GlFeedback fb(box, 1 << 24);
-  wp->draw();
+  scene.draw(*wp, view);
   ASSERT_TRUE(fb.finish());
   EXPECT_EQ(fb.count(FbPrim::POINT), 1);  // only the marker inside the track
 }
@@ -317,17 +320,17 @@ TEST_F(SceneTest, WhatEachModeAndFlagDraws) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     gui.track.dataState = k.dataState;
-    gui.view.viewScale = k.viewScale;
-    gui.view.narrowTrack = k.narrow;
+    view.viewScale = k.viewScale;
+    view.narrowTrack = k.narrow;
     gui.requests.interactionMode = k.mode;
-    gui.view.plotSpeed = k.plotSpeed;
+    view.plotSpeed = k.plotSpeed;
     gui.contents.fixesLoaded = k.fixesLoaded;
     wp->section.sectionShown = k.sectionShown;
     wp->section.setPoint = k.setPoint;
     wp->playback.cursor = 200;
     glTestResetState();
     GlFeedback fb(box, 1 << 20);
-    wp->draw();
+    scene.draw(*wp, view);
     ASSERT_TRUE(fb.finish());
     const FrameCounts got = countFrame(fb, k.setPoint - 200, wp->section.deepestIndex - 200, 30.0);
     EXPECT_EQ(got.raisedSegments, k.raised);
@@ -362,7 +365,7 @@ TEST_F(SceneTest, PictureOfAStraightTrack) {
     glTestResetState();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    wp->setLighting();
+    scene.setLighting(*wp);
     glTestProjection(kW, kH);
     frame(-75.0f, 90.0f);
 
@@ -377,7 +380,7 @@ TEST_F(SceneTest, PictureOfAStraightTrack) {
     // Pixel at the projection of a point relative to the animal.
     auto pixelAt = [&](double x, double y, double z, float out[3]) {
       GLdouble wx, wy, wz;
-      gluProject(x, y, z, view, proj, vp, &wx, &wy, &wz);
+      gluProject(x, y, z, modelView, proj, vp, &wx, &wy, &wz);
       const int px = static_cast<int>(wx), py = static_cast<int>(wy);
       ASSERT_TRUE(px >= 0 && px < kW && py >= 0 && py < kH) << x << " " << y;
       for (int c = 0; c < 3; ++c) out[c] = rgb[(py * kW + px) * 3 + c] / 255.0f;

@@ -18,8 +18,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "SessionSettings.h"
 #include "PanelWindow.h"
+#include "SessionSettings.h"
+#include "ViewSettings.h"
 #include "panelUI.h"
 
 namespace {
@@ -67,6 +68,7 @@ void usage() {
 
 int main(int argc, char** argv) {
   SessionSettings gui;
+  ViewSettings view;
   gui.track.dataState = DATA_TRACK;
   const char* open[8] = {};
   int openCount = 0;
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
 
   PanelWindow win("Control Panel", 0, 0);
   panelUI panel;
-  panel.addControls(&win, &gui);
+  panel.addControls(&win, &gui, &view);
   win.syncLive();
   settle(win);
   for (int k = 0; k < openCount; ++k) {

@@ -324,9 +324,6 @@ TEST_F(Startup, SimulatedBinaryRecord) {
   EXPECT_NE(wp->tables.depthHisto, nullptr);
   EXPECT_NE(wp->tables.dives, nullptr);
   EXPECT_NE(wp->georef.undoX(), nullptr);
-  // Overlay widgets are made by the display library, not here.
-  EXPECT_EQ(wp->scene.timeSlider, nullptr);
-  EXPECT_EQ(wp->scene.stripPlot, nullptr);
 }
 
 // Start parameters of the speed model by animal; blue whales take the

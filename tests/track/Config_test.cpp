@@ -10,11 +10,12 @@
 #include "ConfigRun.h"
 #include "Fixes.h"
 #include "Fourier.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "SoundSpectrogram.h"
 #include "TempDirTest.h"
 #include "combineSamples.h"
-#include "Session.h"
+#include "scene/ViewSettings.h"
 
 namespace {
 
@@ -133,10 +134,7 @@ TEST_F(ConfigKeys, KeyTable) {
          EXPECT_EQ(r.gui.requests.interactionMode, MODE_TAG_GRAVITY);
        }},
       {"ship_track", "ship_track end",
-       [](const Parsed& r) {
-         EXPECT_TRUE(r.wp.scene.hasShipTrack);
-         EXPECT_EQ(r.wp.scene.shipTrack, nullptr);  // made with the overlay widgets
-       }},
+       [](const Parsed& r) { EXPECT_TRUE(r.wp.scene.hasShipTrack); }},
       {"tag ACOU", "tag ACOU end",
        [](const Parsed& r) {
          EXPECT_EQ(r.gui.record.tagType, TAG_ACOUSONDE);
@@ -242,12 +240,16 @@ TEST_F(ConfigKeys, KeyTable) {
       {"marker_file", "marker_file marks.txt end",
        [](const Parsed& r) {
          EXPECT_TRUE(r.gui.contents.hasMarkers);
-         EXPECT_TRUE(r.gui.view.showMarkers);
+         ViewSettings opened;  // the view a window opens with on this data set
+         openOn(opened, r.gui.contents);
+         EXPECT_TRUE(opened.showMarkers);
        }},
       {"marker_file_T2", "marker_file_T2 marks2.txt end",
        [](const Parsed& r) {
          EXPECT_TRUE(r.gui.contents.hasMarkers);
-         EXPECT_TRUE(r.gui.view.showMarkers);
+         ViewSettings opened;  // the view a window opens with on this data set
+         openOn(opened, r.gui.contents);
+         EXPECT_TRUE(opened.showMarkers);
        }},
       {"smooth 5", "smooth 5 end",
        [](const Parsed& r) {

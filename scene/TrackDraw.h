@@ -1,0 +1,28 @@
+// Drawing of one track's arrays into the current OpenGL frame (the scene's,
+// translated by minus the animal's position). The painters read the track and
+// keep no state of it. World coordinates: x east, y north, z up (= -depth),
+// metres.
+#pragma once
+
+class Track;
+
+// Box ribbon; n = usable samples, c = cursor, rangeMode = controlsMode,
+// lengthMode = trackLengthMode; showFluking draws the fluking fin.
+void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, bool showFluking);
+// A band 1 m wide across the lateral axis over samples 0 ... n - 21.
+void drawNarrowTrack(const Track& t, int n);
+// The centre line over samples 0 ... n - 21, width 4.5, in the caller's colour.
+void drawTrackLine(const Track& t, int n);
+// Highlights samples first ... last (both included), 1 m above the track.
+void showRange(const Track& t, int first, int last);
+// Flattened shadow of the ribbon, offset by (dx, dy, dz) m.
+void drawShadow(const Track& t, float dx, float dy, float dz, int n);
+// Two translucent curtains under the path (0 ... 8 m and 16 ... 24 m deep).
+void drawDepthBands(const Track& t);
+// The tag's box with its frame axes and reference vectors at sample i, turned
+// from the tag's frame into the world frame.
+void drawTransformedTag(const Track& t, int i);
+// The same in the tag's own frame.
+void drawTagAxes(const Track& t, int i);
+// A vector v (3 floats) drawn from the origin with the given length.
+void drawVec(const float* v, float length);
