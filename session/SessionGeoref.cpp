@@ -370,7 +370,7 @@ void Session::printGeoLatLon(float step) {
   SafeFile file("geoTimeLatLon.csv");
   FILE* out = file.stream();
   fputs("time, LAT, LON, Dep  \n", out);
-  if (outputs.sampleFile == nullptr) fputs("NO SAMPLE FILE OPEN: export times not written there\n", stderr);
+  if (outputs.stream() == nullptr) fputs("NO SAMPLE FILE OPEN: export times not written there\n", stderr);
   const float secPerSample = gui->record.secPerSample;
   for (int i = 0; i < n - 20; i = static_cast<int>(static_cast<float>(i) + step)) {
     int h = 0, m = 0, s = 0;
@@ -378,12 +378,12 @@ void Session::printGeoLatLon(float step) {
                                 static_cast<float>(i) * secPerSample,
                             h, m, s);
     fprintf(out, "%d:%d:%d,  ", h, m, s);
-    if (outputs.sampleFile != nullptr) printTime(outputs.sampleFile, static_cast<int>(static_cast<float>(i) * secPerSample), true);
+    if (outputs.stream() != nullptr) printTime(outputs.stream(), static_cast<int>(static_cast<float>(i) * secPerSample), true);
     const double lat = georef.fixes->originNorth + data.track->y[i] / kMetresPerDegreeLat;
     const double lon = georef.fixes->originEast + data.track->x[i] / (c * kMetresPerDegreeLat);
     fprintf(out, "%lf, %lf, %5.2f \n", lat, lon, data.track->z[i]);
   }
-  if (outputs.sampleFile != nullptr) endRecord(outputs.sampleFile);  // the time cells on the disk, or their failure named
+  if (outputs.stream() != nullptr) endRecord(outputs.stream());  // the time cells on the disk, or their failure named
   file.commit();
 }
 
@@ -394,9 +394,9 @@ void Session::writeGeorefPoints() {
   SafeFile file("Georef.txt");
   FILE* out = file.stream();
   fputs("Tsec \tHMS \tUTM_E \tUTM_N \tDepth \n", out);
-  const int count = annotations.markerIndex != nullptr ? annotations.markerCount : 0;
-  for (int j = 0; j < count; ++j) {
-    const int s = annotations.markerIndex[j];
+  const MarkerList& markers = annotations.markers(1);
+  for (int j = 0; j < markers.count(); ++j) {
+    const int s = markers.sample[j];
     if (s < 0 || s >= n) {
       fprintf(stderr, "MARKER OUTSIDE TRACK %d\n", j);
       continue;
@@ -412,7 +412,7 @@ void Session::writeGeorefPoints() {
 }
 
 void Session::writeGeorefPoint() {
-  if (outputs.sampleFile == nullptr) {
+  if (outputs.stream() == nullptr) {
     fputs("NO SAMPLE FILE OPEN: position not written\n", stderr);
     return;
   }
@@ -421,9 +421,9 @@ void Session::writeGeorefPoint() {
   char hms[32];
   formatHMS(gui->record.tagOnHours, static_cast<float>(playback.cursor) * gui->record.secPerSample, hms, sizeof hms);
   // North first, local metres from the origin fix.
-  fprintf(outputs.sampleFile, "%s ", hms);
-  fprintf(outputs.sampleFile, "\t%lf \t%lf\n", data.track->y[playback.cursor], data.track->x[playback.cursor]);
-  endRecord(outputs.sampleFile);  // on the disk now, or its failure named now
+  fprintf(outputs.stream(), "%s ", hms);
+  fprintf(outputs.stream(), "\t%lf \t%lf\n", data.track->y[playback.cursor], data.track->x[playback.cursor]);
+  endRecord(outputs.stream());  // on the disk now, or its failure named now
 }
 
 void Track::meanCurrent(Fixes* fixes, int count) {

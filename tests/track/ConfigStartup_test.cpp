@@ -320,8 +320,8 @@ TEST_F(Startup, SimulatedBinaryRecord) {
   EXPECT_FLOAT_EQ(wp->speedModel.speedModelParams[2], 0.004f);
   EXPECT_NE(wp->speedModel.climber, nullptr);
   EXPECT_NE(wp->animalModel, nullptr);
-  EXPECT_NE(wp->tables.depthHisto, nullptr);
-  EXPECT_NE(wp->tables.dives, nullptr);
+  EXPECT_NE(wp->tables.depthHisto(), nullptr);
+  EXPECT_NE(wp->tables.dives(), nullptr);
   EXPECT_NE(wp->georef.undoX, nullptr);
   // Overlay widgets are made by the display library, not here.
   EXPECT_EQ(wp->scene.timeSlider, nullptr);
