@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "AnnotationInput.h"
 #include "ConfigRun.h"
 #include "SessionSettings.h"
 #include "TempDirTest.h"
@@ -100,6 +103,52 @@ TEST_F(AnnotationsTest, MarkerFilesThroughTheConfigurationSetTheMarkerFlags) {
   EXPECT_TRUE(gui.view.showMarkers);
   EXPECT_EQ(wp->annotations.markers(1).sample, (std::vector<int>{13}));
   EXPECT_EQ(wp->annotations.markers(2).sample, (std::vector<int>{14}));
+}
+
+// The readers return what they read, and nothing for a file they refuse (the
+// caller then keeps what it had); a file taken without a usable entry gives
+// an empty list, which replaces the earlier one.
+TEST_F(AnnotationsTest, ReadersReturnTheirEntriesAndNothingForARefusedFile) {
+  writeFile("refused.txt", "many 1.0 2.0");
+  writeFile("unusable.txt", "1 x y");
+  writeFile("markers.txt", "2 4.0 R 8.0 G");
+  writeFile("pairs.txt", "1 2.0 3.0");
+  writeFile("cats.txt", "T 3 alpha be c");
+  errOf([&] {
+    EXPECT_FALSE(readMarkerFile("refused.txt"));
+    EXPECT_FALSE(readBubbleFile("refused.txt", 1));
+    EXPECT_FALSE(readTimePairFile("refused.txt", "INTERVAL FILE", "intervals", false));
+    EXPECT_FALSE(readCategoryFile("refused.txt", 5, 4));  // "1.0" is no whole count
+    EXPECT_FALSE(readMarkerFile("gone.txt"));
+
+    const std::optional<MarkerList> none = readMarkerFile("unusable.txt");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->count(), 0);
+    const std::optional<SampleRanges> noRanges = readBubbleFile("unusable.txt", 1);
+    ASSERT_TRUE(noRanges);
+    EXPECT_EQ(noRanges->count(), 0);
+
+    const std::optional<MarkerList> markers = readMarkerFile("markers.txt");
+    ASSERT_TRUE(markers);
+    EXPECT_EQ(markers->sample, (std::vector<int>{5, 10}));
+    EXPECT_EQ(markers->colour, (std::vector<int>{MARKER_RED, MARKER_GREEN}));
+    // Samples at 5 Hz over the smoothing factor; one that is not positive counts as 1.
+    for (const auto& c : {std::make_tuple(0, 10, 15), std::make_tuple(2, 5, 7)}) {
+      const std::optional<SampleRanges> r = readBubbleFile("pairs.txt", std::get<0>(c));
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->start, std::vector<int>{std::get<1>(c)});
+      EXPECT_EQ(r->end, std::vector<int>{std::get<2>(c)});
+    }
+    const auto pairs = readTimePairFile("pairs.txt", "INTERVAL FILE", "intervals", false);
+    ASSERT_TRUE(pairs);
+    ASSERT_EQ(pairs->size(), 1u);
+    EXPECT_FLOAT_EQ((*pairs)[0].start, 2.0f);
+    EXPECT_FLOAT_EQ((*pairs)[0].end, 3.0f);
+    // At most maxNames names, each cut to nameSize - 1 characters.
+    const auto names = readCategoryFile("cats.txt", 2, 3);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, (std::vector<std::string>{"al", "be"}));
+  });
 }
 
 // ---- bubble ranges ----

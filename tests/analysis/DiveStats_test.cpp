@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DiveStats.h"
+#include "DiveTables.h"
 #include "diveClasses.h"
 #include "SessionSettings.h"
 #include "TempDirTest.h"
@@ -368,6 +369,28 @@ TEST_F(DiveStatsSeries, AngleRateStats) {
   }
   ds.closef();
   EXPECT_EQ(readFile("divestats.txt"), "");
+}
+
+// The session's dive tables own the statistics log: a new writer goes on in
+// the same file without leaving a stream open, and the log is closed when
+// the tables go.
+TEST_F(DiveStatsSeries, DiveTablesOwnTheLog) {
+  std::vector<float> head = {0, 30, 30}, zero(3, 0.0f);
+  const int before = openDescriptors();
+  {
+    DiveTables tables;
+    StreamCapture cap(2);
+    tables.startDiveStats(head.data(), zero.data(), zero.data(), 1);
+    tables.diveStats()->headRateBins(0, 0);  // 150 deg/s: the last bin
+    const int withLog = openDescriptors();
+    tables.startDiveStats(head.data(), zero.data(), zero.data(), 1);
+    EXPECT_EQ(openDescriptors(), withLog);
+    tables.diveStats()->headRateBins(1, 1);  // no turn: the first bin
+    cap.finish();
+  }
+  EXPECT_EQ(openDescriptors(), before);
+  const std::string zeros = "\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00";
+  EXPECT_EQ(readFile("divestats.txt"), zeros + "\t100.00" + "\t100.00" + zeros);
 }
 
 // ---- Session operations ---------------------------------------------------

@@ -5,6 +5,7 @@
 //
 // The fixture track has 300 samples, 0.5 s apart, with one dive: samples
 // 100 ... 199 deeper than 3 m, deepest (-15 m) at sample 150.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 
 #include "ConfigRun.h"
 #include "SafeFile.h"
+#include "SampleFiles.h"
 #include "SessionSettings.h"
 #include "Histo.h"
 #include "TempDirTest.h"
@@ -368,6 +370,33 @@ TEST_F(SampleFileTest, TenthFileAndLongestPrefix) {
   EXPECT_NE(log.find("FILE NAME Sample10.txt\n"), std::string::npos);
   EXPECT_FALSE(fileExists("Sample:.txt"));
   EXPECT_EQ(text(prefix + "1.txt"), kKeyPointHeader);
+}
+
+// The owner of the sample file closes it without "END" when it goes or when a
+// new file is opened over it (as a run that stops), and leaves no stream open.
+TEST_F(SampleFileTest, TheOwnerClosesAnOpenFileWithoutEnd) {
+  auto openDescriptors = [] {
+    int n = 0;
+    DIR* d = opendir("/proc/self/fd");
+    if (d == nullptr) return -1;
+    while (readdir(d) != nullptr) n++;
+    closedir(d);
+    return n;
+  };
+  const int before = openDescriptors();
+  {
+    SampleFiles files;
+    StreamCapture err(2);
+    ASSERT_TRUE(files.open("Own", true));
+    std::fprintf(files.stream(), "first\n");
+    ASSERT_TRUE(files.open("Own", false));
+    std::fprintf(files.stream(), "second\n");
+    EXPECT_EQ(err.finish(), "FILE NAME Own1.txt\nFILE NAME Own2.txt\n");
+    EXPECT_EQ(openDescriptors(), before + 1);
+  }
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(readFile("Own1.txt"), "first\n");
+  EXPECT_EQ(readFile("Own2.txt"), "second\n");
 }
 
 // ---- clock-time cell ------------------------------------------------------------
