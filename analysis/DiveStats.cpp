@@ -111,8 +111,8 @@ bool DiveStats::findNextDive(const char* label, int from, int limit, int& start,
     const float endH = startHours + e * secPerSample / 3600.0f;
     std::cerr << "Start End " << startH << " " << endH << ": ";
     if (log_.isOpen())
-      std::fprintf(log_.stream(), "%s\t%s\t%d\t%8.5f\t%6.1f", dataName, label != nullptr ? label : "",
-                   analysisCount, startH, (e - s) * secPerSample);
+      std::fprintf(log_.stream(), "%s\t%s\t%d\t%8.5f\t%6.1f", dataName,
+                   label != nullptr ? label : "", analysisCount, startH, (e - s) * secPerSample);
     start = s;
     end = e;
     return true;

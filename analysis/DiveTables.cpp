@@ -39,17 +39,17 @@ void DiveTables::writeDiveTable(const char* fileName, Track* track,
                "dive, \tHMS,\tstart, \tend, \tdur, \tup, \tdepth, \tspeed, \tsurSpd, \tangle \n");
   const int count = (dives_ != nullptr && track != nullptr) ? dives_->diveCount : 0;
   for (int i = 0; i < count - 1; i++) {
-    int s = 0;             // sample before the dive
-    int e = 0;             // first sample after the dive
-    int nextStart = 0;     // start sample of the next dive
-    float depth = 0.0f;    // m, z of the deepest sample
+    int s = 0;           // sample before the dive
+    int e = 0;           // first sample after the dive
+    int nextStart = 0;   // start sample of the next dive
+    float depth = 0.0f;  // m, z of the deepest sample
     dives_->getDive(i, s, e, nextStart, depth);
 
     std::fprintf(file, "%d, ", i);
     clock.writeCell(file, static_cast<int>(s * dt));
 
-    const float dur = (e - s) * dt;        // s
-    const float up = (nextStart - e) * dt; // s at the surface before the next dive
+    const float dur = (e - s) * dt;         // s
+    const float up = (nextStart - e) * dt;  // s at the surface before the next dive
     const float speed = track->calcPathLength(s, e) / dur;
     const float dx = track->x[e] - track->x[s];
     const float dy = track->y[e] - track->y[s];

@@ -23,12 +23,12 @@ void writeNorthAccel(FILE* file, const TrackSeries& s, int cursor);
 
 // What the feature line reads besides the track's series.
 struct FeatureSources {
-  diveClasses* dives = nullptr;     // the dive list (null: the cursor is in no dive)
-  bool categoriesLoaded = false;    // a category file was read: lunge record instead of spectrum
-  acouSpeed* acou = nullptr;        // flow-noise speed record of the track (lunge record)
-  CFourier* fourier = nullptr;      // kFlukeWindowSamples-point transform (null: centroid 0)
-  float* spectrum = nullptr;        // its output, at least kFlukeWindowSamples / 2 + 1 values
-  std::string category;             // name of the selected category
+  diveClasses* dives = nullptr;   // the dive list (null: the cursor is in no dive)
+  bool categoriesLoaded = false;  // a category file was read: lunge record instead of spectrum
+  acouSpeed* acou = nullptr;      // flow-noise speed record of the track (lunge record)
+  CFourier* fourier = nullptr;    // kFlukeWindowSamples-point transform (null: centroid 0)
+  float* spectrum = nullptr;      // its output, at least kFlukeWindowSamples / 2 + 1 values
+  std::string category;           // name of the selected category
 };
 
 // The feature line of the cursor's dive: its number, clock hours at its

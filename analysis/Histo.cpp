@@ -103,7 +103,8 @@ void Histo::print() {
   out.commit();
 }
 
-void Histo::depthHisto(const float* z, int start, int end, float width, float maxDepth, FILE* file) {
+void Histo::depthHisto(const float* z, int start, int end, float width, float maxDepth,
+                       FILE* file) {
   if (file == nullptr) return;
   if (!(width > 0.0f) || !(maxDepth >= 0.0f)) {
     std::fprintf(stderr, "Depth histogram needs a positive bin width\n");

@@ -23,7 +23,8 @@ int highestHeldNumber(const std::string& prefixText) {
   const char* prefix = prefixText.c_str();
   const char* slash = std::strrchr(prefix, '/');
   const std::string folder =
-      slash == nullptr ? std::string(".") : (slash == prefix ? std::string("/") : std::string(prefix, slash));
+      slash == nullptr ? std::string(".")
+                       : (slash == prefix ? std::string("/") : std::string(prefix, slash));
   const char* base = slash == nullptr ? prefix : slash + 1;
   const size_t baseLength = std::strlen(base);
   DIR* dir = ::opendir(folder.c_str());
@@ -70,7 +71,8 @@ bool SampleFiles::open(const std::string& prefix, bool restart) {
       return false;
     }
     if (nextNumber_ == INT_MAX) {
-      std::fprintf(stderr, "NO SAMPLE FILE NUMBER LEFT for %s\n", shownText(prefix.c_str()).c_str());
+      std::fprintf(stderr, "NO SAMPLE FILE NUMBER LEFT for %s\n",
+                   shownText(prefix.c_str()).c_str());
       return false;
     }
     ++nextNumber_;

@@ -48,7 +48,8 @@ int deepestSample(const TrackSeries& s, int setPoint, int cursor, int previous) 
 
 void writeKeyPointHeader(FILE* file, bool classify) {
   std::fprintf(stderr, classify ? "KEY POINTS CLASSIFY\n" : "KEY POINTS \n");
-  std::fprintf(file, "dive  \tdvStart  \tdvLen \tdeepest \tpHMS \tpTagOnSc \tDep \tRoll \tPitch \tHead ");
+  std::fprintf(file,
+               "dive  \tdvStart  \tdvLen \tdeepest \tpHMS \tpTagOnSc \tDep \tRoll \tPitch \tHead ");
   if (classify) std::fprintf(file, "\tclass");
   std::fprintf(file, "\n");
   endRecord(file);
@@ -92,7 +93,8 @@ void writeSectionTable(FILE* file, const TrackSeries& s, const SampleClock& cloc
     std::fprintf(stderr, "NO SAMPLE FILE OPEN: section not written\n");
     return;
   }
-  std::fprintf(file, "DecHrs \tHMS \ttSec \tazim \tpitch \troll \tdepth \tdAzim \tdPitch \tdRoll\n");
+  std::fprintf(file,
+               "DecHrs \tHMS \ttSec \tazim \tpitch \troll \tdepth \tdAzim \tdPitch \tdRoll\n");
   const SectionRange r = sectionRange(setPoint, cursor, s.count);
   const float dt = clock.secPerSample;
   float rollSum = 0.0f;  // degrees

@@ -8,7 +8,7 @@
 class Track;
 
 struct TrackSeries {
-  int count = 0;                       // samples of each series that may be read
+  int count = 0;  // samples of each series that may be read
   const float* x = nullptr;
   const float* y = nullptr;
   const float* z = nullptr;

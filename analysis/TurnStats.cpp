@@ -15,7 +15,8 @@ void reportBottomTurns(const TrackSeries& s, int setPoint, int cursor, int smoot
   const int last = n - 1;
   int j = std::min(std::max(setPoint + 10, 1), last);
   for (int steps = 0; steps < 100 && j < last && s.pitch[j] > 10.0f; ++steps) ++j;
-  std::cerr << "\nSTART TIME " << tsec(setPoint) << "  " << "BOTTOM TIME " << tsec(j) << "\n"
+  std::cerr << "\nSTART TIME " << tsec(setPoint) << "  "
+            << "BOTTOM TIME " << tsec(j) << "\n"
             << "BOTTOM DEPTH " << s.z[j] << "\n"
             << "START UP T " << tsec(cursor) << "  ";
   const int end = std::min(cursor, n);
@@ -80,7 +81,7 @@ void writeTurnHistogram(const TrackSeries& s, float secPerSample, int smoothFact
   for (int dive = 0; dive < 50; ++dive) {
     std::cerr << "DIVE " << dive << "\n";
     while (k < n && s.z[k] > -50.0f) ++k;
-    if (k > n - 100) continue;  // the track has ended
+    if (k > n - 100) continue;                // the track has ended
     while (k < n && s.pitch[k] > 10.0f) ++k;  // descent
     const int start = k;
     std::cerr << "\nDEP \n";
@@ -138,8 +139,8 @@ void writeSideRollTables(const TrackSeries& s, float (*sampleColour)[3], float s
   FILE* headFile = headOut.stream();
   std::fprintf(all, "DecTm \tstart \tlen \tmedRL \tmedPtc \n");
   std::fprintf(histFile, "sec \tcount\n");
-  int durations[100] = {};  // episodes by whole seconds
-  int headings[36] = {};    // episodes by 10-degree heading bins
+  int durations[100] = {};    // episodes by whole seconds
+  int headings[36] = {};      // episodes by 10-degree heading bins
   constexpr int kKept = 100;  // values of an open episode that are kept
   float rolls[kKept];
   float pitches[kKept];
@@ -166,8 +167,10 @@ void writeSideRollTables(const TrackSeries& s, float (*sampleColour)[3], float s
         const float medRoll = Median::getMedian(rolls, count, false);
         const float medPitch = Median::getMedian(pitches, count, false);
         float h = s.heading[k - count / 2];
-        if (h < 0.0f) h += 360.0f;
-        else if (h >= 360.0f) h -= 360.0f;
+        if (h < 0.0f)
+          h += 360.0f;
+        else if (h >= 360.0f)
+          h -= 360.0f;
         const int hbin = static_cast<int>(h / 10.0f);
         if (hbin >= 0 && hbin < 36) headings[hbin] += 1;
         std::fprintf(all, "%d \t%f \t%4.2f \t%5.2f \t%5.2f\n", 0,
@@ -193,7 +196,8 @@ void writeSideRollTables(const TrackSeries& s, float (*sampleColour)[3], float s
     }
     previousClass = cls;
   }
-  for (int b = 1; b <= 49; ++b) std::fprintf(histFile, "%d_%d \t%d\n", 2 * b - 2, 2 * b, durations[b]);
+  for (int b = 1; b <= 49; ++b)
+    std::fprintf(histFile, "%d_%d \t%d\n", 2 * b - 2, 2 * b, durations[b]);
   for (int a = 0; a < 36; ++a) {
     std::cerr << 10 * a << "   " << headings[a] << "\n";
     std::fprintf(headFile, "%d \t%d \n", 10 * a, headings[a]);

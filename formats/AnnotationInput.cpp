@@ -78,13 +78,20 @@ constexpr int kWordSize = 64;
 // the previous marker's code.
 int markerCode(const char* word, int previous) {
   switch (word[0]) {
-    case 'R': return MARKER_RED;
-    case 'G': return MARKER_GREEN;
-    case 'B': return MARKER_BLUE;
-    case 'Y': return MARKER_YELLOW;
-    case 'C': return MARKER_CYAN;
-    case 'M': return MARKER_MAGENTA;
-    default: return previous;
+    case 'R':
+      return MARKER_RED;
+    case 'G':
+      return MARKER_GREEN;
+    case 'B':
+      return MARKER_BLUE;
+    case 'Y':
+      return MARKER_YELLOW;
+    case 'C':
+      return MARKER_CYAN;
+    case 'M':
+      return MARKER_MAGENTA;
+    default:
+      return previous;
   }
 }
 

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   long long sum = 0;
   const SampleRanges& ranges = wp.annotations.bubbleRanges();
   if (ranges.end.size() != ranges.start.size()) __builtin_trap();
-  for (int b = 0; b < ranges.count(); ++b) sum += static_cast<long long>(ranges.start[b]) + ranges.end[b];
+  for (int b = 0; b < ranges.count(); ++b)
+    sum += static_cast<long long>(ranges.start[b]) + ranges.end[b];
   (void)sum;
   return 0;
 }

@@ -205,8 +205,10 @@ void drawMarkers(const SceneFrame& f) {
     bool shifted;  // tag 2, in the fix origin's frame
   };
   const MarkerSet sets[2] = {
-      {f.t, wp.annotations.markers(1).count(), wp.annotations.markers(1).sample.data(), wp.annotations.markers(1).colour.data(), false},
-      {f.twoTags ? wp.data.track2 : nullptr, wp.annotations.markers(2).count(), wp.annotations.markers(2).sample.data(), wp.annotations.markers(2).colour.data(), true}};
+      {f.t, wp.annotations.markers(1).count(), wp.annotations.markers(1).sample.data(),
+       wp.annotations.markers(1).colour.data(), false},
+      {f.twoTags ? wp.data.track2 : nullptr, wp.annotations.markers(2).count(),
+       wp.annotations.markers(2).sample.data(), wp.annotations.markers(2).colour.data(), true}};
   for (const MarkerSet& m : sets) {
     if (m.trk == nullptr || m.index == nullptr || m.colour == nullptr) continue;
     for (int i = 0; i < m.count; ++i) {

@@ -339,15 +339,17 @@ void Session::buildStartupObjects(const ConfigResult& config) {
   tables.setDepthHisto(new Histo(10, data.nSamples - 10));
   {
     SafeFile hist("DepthHist.csv");
-    tables.depthHisto()->depthHisto(data.track->z, 10, data.nSamples - 10, 5.0f, 500.0f, hist.stream());
+    tables.depthHisto()->depthHisto(data.track->z, 10, data.nSamples - 10, 5.0f, 500.0f,
+                                    hist.stream());
     hist.commit();
   }
 
   // The strip charts and the time slider are overlay widgets: the display
   // library makes them (makeDisplayObjects) once this constructor has returned.
 
-  tables.setDives(new diveClasses(&gui->selection, &gui->record, data.nSamples, data.track->heading, data.track->pitch, data.track->roll, data.track->z,
-                          data.track->headingRate));
+  tables.setDives(new diveClasses(&gui->selection, &gui->record, data.nSamples, data.track->heading,
+                                  data.track->pitch, data.track->roll, data.track->z,
+                                  data.track->headingRate));
   if (gui->track.dataState == DATA_TRACK) {
     tables.dives()->saveDives("allDives.txt");
     printAllDives("AllDivesStats.csv");

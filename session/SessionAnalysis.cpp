@@ -9,11 +9,11 @@
 
 #include "FeatureLines.h"
 #include "Fixes.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "Track.h"
 #include "TrackTables.h"
 #include "TurnStats.h"
-#include "Session.h"
 
 static_assert(kSpectrumSize == kFlukeWindowSamples,
               "the feature line measures the fluking spectrum with the overlay's transform");
@@ -24,16 +24,19 @@ void Session::printAllDives(const char* fileName) {
 
 // The tag-on clock time is echoed in decimal hours before and after.
 void Session::startDiveStats() {
-  const float hours = data.tagOnH + data.tagOnM / 60.0f + data.tagOnS / 3600.0f;  // tag-on clock time, h
+  const float hours =
+      data.tagOnH + data.tagOnM / 60.0f + data.tagOnS / 3600.0f;  // tag-on clock time, h
   std::cerr << "START STATS " << hours << "\n";
   if (data.track != nullptr)
-    tables.startDiveStats(data.track->heading, data.track->pitch, data.track->roll, data.smoothFactor);
+    tables.startDiveStats(data.track->heading, data.track->pitch, data.track->roll,
+                          data.smoothFactor);
   std::cerr << "After NEW STATS " << hours << "\n";
 }
 
 void Session::doDiveStats(const char* /*unused*/) {
   std::cerr << "DO DIVE STATS\n";
-  if (tables.diveStats() != nullptr) tables.diveStats()->angleRateStats(section.setPoint, playback.cursor);
+  if (tables.diveStats() != nullptr)
+    tables.diveStats()->angleRateStats(section.setPoint, playback.cursor);
 }
 
 void Session::doTurnStats() {
@@ -45,8 +48,9 @@ void Session::saveSideRollStats() {
     std::fputc(7, stderr);  // bell: this section was already saved
     return;
   }
-  section.sideRollCount = writeSideRollEpisodes(outputs.stream(), series(), gui->record.sampleRate,
-                                                section.setPoint, playback.cursor, section.sideRollCount);
+  section.sideRollCount =
+      writeSideRollEpisodes(outputs.stream(), series(), gui->record.sampleRate, section.setPoint,
+                            playback.cursor, section.sideRollCount);
   section.sideRollPending = false;
 }
 

@@ -8,8 +8,8 @@
 
 #include "AnnotationInput.h"
 #include "BoundedCopy.h"
-#include "SessionSettings.h"
 #include "Session.h"
+#include "SessionSettings.h"
 
 void Session::getMarkers(const char* fileName, int type) {
   playback.currentMarker = 0;
@@ -32,6 +32,7 @@ void Session::loadCategories(const char* fileName) {
   // The names live in the shared record's fixed table of kMaxCategories rows.
   std::memset(gui->contents.categoryNames, 0, sizeof gui->contents.categoryNames);
   int count = 0;
-  for (const std::string& name : *names) boundedCopy(gui->contents.categoryNames[count++], kCategoryNameSize, name.c_str());
+  for (const std::string& name : *names)
+    boundedCopy(gui->contents.categoryNames[count++], kCategoryNameSize, name.c_str());
   gui->contents.categoryCount = count;
 }

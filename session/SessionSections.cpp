@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "SessionSettings.h"
 #include "SectionTables.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "diveClasses.h"
 #include "timeConvert.h"
-#include "Session.h"
 
 SampleClock Session::sampleClock() const {
   SampleClock clock;

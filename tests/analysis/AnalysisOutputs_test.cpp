@@ -6,6 +6,7 @@
 // Fixture tracks are built per test: samples 0.5 s apart (2 Hz), tag-on at
 // 10:00:00, everything level at the surface unless a test says otherwise.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cmath>
@@ -13,16 +14,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "Fixes.h"
 #include "SeriesOps.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "acouSpeed.h"
-#include "Session.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 
 #include "AnnotationInput.h"
 #include "ConfigRun.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "combineSamples.h"
-#include "Session.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 // Per-dive statistics table "divestats.txt": dive search, the 36 columns of a
 // dive line, the distributions, the angle-change means and the Session
 // operations that make and use the writer.
-#include <gtest/gtest.h>
+#include "DiveStats.h"
+
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -11,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "DiveStats.h"
 #include "DiveTables.h"
-#include "diveClasses.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "Track.h"
-#include "Session.h"
+#include "diveClasses.h"
 
 namespace {
 

@@ -76,8 +76,8 @@ class AllDivesStatsTable : public TempDirTest {
   void findDives() {
     StreamCapture cap(2);
     Track* t = wp->data.track;
-    wp->tables.setDives(new diveClasses(&gui.selection, &gui.record, kSamples, t->heading, t->pitch, t->roll, t->z,
-                                t->headingRate));
+    wp->tables.setDives(new diveClasses(&gui.selection, &gui.record, kSamples, t->heading, t->pitch,
+                                        t->roll, t->z, t->headingRate));
     cap.finish();
   }
 

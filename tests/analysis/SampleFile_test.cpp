@@ -12,25 +12,23 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <cerrno>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ConfigRun.h"
+#include "Histo.h"
 #include "SafeFile.h"
 #include "SampleFiles.h"
+#include "Session.h"
 #include "SessionSettings.h"
-#include "Histo.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "diveClasses.h"
-#include "Session.h"
 
 namespace {
 
@@ -71,8 +69,8 @@ class SampleFileTest : public TempDirTest {
     }
     wp->data.track = t;
     wp->data.nSamples = kSamples;
-    wp->tables.setDives(new diveClasses(&gui.selection, &gui.record, kSamples, t->heading, t->pitch, t->roll, t->z,
-                                t->headingRate));
+    wp->tables.setDives(new diveClasses(&gui.selection, &gui.record, kSamples, t->heading, t->pitch,
+                                        t->roll, t->z, t->headingRate));
     wp->tables.setDepthHisto(new Histo(10, kSamples - 10));
   }
 
@@ -332,7 +330,8 @@ TEST_F(SampleFileTest, DiveTableClockCellAgreesWithTheSampleFile) {
   for (int i = 0; i < n; ++i) t->z[i] = (i >= 3990 && i < 4090) ? -20.0f : -1.0f;
   wp->data.track = t;
   wp->data.nSamples = n;
-  wp->tables.setDives(new diveClasses(&gui.selection, &gui.record, n, t->heading, t->pitch, t->roll, t->z, t->headingRate));
+  wp->tables.setDives(new diveClasses(&gui.selection, &gui.record, n, t->heading, t->pitch, t->roll,
+                                      t->z, t->headingRate));
   gui.requests.interactionMode = MODE_KEY_POINTS;
   StreamCapture quiet(2);
   wp->openSampleFile(true);
@@ -503,7 +502,8 @@ TEST_F(SampleFileTest, KeyPointAndFeatureAtTheDeepestLastSample) {
   makeTrack();
   Track& t = *wp->data.track;
   for (int i = 280; i < kSamples; ++i) t.z[i] = -4.0f - static_cast<float>(i - 280);  // -23 m last
-  wp->tables.setDives(new diveClasses(&gui.selection, &gui.record, kSamples, t.heading, t.pitch, t.roll, t.z, t.headingRate));
+  wp->tables.setDives(new diveClasses(&gui.selection, &gui.record, kSamples, t.heading, t.pitch,
+                                      t.roll, t.z, t.headingRate));
   ASSERT_EQ(wp->tables.dives()->diveCount, 2);
   wp->openSampleFile(true);
   StreamCapture err(2);
