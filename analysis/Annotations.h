@@ -1,36 +1,49 @@
-// Markers, bubble ranges and categories of a track.
+// Markers, bubble ranges and categories of a track: what the annotation files
+// gave (their readers are in formats/AnnotationInput.h), held by the one
+// owner that replaces and frees them.
 #pragma once
 
-// Marker colour codes read from a marker file: rows of Annotations::colourTable.
-// Row 4 is never produced; 0 (black) is the code of a first marker whose
-// colour word names no colour.
-enum {
-  MARKER_NONE = 0,
-  MARKER_RED = 1,
-  MARKER_GREEN = 2,
-  MARKER_BLUE = 3,
-  MARKER_CYAN = 5,
-  MARKER_MAGENTA = 6,
-  MARKER_YELLOW = 7
-};
+#include <utility>
+
+#include "AnnotationInput.h"
 
 constexpr int kMarkerColourCount = 9;      // rows of the marker colour table
 
-// Markers, bubble ranges and categories read from the annotation files.
-struct Annotations {
-  int* markerIndex = nullptr;    // sample of each tag-1 marker
-  int* markerIndex2 = nullptr;   // sample of each tag-2 marker
-  int markerCount = 0;           // tag-1 markers
-  int markerCount2 = 0;          // tag-2 markers
-  int* markerColour = nullptr;   // colour code of each tag-1 marker (row of colourTable)
-  int* markerColour2 = nullptr;  // the same for tag 2
-  float colourTable[kMarkerColourCount][3] = {  // marker colours, RGB, by colour code
-      {0.0f, 0.0f, 0.0f}, {1.0f, 0.3f, 0.3f}, {0.3f, 1.0f, 0.3f},
-      {0.3f, 0.3f, 1.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 1.0f},
-      {1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 0.0f}, {1.0f, 0.3f, 0.3f}};
-  int bubbleCount = 0;           // bubble ranges
-  int* bubbleStart = nullptr;    // first sample of each range
-  int* bubbleEnd = nullptr;      // end sample of each range
-  bool hasBubbles = false;       // bubble ranges were read
-  bool categoriesLoaded = false; // a category file was read
+// The markers of tags 1 and 2, the bubble ranges and whether a category file
+// was read. A reader's result replaces the table it fills; a file that gave
+// nothing leaves the table as it was.
+class Annotations {
+ public:
+  // The markers of tag 2 for tag 2, else those of tag 1 (none until a marker
+  // file is read).
+  const MarkerList& markers(int tag) const { return markers_[tag == 2 ? 1 : 0]; }
+  void setMarkers(int tag, MarkerList list) { markers_[tag == 2 ? 1 : 0] = std::move(list); }
+
+  // The bubble ranges, track samples; hasBubbles tells whether a bubble file
+  // was taken (its ranges may be none).
+  const SampleRanges& bubbleRanges() const { return bubbles_; }
+  bool hasBubbles() const { return hasBubbles_; }
+  void setBubbleRanges(SampleRanges ranges) {
+    bubbles_ = std::move(ranges);
+    hasBubbles_ = true;
+  }
+  // Back to no bubble file read.
+  void clearBubbleRanges() {
+    bubbles_ = SampleRanges();
+    hasBubbles_ = false;
+  }
+
+  // A category file was named in the configuration (the names themselves
+  // live in the shared record's table).
+  bool categoriesLoaded() const { return categoriesLoaded_; }
+  void setCategoriesLoaded(bool loaded) { categoriesLoaded_ = loaded; }
+
+  // Colour of a marker colour row (0 ... kMarkerColourCount - 1), RGB 0 ... 1.
+  static const float* colourOfRow(int row);
+
+ private:
+  MarkerList markers_[2];
+  SampleRanges bubbles_;
+  bool hasBubbles_ = false;
+  bool categoriesLoaded_ = false;
 };

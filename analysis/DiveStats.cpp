@@ -8,8 +8,6 @@
 #include "DiveRule.h"
 #include "SafeFile.h"
 
-FILE* statfd = nullptr;
-
 namespace {
 
 constexpr float kMinDiveSeconds = 5.0f; // s; shorter dives are passed over
@@ -17,24 +15,34 @@ constexpr float kSplitZ = -13.0f;       // m; descent/ascent limit of deep dives
 constexpr float kAngleStepCap = 20.0f;  // degrees; larger changes count as ...
 constexpr float kAngleStepCount = 5.0f; // ... this many degrees
 
-// Opens the output file anew. A stream still open from an earlier object is
-// closed first, so its buffered lines are not flushed later over the new file.
-void openStatFile() {
-  if (statfd != nullptr) std::fclose(statfd);
-  statfd = openCheckedStream("divestats.txt");  // null, after a report, when it cannot be created
-}
-
-// Writes one "\t%5.2f" percentage column per bin (100 * count / n).
-void writeBins(const int* counts, int bins, int n) {
-  if (statfd == nullptr) return;
-  for (int b = 0; b < bins; b++)
-    std::fprintf(statfd, "\t%5.2f", n > 0 ? 100.0f * counts[b] / n : 0.0f);
-}
-
 }  // namespace
 
-DiveStats::DiveStats(const char* name, float* xs, float* ys, float* zs, float* headings,
-                     float* pitches, float* rolls, int count, int smoothFactor) {
+DiveStatsLog::~DiveStatsLog() {
+  close();
+}
+
+void DiveStatsLog::reopen() {
+  close();
+  stream_ = openCheckedStream("divestats.txt");  // null, after a report, when it cannot be created
+}
+
+void DiveStatsLog::close() {
+  if (stream_ != nullptr) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+  }
+}
+
+void DiveStats::writeBins(const int* counts, int bins, int n) {
+  FILE* out = log_.stream();
+  if (out == nullptr) return;
+  for (int b = 0; b < bins; b++)
+    std::fprintf(out, "\t%5.2f", n > 0 ? 100.0f * counts[b] / n : 0.0f);
+}
+
+DiveStats::DiveStats(DiveStatsLog& log, const char* name, float* xs, float* ys, float* zs,
+                     float* headings, float* pitches, float* rolls, int count, int smoothFactor)
+    : log_(log) {
   if (name != nullptr) std::strncpy(dataName, name, 9);
   dataName[9] = '\0';
   std::cerr << "SMOOTH " << smoothFactor << "\n";
@@ -50,11 +58,13 @@ DiveStats::DiveStats(const char* name, float* xs, float* ys, float* zs, float* h
   startHours = 0.0f;
   analysisCount = 0;
   std::cerr << "SMFAC " << smoothFactor << " \n";
-  openStatFile();
+  log_.reopen();
 }
 
-DiveStats::DiveStats(float* headings, float* pitches, float* rolls, int smoothFactor) {
-  openStatFile();
+DiveStats::DiveStats(DiveStatsLog& log, float* headings, float* pitches, float* rolls,
+                     int smoothFactor)
+    : log_(log) {
+  log_.reopen();
   heading = headings;
   pitch = pitches;
   roll = rolls;
@@ -80,7 +90,7 @@ void DiveStats::Analyze(int start, int end, const char* label) {
       pitchBins(s, e);
       headRateBins(s, e);
     }
-    if (statfd != nullptr) std::fputc('\n', statfd);
+    if (log_.isOpen()) std::fputc('\n', log_.stream());
     if (!found) break;
   }
 }
@@ -100,9 +110,9 @@ bool DiveStats::findNextDive(const char* label, int from, int limit, int& start,
     const float startH = startHours + s * secPerSample / 3600.0f;
     const float endH = startHours + e * secPerSample / 3600.0f;
     std::cerr << "Start End " << startH << " " << endH << ": ";
-    if (statfd != nullptr)
-      std::fprintf(statfd, "%s\t%s\t%d\t%8.5f\t%6.1f", dataName, label != nullptr ? label : "",
-                   analysisCount, startH, (e - s) * secPerSample);
+    if (log_.isOpen())
+      std::fprintf(log_.stream(), "%s\t%s\t%d\t%8.5f\t%6.1f", dataName,
+                   label != nullptr ? label : "", analysisCount, startH, (e - s) * secPerSample);
     start = s;
     end = e;
     return true;
@@ -123,7 +133,7 @@ void DiveStats::durationDepth(int s, int e, float& maxDepth) {
   const int n = e - s + 1;
   const float mean = n > 0 ? sum / n : 0.0f;
   std::cerr << maxDepth << " " << mean << "\n";
-  if (statfd != nullptr) std::fprintf(statfd, "\t%6.2f\t%6.2f", maxDepth, mean);
+  if (log_.isOpen()) std::fprintf(log_.stream(), "\t%6.2f\t%6.2f", maxDepth, mean);
 }
 
 void DiveStats::timeAtDepth(int s, int e, float maxDepth) {
@@ -132,7 +142,7 @@ void DiveStats::timeAtDepth(int s, int e, float maxDepth) {
     if (z[i] < 0.9f * maxDepth) deep++;
   const int n = e - s + 1;
   const float percent = n > 0 ? 100.0f * deep / n : 0.0f;
-  if (statfd != nullptr) std::fprintf(statfd, "\t%6.1f", percent);
+  if (log_.isOpen()) std::fprintf(log_.stream(), "\t%6.1f", percent);
   std::cerr << "DEPTH Percent " << percent << "\n";
 }
 
@@ -193,11 +203,11 @@ void DiveStats::descentAscent(int s, int e, float maxDepth) {
   std::cerr << "MAX D A  " << m << " " << r << "\n";
   std::cerr << "Rt DESC ASC " << descRate << " " << ascRate << "\n";
   std::cerr << "Pitch DE AS " << descMeanPitch << " " << ascMeanPitch << "\n";
-  if (statfd != nullptr) {
-    std::fprintf(statfd, "\t%6.2f\t%6.2f", descRate, m);
-    std::fprintf(statfd, "\t%6.2f\t%6.2f", ascRate, r);
-    std::fprintf(statfd, "\t%6.2f\t%6.2f", descMeanPitch, o);
-    std::fprintf(statfd, "\t%6.2f\t%6.2f", ascMeanPitch, t);
+  if (FILE* out = log_.stream()) {
+    std::fprintf(out, "\t%6.2f\t%6.2f", descRate, m);
+    std::fprintf(out, "\t%6.2f\t%6.2f", ascRate, r);
+    std::fprintf(out, "\t%6.2f\t%6.2f", descMeanPitch, o);
+    std::fprintf(out, "\t%6.2f\t%6.2f", ascMeanPitch, t);
   }
 }
 
@@ -262,8 +272,5 @@ void DiveStats::headRateBins(int s, int e) {
 }
 
 void DiveStats::closef() {
-  if (statfd != nullptr) {
-    std::fclose(statfd);
-    statfd = nullptr;
-  }
+  log_.close();
 }

@@ -12,14 +12,33 @@
 // angle rates in degrees per second, depth rates in metres per second.
 //
 // The series belong to the caller (a Track) and are only read. The output
-// file is the one global statfd; every file write is skipped while it is
-// null (the file could not be created).
+// file is the DiveStatsLog the writer is made on; every file write is skipped
+// while it is not open (the file could not be created).
 #pragma once
 
 #include <cstdio>
 
-// The open "divestats.txt" of the program, or null.
-extern FILE* statfd;
+// The open "divestats.txt": one stream that every DiveStats made on it
+// writes to, appended to (openCheckedStream), so an earlier run's lines stay.
+class DiveStatsLog {
+ public:
+  DiveStatsLog() = default;
+  ~DiveStatsLog();  // closes the file when it is open
+  DiveStatsLog(const DiveStatsLog&) = delete;
+  DiveStatsLog& operator=(const DiveStatsLog&) = delete;
+
+  // Opens the file anew. A stream still open is closed first, so its
+  // buffered lines are not flushed later over the new file. Not open, after
+  // the failure line, when the file cannot be created.
+  void reopen();
+  void close();
+  bool isOpen() const { return stream_ != nullptr; }
+  // The open stream, or null.
+  FILE* stream() const { return stream_; }
+
+ private:
+  FILE* stream_ = nullptr;
+};
 
 class DiveStats {
  public:
@@ -37,14 +56,13 @@ class DiveStats {
   char dataName[12] = {};    // name of the first column, at most 9 characters
   int analysisCount = 0;     // Analyze calls so far (third column)
 
-  // Full form over sampleCount samples of the six series; opens
-  // "divestats.txt" anew into statfd.
-  DiveStats(const char* name, float* x, float* y, float* z, float* heading, float* pitch,
-            float* roll, int sampleCount, int smooth);
-  // Angle-only form: opens "divestats.txt" anew into statfd and keeps the three
-  // angle series. Only angleRateStats and the roll, pitch and heading-rate
-  // distributions may be used with it (there is no depth series).
-  DiveStats(float* heading, float* pitch, float* roll, int smooth);
+  // Full form over sampleCount samples of the six series; opens log anew.
+  DiveStats(DiveStatsLog& log, const char* name, float* x, float* y, float* z, float* heading,
+            float* pitch, float* roll, int sampleCount, int smooth);
+  // Angle-only form: opens log anew and keeps the three angle series. Only
+  // angleRateStats and the roll, pitch and heading-rate distributions may be
+  // used with it (there is no depth series).
+  DiveStats(DiveStatsLog& log, float* heading, float* pitch, float* roll, int smooth);
   DiveStats(const DiveStats&) = delete;
   DiveStats& operator=(const DiveStats&) = delete;
 
@@ -71,6 +89,12 @@ class DiveStats {
   // Percent of samples s ... e per 5 deg/s bin of heading rate (8 bins, the
   // last one 35 deg/s and more).
   void headRateBins(int s, int e);
-  // Closes statfd when it is open.
+  // Closes the log when it is open.
   void closef();
+
+ private:
+  // Writes one "\t%5.2f" percentage column per bin (100 * count / n).
+  void writeBins(const int* counts, int bins, int n);
+
+  DiveStatsLog& log_;
 };

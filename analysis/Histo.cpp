@@ -103,7 +103,8 @@ void Histo::print() {
   out.commit();
 }
 
-void Histo::depthHisto(float* z, int start, int end, float width, float maxDepth, FILE* file) {
+void Histo::depthHisto(const float* z, int start, int end, float width, float maxDepth,
+                       FILE* file) {
   if (file == nullptr) return;
   if (!(width > 0.0f) || !(maxDepth >= 0.0f)) {
     std::fprintf(stderr, "Depth histogram needs a positive bin width\n");
@@ -138,7 +139,7 @@ void Histo::depthHisto(float* z, int start, int end, float width, float maxDepth
   }
 }
 
-void Histo::makeHisto(float* values, int start, int end, int type, const char* fileName) {
+void Histo::makeHisto(const float* values, int start, int end, int type, const char* fileName) {
   const float* layout = nullptr;
   switch (type) {
     case HISTO_PITCH: layout = pitchSpec; break;

@@ -54,10 +54,10 @@ class Histo {
   // Writes the depth histogram of z (m, negative down) over samples
   // start ... end - 1 into the open file; width and maxDepth in m (positive).
   // The caller opens and closes the file.
-  void depthHisto(float* z, int start, int end, float width, float maxDepth, FILE* file);
+  void depthHisto(const float* z, int start, int end, float width, float maxDepth, FILE* file);
 
   // Creates fileName and writes the histogram of values over samples
   // start ... end - 1 by the bin layout of type (HISTO_PITCH ...
   // HISTO_DAZIM).
-  void makeHisto(float* values, int start, int end, int type, const char* fileName);
+  void makeHisto(const float* values, int start, int end, int type, const char* fileName);
 };

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
-#include "SafeFile.h"
 #include "AnnotationInput.h"
-#include "TokenReader.h"
+#include "SafeFile.h"
 
 namespace {
 
@@ -29,35 +30,20 @@ int truncToIndex(double v) {
 }  // namespace
 
 combineSamples::combineSamples(const char* fileName, float f) : factor(f) {
-  FILE* file = openAnnotationInput(fileName);
-  if (file == nullptr) return;
-  TokenReader in(file);
-  int declared = 0;
-  const int n = readAnnotationCount(in, file, fileName, "intervals", declared);
-  if (n < 0) {  // refused: no intervals
-    std::fclose(file);
-    return;
-  }
-  intervalStart = new float[n]();
-  intervalEnd = new float[n]();
+  const std::optional<std::vector<TimePair>> pairs =
+      readTimePairFile(fileName, "INTERVAL FILE", "intervals", false);
+  if (!pairs) return;  // not opened or refused: no intervals
+  const size_t kept = pairs->size();
+  intervalStart = new float[kept > 0 ? kept : 1]();
+  intervalEnd = new float[kept > 0 ? kept : 1]();
 
   double sum = 0.0;  // samples, summed interval lengths
-  int seen = 0;
-  for (int i = 0; i < n; ++i) {
-    float t0 = 0.0f, t1 = 0.0f;  // s since tag-on
-    bool usable = false;
-    if (!readAnnotationTimePair(in, t0, t1, &usable)) break;
-    ++seen;
-    if (!usable) continue;
-    intervalStart[intervalCount] = t0 * kBaseRate / factor;
-    intervalEnd[intervalCount] = t1 * kBaseRate / factor;
-    sum += static_cast<double>((t1 - t0) * kBaseRate / factor);
+  for (const TimePair& p : *pairs) {
+    intervalStart[intervalCount] = p.start * kBaseRate / factor;
+    intervalEnd[intervalCount] = p.end * kBaseRate / factor;
+    sum += static_cast<double>((p.end - p.start) * kBaseRate / factor);
     ++intervalCount;
   }
-  const long long beyond = entriesBeyond(in, seen, declared, 2);
-  std::fclose(file);
-  reportAnnotations(in, fileName, "INTERVAL FILE", "intervals", intervalCount, seen, declared,
-                    beyond);
   // An empty list has no mean (0 is kept) and none is reported.
   if (intervalCount == 0) return;
   meanLength = static_cast<float>(sum / intervalCount);

@@ -13,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* name = writeFuzzInput("bubbles", data, size);
   wp.loadBubbleRanges(name);
   long long sum = 0;
-  for (int b = 0; b < wp.annotations.bubbleCount; ++b) sum += static_cast<long long>(wp.annotations.bubbleStart[b]) + wp.annotations.bubbleEnd[b];
+  const SampleRanges& ranges = wp.annotations.bubbleRanges();
+  if (ranges.end.size() != ranges.start.size()) __builtin_trap();
+  for (int b = 0; b < ranges.count(); ++b)
+    sum += static_cast<long long>(ranges.start[b]) + ranges.end[b];
   (void)sum;
   return 0;
 }

@@ -32,10 +32,9 @@ inline Session* freshCentralObject(SessionSettings* gui) {
     return wp;
   }
   wp->setStartValues();
-  delete wp->tables.averager;
-  delete wp->replaced;  // sound views and averagers that later keys replaced
   wp->sound.setSpectrogram(nullptr);
-  wp->tables.averager = nullptr;
+  wp->tables.setAverager(nullptr);
+  delete wp->replaced;  // sound views and averagers that later keys replaced
   wp->replaced = nullptr;
   delete wp->data.track;
   delete wp->data.track2;
@@ -48,7 +47,7 @@ inline Session* freshCentralObject(SessionSettings* gui) {
   wp->data.dataFileName[0] = wp->data.dataFileName2[0] = '\0';
   wp->scene.hasShipTrack = false;
   wp->data.smoothFactor = 1;
-  wp->annotations.categoriesLoaded = false;
+  wp->annotations.setCategoriesLoaded(false);
   wp->georef.fixes()->originNorth = wp->georef.fixes()->originEast = wp->georef.fixes()->originTime = 0.0;
   return wp;
 }

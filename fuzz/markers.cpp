@@ -14,13 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every marker the reader reports must be readable, with a colour row of
   // the colour table.
   long long sum = 0;
-  for (int i = 0; i < wp.annotations.markerCount; ++i) {
-    sum += wp.annotations.markerIndex[i];
-    if (wp.annotations.markerColour[i] < 0 || wp.annotations.markerColour[i] >= kMarkerColourCount) __builtin_trap();
-  }
-  for (int i = 0; i < wp.annotations.markerCount2; ++i) {
-    sum += wp.annotations.markerIndex2[i];
-    if (wp.annotations.markerColour2[i] < 0 || wp.annotations.markerColour2[i] >= kMarkerColourCount) __builtin_trap();
+  for (int tag = 1; tag <= 2; ++tag) {
+    const MarkerList& m = wp.annotations.markers(tag);
+    if (m.colour.size() != m.sample.size()) __builtin_trap();
+    for (int i = 0; i < m.count(); ++i) {
+      sum += m.sample[i];
+      if (m.colour[i] < 0 || m.colour[i] >= kMarkerColourCount) __builtin_trap();
+    }
   }
   (void)sum;
   return 0;

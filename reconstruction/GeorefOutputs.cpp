@@ -68,15 +68,15 @@ void writeGeoTimeLatLon(const Fixes& fixes, const Track* track, int nSamples, fl
   file.commit();
 }
 
-void writeGeorefMarkers(const Fixes& fixes, const Track* track, int nSamples, const int* markers,
-                        int markerCount, float tagOnHours, float secPerSample) {
+void writeGeorefMarkers(const Fixes& fixes, const Track* track, int nSamples,
+                        const std::vector<int>& markers, float tagOnHours, float secPerSample) {
   fputs("GEOREF \n", stderr);
   const int n = georefSampleCount(track, nSamples);
   if (n == 0 || track->z == nullptr) return;
   SafeFile file("Georef.txt");
   FILE* out = file.stream();
   fputs("Tsec \tHMS \tUTM_E \tUTM_N \tDepth \n", out);
-  const int count = markers != nullptr ? markerCount : 0;
+  const int count = static_cast<int>(markers.size());
   for (int j = 0; j < count; ++j) {
     const int s = markers[j];
     if (s < 0 || s >= n) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 class Fixes;
 class Track;
@@ -24,12 +25,12 @@ class Track;
 void writeGeoTimeLatLon(const Fixes& fixes, const Track* track, int nSamples, float step,
                         double tagOnSeconds, float secPerSample, FILE* sampleFile);
 
-// "Georef.txt" (after the "GEOREF" line): one row per marker sample of
-// markers[0 ... markerCount - 1] (null: none) inside the track: seconds since
+// "Georef.txt" (after the "GEOREF" line): one row per marker sample inside
+// the track: seconds since
 // tag-on, clock time "hh:mm:ss" from tagOnHours, the origin plus x and y, and z.
 // A marker outside the track is named on the console and skipped.
-void writeGeorefMarkers(const Fixes& fixes, const Track* track, int nSamples, const int* markers,
-                        int markerCount, float tagOnHours, float secPerSample);
+void writeGeorefMarkers(const Fixes& fixes, const Track* track, int nSamples,
+                        const std::vector<int>& markers, float tagOnHours, float secPerSample);
 
 // One line into sampleFile for the cursor sample: clock time "hh:mm:ss" from
 // tagOnHours, then y and x (north first), local metres; the record is ended.

@@ -211,14 +211,16 @@ void drawMarkers(const SceneFrame& f) {
     bool shifted;  // tag 2, in the fix origin's frame
   };
   const MarkerSet sets[2] = {
-      {f.t, wp.annotations.markerCount, wp.annotations.markerIndex, wp.annotations.markerColour, false},
-      {f.twoTags ? wp.data.track2 : nullptr, wp.annotations.markerCount2, wp.annotations.markerIndex2, wp.annotations.markerColour2, true}};
+      {f.t, wp.annotations.markers(1).count(), wp.annotations.markers(1).sample.data(),
+       wp.annotations.markers(1).colour.data(), false},
+      {f.twoTags ? wp.data.track2 : nullptr, wp.annotations.markers(2).count(),
+       wp.annotations.markers(2).sample.data(), wp.annotations.markers(2).colour.data(), true}};
   for (const MarkerSet& m : sets) {
     if (m.trk == nullptr || m.index == nullptr || m.colour == nullptr) continue;
     for (int i = 0; i < m.count; ++i) {
       const int s = m.index[i];
       if (!insideTrack(s, m.trk->sampleCount)) continue;  // a marker outside the track
-      glColor3fv(wp.annotations.colourTable[markerColourRow(m.colour[i], kMarkerColourCount)]);
+      glColor3fv(Annotations::colourOfRow(markerColourRow(m.colour[i], kMarkerColourCount)));
       glPushMatrix();
       glTranslatef(-c.x, -c.y, -c.z);
       if (m.shifted && g->contents.fixesLoaded) glTranslatef(-f.originE, -f.originN, 0.0f);
@@ -347,10 +349,11 @@ void drawBubbleRanges(const SceneFrame& f) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) glColor4f(1.0f, 0.2f, 0.3f, 0.8f);
-    for (int b = 0; b < wp.annotations.bubbleCount; ++b) {
+    const SampleRanges& bubbles = wp.annotations.bubbleRanges();
+    for (int b = 0; b < bubbles.count(); ++b) {
       // Only the stored samples of a range are drawn.
-      const int first = wp.annotations.bubbleStart[b] < 0 ? 0 : wp.annotations.bubbleStart[b];
-      const int end = wp.annotations.bubbleEnd[b] > f.stored ? f.stored : wp.annotations.bubbleEnd[b];
+      const int first = bubbles.start[b] < 0 ? 0 : bubbles.start[b];
+      const int end = bubbles.end[b] > f.stored ? f.stored : bubbles.end[b];
       if (pass == 1) glBegin(GL_QUAD_STRIP);
       else glBegin(GL_LINES);
       for (int s = first; s < end; ++s) {
@@ -441,8 +444,7 @@ void Scene::draw(Session& s, const ViewSettings& view) {
 
   glShadeModel(GL_FLAT);
   if (showDepthBands) drawDepthBands(track);
-  const Annotations& a = wp.annotations;
-  if (a.hasBubbles && a.bubbleStart != nullptr && a.bubbleEnd != nullptr) drawBubbleRanges(f);
+  if (wp.annotations.hasBubbles()) drawBubbleRanges(f);
   glLineWidth(1.0f);
   glPopMatrix();
 

@@ -39,16 +39,16 @@ void callSaveDiveClasses(Session& wp) {
 // Ranks the dives against the example dive near sample: the whole dive, its
 // first part up to sample or its last part from sample.
 void callSetDiveExample(Session& wp, int part, int sample) {
-  if (wp.tables.dives == nullptr) return;
+  if (wp.tables.dives() == nullptr) return;
   switch (part) {
     case EXAMPLE_DIVE:
-      wp.tables.dives->setExample(sample);
+      wp.tables.dives()->setExample(sample);
       break;
     case EXAMPLE_END:
-      wp.tables.dives->setExampleEnd(sample);
+      wp.tables.dives()->setExampleEnd(sample);
       break;
     case EXAMPLE_START:
-      wp.tables.dives->setExampleStart(sample);
+      wp.tables.dives()->setExampleStart(sample);
       break;
     default:
       break;
@@ -57,8 +57,8 @@ void callSetDiveExample(Session& wp, int part, int sample) {
 // Start sample of the next dive of the ranking; with no dives the cursor
 // stays where it is.
 int callNextSortedDive(Session& wp, int k) {
-  if (wp.tables.dives == nullptr) return wp.playback.cursor;
-  const int start = wp.tables.dives->getNextSorted(k);
+  if (wp.tables.dives() == nullptr) return wp.playback.cursor;
+  const int start = wp.tables.dives()->getNextSorted(k);
   return start < 0 ? wp.playback.cursor : start;
 }
 

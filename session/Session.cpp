@@ -12,7 +12,6 @@
 #include "ConfigWords.h"
 #include "NumberText.h"
 #include "DXF.h"
-#include "DiveStats.h"
 #include "Fixes.h"
 #include "Fourier.h"
 #include "SessionSettings.h"
@@ -60,7 +59,6 @@ const char* bodyModelFile(int animal) {
 
 Session::Session(SessionSettings* g) : gui(g), georef(&g->record) {
   data.vecFileCount = 0;
-  annotations.categoriesLoaded = false;
   data.wtkTimes = new double[kWtkMaxRecords]();
   setStartValues();
 }
@@ -73,18 +71,11 @@ void Session::setStartValues() {
 }
 
 Session::~Session() {
-  if (outputs.sampleFile != nullptr) std::fclose(outputs.sampleFile);
   if (data.track2 != data.track) delete data.track2;
   delete data.track;
   delete animalModel;
-  delete tables.depthHisto;
-  delete tables.diveStats;
-  delete tables.averager;
-  delete tables.dives;
   delete replaced;
   delete[] data.wtkTimes;
-  int* ints[] = {annotations.markerIndex, annotations.markerIndex2, annotations.markerColour, annotations.markerColour2, annotations.bubbleStart, annotations.bubbleEnd};
-  for (int* a : ints) delete[] a;
 }
 
 Session::ReplacedObjects::~ReplacedObjects() {
@@ -324,20 +315,22 @@ void Session::buildStartupObjects(const ConfigResult& config) {
   if (gui->track.speedFromSoundFile) loadSoundSpeeds(*data.track, config.spdFileName);
 
   // Start-up depth histogram over samples 10 ... nSamples - 10.
-  tables.depthHisto = new Histo(10, data.nSamples - 10);
+  tables.setDepthHisto(new Histo(10, data.nSamples - 10));
   {
     SafeFile hist("DepthHist.csv");
-    tables.depthHisto->depthHisto(data.track->z, 10, data.nSamples - 10, 5.0f, 500.0f, hist.stream());
+    tables.depthHisto()->depthHisto(data.track->z, 10, data.nSamples - 10, 5.0f, 500.0f,
+                                    hist.stream());
     hist.commit();
   }
 
   // The strip charts and the time slider are overlay widgets: the display
   // library makes them (makeDisplayObjects) once this constructor has returned.
 
-  tables.dives = new diveClasses(&gui->selection, &gui->record, data.nSamples, data.track->heading, data.track->pitch, data.track->roll, data.track->z,
-                          data.track->headingRate);
+  tables.setDives(new diveClasses(&gui->selection, &gui->record, data.nSamples, data.track->heading,
+                                  data.track->pitch, data.track->roll, data.track->z,
+                                  data.track->headingRate));
   if (gui->track.dataState == DATA_TRACK) {
-    tables.dives->saveDives("allDives.txt");
+    tables.dives()->saveDives("allDives.txt");
     printAllDives("AllDivesStats.csv");
   }
 

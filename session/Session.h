@@ -19,12 +19,14 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "Annotations.h"
 #include "DataSet.h"
 #include "DiveTables.h"
 #include "Georeference.h"
 #include "Playback.h"
+#include "SampleClock.h"
 #include "SampleFiles.h"
 #include "SceneRequests.h"
 #include "SectionState.h"
@@ -32,14 +34,12 @@
 #include "SpeedModelFit.h"
 #include "TagCalibrationState.h"
 #include "Track.h"
+#include "TrackSeries.h"
 
 struct ArchiveStatements;
-class DiveStats;
 class DXF;
-class Histo;
 class Spectrogram;
 class combineSamples;
-class diveClasses;
 struct SessionSettings;
 
 // Which loader the configuration chose (the last data key wins).
@@ -289,9 +289,12 @@ class Session {
   bool soundPlaying() const;
 
   // ---- numbered sample file, key points and sections ----
-  // session/SessionSampleFile.cpp (openSampleFile, closeSampleFile,
-  // printTime) and session/SessionSections.cpp (the rest).
+  // session/SessionSections.cpp; the file is owned by `outputs`
+  // (analysis/SampleFiles.h), the lines are written by analysis/SectionTables.h.
+  // Opens the next numbered sample file of the output prefix; in the
+  // key-point mode it starts with the key-point header.
   void openSampleFile(bool restart);
+  // "END", close and "close FILE" (nothing when no file is open).
   void closeSampleFile();
   // One clock-time cell for seconds since tag-on when write is set.
   void printTime(FILE* file, int seconds, bool write);
@@ -299,35 +302,51 @@ class Session {
   void setMaxDepth();
   // The key-point line of the cursor; true when it reached the file.
   bool saveKeyPoints();
+  // The section table of setPoint ... cursor into the sample file; the
+  // section is no longer shown.
   void saveTrackSection();
+  // The flagged dives into the sample file, which then ends; the next opens.
   void saveDiveClasses();
+  // The section histograms that the dive selection switches on.
   void makeSectionHist();
+  // The time base of track 1 and the tag-on clock, as the tables write them.
+  SampleClock sampleClock() const;
+  // Track 1's series over the samples in use.
+  TrackSeries series() const;
+  // Name of the selected category (at most kCategoryNameSize - 1
+  // characters), "" when selectedClass names no row of the table.
+  std::string selectedCategory() const;
 
   // ---- dive tables ----
-  // session/SessionDiveTables.cpp.
+  // session/SessionAnalysis.cpp; the dive list and writers are owned by
+  // `tables` (analysis/DiveTables.h).
   // Creates the dive statistics table.
   void printAllDives(const char* fileName);
 
   // ---- annotation inputs ----
-  // session/SessionAnnotations.cpp.
+  // session/SessionAnnotations.cpp; the readers are in
+  // formats/AnnotationInput.h, the tables are owned by `annotations`.
   // Reads a marker file for tag 1 (type 1) or tag 2 (type 2).
   void getMarkers(const char* fileName, int type);
   // Reads the bubble ranges; returns how many were loaded (0 when the file is
   // refused or holds no usable range).
   int loadBubbleRanges(const char* fileName);
+  // Reads the category names into the shared record's table.
   void loadCategories(const char* fileName);
 
   // ---- per-dive statistics ----
-  // session/SessionDiveStats.cpp.
+  // session/SessionAnalysis.cpp (analysis/DiveStats.h).
+  // Makes the statistics writer on the angle series of track 1; opens
+  // "divestats.txt" anew.
   void startDiveStats();
+  // Mean changes of heading, pitch and roll per sample (degrees) from
+  // setPoint to the cursor, on standard error. Does nothing more before
+  // startDiveStats.
   void doDiveStats(const char* unused);
 
   // ---- further analysis outputs ----
-  // session/SessionAnalysisOutputs.cpp.
-  void smooth(int k, float* source, float* destination);
-  void differentiate(float* series, float rate, float*& result);
-  void projectionSphere(double a, double b, double& first, double& second);
-  void LLtoXY(double a, double b, double& first, double& second);
+  // session/SessionAnalysis.cpp (analysis/TurnStats.h, TrackTables.h,
+  // FeatureLines.h).
   void doTurnStats();
   void saveSideRollStats();
   void doAllTurnStats();

@@ -458,7 +458,7 @@ void readCategories(KeyStep& s) {
   std::fprintf(s.err, "CAT FILE\n");
   s.wp.loadCategories(name);
   s.gui->contents.hasCategories = true;
-  s.wp.annotations.categoriesLoaded = true;
+  s.wp.annotations.setCategoriesLoaded(true);
 }
 
 // marker_file, marker_file_T2: markers of tag 1 or tag 2.
@@ -500,8 +500,8 @@ void readBubbles(KeyStep& s) {
 void readAveraging(KeyStep& s) {
   char name[kConfigFileNameSize] = {};
   if (!s.in.word(s.key, name, kConfigFileNameSize)) return;
-  keepReplaced(s.wp.replaced, nullptr, s.wp.tables.averager);
-  s.wp.tables.averager = newAverager(name, s.wp.data.smoothFactor);
+  keepReplaced(s.wp.replaced, nullptr, s.wp.tables.releaseAverager());
+  s.wp.tables.setAverager(newAverager(name, s.wp.data.smoothFactor));
   std::fprintf(s.err, " \n");
 }
 

@@ -92,11 +92,12 @@ void Session::tabbing(int k) {
   if (gui->requests.interactionMode == MODE_DIVE_CLASSES) playback.cursor = requestOps.nextSortedDive(*this, k);
 
   // Markers take precedence over the dive list.
-  if (gui->contents.hasMarkers && annotations.markerCount > 0 && annotations.markerIndex != nullptr) {
+  const MarkerList& markers = annotations.markers(1);
+  if (gui->contents.hasMarkers && markers.count() > 0) {
     playback.currentMarker += k;
     if (playback.currentMarker < 0) playback.currentMarker = 0;
-    playback.currentMarker %= annotations.markerCount;
-    int c = annotations.markerIndex[playback.currentMarker];
+    playback.currentMarker %= markers.count();
+    int c = markers.sample[playback.currentMarker];
     if (c > data.nSamples - kCursorMargin) c = data.nSamples - kCursorMargin;
     if (c < kCursorMargin) c = kCursorMargin;
     playback.cursor = c;

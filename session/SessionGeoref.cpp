@@ -58,15 +58,15 @@ float Session::testPtrackError() {
 void Session::printGeoLatLon(float step) {
   writeGeoTimeLatLon(*georef.fixes(), data.track, data.nSamples, step,
                      timeConvert::secondsOf(data.tagOnH, data.tagOnM, data.tagOnS),
-                     gui->record.secPerSample, outputs.sampleFile);
+                     gui->record.secPerSample, outputs.stream());
 }
 
 void Session::writeGeorefPoints() {
-  writeGeorefMarkers(*georef.fixes(), data.track, data.nSamples, annotations.markerIndex,
-                     annotations.markerCount, gui->record.tagOnHours, gui->record.secPerSample);
+  writeGeorefMarkers(*georef.fixes(), data.track, data.nSamples, annotations.markers(1).sample,
+                     gui->record.tagOnHours, gui->record.secPerSample);
 }
 
 void Session::writeGeorefPoint() {
-  ::writeGeorefPoint(outputs.sampleFile, data.track, data.nSamples, playback.cursor,
+  ::writeGeorefPoint(outputs.stream(), data.track, data.nSamples, playback.cursor,
                      gui->record.tagOnHours, gui->record.secPerSample);
 }

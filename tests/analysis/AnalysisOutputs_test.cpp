@@ -6,6 +6,7 @@
 // Fixture tracks are built per test: samples 0.5 s apart (2 Hz), tag-on at
 // 10:00:00, everything level at the surface unless a test says otherwise.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cmath>
@@ -13,14 +14,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
+#include <vector>
 
 #include "Fixes.h"
+#include "SeriesOps.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "acouSpeed.h"
-#include "Session.h"
 
 namespace {
 
@@ -35,8 +37,7 @@ class AnalysisOutputsTest : public TempDirTest {
     wp->data.tagOnH = 10;
   }
   void TearDown() override {
-    if (wp->outputs.sampleFile != nullptr) std::fclose(wp->outputs.sampleFile);
-    wp->outputs.sampleFile = nullptr;
+    wp->outputs.abandon();
     TempDirTest::TearDown();
   }
 
@@ -49,7 +50,7 @@ class AnalysisOutputsTest : public TempDirTest {
   }
 
   std::string sampleFileText() {
-    std::fflush(wp->outputs.sampleFile);
+    std::fflush(wp->outputs.stream());
     return readFile("f.txt");
   }
 
@@ -66,29 +67,25 @@ std::string fmt(const char* format, double a, double b) {
 // ---- series and coordinate helpers ----------------------------------------------
 
 TEST_F(AnalysisOutputsTest, DifferentiateRampAndJump) {
-  wp->data.nSamples = 8;
   float ramp[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-  float* d = nullptr;
-  wp->differentiate(ramp, 2.0f, d);
+  float* d = differentiateSeries(ramp, 8, 2.0f);
   const float expectedRamp[8] = {0, 2, 2, 2, 2, 2, 2, 0};
   for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(d[i], expectedRamp[i]) << i;
   delete[] d;
 
   float jump[8] = {0, 0, 0, 0, 30, 30, 30, 30};  // jump between samples 3 and 4
-  wp->differentiate(jump, 2.0f, d);
+  d = differentiateSeries(jump, 8, 2.0f);
   for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(d[i], 0.0f) << i;
   delete[] d;
 
-  wp->data.nSamples = 0;  // no samples: an empty array, no write at index -1
-  wp->differentiate(ramp, 2.0f, d);
+  d = differentiateSeries(ramp, 0, 2.0f);  // no samples: an empty array, no write at index -1
   delete[] d;
 }
 
 TEST_F(AnalysisOutputsTest, SmoothMeansGroupsAndKeepsWrappedRecords) {
   float source[6] = {1, 3, 10, 12, 170, -170};  // last group straddles +-180
   float dest[3] = {-1, -1, -1};
-  wp->data.wtkRecordCount = 6;
-  wp->smooth(2, source, dest);
+  smoothGroups(2, source, dest, 6);
   EXPECT_FLOAT_EQ(dest[0], 2.0f);
   EXPECT_FLOAT_EQ(dest[1], 11.0f);
   EXPECT_FLOAT_EQ(dest[2], -170.0f);  // mean 0 is far from -170: the record is kept
@@ -96,24 +93,23 @@ TEST_F(AnalysisOutputsTest, SmoothMeansGroupsAndKeepsWrappedRecords) {
   // k = 1 compares with the next record; the last one has none to read.
   float one[3] = {5, 6, 7};
   float out[3] = {};
-  wp->data.wtkRecordCount = 3;
-  wp->smooth(1, one, out);
+  smoothGroups(1, one, out, 3);
   EXPECT_FLOAT_EQ(out[2], 7.0f);
-  wp->smooth(0, one, out);  // no groups at k = 0 (no division by zero)
+  smoothGroups(0, one, out, 3);  // no groups at k = 0 (no division by zero)
 }
 
 TEST_F(AnalysisOutputsTest, CoordinateHelpers) {
   double first = -1, second = -1;
-  wp->projectionSphere(1.0, 0.0, first, second);
+  projectionSphere(1.0, 0.0, first, second);
   EXPECT_NEAR(first, 0.0, 1e-9);
   EXPECT_NEAR(second, 111317.1, 0.1);
-  wp->projectionSphere(0.0, 1.0, first, second);
+  projectionSphere(0.0, 1.0, first, second);
   EXPECT_NEAR(first, 111317.1, 0.1);
   EXPECT_NEAR(second, 0.0, 1e-9);
-  wp->LLtoXY(-71.0, 42.0, first, second);
+  lonLatToLocal(-71.0, 42.0, first, second);
   EXPECT_NEAR(first, 0.0, 1e-9);
   EXPECT_NEAR(second, 0.0, 1e-9);
-  wp->LLtoXY(-70.0, 43.0, first, second);
+  lonLatToLocal(-70.0, 43.0, first, second);
   EXPECT_NEAR(first, std::cos(43.0 * 3.14159 / 180.0) * 60000.0, 1e-6);
   EXPECT_NEAR(second, 60000.0, 1e-6);
 }
@@ -146,10 +142,9 @@ TEST_F(AnalysisOutputsTest, SpatialStatsSkipsFirstMarkerAndTrackEnds) {
   t->z[10] = -12.0f;
   // First skipped; 38 and 1 leave the track, and so do markers at huge or
   // negative times (whose window ends overflow an int).
-  int markers[7] = {10, 10, 38, 1, INT_MAX, INT_MAX - 2, INT_MIN};
-  wp->annotations.markerIndex = markers;
+  const std::vector<int> markers = {10, 10, 38, 1, INT_MAX, INT_MAX - 2, INT_MIN};
 
-  wp->annotations.markerCount = 1;
+  wp->annotations.setMarkers(1, MarkerList{{markers[0]}, {0}});
   {
     StreamCapture err(2);
     wp->spatialStats();
@@ -158,14 +153,13 @@ TEST_F(AnalysisOutputsTest, SpatialStatsSkipsFirstMarkerAndTrackEnds) {
   EXPECT_TRUE(fileExists("spatialStats.txt"));
   EXPECT_EQ(readFile("spatialStats.txt"), "");
 
-  wp->annotations.markerCount = 7;
+  wp->annotations.setMarkers(1, MarkerList{markers, std::vector<int>(7, 0)});
   {
     StreamCapture err(2);
     wp->spatialStats();
     err.finish();
   }
   EXPECT_EQ(readFile("spatialStats.txt"), "12.000000 \t5.000000\n");
-  wp->annotations.markerIndex = nullptr;
 }
 
 // At 5 Hz (0.2 s, not exact in single precision) the 150-s window is 750
@@ -177,16 +171,13 @@ TEST_F(AnalysisOutputsTest, SpatialStatsWindowAtFiveHertz) {
   t->y[800 + 750] = 4.0f;
   t->x[800 + 749] = 30.0f;  // one sample short of the window
   t->z[800] = -20.0f;
-  int markers[2] = {0, 800};
-  wp->annotations.markerIndex = markers;
-  wp->annotations.markerCount = 2;
+  wp->annotations.setMarkers(1, MarkerList{{0, 800}, {0, 0}});
   {
     StreamCapture err(2);
     wp->spatialStats();
     err.finish();
   }
   EXPECT_EQ(readFile("spatialStats.txt"), "20.000000 \t5.000000\n");
-  wp->annotations.markerIndex = nullptr;
 }
 
 // ---- side rolls of a section -----------------------------------------------------
@@ -199,7 +190,7 @@ TEST_F(AnalysisOutputsTest, SaveSideRollStatsWritesLongEpisodesThenBeeps) {
   wp->section.setPoint = 10;
   wp->playback.cursor = 60;
   wp->section.sideRollPending = true;
-  wp->outputs.sampleFile = std::fopen("f.txt", "w");
+  wp->outputs.adopt(std::fopen("f.txt", "w"));
   {
     StreamCapture err(2);
     wp->saveSideRollStats();
@@ -311,7 +302,7 @@ TEST_F(AnalysisOutputsTest, AllSideRollStatsTables) {
 TEST_F(AnalysisOutputsTest, SaveNorthAccelWritesHundredAndOneValuesOrToTheEnd) {
   Track* t = makeTrack(300);
   for (int k = 0; k < 300; ++k) t->northAccel[k] = 0.001f * k;
-  wp->outputs.sampleFile = std::fopen("f.txt", "w");
+  wp->outputs.adopt(std::fopen("f.txt", "w"));
   wp->playback.cursor = 100;
   wp->saveNorthAccel();
   std::string expected;
@@ -328,7 +319,7 @@ TEST_F(AnalysisOutputsTest, SaveNorthAccelWritesHundredAndOneValuesOrToTheEnd) {
 TEST_F(AnalysisOutputsTest, SaveFeatureLines) {
   Track* t = makeTrack(200);
   for (int k = 0; k < 200; ++k) t->z[k] = -7.5f;
-  wp->outputs.sampleFile = std::fopen("f.txt", "w");
+  wp->outputs.adopt(std::fopen("f.txt", "w"));
   wp->playback.cursor = 72;
   std::strcpy(gui.contents.categoryNames[1], "Lunge");
 
@@ -354,7 +345,7 @@ TEST_F(AnalysisOutputsTest, SaveFeatureLines) {
   t->acou->speed[10] = 3.5f;
   t->acou->speed[15] = 1.0f;
   t->z[82] = -12.25f;
-  wp->annotations.categoriesLoaded = true;
+  wp->annotations.setCategoriesLoaded(true);
   gui.selection.selectedClass = 1;
   {
     StreamCapture err(2);
@@ -366,7 +357,7 @@ TEST_F(AnalysisOutputsTest, SaveFeatureLines) {
             outside + "\t3.50 \t1.00 \t2.50\t10.011389 \t10:0:41\t-12.25 \tLunge \n");
 
   // A cursor near the start reads no samples before the track.
-  wp->annotations.categoriesLoaded = false;
+  wp->annotations.setCategoriesLoaded(false);
   wp->playback.cursor = 3;
   wp->saveFeature();
 }
@@ -453,7 +444,7 @@ TEST_F(AnalysisOutputsTest, ScansStopAtTheTrackEnd) {
 // ---- no track, tables that cannot be created -------------------------------------
 
 TEST_F(AnalysisOutputsTest, WithoutTrackNothingIsRead) {
-  wp->outputs.sampleFile = std::fopen("f.txt", "w");
+  wp->outputs.adopt(std::fopen("f.txt", "w"));
   wp->section.sideRollPending = true;
   StreamCapture err(2);
   wp->doTurnStats();

@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "AnnotationInput.h"
 #include "ConfigRun.h"
 #include "Session.h"
 #include "SessionSettings.h"
@@ -28,10 +31,6 @@ std::vector<std::string> lines(const std::string& text) {
   std::string line;
   while (std::getline(in, line)) out.push_back(line);
   return out;
-}
-
-std::vector<int> ints(const int* a, int n) {
-  return a == nullptr ? std::vector<int>() : std::vector<int>(a, a + n);
 }
 
 }  // namespace
@@ -69,12 +68,12 @@ TEST_F(AnnotationsTest, MarkersLandOnTheNearestMultipleOfEightTenthsWithTheirCol
             "0.3 Green\n");
   const std::string err = errOf([&] { wp->getMarkers("marks.txt", 1); });
   EXPECT_EQ(err.rfind("SUCCESS \n\n", 0), 0u) << err;
-  ASSERT_EQ(wp->annotations.markerCount, 7);
-  EXPECT_EQ(ints(wp->annotations.markerIndex, 7), (std::vector<int>{13, 14, 15, 17, 25, 30, 0}));
-  EXPECT_EQ(ints(wp->annotations.markerColour, 7),
+  ASSERT_EQ(wp->annotations.markers(1).count(), 7);
+  EXPECT_EQ(wp->annotations.markers(1).sample, (std::vector<int>{13, 14, 15, 17, 25, 30, 0}));
+  EXPECT_EQ(wp->annotations.markers(1).colour,
             (std::vector<int>{MARKER_RED, MARKER_YELLOW, MARKER_YELLOW, MARKER_BLUE, MARKER_CYAN,
                               MARKER_MAGENTA, MARKER_GREEN}));
-  EXPECT_EQ(wp->annotations.markerCount2, 0);
+  EXPECT_EQ(wp->annotations.markers(2).count(), 0);
   EXPECT_EQ(err.find(" entries read"), std::string::npos) << err;
 }
 
@@ -85,16 +84,16 @@ TEST_F(AnnotationsTest, TagTwoMarkersFillTheirOwnTableAndReadingResetsTheMarkerR
   wp->playback.currentMarker = 3;
   errOf([&] { wp->getMarkers("b.txt", 2); });
   EXPECT_EQ(wp->playback.currentMarker, 0);
-  EXPECT_EQ(ints(wp->annotations.markerIndex, wp->annotations.markerCount), (std::vector<int>{10}));
-  EXPECT_EQ(ints(wp->annotations.markerColour, wp->annotations.markerCount), (std::vector<int>{MARKER_GREEN}));
-  EXPECT_EQ(ints(wp->annotations.markerIndex2, wp->annotations.markerCount2), (std::vector<int>{2, 3}));
-  EXPECT_EQ(ints(wp->annotations.markerColour2, wp->annotations.markerCount2), (std::vector<int>{MARKER_BLUE, MARKER_BLUE}));
+  EXPECT_EQ(wp->annotations.markers(1).sample, (std::vector<int>{10}));
+  EXPECT_EQ(wp->annotations.markers(1).colour, (std::vector<int>{MARKER_GREEN}));
+  EXPECT_EQ(wp->annotations.markers(2).sample, (std::vector<int>{2, 3}));
+  EXPECT_EQ(wp->annotations.markers(2).colour, (std::vector<int>{MARKER_BLUE, MARKER_BLUE}));
 }
 
 TEST_F(AnnotationsTest, AFirstMarkerWithoutAColourIsBlack) {
   writeFile("m.txt", "2 1.0 red 2.0 white\n");
   errOf([&] { wp->getMarkers("m.txt", 1); });
-  EXPECT_EQ(ints(wp->annotations.markerColour, wp->annotations.markerCount), (std::vector<int>{MARKER_NONE, MARKER_NONE}));
+  EXPECT_EQ(wp->annotations.markers(1).colour, (std::vector<int>{MARKER_NONE, MARKER_NONE}));
 }
 
 TEST_F(AnnotationsTest, MarkerFilesThroughTheConfigurationSetTheMarkerFlags) {
@@ -105,8 +104,54 @@ TEST_F(AnnotationsTest, MarkerFilesThroughTheConfigurationSetTheMarkerFlags) {
   ViewSettings opened;  // the view a window opens with on this data set
   openOn(opened, gui.contents);
   EXPECT_TRUE(opened.showMarkers);
-  EXPECT_EQ(ints(wp->annotations.markerIndex, wp->annotations.markerCount), (std::vector<int>{13}));
-  EXPECT_EQ(ints(wp->annotations.markerIndex2, wp->annotations.markerCount2), (std::vector<int>{14}));
+  EXPECT_EQ(wp->annotations.markers(1).sample, (std::vector<int>{13}));
+  EXPECT_EQ(wp->annotations.markers(2).sample, (std::vector<int>{14}));
+}
+
+// The readers return what they read, and nothing for a file they refuse (the
+// caller then keeps what it had); a file taken without a usable entry gives
+// an empty list, which replaces the earlier one.
+TEST_F(AnnotationsTest, ReadersReturnTheirEntriesAndNothingForARefusedFile) {
+  writeFile("refused.txt", "many 1.0 2.0");
+  writeFile("unusable.txt", "1 x y");
+  writeFile("markers.txt", "2 4.0 R 8.0 G");
+  writeFile("pairs.txt", "1 2.0 3.0");
+  writeFile("cats.txt", "T 3 alpha be c");
+  errOf([&] {
+    EXPECT_FALSE(readMarkerFile("refused.txt"));
+    EXPECT_FALSE(readBubbleFile("refused.txt", 1));
+    EXPECT_FALSE(readTimePairFile("refused.txt", "INTERVAL FILE", "intervals", false));
+    EXPECT_FALSE(readCategoryFile("refused.txt", 5, 4));  // "1.0" is no whole count
+    EXPECT_FALSE(readMarkerFile("gone.txt"));
+
+    const std::optional<MarkerList> none = readMarkerFile("unusable.txt");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->count(), 0);
+    const std::optional<SampleRanges> noRanges = readBubbleFile("unusable.txt", 1);
+    ASSERT_TRUE(noRanges);
+    EXPECT_EQ(noRanges->count(), 0);
+
+    const std::optional<MarkerList> markers = readMarkerFile("markers.txt");
+    ASSERT_TRUE(markers);
+    EXPECT_EQ(markers->sample, (std::vector<int>{5, 10}));
+    EXPECT_EQ(markers->colour, (std::vector<int>{MARKER_RED, MARKER_GREEN}));
+    // Samples at 5 Hz over the smoothing factor; one that is not positive counts as 1.
+    for (const auto& c : {std::make_tuple(0, 10, 15), std::make_tuple(2, 5, 7)}) {
+      const std::optional<SampleRanges> r = readBubbleFile("pairs.txt", std::get<0>(c));
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->start, std::vector<int>{std::get<1>(c)});
+      EXPECT_EQ(r->end, std::vector<int>{std::get<2>(c)});
+    }
+    const auto pairs = readTimePairFile("pairs.txt", "INTERVAL FILE", "intervals", false);
+    ASSERT_TRUE(pairs);
+    ASSERT_EQ(pairs->size(), 1u);
+    EXPECT_FLOAT_EQ((*pairs)[0].start, 2.0f);
+    EXPECT_FLOAT_EQ((*pairs)[0].end, 3.0f);
+    // At most maxNames names, each cut to nameSize - 1 characters.
+    const auto names = readCategoryFile("cats.txt", 2, 3);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, (std::vector<std::string>{"al", "be"}));
+  });
 }
 
 // ---- bubble ranges ----
@@ -129,10 +174,10 @@ TEST_F(AnnotationsTest, BubbleRangesUseTheSmoothingFactorReadBeforeTheKey) {
       readConfigText(*w, c.config);
     });
     EXPECT_NE(err.find("SUCCESS \n\n"), std::string::npos) << err;
-    EXPECT_TRUE(w->annotations.hasBubbles);
-    ASSERT_EQ(w->annotations.bubbleCount, 1);
-    EXPECT_EQ(w->annotations.bubbleStart[0], c.start);
-    EXPECT_EQ(w->annotations.bubbleEnd[0], c.end);
+    EXPECT_TRUE(w->annotations.hasBubbles());
+    ASSERT_EQ(w->annotations.bubbleRanges().count(), 1);
+    EXPECT_EQ(w->annotations.bubbleRanges().start[0], c.start);
+    EXPECT_EQ(w->annotations.bubbleRanges().end[0], c.end);
   }
 }
 
@@ -143,7 +188,7 @@ TEST_F(AnnotationsTest, CategoryNamesFollowTheTitleAndTheirCount) {
   const std::string err = errOf([&] { readConfigText(*wp, "cat_file cats.txt end"); });
   EXPECT_NE(err.find("0 feed\n1 rest\n2 travel\n"), std::string::npos) << err;
   EXPECT_TRUE(gui.contents.hasCategories);
-  EXPECT_TRUE(wp->annotations.categoriesLoaded);
+  EXPECT_TRUE(wp->annotations.categoriesLoaded());
   ASSERT_EQ(gui.contents.categoryCount, 3);
   EXPECT_STREQ(gui.contents.categoryNames[0], "feed");
   EXPECT_STREQ(gui.contents.categoryNames[1], "rest");
@@ -193,13 +238,13 @@ TEST_F(AnnotationsTest, AFileThatCannotBeOpenedIsReportedAndLeavesItsListEmpty) 
     std::function<void()> check;
   } cases[] = {
       {"markers", [&] { wp->getMarkers("gone.txt", 1); },
-       [&] { EXPECT_EQ(wp->annotations.markerCount, 0); }},
+       [&] { EXPECT_EQ(wp->annotations.markers(1).count(), 0); }},
       {"markers of tag 2", [&] { wp->getMarkers("gone.txt", 2); },
-       [&] { EXPECT_EQ(wp->annotations.markerCount2, 0); }},
+       [&] { EXPECT_EQ(wp->annotations.markers(2).count(), 0); }},
       {"bubbles", [&] { wp->loadBubbleRanges("gone.txt"); },
        [&] {
-         EXPECT_EQ(wp->annotations.bubbleCount, 0);
-         EXPECT_FALSE(wp->annotations.hasBubbles);
+         EXPECT_EQ(wp->annotations.bubbleRanges().count(), 0);
+         EXPECT_FALSE(wp->annotations.hasBubbles());
        }},
       {"categories", [&] { wp->loadCategories("gone.txt"); },
        [&] { EXPECT_EQ(gui.contents.categoryCount, 0); }},
@@ -263,7 +308,7 @@ TEST_F(AnnotationsTest, ShortGarbageAndOverlargeFilesKeepOnlyTheirUsableEntries)
     SCOPED_TRACE(c.text);
     writeFile("f.txt", c.text);
     const std::string err = errOf([&] { wp->getMarkers("f.txt", 1); });
-    EXPECT_EQ(wp->annotations.markerCount, c.markers);
+    EXPECT_EQ(wp->annotations.markers(1).count(), c.markers);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     // Success is said only of a file whose count was taken.
     const std::string said = c.message;
@@ -272,9 +317,9 @@ TEST_F(AnnotationsTest, ShortGarbageAndOverlargeFilesKeepOnlyTheirUsableEntries)
     EXPECT_EQ(err.find("SUCCESS") != std::string::npos, !refused) << err;
     // Bubble and interval entries are pairs of numbers: a colour word in
     // place of an end time drops the entry.
-    wp->annotations.hasBubbles = false;
+    wp->annotations.clearBubbleRanges();
     errOf([&] { wp->loadBubbleRanges("f.txt"); });
-    EXPECT_EQ(wp->annotations.bubbleCount, c.pairs);
+    EXPECT_EQ(wp->annotations.bubbleRanges().count(), c.pairs);
     combineSamples* avg = nullptr;
     errOf([&] { avg = new combineSamples("f.txt", 1.0f); });
     EXPECT_EQ(avg->intervalCount, c.pairs);
@@ -296,11 +341,10 @@ TEST_F(AnnotationsTest, ShortGarbageAndOverlargeFilesKeepOnlyTheirUsableEntries)
   for (const PairCase& c : pairs) {
     SCOPED_TRACE(c.text);
     writeFile("p.txt", c.text);
-    wp->annotations.hasBubbles = false;
-    wp->annotations.bubbleCount = 0;
+    wp->annotations.clearBubbleRanges();
     const std::string err = errOf([&] { wp->loadBubbleRanges("p.txt"); });
-    EXPECT_EQ(wp->annotations.bubbleCount, c.entries);
-    EXPECT_EQ(wp->annotations.hasBubbles, !c.refused);
+    EXPECT_EQ(wp->annotations.bubbleRanges().count(), c.entries);
+    EXPECT_EQ(wp->annotations.hasBubbles(), !c.refused);
     EXPECT_NE(err.find(c.refused ? "no bubble ranges read" : " bubble ranges read from p.txt\n"),
               std::string::npos)
         << err;
@@ -356,7 +400,7 @@ TEST_F(AnnotationsTest, BubblesLoadedOnlyWhenRangesWereLoaded) {
               c.loaded)
         << configErr;
     EXPECT_EQ(configErr.find("Bubbles loaded"), configErr.rfind("Bubbles loaded")) << configErr;
-    EXPECT_EQ(wp->annotations.bubbleCount, c.ranges);
+    EXPECT_EQ(wp->annotations.bubbleRanges().count(), c.ranges);
   }
 }
 
@@ -369,11 +413,11 @@ TEST_F(AnnotationsTest, WildTimesAreDroppedWithoutOverflow) {
     wp->getMarkers("m.txt", 1);
     wp->loadBubbleRanges("b.txt");
   });
-  ASSERT_EQ(wp->annotations.markerCount, 1);
-  EXPECT_EQ(wp->annotations.markerIndex[0], 12500000);
-  ASSERT_EQ(wp->annotations.bubbleCount, 1);
-  EXPECT_EQ(wp->annotations.bubbleStart[0], 25);
-  EXPECT_EQ(wp->annotations.bubbleEnd[0], 30);
+  ASSERT_EQ(wp->annotations.markers(1).count(), 1);
+  EXPECT_EQ(wp->annotations.markers(1).sample[0], 12500000);
+  ASSERT_EQ(wp->annotations.bubbleRanges().count(), 1);
+  EXPECT_EQ(wp->annotations.bubbleRanges().start[0], 25);
+  EXPECT_EQ(wp->annotations.bubbleRanges().end[0], 30);
 }
 
 // ---- averaging intervals ----
@@ -430,8 +474,8 @@ TEST_F(AnnotationsTest, IntervalsAreKeptInSamplesAndTheirMeanReportedInSeconds) 
   // Through the configuration: the factor read so far.
   writeFile("avg.txt", "1 100.0 130.0");
   const std::string err = errOf([&] { readConfigText(*wp, "smooth 4 avg_file avg.txt end"); });
-  ASSERT_NE(wp->tables.averager, nullptr);
-  EXPECT_FLOAT_EQ(wp->tables.averager->meanLength, 37.5f);
+  ASSERT_NE(wp->tables.averager(), nullptr);
+  EXPECT_FLOAT_EQ(wp->tables.averager()->meanLength, 37.5f);
   EXPECT_NE(err.find("MEAN SAMPLE DURATION 30\n"), std::string::npos) << err;
 }
 

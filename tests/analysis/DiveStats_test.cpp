@@ -1,8 +1,10 @@
 // Per-dive statistics table "divestats.txt": dive search, the 36 columns of a
 // dive line, the distributions, the angle-change means and the Session
 // operations that make and use the writer.
-#include <gtest/gtest.h>
+#include "DiveStats.h"
+
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -11,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "DiveStats.h"
-#include "diveClasses.h"
+#include "DiveTables.h"
+#include "Session.h"
 #include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "Track.h"
-#include "Session.h"
+#include "diveClasses.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ class DiveStatsTrack : public TempDirTest {
  protected:
   static constexpr int kN = 200;
   std::vector<float> x, y, z, heading, pitch, roll;
+  DiveStatsLog log;  // "divestats.txt"
 
   void SetUp() override {
     TempDirTest::SetUp();
@@ -102,7 +105,7 @@ class DiveStatsTrack : public TempDirTest {
   }
 
   DiveStats* make(const char* name = "abcdefghijk") {
-    return new DiveStats(name, x.data(), y.data(), z.data(), heading.data(), pitch.data(),
+    return new DiveStats(log, name, x.data(), y.data(), z.data(), heading.data(), pitch.data(),
                          roll.data(), kN, 1);
   }
 };
@@ -113,7 +116,7 @@ TEST_F(DiveStatsTrack, AnalyzeWritesOneLinePerDiveAndAnEmptyLine) {
   ds->Analyze(-10, kN - 1, "lab");
   ds->closef();
   const std::string err = cap.finish();
-  EXPECT_EQ(statfd, nullptr);
+  EXPECT_FALSE(log.isOpen());
 
   const std::vector<std::string> lines = splitLines(readFile("divestats.txt"));
   ASSERT_EQ(lines.size(), 4u);
@@ -232,7 +235,7 @@ TEST_F(DiveStatsTrack, FileThatCannotBeCreated) {
   ASSERT_EQ(mkdir("divestats.txt", 0755), 0);  // a folder in the file's place
   StreamCapture cap(2);
   DiveStats* ds = make();
-  EXPECT_EQ(statfd, nullptr);
+  EXPECT_FALSE(log.isOpen());
   ds->Analyze(0, kN - 1, "lab");
   ds->closef();
   const std::string err = cap.finish();
@@ -266,7 +269,10 @@ TEST_F(DiveStatsTrack, NewWriterAppendsAfterTheFirst) {
 }
 
 // Writers on hand-made angle series.
-class DiveStatsSeries : public TempDirTest {};
+class DiveStatsSeries : public TempDirTest {
+ protected:
+  DiveStatsLog log;  // "divestats.txt"
+};
 
 // Distributions, one sample per call so each call writes 100 in one bin (or
 // in none), and heading-rate bins at the end of the record.
@@ -298,7 +304,7 @@ TEST_F(DiveStatsSeries, DistributionBins) {
     headV.push_back(r.to);
   }
   StreamCapture cap(2);
-  DiveStats ds(headV.data(), pitchV.data(), rollV.data(), 1);
+  DiveStats ds(log, headV.data(), pitchV.data(), rollV.data(), 1);
   for (size_t i = 0; i < rollCases.size(); i++) ds.rollBins(i, i);
   for (size_t i = 0; i < pitchCases.size(); i++) ds.pitchBins(i, i);
   for (size_t i = 0; i < rateCases.size(); i++) ds.headRateBins(2 * i, 2 * i);
@@ -325,7 +331,7 @@ TEST_F(DiveStatsSeries, DistributionBins) {
 TEST_F(DiveStatsSeries, HeadingRateAtTheEndOfTheRecord) {
   std::vector<float> zero(5, 0.0f), head = {0, 0, 0, 0, 100};
   StreamCapture cap(2);
-  DiveStats ds("end", zero.data(), zero.data(), zero.data(), head.data(), zero.data(),
+  DiveStats ds(log, "end", zero.data(), zero.data(), zero.data(), head.data(), zero.data(),
                zero.data(), 5, 1);
   ds.headRateBins(3, 4);
   ds.closef();
@@ -354,7 +360,7 @@ TEST_F(DiveStatsSeries, AngleRateStats) {
       // by its reciprocal (which prints 8.28572).
       {4, 11, "AZ EL RL 8.28571 0 0\n"}};
   StreamCapture quiet(2);
-  DiveStats ds(head.data(), pitch.data(), roll.data(), 1);
+  DiveStats ds(log, head.data(), pitch.data(), roll.data(), 1);
   quiet.finish();
   for (const Case& c : cases) {
     StreamCapture cap(2);
@@ -364,6 +370,28 @@ TEST_F(DiveStatsSeries, AngleRateStats) {
   }
   ds.closef();
   EXPECT_EQ(readFile("divestats.txt"), "");
+}
+
+// The session's dive tables own the statistics log: a new writer goes on in
+// the same file without leaving a stream open, and the log is closed when
+// the tables go.
+TEST_F(DiveStatsSeries, DiveTablesOwnTheLog) {
+  std::vector<float> head = {0, 30, 30}, zero(3, 0.0f);
+  const int before = openDescriptors();
+  {
+    DiveTables tables;
+    StreamCapture cap(2);
+    tables.startDiveStats(head.data(), zero.data(), zero.data(), 1);
+    tables.diveStats()->headRateBins(0, 0);  // 150 deg/s: the last bin
+    const int withLog = openDescriptors();
+    tables.startDiveStats(head.data(), zero.data(), zero.data(), 1);
+    EXPECT_EQ(openDescriptors(), withLog);
+    tables.diveStats()->headRateBins(1, 1);  // no turn: the first bin
+    cap.finish();
+  }
+  EXPECT_EQ(openDescriptors(), before);
+  const std::string zeros = "\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00\t 0.00";
+  EXPECT_EQ(readFile("divestats.txt"), zeros + "\t100.00" + "\t100.00" + zeros);
 }
 
 // ---- Session operations ---------------------------------------------------
@@ -389,10 +417,6 @@ class WhalePathDiveStats : public TempDirTest {
     h[12] = 45.0f;
   }
   void TearDown() override {
-    if (statfd != nullptr) {
-      std::fclose(statfd);
-      statfd = nullptr;
-    }
     delete wp;
     TempDirTest::TearDown();
   }
@@ -409,9 +433,9 @@ TEST_F(WhalePathDiveStats, StartThenDo) {
             "DO DIVE STATS\n"
             "START STATS 10.51\nAfter NEW STATS 10.51\n"
             "DO DIVE STATS\nANGLE RATE\nStart end : 10 12\nANGLE RATE\nAZ EL RL 12.5 0 0\n");
-  ASSERT_NE(wp->tables.diveStats, nullptr);
-  EXPECT_EQ(wp->tables.diveStats->heading, wp->data.track->heading);
-  EXPECT_EQ(wp->tables.diveStats->roll, wp->data.track->roll);
-  EXPECT_FLOAT_EQ(wp->tables.diveStats->secPerSample, 0.4f);
+  ASSERT_NE(wp->tables.diveStats(), nullptr);
+  EXPECT_EQ(wp->tables.diveStats()->heading, wp->data.track->heading);
+  EXPECT_EQ(wp->tables.diveStats()->roll, wp->data.track->roll);
+  EXPECT_FLOAT_EQ(wp->tables.diveStats()->secPerSample, 0.4f);
   EXPECT_TRUE(fileExists("divestats.txt"));
 }

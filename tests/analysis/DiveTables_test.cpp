@@ -76,8 +76,8 @@ class AllDivesStatsTable : public TempDirTest {
   void findDives() {
     StreamCapture cap(2);
     Track* t = wp->data.track;
-    wp->tables.dives = new diveClasses(&gui.selection, &gui.record, kSamples, t->heading, t->pitch, t->roll, t->z,
-                                t->headingRate);
+    wp->tables.setDives(new diveClasses(&gui.selection, &gui.record, kSamples, t->heading, t->pitch,
+                                        t->roll, t->z, t->headingRate));
     cap.finish();
   }
 
@@ -100,10 +100,10 @@ TEST_F(AllDivesStatsTable, RowOfAHandComputedDive) {
   wp->data.track->forward[22][0] = 0.0f;
   wp->data.track->forward[22][1] = 1.0f;
   findDives();
-  ASSERT_EQ(wp->tables.dives->diveCount, 3);
-  ASSERT_EQ(wp->tables.dives->diveStart[0], 19);
-  ASSERT_EQ(wp->tables.dives->diveEnd[0], 27);
-  ASSERT_EQ(wp->tables.dives->diveStart[1], 59);
+  ASSERT_EQ(wp->tables.dives()->diveCount, 3);
+  ASSERT_EQ(wp->tables.dives()->diveStart[0], 19);
+  ASSERT_EQ(wp->tables.dives()->diveEnd[0], 27);
+  ASSERT_EQ(wp->tables.dives()->diveStart[1], 59);
 
   std::vector<std::string> rows = lines(table());
   ASSERT_EQ(rows.size(), 3u);  // header and dives 0 and 1
@@ -123,18 +123,16 @@ TEST_F(AllDivesStatsTable, RowOfAHandComputedDive) {
 // Fewer than two dives: only the header; the last dive never has a row.
 TEST_F(AllDivesStatsTable, FewerThanTwoDivesGiveOnlyTheHeader) {
   findDives();
-  ASSERT_EQ(wp->tables.dives->diveCount, 0);
+  ASSERT_EQ(wp->tables.dives()->diveCount, 0);
   EXPECT_EQ(table(), kHeader);
 
   vDive(50, 5);
-  delete wp->tables.dives;
   findDives();
-  ASSERT_EQ(wp->tables.dives->diveCount, 1);
+  ASSERT_EQ(wp->tables.dives()->diveCount, 1);
   EXPECT_EQ(table(), kHeader);
 
   // Without a dive list (no data set) the table is the header alone as well.
-  delete wp->tables.dives;
-  wp->tables.dives = nullptr;
+  wp->tables.setDives(nullptr);
   EXPECT_EQ(table(), kHeader);
 }
 
@@ -172,9 +170,9 @@ TEST_F(AllDivesStatsTable, StartupWritesDepthHistogramAndDiveTable) {
   Session* started = startWithConfig(&g, "tagon_hms 8 0 0\nvec_file t.vec\nend\n");
   cap.finish();
   ASSERT_EQ(g.track.dataState, DATA_TRACK);
-  ASSERT_NE(started->tables.depthHisto, nullptr);
-  EXPECT_EQ(started->tables.depthHisto->rangeStart, 10);
-  EXPECT_EQ(started->tables.depthHisto->rangeEnd, started->data.nSamples - 10);
+  ASSERT_NE(started->tables.depthHisto(), nullptr);
+  EXPECT_EQ(started->tables.depthHisto()->rangeStart, 10);
+  EXPECT_EQ(started->tables.depthHisto()->rangeEnd, started->data.nSamples - 10);
 
   std::vector<std::string> hist = lines(readFile("DepthHist.csv"));
   ASSERT_EQ(hist.size(), 102u);

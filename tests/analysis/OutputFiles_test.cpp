@@ -106,15 +106,13 @@ class OutputFilesTest : public TempDirTest {
     wp->georef.fixes()->originEast = -70.25;
     wp->georef.fixes()->originTime = 9.5;    // h
     gui.contents.fixesLoaded = true;
-    wp->annotations.markerIndex = new int[4]{40, 350, 450, 500};  // samples; freed with the object
-    wp->annotations.markerCount = 4;
+    wp->annotations.setMarkers(1, MarkerList{{40, 350, 450, 500}, {0, 0, 0, 0}});  // samples
     wp->section.setPoint = 120;
     wp->playback.cursor = 380;
     wp->playback.cursorTime = wp->playback.cursor * gui.record.secPerSample;
   }
   void TearDown() override {
-    if (wp->outputs.sampleFile != nullptr) std::fclose(wp->outputs.sampleFile);
-    wp->outputs.sampleFile = nullptr;
+    wp->outputs.abandon();
     TempDirTest::TearDown();
   }
 
@@ -134,7 +132,7 @@ class OutputFilesTest : public TempDirTest {
 void findLunges(Session& w) {
   float times[8] = {};  // s, one per dive
   int count = 0;
-  w.tables.dives->findUpLunges(w.data.track->dynAccel, times, count);
+  w.tables.dives()->findUpLunges(w.data.track->dynAccel, times, count);
 }
 
 // Whole-file outputs, each written in one go.
@@ -151,7 +149,7 @@ std::vector<Writer> wholeFileWriters() {
          startWithConfig(&g, "tagon_hms 9 30 0\nname trk\nvec_file src.vec\nend\n");
        },
        "", 1130, 0xad3dc6816acdd6e1ull},
-      {"allDives.txt", [](Session& w) { w.tables.dives->saveDives("allDives.txt"); }, "SAVE DIVES\n", 213, 0x5f53298dc95bd1e9ull},
+      {"allDives.txt", [](Session& w) { w.tables.dives()->saveDives("allDives.txt"); }, "SAVE DIVES\n", 213, 0x5f53298dc95bd1e9ull},
       {"AllDivesStats.csv", [](Session& w) { w.printAllDives("AllDivesStats.csv"); }, "", 229, 0x5a22d1ad2484cdacull},
       {"trk.vec", [](Session& w) { w.writeFrameTrack(); }, "Save Track trk\n", 76916, 0xdcf297b1d56199e9ull},
       {"wtrk.txt", [](Session& w) { w.writeFrameTrack(); }, "WRITE TRACK \n", 96, 0x548e11c18679cb26ull},
@@ -191,7 +189,7 @@ std::vector<Writer> streamedWriters() {
          // before) would be passed over: number 2 starts empty here.
          std::remove("trk2.txt");
          w.gui->requests.interactionMode = MODE_KEY_POINTS;
-         w.outputs.sampleFileNumber = 2;
+         w.outputs.setNextNumber(2);
          w.openSampleFile(false);
          w.saveKeyPoints();
          w.playback.cursor = 130;
@@ -208,7 +206,8 @@ std::vector<Writer> streamedWriters() {
          // The log is appended to: each run here starts from no file.
          std::remove("divestats.txt");
          Track* t = w.data.track;
-         DiveStats stats("fixture", t->x, t->y, t->z, t->heading, t->pitch, t->roll, w.data.nSamples,
+         DiveStatsLog log;
+         DiveStats stats(log, "fixture", t->x, t->y, t->z, t->heading, t->pitch, t->roll, w.data.nSamples,
                          2);
          stats.Analyze(0, w.data.nSamples - 1, "all");
          stats.closef();

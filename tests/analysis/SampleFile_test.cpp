@@ -5,30 +5,30 @@
 //
 // The fixture track has 300 samples, 0.5 s apart, with one dive: samples
 // 100 ... 199 deeper than 3 m, deepest (-15 m) at sample 150.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <cerrno>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ConfigRun.h"
-#include "SafeFile.h"
-#include "SessionSettings.h"
 #include "Histo.h"
+#include "SafeFile.h"
+#include "SampleFiles.h"
+#include "Session.h"
+#include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "Track.h"
 #include "diveClasses.h"
-#include "Session.h"
 
 namespace {
 
@@ -55,8 +55,7 @@ class SampleFileTest : public TempDirTest {
     gui.record.tagOnHours = 10.0f;
   }
   void TearDown() override {
-    if (wp->outputs.sampleFile != nullptr) std::fclose(wp->outputs.sampleFile);  // no "END": the file of a run that stops
-    wp->outputs.sampleFile = nullptr;
+    wp->outputs.abandon();  // no "END": the file of a run that stops
     TempDirTest::TearDown();
   }
 
@@ -70,14 +69,14 @@ class SampleFileTest : public TempDirTest {
     }
     wp->data.track = t;
     wp->data.nSamples = kSamples;
-    wp->tables.dives = new diveClasses(&gui.selection, &gui.record, kSamples, t->heading, t->pitch, t->roll, t->z,
-                                t->headingRate);
-    wp->tables.depthHisto = new Histo(10, kSamples - 10);
+    wp->tables.setDives(new diveClasses(&gui.selection, &gui.record, kSamples, t->heading, t->pitch,
+                                        t->roll, t->z, t->headingRate));
+    wp->tables.setDepthHisto(new Histo(10, kSamples - 10));
   }
 
   // A file's text; the open sample file is flushed first.
   std::string text(const std::string& name) {
-    if (wp->outputs.sampleFile != nullptr) std::fflush(wp->outputs.sampleFile);
+    if (wp->outputs.stream() != nullptr) std::fflush(wp->outputs.stream());
     return readFile(name);
   }
 
@@ -90,7 +89,7 @@ class SampleFileTest : public TempDirTest {
 TEST_F(SampleFileTest, NumberingRestartAndEndWrittenOnceByClose) {
   StreamCapture err(2);
   wp->openSampleFile(true);
-  ASSERT_NE(wp->outputs.sampleFile, nullptr);
+  ASSERT_NE(wp->outputs.stream(), nullptr);
   wp->closeSampleFile();
   wp->closeSampleFile();  // nothing open: no second END
   wp->openSampleFile(false);
@@ -102,7 +101,7 @@ TEST_F(SampleFileTest, NumberingRestartAndEndWrittenOnceByClose) {
   EXPECT_EQ(text("Sample1.txt"), std::string(kKeyPointHeader) + "END\n");
   EXPECT_EQ(text("Sample2.txt"), std::string(kKeyPointHeader) + "END\n");
   EXPECT_EQ(text("Run1.txt"), kKeyPointHeader);  // still open: no END yet
-  EXPECT_EQ(wp->outputs.sampleFileNumber, 2);
+  EXPECT_EQ(wp->outputs.nextNumber(), 2);
   EXPECT_EQ(log,
             "FILE NAME Sample1.txt\nKEY POINTS \nclose FILE\n"
             "FILE NAME Sample2.txt\nKEY POINTS \nclose FILE\n"
@@ -127,14 +126,13 @@ TEST_F(SampleFileTest, HeaderAtOpeningByMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     gui.requests.interactionMode = c.mode;
-    wp->annotations.categoriesLoaded = c.categories;
+    wp->annotations.setCategoriesLoaded(c.categories);
     StreamCapture err(2);
     wp->openSampleFile(true);
     const std::string log = err.finish();
     EXPECT_EQ(text("Sample1.txt"), c.header);
     EXPECT_EQ(log, std::string("FILE NAME Sample1.txt\n") + c.log);
-    std::fclose(wp->outputs.sampleFile);
-    wp->outputs.sampleFile = nullptr;
+    wp->outputs.abandon();
     std::remove("Sample1.txt");  // a file that holds a header is never opened again
   }
 }
@@ -167,7 +165,7 @@ TEST_F(SampleFileTest, AnEarlierRunsFileIsNeverReplaced) {
   EXPECT_EQ(readFile("Sample5.txt"), std::string(kKeyPointHeader) + "END\n");
   EXPECT_EQ(readFile("Sample6.txt"), "made meanwhile");
   EXPECT_EQ(readFile("Sample8.txt"), kKeyPointHeader);
-  EXPECT_EQ(wp->outputs.sampleFileNumber, 9);
+  EXPECT_EQ(wp->outputs.nextNumber(), 9);
 }
 
 // Programs running in one folder never share a sample file, also in a mode
@@ -196,10 +194,10 @@ TEST_F(SampleFileTest, ProgramsInOneFolderGetFilesOfTheirOwn) {
       if (::read(go, &c, 1) < 0) ::_exit(2);
       ::freopen("/dev/null", "w", stderr);
       wp->openSampleFile(true);
-      const int number = wp->outputs.sampleFile != nullptr ? wp->outputs.sampleFileNumber - 1 : 0;
+      const int number = wp->outputs.stream() != nullptr ? wp->outputs.nextNumber() - 1 : 0;
       if (::write(toldPipe[1], &number, sizeof number) != sizeof number) ::_exit(2);
       if (::read(finishPipe[0], &c, 1) < 0) ::_exit(2);
-      std::fprintf(wp->outputs.sampleFile, "record of %d\n", static_cast<int>(::getpid()));
+      std::fprintf(wp->outputs.stream(), "record of %d\n", static_cast<int>(::getpid()));
       wp->closeSampleFile();
       ::_exit(0);
     }
@@ -332,13 +330,14 @@ TEST_F(SampleFileTest, DiveTableClockCellAgreesWithTheSampleFile) {
   for (int i = 0; i < n; ++i) t->z[i] = (i >= 3990 && i < 4090) ? -20.0f : -1.0f;
   wp->data.track = t;
   wp->data.nSamples = n;
-  wp->tables.dives = new diveClasses(&gui.selection, &gui.record, n, t->heading, t->pitch, t->roll, t->z, t->headingRate);
+  wp->tables.setDives(new diveClasses(&gui.selection, &gui.record, n, t->heading, t->pitch, t->roll,
+                                      t->z, t->headingRate));
   gui.requests.interactionMode = MODE_KEY_POINTS;
   StreamCapture quiet(2);
   wp->openSampleFile(true);
   wp->playback.cursor = 4000;
   wp->saveKeyPoints();
-  wp->tables.dives->saveDives("allDives.txt");
+  wp->tables.dives()->saveDives("allDives.txt");
   quiet.finish();
 
   const std::string keyPoint = readFile("Sample1.txt");
@@ -370,6 +369,33 @@ TEST_F(SampleFileTest, TenthFileAndLongestPrefix) {
   EXPECT_NE(log.find("FILE NAME Sample10.txt\n"), std::string::npos);
   EXPECT_FALSE(fileExists("Sample:.txt"));
   EXPECT_EQ(text(prefix + "1.txt"), kKeyPointHeader);
+}
+
+// The owner of the sample file closes it without "END" when it goes or when a
+// new file is opened over it (as a run that stops), and leaves no stream open.
+TEST_F(SampleFileTest, TheOwnerClosesAnOpenFileWithoutEnd) {
+  auto openDescriptors = [] {
+    int n = 0;
+    DIR* d = opendir("/proc/self/fd");
+    if (d == nullptr) return -1;
+    while (readdir(d) != nullptr) n++;
+    closedir(d);
+    return n;
+  };
+  const int before = openDescriptors();
+  {
+    SampleFiles files;
+    StreamCapture err(2);
+    ASSERT_TRUE(files.open("Own", true));
+    std::fprintf(files.stream(), "first\n");
+    ASSERT_TRUE(files.open("Own", false));
+    std::fprintf(files.stream(), "second\n");
+    EXPECT_EQ(err.finish(), "FILE NAME Own1.txt\nFILE NAME Own2.txt\n");
+    EXPECT_EQ(openDescriptors(), before + 1);
+  }
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(readFile("Own1.txt"), "first\n");
+  EXPECT_EQ(readFile("Own2.txt"), "second\n");
 }
 
 // ---- clock-time cell ------------------------------------------------------------
@@ -442,13 +468,13 @@ TEST_F(SampleFileTest, KeyPointLines) {
   wp->saveKeyPoints();
   // With categories: the name of the last category button, then an empty
   // line; a position past the category table names none.
-  wp->annotations.categoriesLoaded = true;
+  wp->annotations.setCategoriesLoaded(true);
   gui.selection.selectedClass = 2;
   wp->saveKeyPoints();
   gui.selection.selectedClass = 700;
   wp->saveKeyPoints();
   // Samples 2 s apart: outside a dive the start -1 reads 2 s before tag-on.
-  wp->annotations.categoriesLoaded = false;
+  wp->annotations.setCategoriesLoaded(false);
   gui.record.secPerSample = 2.0f;
   wp->playback.cursorTime = 100.0f;
   wp->saveKeyPoints();
@@ -476,9 +502,9 @@ TEST_F(SampleFileTest, KeyPointAndFeatureAtTheDeepestLastSample) {
   makeTrack();
   Track& t = *wp->data.track;
   for (int i = 280; i < kSamples; ++i) t.z[i] = -4.0f - static_cast<float>(i - 280);  // -23 m last
-  delete wp->tables.dives;
-  wp->tables.dives = new diveClasses(&gui.selection, &gui.record, kSamples, t.heading, t.pitch, t.roll, t.z, t.headingRate);
-  ASSERT_EQ(wp->tables.dives->diveCount, 2);
+  wp->tables.setDives(new diveClasses(&gui.selection, &gui.record, kSamples, t.heading, t.pitch,
+                                      t.roll, t.z, t.headingRate));
+  ASSERT_EQ(wp->tables.dives()->diveCount, 2);
   wp->openSampleFile(true);
   StreamCapture err(2);
   wp->playback.cursor = kSamples - 1;
@@ -570,7 +596,7 @@ TEST_F(SampleFileTest, DiveClassesTableThenNextFile) {
   EXPECT_NE(first.find("\n1 \t10.01375 \t49.50 \t100.00 \t50.50 \t-15.00 \n"), std::string::npos);
   EXPECT_EQ(count(first, "END"), 1);
   EXPECT_EQ(first.substr(first.size() - 4), "END\n");
-  ASSERT_NE(wp->outputs.sampleFile, nullptr);
+  ASSERT_NE(wp->outputs.stream(), nullptr);
   EXPECT_EQ(text("Sample2.txt"), "");
   EXPECT_NE(log.find("close FILE\nFILE NAME Sample2.txt\n"), std::string::npos);
 }
@@ -680,7 +706,7 @@ TEST_F(SampleFileTest, RequestsDriveTheSampleFiles) {
   EXPECT_EQ(count(run2, "END\n"), 1);
   EXPECT_TRUE(fileExists("Run_depth_hist.txt"));
   EXPECT_EQ(text("Run3.txt"), "");
-  EXPECT_NE(wp->outputs.sampleFile, nullptr);
+  EXPECT_NE(wp->outputs.stream(), nullptr);
 }
 
 // The start-up's last step opens the first file of the output prefix.
@@ -696,11 +722,10 @@ TEST_F(SampleFileTest, StartUpOpensTheFirstFile) {
     Session* started = startWithConfig(&g, config);
     const std::string log = err.finish();
     const std::string name = std::strstr(config, "Run") ? "Run1.txt" : "Sample1.txt";
-    ASSERT_NE(started->outputs.sampleFile, nullptr) << config;
+    ASSERT_NE(started->outputs.stream(), nullptr) << config;
     EXPECT_EQ(text(name), kKeyPointHeader);
     EXPECT_NE(log.find("FILE NAME " + name + "\nKEY POINTS \n"), std::string::npos);
-    std::fclose(started->outputs.sampleFile);
-    started->outputs.sampleFile = nullptr;
+    started->outputs.abandon();
   }
 }
 
@@ -724,7 +749,7 @@ TEST_F(SampleFileTest, FileThatCannotBeCreated) {
   gui.selection.classSelected[0] = true;
   StreamCapture err(2);
   wp->openSampleFile(true);
-  EXPECT_EQ(wp->outputs.sampleFile, nullptr);
+  EXPECT_EQ(wp->outputs.stream(), nullptr);
   wp->playback.cursor = 150;
   wp->section.setPoint = 140;
   wp->saveKeyPoints();
@@ -734,8 +759,8 @@ TEST_F(SampleFileTest, FileThatCannotBeCreated) {
   wp->saveDiveClasses();  // tries the next number, which fails as well
   wp->closeSampleFile();
   const std::string log = err.finish();
-  EXPECT_EQ(wp->outputs.sampleFile, nullptr);
-  EXPECT_EQ(wp->outputs.sampleFileNumber, 3);
+  EXPECT_EQ(wp->outputs.stream(), nullptr);
+  EXPECT_EQ(wp->outputs.nextNumber(), 3);
   EXPECT_NE(log.find("FILE NAME missing/S1.txt\n"
                      "FAILURE to write missing/S1.txt : No such file or directory\n"),
             std::string::npos);

@@ -667,7 +667,7 @@ TEST_F(DiveSession, StartUpSetPointAndTabs) {
   SessionSettings gui;
   StreamCapture cap(2);
   Session* wp = startWithConfig(&gui, "vec_file t.vec\nend\n");
-  ASSERT_NE(wp->tables.dives, nullptr);
+  ASSERT_NE(wp->tables.dives(), nullptr);
   EXPECT_EQ(gui.track.dataState, DATA_TRACK);
   EXPECT_EQ(gui.selection.classCount, 3);
   const std::string table = readFile("allDives.txt");
@@ -683,9 +683,9 @@ TEST_F(DiveSession, StartUpSetPointAndTabs) {
   wp->playback.cursor = 110;
   gui.requests.examplePart = EXAMPLE_DIVE;
   wp->setTime();
-  EXPECT_EQ(wp->tables.dives->sortedDive[0], 0);
-  EXPECT_EQ(wp->tables.dives->sortedDive[1], 2);
-  EXPECT_EQ(wp->tables.dives->sortedDive[2], 1);
+  EXPECT_EQ(wp->tables.dives()->sortedDive[0], 0);
+  EXPECT_EQ(wp->tables.dives()->sortedDive[1], 2);
+  EXPECT_EQ(wp->tables.dives()->sortedDive[2], 1);
   wp->tabset(true);   // keeps position 0, goes to position 1
   EXPECT_EQ(wp->playback.cursor, 499);
   wp->tabset(false);  // rejects position 1, goes to position 2

@@ -181,10 +181,8 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   wp->playback.cursor = n - 25;
   view.showMarkers = true;
   view.plotVertVel = true;  // 30-s highlight reaching past the end
-  // The central object frees these arrays, as the ones its readers make.
-  wp->annotations.markerIndex = new int[3]{100, -5, 5000};
-  wp->annotations.markerColour = new int[3]{99, 2, 3};  // code 99 lies outside the colour table
-  wp->annotations.markerCount = 3;
+  // Code 99 lies outside the colour table.
+  wp->annotations.setMarkers(1, MarkerList{{100, -5, 5000}, {99, 2, 3}});
   wp->georef.setShowFixes(true);
   Fixes* fx = wp->georef.fixes();
   ASSERT_NE(fx, nullptr);
@@ -192,10 +190,7 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   fx->fixSample = new int[4]{50, -1, 100000, 0};
   fx->fixEast = new double[4]{0, 0, 0, 0};
   fx->fixNorth = new double[4]{50, 0, 0, 0};
-  wp->annotations.bubbleStart = new int[2]{-10, 390};
-  wp->annotations.bubbleEnd = new int[2]{5, 600};
-  wp->annotations.bubbleCount = 2;
-  wp->annotations.hasBubbles = true;
+  wp->annotations.setBubbleRanges(SampleRanges{{-10, 390}, {5, 600}});
   wp->section.setPoint = 100000;  // a section start outside the track
   wp->section.deepestIndex = -7;
   gui.requests.interactionMode = MODE_TRACK_SECTION;
@@ -207,9 +202,7 @@ TEST_F(SceneTest, IndicesOutsideTheTrackAreSkipped) {
   wp->data.vecFileCount = 2;
   wp->data.tag2Offset = 1000;  // s: 2000 samples ahead
   view.showAnimal = true;
-  wp->annotations.markerIndex2 = new int[2]{-3, 100};
-  wp->annotations.markerColour2 = new int[2]{1, 1};
-  wp->annotations.markerCount2 = 2;
+  wp->annotations.setMarkers(2, MarkerList{{-3, 100}, {1, 1}});
 
   WorldBox box;
   box.x0 = box.y0 = box.z0 = -1000.0;

@@ -69,7 +69,7 @@ TEST_F(BodyModelStartupTest, ModelFileOfEachAnimalKind) {
   ASSERT_NE(wp->animalModel, nullptr);
   EXPECT_EQ(layerCount(*wp->animalModel), 1);
   EXPECT_EQ(wp->animalModel->defaultLayer->head, nullptr);
-  EXPECT_NE(wp->tables.dives, nullptr);
+  EXPECT_NE(wp->tables.dives(), nullptr);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
          SessionSettings gui;
          Session wp(&gui);
          wp.getMarkers(name, 1);
-         return std::to_string(wp.annotations.markerCount) + " markers";
+         return std::to_string(wp.annotations.markers(1).count()) + " markers";
        }},
       {"body model", "b.dxf",
        "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n1\n"

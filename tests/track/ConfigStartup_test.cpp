@@ -321,8 +321,8 @@ TEST_F(Startup, SimulatedBinaryRecord) {
   EXPECT_FLOAT_EQ(wp->speedModel.params()[2], 0.004f);
   EXPECT_NE(wp->speedModel.climber(), nullptr);
   EXPECT_NE(wp->animalModel, nullptr);
-  EXPECT_NE(wp->tables.depthHisto, nullptr);
-  EXPECT_NE(wp->tables.dives, nullptr);
+  EXPECT_NE(wp->tables.depthHisto(), nullptr);
+  EXPECT_NE(wp->tables.dives(), nullptr);
   EXPECT_NE(wp->georef.undoX(), nullptr);
 }
 

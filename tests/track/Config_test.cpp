@@ -100,7 +100,7 @@ TEST_F(ConfigKeys, KeyTable) {
          ASSERT_NE(first->next, nullptr);
          EXPECT_EQ(first->next->next, nullptr);
          EXPECT_NE(first->averager, nullptr);
-         EXPECT_NE(first->averager, r.wp.tables.averager);
+         EXPECT_NE(first->averager, r.wp.tables.averager());
          EXPECT_NE(first->next->spectrogram, nullptr);
          EXPECT_NE(first->next->spectrogram, r.wp.sound.spectrogram());
        }},
@@ -234,7 +234,7 @@ TEST_F(ConfigKeys, KeyTable) {
       {"cat_file", "cat_file cats.txt end",
        [](const Parsed& r) {
          EXPECT_TRUE(r.gui.contents.hasCategories);
-         EXPECT_TRUE(r.wp.annotations.categoriesLoaded);
+         EXPECT_TRUE(r.wp.annotations.categoriesLoaded());
          EXPECT_NE(r.err.find("CAT FILE\n"), std::string::npos);
        }},
       {"marker_file", "marker_file marks.txt end",
@@ -262,12 +262,12 @@ TEST_F(ConfigKeys, KeyTable) {
       {"bubble_file that cannot be read", "bubble_file bub.txt end",
        [](const Parsed& r) {
          EXPECT_EQ(r.err.find("Bubbles loaded"), std::string::npos);
-         EXPECT_FALSE(r.wp.annotations.hasBubbles);
+         EXPECT_FALSE(r.wp.annotations.hasBubbles());
        }},
       {"avg_file takes the smooth factor read so far", "smooth 4 avg_file avg.txt end",
        [](const Parsed& r) {
-         ASSERT_NE(r.wp.tables.averager, nullptr);
-         EXPECT_FLOAT_EQ(r.wp.tables.averager->factor, 4.0f);
+         ASSERT_NE(r.wp.tables.averager(), nullptr);
+         EXPECT_FLOAT_EQ(r.wp.tables.averager()->factor, 4.0f);
          EXPECT_NE(r.err.find(" \n"), std::string::npos);
        }},
       {"name", "name myTrack end",

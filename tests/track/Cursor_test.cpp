@@ -353,8 +353,7 @@ TEST_F(SaveTrackUpdateTest, EveryUpdateRewritesBothTrackFiles) {
 // ---- markers and dives ----
 
 TEST_F(CursorTest, TabbingStepsThroughTheMarkersWithinTheTrack) {
-  wp_.annotations.markerIndex = new int[4]{50, 500, 990, 5};  // freed by the central object
-  wp_.annotations.markerCount = 4;
+  wp_.annotations.setMarkers(1, MarkerList{{50, 500, 990, 5}, {0, 0, 0, 0}});
   wp_.playback.currentMarker = 0;
   gui_.contents.hasMarkers = true;
   const struct {
@@ -380,8 +379,7 @@ TEST_F(CursorTest, TabbingStepsThroughTheMarkersWithinTheTrack) {
 }
 
 TEST_F(CursorTest, TabbingWithTheSpectrogramStartsTheSoundViewBeforeTheMarker) {
-  wp_.annotations.markerIndex = new int[2]{600, 500};
-  wp_.annotations.markerCount = 2;
+  wp_.annotations.setMarkers(1, MarkerList{{600, 500}, {0, 0}});
   gui_.contents.hasMarkers = true;
   gui_.sound.showSpectrogram = true;
   gui_.record.secPerSample = 0.5f;
@@ -400,17 +398,16 @@ TEST_F(CursorTest, TabbingThroughDivesUnlessMarkersTakeOver) {
   // Markers win; a marker flag without markers leaves the dive jump.
   calls.clear();
   gui_.contents.hasMarkers = true;
-  wp_.annotations.markerCount = 0;
+  wp_.annotations.setMarkers(1, MarkerList());
   wp_.tabbing(1);
   EXPECT_EQ(wp_.playback.cursor, 701);
-  wp_.annotations.markerIndex = new int[1]{333};
-  wp_.annotations.markerCount = 1;
+  wp_.annotations.setMarkers(1, MarkerList{{333}, {0}});
   wp_.tabbing(1);
   EXPECT_EQ(wp_.playback.cursor, 333);
 
   // Markers only: the cursor stays when the list is empty.
   gui_.requests.interactionMode = MODE_KEY_POINTS;
-  wp_.annotations.markerCount = 0;
+  wp_.annotations.setMarkers(1, MarkerList());
   wp_.playback.cursor = 444;
   wp_.tabbing(1);
   EXPECT_EQ(wp_.playback.cursor, 444);

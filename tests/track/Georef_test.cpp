@@ -553,7 +553,7 @@ TEST_F(GeorefTest, LatLonExportRowsHeaderAndValues) {
   wp->data.tagOnH = 9;
   wp->data.tagOnM = 5;
   wp->data.tagOnS = 7;
-  wp->outputs.sampleFile = nullptr;
+  wp->outputs.abandon();
   StreamCapture err(2);
   wp->printGeoLatLon(5.0f);
   const std::string log = err.finish();
@@ -587,9 +587,8 @@ TEST_F(GeorefTest, MarkerTableAndCursorLine) {
   wp->georef.fixes()->originNorth = 4000000.0;
   gui.record.tagOnHours = 9.0f;
   for (int i = 0; i < 1000; ++i) wp->data.track->x[i] = 12.5f;
-  int markers[3] = {615, 4000, 0};  // 307.5 s after tag-on; outside; tag-on
-  wp->annotations.markerIndex = markers;
-  wp->annotations.markerCount = 3;
+  // 307.5 s after tag-on; outside; tag-on
+  wp->annotations.setMarkers(1, MarkerList{{615, 4000, 0}, {0, 0, 0}});
 
   StreamCapture err(2);
   wp->writeGeorefPoints();
@@ -599,20 +598,17 @@ TEST_F(GeorefTest, MarkerTableAndCursorLine) {
             "0.000000 \t09:00:00 \t500012.500000 \t4000000.000000 \t-10.000000\n");
 
   // Key 'o': one line into the open sample file, north first, local metres.
-  wp->outputs.sampleFile = nullptr;
+  wp->outputs.abandon();
   wp->playback.cursor = 615;
   wp->writeGeorefPoint();  // no sample file open: skipped
-  wp->outputs.sampleFile = std::fopen("sample.txt", "w");
-  ASSERT_NE(wp->outputs.sampleFile, nullptr);
+  wp->outputs.adopt(std::fopen("sample.txt", "w"));
+  ASSERT_NE(wp->outputs.stream(), nullptr);
   wp->writeGeorefPoint();
-  std::fclose(wp->outputs.sampleFile);
-  wp->outputs.sampleFile = nullptr;
+  wp->outputs.abandon();
   const std::string log = err.finish();
   EXPECT_EQ(readFile("sample.txt"), "09:05:07 \t615.000000 \t12.500000\n");
   EXPECT_NE(log.find("MARKER OUTSIDE TRACK 1\n"), std::string::npos);
   EXPECT_NE(log.find("NO SAMPLE FILE OPEN"), std::string::npos);
-  wp->annotations.markerIndex = nullptr;
-  wp->annotations.markerCount = 0;
 }
 
 TEST_F(GeorefTest, MeanCurrentMovesByTheDriftPerSample) {
