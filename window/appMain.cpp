@@ -16,6 +16,7 @@
 #include "panelUI.h"
 #include "saveTiff.h"
 #include "screenGUI.h"
+#include "windowGone.h"
 
 AppState app;
 
@@ -111,6 +112,7 @@ void openMainWindow() {
   glutAttachMenu(GLUT_RIGHT_BUTTON);
 
   glutSpecialFunc(getArrowKeys);
+  glutWindowStatusFunc(mainWindowStatus);
   GLUTWindow* w = app.mainWindow;
   w->glutDisplayFunc(redraw);
   w->glutMotionFunc(motion);
@@ -119,6 +121,14 @@ void openMainWindow() {
   w->glutReshapeFunc(aspect);
 
   app.scene->setLighting(*app.session);  // lights are placed under the identity model-view
+}
+
+void mainWindowStatus(int state) {
+  // The main window is unmapped when it is iconified and also when it is
+  // destroyed from outside; a resting frame loop would not draw again to find
+  // out which (drawing into a destroyed window ends the run through the X
+  // error handler), so ask the server.
+  if (state == GLUT_HIDDEN) endIfCurrentWindowGone();
 }
 
 void enterMainLoop() {

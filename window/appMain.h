@@ -36,6 +36,9 @@ void initWindowSystem(int* argc, char** argv);
 // data set (openOn). Needs resetAppState, the session and initWindowSystem
 // first.
 void openMainWindow();
+// Window-status callback of the main window (GLUT_HIDDEN, GLUT_FULLY_RETAINED,
+// ...): a hidden main window that no longer exists ends the run.
+void mainWindowStatus(int state);
 // Hands the idle callback to the control panel and enters the event loop;
 // does not return.
 void enterMainLoop();

@@ -44,3 +44,12 @@ void endWhenWindowDestroyed(void (*endRun)()) {
   const XErrorHandler earlier = XSetErrorHandler(onXError);
   if (earlier != onXError) gEarlierHandler = earlier;
 }
+
+void endIfCurrentWindowGone() {
+  Display* display = glXGetCurrentDisplay();
+  const GLXDrawable drawable = glXGetCurrentDrawable();
+  if (display == nullptr || drawable == 0) return;
+  XWindowAttributes attributes;
+  // A round trip: a BadWindow reply reaches onXError before this returns.
+  XGetWindowAttributes(display, drawable, &attributes);
+}

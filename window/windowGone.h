@@ -13,3 +13,11 @@
 // handlers would wait for ever. Any other error goes to the handler there was
 // before (the library's: its report and exit status 1).
 void endWhenWindowDestroyed(void (*endRun)());
+
+// Asks the X server about the window of the current GL context (the
+// windowing library makes a window current before its callbacks): when it no
+// longer exists, the error ends the run as above; otherwise nothing happens.
+// Called when the main window is hidden, which it also is just before it is
+// destroyed from outside, while the frame loop may be resting and would not
+// draw into it again.
+void endIfCurrentWindowGone();

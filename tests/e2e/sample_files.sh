@@ -10,6 +10,9 @@
 # 3. A third start whose main window is destroyed from outside (xdotool
 #    windowclose, no window manager involved) ends with status 0 after
 #    "WINDOW CLOSED" and "close FILE": trk3.txt holds its header and END.
+# 4. The same once the program has drawn its first frames and its frame loop
+#    rests (nothing moves, so nothing is drawn that would find the window
+#    gone): it still ends, and trk4.txt holds its header and END.
 # Usage: sample_files.sh <tavrix3d> <build dir>
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/lib/program.sh" "$@"
@@ -62,4 +65,21 @@ grep -qx 'WINDOW CLOSED' err3.txt && grep -qx 'close FILE' err3.txt ||
   fail "no \"WINDOW CLOSED\" and \"close FILE\" after the window was destroyed"
 [ "$(wc -l <trk3.txt)" = 2 ] && [ "$(tail -n 1 trk3.txt)" = END ] ||
   fail "trk3.txt after the window was destroyed is not header and END: $(cat trk3.txt)"
+
+# ---- 4. the window destroyed while the frame loop rests ----
+start_program --direct wtrk.txt err4.txt
+wait_line '^FILE NAME trk4.txt$'
+sleep 3  # the first frames and the settling ones are drawn; the loop then waits
+xdotool windowclose "$wid"
+status=0
+wait_for_end=$((SECONDS + 30))
+while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$wait_for_end" ]; do sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the program went on after its resting window was destroyed"
+wait "$pid" || status=$?
+pid=""
+[ "$status" = 0 ] || fail "the destroyed resting window ended the program with status $status"
+grep -qx 'WINDOW CLOSED' err4.txt && grep -qx 'close FILE' err4.txt ||
+  fail "no \"WINDOW CLOSED\" and \"close FILE\" after the resting window was destroyed"
+[ "$(wc -l <trk4.txt)" = 2 ] && [ "$(tail -n 1 trk4.txt)" = END ] ||
+  fail "trk4.txt after the resting window was destroyed is not header and END: $(cat trk4.txt)"
 echo "PASS"
