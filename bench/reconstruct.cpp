@@ -136,9 +136,9 @@ void BM_ReferenceStream(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kSamples; ++i) {
       for (int c = 0; c < 3; ++c) {
-        t.forward[i][c] = t.sensors.eastRef[i][c];
-        t.dorsal[i][c] = t.sensors.accelUnit[i][c];
-        t.lateral[i][c] = t.sensors.northRef[i][c];
+        t.axes.forward[i][c] = t.sensors.eastRef[i][c];
+        t.axes.dorsal[i][c] = t.sensors.accelUnit[i][c];
+        t.axes.lateral[i][c] = t.sensors.northRef[i][c];
       }
     }
     benchmark::ClobberMemory();

@@ -48,7 +48,7 @@ Track::~Track() {
                           flukeSignal, modelSpeed, soundSpeed};
   for (float* s : floatSeries) delete[] s;
   float(*vectorSeries[])[3] = {ribbon.ribbonTop1, ribbon.ribbonTop2, ribbon.ribbonBottom1, ribbon.ribbonBottom2, ribbon.sampleColour,
-                               dorsal,     ventral,    lateral,       forward,       ribbon.flukePoint,
+                               axes.dorsal,     axes.ventral,    axes.lateral,       axes.forward,       ribbon.flukePoint,
                                ribbon.flukeColour, sensors.accelUnit, sensors.magUnit,       sensors.eastRef,       sensors.northRef};
   for (auto v : vectorSeries) delete[] v;
   delete acou;
@@ -89,7 +89,7 @@ void Track::allocTrackMem(int n, bool rawPositions) {
   freshSeries(soundSpeed, count, false);  // written below
 
   float(**vectorSeries[])[3] = {&ribbon.ribbonTop1, &ribbon.ribbonTop2, &ribbon.ribbonBottom1, &ribbon.ribbonBottom2,
-                                &forward,    &dorsal,     &lateral,       &ventral,
+                                &axes.forward,    &axes.dorsal,     &axes.lateral,       &axes.ventral,
                                 &ribbon.flukePoint, &ribbon.flukeColour};
   for (auto v : vectorSeries) freshSeries(*v, count);
   freshSeries(ribbon.sampleColour, count, false);  // written below
@@ -130,7 +130,7 @@ float Track::calcAverageAngle(int start, int end) {
   assert(start >= 1 && end + 1 < sampleCount && end > start);
   double sum = 0.0;  // radians
   for (int i = start; i <= end; i++) {
-    double d = TwMatrix::dotProd(forward[i - 1], forward[i + 1]);
+    double d = TwMatrix::dotProd(axes.forward[i - 1], axes.forward[i + 1]);
     // Unit axes: a product that rounds past +-1 is a turn of 0 or 180 degrees.
     if (d > 1.0) d = 1.0;
     if (d < -1.0) d = -1.0;

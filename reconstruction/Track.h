@@ -68,6 +68,17 @@ struct TrackRibbon {
   float trackColour[3] = {};            // base colour of this track, RGB
 };
 
+// The body axes of the animal per sample: unit vectors in the world frame,
+// sampleCount x 3 floats each.
+struct BodyAxes {
+  float (*dorsal)[3] = nullptr;   // unit dorsal axis of the animal
+  float (*ventral)[3] = nullptr;  // -dorsal
+  float (*lateral)[3] = nullptr;  // unit lateral axis (port from dead reckoning and the
+                                  // frame-track loader, starboard from axes rebuilt
+                                  // from angles)
+  float (*forward)[3] = nullptr;  // unit forward axis of the animal
+};
+
 // What the tag frame of a raw track is calibrated on (raw data sets only):
 // the unit vectors and references derived from the record's decimated
 // channels (startRawTrack, RawTrackStart.h; the channels themselves are the
@@ -118,13 +129,7 @@ class Track {
   float* modelSpeed = nullptr;   // swimming speed of the speed model, m/s
   float* soundSpeed = nullptr;   // swimming speed from flow noise, m/s; kNoSoundSpeed = none
 
-  // ---- body axes (sampleCount x 3 floats each) ----
-  float (*dorsal)[3] = nullptr;         // unit dorsal axis of the animal, world
-  float (*ventral)[3] = nullptr;        // -dorsal
-  float (*lateral)[3] = nullptr;        // unit lateral axis, world (port from dead
-                                        // reckoning and the frame-track loader,
-                                        // starboard from axes rebuilt from angles)
-  float (*forward)[3] = nullptr;        // unit forward axis of the animal, world
+  BodyAxes axes;                  // the animal's body axes per sample
 
   // ---- bookkeeping ----
   int sampleCount = 0;            // samples the per-sample arrays hold

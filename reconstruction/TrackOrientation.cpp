@@ -292,9 +292,9 @@ void Track::defineTrack(int start, int end) {
     for (int j = 0; j < count; ++j) {
       const int i = i0 + j;
       for (int c = 0; c < 3; ++c) {
-        forward[i][c] = b.f[c][j];
-        lateral[i][c] = b.l[c][j];
-        dorsal[i][c] = b.d[c][j];
+        axes.forward[i][c] = b.f[c][j];
+        axes.lateral[i][c] = b.l[c][j];
+        axes.dorsal[i][c] = b.d[c][j];
       }
       // The angles of the rebuilt samples while their axes are at hand (the
       // samples before start get theirs from EulerFromFrame below).
@@ -321,7 +321,7 @@ void Track::defineTrack(int start, int end) {
 void Track::EulerFromFrame(int count) {
   count = clampIndex(count, sampleCount);
   for (int i = 0; i < count; ++i)
-    eulerOf(forward[i], lateral[i], dorsal[i], heading[i], pitch[i], roll[i]);
+    eulerOf(axes.forward[i], axes.lateral[i], axes.dorsal[i], heading[i], pitch[i], roll[i]);
 }
 
 namespace {
@@ -373,12 +373,12 @@ void Track::makeTrackAngles(int count) {
     const int m = steps - i0 < kBlock ? steps - i0 : kBlock;
     for (int j = 0; j < m; ++j) {
       const int i = i0 + j;
-      const float* prev = i == 0 ? kFirst : forward[i - 1];
+      const float* prev = i == 0 ? kFirst : axes.forward[i - 1];
       for (int c = 0; c < 3; ++c) {
         b.prev[c][j] = prev[c];
-        b.f[c][j] = forward[i][c];
-        b.d[c][j] = dorsal[i][c];
-        b.l[c][j] = lateral[i][c];
+        b.f[c][j] = axes.forward[i][c];
+        b.d[c][j] = axes.dorsal[i][c];
+        b.l[c][j] = axes.lateral[i][c];
       }
     }
     if (m == kBlock)
@@ -427,8 +427,8 @@ void Track::makeTrackBox(int start, int end) {
   const float* fluking = flukeSignal;
   for (int i = start; i < end; ++i) {
     const float P[3] = {x[i], y[i], z[i]};
-    const float* L = lateral[i];
-    const float* D = dorsal[i];
+    const float* L = axes.lateral[i];
+    const float* D = axes.dorsal[i];
     const float fluke = fluking != nullptr ? fluking[i] : 0.0f;
     for (int c = 0; c < 3; ++c) {
       const float top1 = P[c] + w * L[c];

@@ -190,8 +190,8 @@ void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, b
   n = usableSamples(n, t.sampleCount);
   if (t.ribbon.ribbonTop1 == nullptr || t.ribbon.ribbonTop2 == nullptr ||
       t.ribbon.ribbonBottom1 == nullptr || t.ribbon.ribbonBottom2 == nullptr ||
-      t.ribbon.sampleColour == nullptr || t.dorsal == nullptr || t.ventral == nullptr ||
-      t.lateral == nullptr || t.x == nullptr)
+      t.ribbon.sampleColour == nullptr || t.axes.dorsal == nullptr || t.axes.ventral == nullptr ||
+      t.axes.lateral == nullptr || t.x == nullptr)
     return;
   const RibbonRanges r = ribbonRanges(n, c, rangeMode, lengthMode);
   GLfloat m[16];
@@ -224,7 +224,7 @@ void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, b
         const float* col = (i & 1) ? t.ribbon.sampleColour[i] : kRibbonGrey;
         for (int k = 0; k < 2; ++k) {
           copy3(out[k].colour, col);
-          copy3(out[k].normal, t.dorsal[i]);
+          copy3(out[k].normal, t.axes.dorsal[i]);
         }
         StripVertex& e = out[half == 0 ? 0 : 1];  // edge first on the first half
         StripVertex& mid = out[half == 0 ? 1 : 0];  // centre first on the second
@@ -243,9 +243,9 @@ void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, b
       float (*b)[3];
       float (*normal)[3];
     };
-    const Face faces[3] = {{t.ribbon.ribbonBottom1, t.ribbon.ribbonBottom2, t.ventral},
-                           {t.ribbon.ribbonTop1, t.ribbon.ribbonBottom1, t.lateral},
-                           {t.ribbon.ribbonTop2, t.ribbon.ribbonBottom2, t.lateral}};
+    const Face faces[3] = {{t.ribbon.ribbonBottom1, t.ribbon.ribbonBottom2, t.axes.ventral},
+                           {t.ribbon.ribbonTop1, t.ribbon.ribbonBottom1, t.axes.lateral},
+                           {t.ribbon.ribbonTop2, t.ribbon.ribbonBottom2, t.axes.lateral}};
     for (const Face& f : faces) {
       glBegin(GL_QUAD_STRIP);
       for (int i = r.side.first; i < r.side.end; ++i) {
@@ -274,10 +274,10 @@ void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, b
       auto unitCode = [&](int i) { return static_cast<unsigned>(codeC[i - t0] & codeF[i - t0]); };
       auto fill = [&](int i, StripVertex* out) {
         copy3(out[0].colour, dark);
-        copy3(out[0].normal, t.lateral[i]);
+        copy3(out[0].normal, t.axes.lateral[i]);
         centre(i, out[0].pos);
         copy3(out[1].colour, t.ribbon.flukeColour[i]);
-        copy3(out[1].normal, t.lateral[i]);
+        copy3(out[1].normal, t.axes.lateral[i]);
         copy3(out[1].pos, t.ribbon.flukePoint[i]);
       };
       drawStrip(GL_QUAD_STRIP, 2, t0, t1, true, unitCode, fill);
@@ -287,16 +287,16 @@ void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, b
 
 void drawNarrowTrack(const Track& t, int n) {
   n = usableSamples(n, t.sampleCount);
-  if (t.dorsal == nullptr || t.lateral == nullptr || t.x == nullptr) return;
+  if (t.axes.dorsal == nullptr || t.axes.lateral == nullptr || t.x == nullptr) return;
   const int end = n - 20;  // samples 0 ... n - 21
   if (end <= 0) return;
   GLfloat m[16];
   clipTransform(m);
   // A band 1 m wide across the lateral axis.
   auto side = [&t](int i, float s, GLfloat* p) {
-    p[0] = t.x[i] + s * t.lateral[i][0];
-    p[1] = t.y[i] + s * t.lateral[i][1];
-    p[2] = t.z[i] + s * t.lateral[i][2];
+    p[0] = t.x[i] + s * t.axes.lateral[i][0];
+    p[1] = t.y[i] + s * t.axes.lateral[i][1];
+    p[2] = t.z[i] + s * t.axes.lateral[i][2];
   };
   unsigned char* codeA = codeSeries(0, end);
   unsigned char* codeB = codeSeries(1, end);
@@ -307,7 +307,7 @@ void drawNarrowTrack(const Track& t, int n) {
     const float* col = (i & 1) ? kSideGrey : kRibbonGrey;
     for (int k = 0; k < 2; ++k) {
       copy3(out[k].colour, col);
-      copy3(out[k].normal, t.dorsal[i]);
+      copy3(out[k].normal, t.axes.dorsal[i]);
     }
     side(i, 0.5f, out[0].pos);
     side(i, -0.5f, out[1].pos);
@@ -338,7 +338,7 @@ void drawTrackLine(const Track& t, int n) {
 
 void showRange(const Track& t, int first, int last) {
   glLineWidth(3.0f);
-  if (t.x == nullptr || t.dorsal == nullptr) return;
+  if (t.x == nullptr || t.axes.dorsal == nullptr) return;
   // Callers pass ranges that may reach past the track (the 30-s highlight at
   // the end of a record): only stored samples are drawn.
   if (first < 0) first = 0;
@@ -346,7 +346,7 @@ void showRange(const Track& t, int first, int last) {
   if (first > last) return;
   glBegin(GL_LINE_STRIP);
   for (int i = first; i <= last; ++i)  // raised 1 m along the dorsal axis
-    glVertex3f(t.x[i] + t.dorsal[i][0], t.y[i] + t.dorsal[i][1], t.z[i] + t.dorsal[i][2]);
+    glVertex3f(t.x[i] + t.axes.dorsal[i][0], t.y[i] + t.axes.dorsal[i][1], t.z[i] + t.axes.dorsal[i][2]);
   glEnd();
 }
 

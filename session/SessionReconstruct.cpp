@@ -201,10 +201,10 @@ void Session::WFrameFromEuler() {
     m.preMultMat(rc);
     m.preMultMat(rb);
     m.preMultMat(ra);
-    m.VecMultMat(kUnitX, t.lateral[i]);
-    m.VecMultMat(kUnitY, t.forward[i]);
-    m.VecMultMat(kUnitZ, t.dorsal[i]);
-    for (int c = 0; c < 3; ++c) t.ventral[i][c] = -t.dorsal[i][c];
+    m.VecMultMat(kUnitX, t.axes.lateral[i]);
+    m.VecMultMat(kUnitY, t.axes.forward[i]);
+    m.VecMultMat(kUnitZ, t.axes.dorsal[i]);
+    for (int c = 0; c < 3; ++c) t.axes.ventral[i][c] = -t.axes.dorsal[i][c];
   }
   makeTrack();
   t.setMaxDepth(n);

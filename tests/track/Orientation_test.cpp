@@ -144,10 +144,10 @@ TEST_F(OrientationTest, DefineTrackStepsAlongTheUnitForwardAxis) {
     track->defineTrack(0, 5);
     for (int i = 0; i < 5; ++i) {
       for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(track->forward[i][k], c.fwd[k], 1e-6) << "sample " << i;
-        EXPECT_NEAR(track->lateral[i][k], c.port[k], 1e-6) << "sample " << i;
+        EXPECT_NEAR(track->axes.forward[i][k], c.fwd[k], 1e-6) << "sample " << i;
+        EXPECT_NEAR(track->axes.lateral[i][k], c.port[k], 1e-6) << "sample " << i;
       }
-      EXPECT_NEAR(track->dorsal[i][2], 1.0f, 1e-6);
+      EXPECT_NEAR(track->axes.dorsal[i][2], 1.0f, 1e-6);
       // The stored position is the one before the sample's own step.
       EXPECT_NEAR(track->x[i], i * c.step[0], 1e-5) << "sample " << i;
       EXPECT_NEAR(track->y[i], i * c.step[1], 1e-5) << "sample " << i;
@@ -178,7 +178,7 @@ TEST_F(OrientationTest, DefineTrackStartsAtTheOriginOnlyBeforeTheGeoreferencingS
     for (int i = 0; i < 30; ++i) {
       track->x[i] = 100.0f + i;
       track->y[i] = 200.0f + i;
-      set3(track->forward[i], 1, 0, 0);  // east, before the rebuild
+      set3(track->axes.forward[i], 1, 0, 0);  // east, before the rebuild
     }
     track->defineTrack(c.start, 30);
     EXPECT_FLOAT_EQ(track->x[c.start], c.x0);
@@ -188,7 +188,7 @@ TEST_F(OrientationTest, DefineTrackStartsAtTheOriginOnlyBeforeTheGeoreferencingS
     if (c.start > 0) {
       // Positions and axes before the start stay; angles are recomputed from 0.
       EXPECT_EQ(track->x[c.start - 1], 100.0f + c.start - 1);
-      EXPECT_EQ(track->forward[0][0], 1.0f);
+      EXPECT_EQ(track->axes.forward[0][0], 1.0f);
       EXPECT_FLOAT_EQ(track->heading[0], 90.0f);
     }
     EXPECT_FLOAT_EQ(track->heading[29], 0.0f);
@@ -232,14 +232,14 @@ TEST_F(OrientationTest, RebuildOfAnyStretchMatchesTheWholeRebuildSampleForSample
     EXPECT_NEAR(track->pitch[i], hpr[1], 2e-3);
     EXPECT_NEAR(track->roll[i], hpr[2], 2e-3);
     if (i == 0 || i == n - 1) continue;
-    const float* prev = track->forward[i - 1];
+    const float* prev = track->axes.forward[i - 1];
     auto dot = [prev](const float v[3]) {
       return static_cast<double>(prev[0]) * v[0] + static_cast<double>(prev[1]) * v[1] +
              static_cast<double>(prev[2]) * v[2];
     };
-    const double c = dot(track->forward[i]);
-    const double pitchStep = std::atan2(dot(track->dorsal[i]), c);  // rad per sample
-    const double yawStep = std::atan2(dot(track->lateral[i]), c);
+    const double c = dot(track->axes.forward[i]);
+    const double pitchStep = std::atan2(dot(track->axes.dorsal[i]), c);  // rad per sample
+    const double yawStep = std::atan2(dot(track->axes.lateral[i]), c);
     EXPECT_NEAR(track->yawRate[i], 5.0 * yawStep * kDegPerRad, 1e-3);
     EXPECT_NEAR(track->pitchRate[i], std::fabs(pitchStep) > 0.4 ? 0.0 : 5.0 * pitchStep * kDegPerRad,
                 1e-3);
@@ -260,9 +260,9 @@ TEST_F(OrientationTest, RebuildOfAnyStretchMatchesTheWholeRebuildSampleForSample
       {"heading", [](Track& t) { return t.heading; }, 1, false, {}},
       {"pitch", [](Track& t) { return t.pitch; }, 1, false, {}},
       {"roll", [](Track& t) { return t.roll; }, 1, false, {}},
-      {"forward", [](Track& t) { return &t.forward[0][0]; }, 3, false, {}},
-      {"lateral", [](Track& t) { return &t.lateral[0][0]; }, 3, false, {}},
-      {"dorsal", [](Track& t) { return &t.dorsal[0][0]; }, 3, false, {}},
+      {"forward", [](Track& t) { return &t.axes.forward[0][0]; }, 3, false, {}},
+      {"lateral", [](Track& t) { return &t.axes.lateral[0][0]; }, 3, false, {}},
+      {"dorsal", [](Track& t) { return &t.axes.dorsal[0][0]; }, 3, false, {}},
       {"pitchRate", [](Track& t) { return t.pitchRate; }, 1, true, {}},
       {"yawRate", [](Track& t) { return t.yawRate; }, 1, true, {}},
   };
@@ -291,11 +291,11 @@ TEST_F(OrientationTest, EulerFromFrameReadsHeadingPitchAndRollOfPortAxes) {
   const int n = sizeof angles / sizeof angles[0];
   make(n + 1, false);
   for (int i = 0; i < n; ++i)
-    bodyAxes(angles[i][0], angles[i][1], angles[i][2], track->forward[i], track->lateral[i],
-             track->dorsal[i]);
+    bodyAxes(angles[i][0], angles[i][1], angles[i][2], track->axes.forward[i], track->axes.lateral[i],
+             track->axes.dorsal[i]);
   // A unit forward axis rounded just beyond straight down.
-  set3(track->forward[n], 0.0f, 1e-8f, -1.0000001f);
-  set3(track->dorsal[n], 0.0f, 1.0f, 0.0f);
+  set3(track->axes.forward[n], 0.0f, 1e-8f, -1.0000001f);
+  set3(track->axes.dorsal[n], 0.0f, 1.0f, 0.0f);
   track->EulerFromFrame(n + 1);
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE(testing::Message() << angles[i][0] << " " << angles[i][1] << " " << angles[i][2]);
@@ -335,9 +335,9 @@ TEST_F(OrientationTest, EulerFromFrameArcTangentMatchesTheLibraryEverywhere) {
   make(n, false);
   for (int i = 0; i < n; ++i) {
     // heading = atan2(forward.x, forward.y), roll = atan2(lateral.z, dorsal.z)
-    set3(track->forward[i], pairs[i].first, pairs[i].second, 0.0f);
-    set3(track->lateral[i], 0.0f, 0.0f, pairs[i].first);
-    set3(track->dorsal[i], 0.0f, 0.0f, pairs[i].second);
+    set3(track->axes.forward[i], pairs[i].first, pairs[i].second, 0.0f);
+    set3(track->axes.lateral[i], 0.0f, 0.0f, pairs[i].first);
+    set3(track->axes.dorsal[i], 0.0f, 0.0f, pairs[i].second);
   }
   track->EulerFromFrame(n);
   // 3e-7 rad of the arc tangent plus the float rounding of the degrees (near
@@ -370,8 +370,8 @@ TEST_F(OrientationTest, MakeTrackAnglesMeasuresTurnsBetweenForwardAxes) {
   make(5, false);
   gui.record.sampleRate = 2.0f;
   for (int i = 0; i < 5; ++i)
-    bodyAxes(hpr[i][0], hpr[i][1], hpr[i][2], track->forward[i], track->lateral[i],
-             track->dorsal[i]);
+    bodyAxes(hpr[i][0], hpr[i][1], hpr[i][2], track->axes.forward[i], track->axes.lateral[i],
+             track->axes.dorsal[i]);
   track->makeTrackAngles(5);
   const float perRad = static_cast<float>(2.0 * kDegPerRad);  // deg/s per rad per sample
   // The first sample is measured against (1, 0, 0): a quarter turn to port.
@@ -395,8 +395,8 @@ TEST_F(OrientationTest, MakeTrackAnglesMeasuresTurnsBetweenForwardAxes) {
 TEST_F(OrientationTest, YawRateIsNotLimited) {
   make(3, false);
   gui.record.sampleRate = 1.0f;
-  bodyAxes(0, 0, 0, track->forward[0], track->lateral[0], track->dorsal[0]);
-  bodyAxes(120, 0, 0, track->forward[1], track->lateral[1], track->dorsal[1]);
+  bodyAxes(0, 0, 0, track->axes.forward[0], track->axes.lateral[0], track->axes.dorsal[0]);
+  bodyAxes(120, 0, 0, track->axes.forward[1], track->axes.lateral[1], track->axes.dorsal[1]);
   track->makeTrackAngles(3);
   EXPECT_NEAR(track->yawRate[1], 120.0f, 1e-3);
   EXPECT_NEAR(track->pitchRate[1], 0.0f, 1e-3);
@@ -487,8 +487,8 @@ TEST_F(OrientationTest, MakeTrackBoxBuildsEdgesAndTheFlukingLine) {
   gui.track.flukingGain = 1.5f;  // 0.3 m per unit of fluking signal
   const float fluke[3] = {5.0f, 0.0f, -1.0f};
   for (int i = 0; i < 4; ++i) {
-    set3(track->lateral[i], 0.6f, 0.8f, 0.0f);
-    set3(track->dorsal[i], 0.0f, 0.0f, 1.0f);
+    set3(track->axes.lateral[i], 0.6f, 0.8f, 0.0f);
+    set3(track->axes.dorsal[i], 0.0f, 0.0f, 1.0f);
     track->x[i] = 1.0f;
     track->y[i] = 2.0f;
     track->z[i] = -3.0f;
@@ -569,11 +569,11 @@ TEST_F(OrientationTest, SetGravCalibratesOnTheStretchAndRebuilds) {
     const int s = c.rebuildFrom;
     EXPECT_FLOAT_EQ(track->y[s], c.y0);
     EXPECT_NEAR(track->y[39], c.y0 + (39 - s) * 0.1f, 1e-3);
-    EXPECT_NEAR(track->forward[39][1], 1.0f, 1e-6);
+    EXPECT_NEAR(track->axes.forward[39][1], 1.0f, 1e-6);
     EXPECT_NEAR(track->heading[39], 0.0f, 1e-3);
     EXPECT_NEAR(track->pitch[39], 0.0f, 1e-3);
     EXPECT_NEAR(track->roll[39], 0.0f, 1e-3);
-    EXPECT_NEAR(track->lateral[39][0], -1.0f, 1e-6) << "lateral is port";
+    EXPECT_NEAR(track->axes.lateral[39][0], -1.0f, 1e-6) << "lateral is port";
     EXPECT_NEAR(track->ribbon.ribbonTop1[39][0], track->x[39] - 2.0f, 1e-4) << "ribbon rebuilt";
     if (s > 0) {
       EXPECT_EQ(track->y[s - 1], 200.0f + s - 1);
@@ -651,10 +651,10 @@ TEST_F(OrientationTest, DegenerateReferencesGiveZeroAxesNotNaN) {
       const float values[] = {track->x[i],          track->y[i],           track->heading[i],
                               track->pitch[i],      track->roll[i],        track->pitchRate[i],
                               track->yawRate[i],    track->headingRate[i], track->flukeSignal[i],
-                              track->forward[i][0], track->lateral[i][2],  track->ribbon.ribbonTop1[i][0]};
+                              track->axes.forward[i][0], track->axes.lateral[i][2],  track->ribbon.ribbonTop1[i][0]};
       for (float v : values) ASSERT_TRUE(std::isfinite(v)) << "sample " << i;
     }
-    EXPECT_EQ(track->forward[5][0], 0.0f) << "no horizontal reference: zero axis";
+    EXPECT_EQ(track->axes.forward[5][0], 0.0f) << "no horizontal reference: zero axis";
     EXPECT_EQ(track->x[10], 0.0f) << "and no step";
     if (s.usable) {
       EXPECT_NEAR(track->heading[30], 90.0f, 1e-3);

@@ -203,7 +203,7 @@ TEST_F(Reconstruct, RotateTagTurnsTheTagOnlyWhenCalibrated) {
   wp->setTagGrav();
   testing::internal::GetCapturedStderr();
   Track& t = *wp->data.track;
-  const float x100 = t.x[100], fwd100 = t.forward[100][0];
+  const float x100 = t.x[100], fwd100 = t.axes.forward[100][0];
   const struct {
     int state;
     float azimuth;  // expected tagAzimuth after rotateTag(5)
@@ -218,7 +218,7 @@ TEST_F(Reconstruct, RotateTagTurnsTheTagOnlyWhenCalibrated) {
     EXPECT_EQ(t.frame.tagAzimuth, c.azimuth);
     EXPECT_EQ(t.frame.tagToAnimal[0][0] != row0, c.azimuth != 0.0f) << "frame rows follow the azimuth";
     EXPECT_EQ(t.x[100], x100) << "the track is not rebuilt";
-    EXPECT_EQ(t.forward[100][0], fwd100);
+    EXPECT_EQ(t.axes.forward[100][0], fwd100);
   }
 }
 
@@ -253,10 +253,10 @@ TEST_F(Reconstruct, SetTagAzimRebuildsWithTheSpeedModel) {
   EXPECT_EQ(t.x[149], 1149.0f) << "samples before the cursor keep their positions";
   EXPECT_EQ(t.x[150], 1150.0f) << "the rebuild continues from the stored position";
   for (int j = 150; j + 1 < n; j += 37) {
-    const float step = t.sampleInterval * t.forward[j][0] * t.modelSpeed[j];
+    const float step = t.sampleInterval * t.axes.forward[j][0] * t.modelSpeed[j];
     EXPECT_NEAR(t.x[j + 1] - t.x[j], step, 1e-3) << "sample " << j << " moves at the model speed";
   }
-  EXPECT_NEAR(t.ribbon.ribbonTop1[n - 1][0], t.x[n - 1] + t.ribbon.ribbonHalfWidth * t.lateral[n - 1][0], 1e-3);
+  EXPECT_NEAR(t.ribbon.ribbonTop1[n - 1][0], t.x[n - 1] + t.ribbon.ribbonHalfWidth * t.axes.lateral[n - 1][0], 1e-3);
 }
 
 // "Save Track" ticked on a raw record before its first calibration: its axes
@@ -534,7 +534,7 @@ TEST_F(Reconstruct, TypedAzimuthTakesFiniteNumbersOnly) {
   // Taken: the track turned with the constant speed (no speed model yet).
   EXPECT_FALSE(t.speedModelActive);
   for (int j = 1; j + 1 < n; j += 41) {
-    EXPECT_NEAR(t.x[j + 1] - t.x[j], t.sampleInterval * t.forward[j][0] * gui.track.defaultSpeed, 1e-4);
+    EXPECT_NEAR(t.x[j + 1] - t.x[j], t.sampleInterval * t.axes.forward[j][0] * gui.track.defaultSpeed, 1e-4);
   }
 
   // A saved track is not turned any more, neither by typing nor by the arrows.
@@ -609,15 +609,15 @@ TEST_F(Reconstruct, WFrameFromEulerStoresStarboardAxes) {
     t.roll[i] = cases[i].roll;
     t.z[i] = -5.0f;
   }
-  t.forward[n][0] = 7.0f;  // the last sample keeps its axes
+  t.axes.forward[n][0] = 7.0f;  // the last sample keeps its axes
   testing::internal::CaptureStderr();
   wp->WFrameFromEuler();
   EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("MAKE TRACK EULER\n", 0), 0u);
-  EXPECT_EQ(t.forward[n][0], 7.0f);
+  EXPECT_EQ(t.axes.forward[n][0], 7.0f);
 
   // Zero angles: lateral (1, 0, 0) is the starboard side.
   const float want[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}};
-  const float(*axes[4])[3] = {t.lateral, t.forward, t.dorsal, t.ventral};
+  const float(*axes[4])[3] = {t.axes.lateral, t.axes.forward, t.axes.dorsal, t.axes.ventral};
   for (int a = 0; a < 4; ++a)
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(axes[a][0][k], want[a][k], 1e-6) << "axis " << a;
   // The ribbon is built on these axes: its first top edge lies to starboard.
@@ -628,8 +628,8 @@ TEST_F(Reconstruct, WFrameFromEulerStoresStarboardAxes) {
   // side unit(dorsal x forward).
   float port[n][3];
   for (int i = 0; i < n; ++i) {
-    const float* D = t.dorsal[i];
-    const float* F = t.forward[i];
+    const float* D = t.axes.dorsal[i];
+    const float* F = t.axes.forward[i];
     port[i][0] = D[1] * F[2] - D[2] * F[1];
     port[i][1] = D[2] * F[0] - D[0] * F[2];
     port[i][2] = D[0] * F[1] - D[1] * F[0];
@@ -641,7 +641,7 @@ TEST_F(Reconstruct, WFrameFromEulerStoresStarboardAxes) {
     EXPECT_NEAR(t.heading[i], cases[i].heading, 1e-3);
     EXPECT_NEAR(t.pitch[i], cases[i].pitch, 1e-3);
     EXPECT_NEAR(t.roll[i], -cases[i].roll, 1e-3);
-    EXPECT_NEAR(std::atan2(port[i][2], t.dorsal[i][2]) * kDegPerRad, cases[i].roll, 1e-3);
+    EXPECT_NEAR(std::atan2(port[i][2], t.axes.dorsal[i][2]) * kDegPerRad, cases[i].roll, 1e-3);
   }
 }
 

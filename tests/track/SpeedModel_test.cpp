@@ -281,7 +281,7 @@ TEST(FlowNoiseSpeed, ReintegrationStepsOnlyWhereTheSpeedIsTrusted) {
       t.z[i] = c.z;
       t.pitch[i] = c.pitch;
       t.soundSpeed[i] = c.speed;
-      t.forward[i][1] = 1.0f;  // heading north
+      t.axes.forward[i][1] = 1.0f;  // heading north
     }
     t.setAccoSpeed(10, 30);
     for (int i = 11; i < 30; ++i) {

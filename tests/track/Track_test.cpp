@@ -87,7 +87,7 @@ TEST(TrackStoreTest, AllocTrackMemFillsEverySeries) {
     for (int i = 0; i < n; i++) EXPECT_EQ(s[i], 0.0f);
   }
   float(*zeroVectors[])[3] = {t.ribbon.ribbonTop1, t.ribbon.ribbonTop2, t.ribbon.ribbonBottom1, t.ribbon.ribbonBottom2,
-                              t.dorsal,     t.ventral,    t.lateral,       t.forward,
+                              t.axes.dorsal,     t.axes.ventral,    t.axes.lateral,       t.axes.forward,
                               t.ribbon.flukePoint, t.ribbon.flukeColour};
   for (auto v : zeroVectors) {
     ASSERT_NE(v, nullptr);
@@ -161,14 +161,14 @@ TEST(TrackStoreTest, CalcAverageAngle) {
   Track& t = *s.track;
   t.sampleInterval = 0.5f;  // s
 
-  for (int i = 0; i < n; i++) setVec(t.forward, i, 0.0f, 1.0f, 0.0f);
+  for (int i = 0; i < n; i++) setVec(t.axes.forward, i, 0.0f, 1.0f, 0.0f);
   EXPECT_EQ(t.calcAverageAngle(1, 10), 0.0f);
 
   // Slightly over-long unit vectors: the dot products round above 1 (or below
   // -1) and count as 1 (or -1) instead of giving no number.
-  for (int i = 0; i < n; i++) setVec(t.forward, i, 1.0000001f, 0.0f, 0.0f);
+  for (int i = 0; i < n; i++) setVec(t.axes.forward, i, 1.0000001f, 0.0f, 0.0f);
   EXPECT_EQ(t.calcAverageAngle(1, 10), 0.0f);
-  for (int i = 0; i < n; i++) setVec(t.forward, i, (i % 4 < 2) ? 1.0000001f : -1.0000001f, 0, 0);
+  for (int i = 0; i < n; i++) setVec(t.axes.forward, i, (i % 4 < 2) ? 1.0000001f : -1.0000001f, 0, 0);
   const float flip = t.calcAverageAngle(2, 5);  // every pair i - 1, i + 1 is reversed
   EXPECT_FALSE(std::isnan(flip));
   EXPECT_NEAR(flip, 4 * 2 * kPi / (3 * 0.5), 1e-5);
@@ -178,7 +178,7 @@ TEST(TrackStoreTest, CalcAverageAngle) {
   // by end - start sample intervals.
   const double d = 0.01;
   for (int i = 0; i < n; i++)
-    setVec(t.forward, i, static_cast<float>(std::sin(i * d)), static_cast<float>(std::cos(i * d)),
+    setVec(t.axes.forward, i, static_cast<float>(std::sin(i * d)), static_cast<float>(std::cos(i * d)),
            0.0f);
   const int start = 2, end = 9;
   const double want = (end - start + 1) * 2 * (2 * d) / ((end - start) * 0.5);
