@@ -103,8 +103,8 @@ void BM_VecWriteReadStdio(benchmark::State& state) {
                    "%8.3f \t%8.3f \t%8.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f "
                    "\t%2.3f \t0.0\n",
                    src.x[i], src.y[i], src.z[i], src.axes.forward[i][0], src.axes.forward[i][1],
-                   src.axes.forward[i][2], src.axes.dorsal[i][0], src.axes.dorsal[i][1], src.axes.dorsal[i][2],
-                   src.dynAccel[i] / 25);
+                   src.axes.forward[i][2], src.axes.dorsal[i][0], src.axes.dorsal[i][1],
+                   src.axes.dorsal[i][2], src.dynAccel[i] / 25);
     }
     std::fprintf(out, "End\n");
     std::fclose(out);

@@ -10,6 +10,8 @@
 
 #include "Matrix.h"
 #include "MatrixGL.h"
+#include "SensorRecord.h"
+#include "TagCalibration.h"
 #include "Track.h"
 #include "sceneRules.h"
 
@@ -346,7 +348,8 @@ void showRange(const Track& t, int first, int last) {
   if (first > last) return;
   glBegin(GL_LINE_STRIP);
   for (int i = first; i <= last; ++i)  // raised 1 m along the dorsal axis
-    glVertex3f(t.x[i] + t.axes.dorsal[i][0], t.y[i] + t.axes.dorsal[i][1], t.z[i] + t.axes.dorsal[i][2]);
+    glVertex3f(t.x[i] + t.axes.dorsal[i][0], t.y[i] + t.axes.dorsal[i][1],
+               t.z[i] + t.axes.dorsal[i][2]);
   glEnd();
 }
 
@@ -390,22 +393,22 @@ void drawDepthBands(const Track& t) {
   glLineWidth(1.0f);
 }
 
-void drawTransformedTag(const Track& t, int i) {
-  if (t.sensors.eastRef == nullptr || t.sensors.northRef == nullptr ||
-      t.sensors.accelUnit == nullptr || t.sensors.magUnit == nullptr)
-    return;
-  if (!insideTrack(i, t.sampleCount)) return;
+void drawTransformedTag(const SensorRecord& sensors, const TagCalibration& calibration,
+                        int sampleCount, int i) {
+  if (!sensors.hasAllSeries()) return;
+  if (!insideTrack(i, sampleCount)) return;
   // Rows: east, north and gravity references in tag coordinates, so the
   // matrix turns the tag's frame into the world frame.
   TwMatrix turn;
-  turn.Load3(t.sensors.eastRef[i], t.sensors.northRef[i], t.sensors.accelUnit[i]);
+  turn.Load3(sensors.eastRef[i], sensors.northRef[i], sensors.accelUnit[i]);
   glPushMatrix();
   multMatrixGL(turn);
-  drawTagAxes(t, i);
+  drawTagAxes(sensors, calibration, sampleCount, i);
   glPopMatrix();
 }
 
-void drawTagAxes(const Track& t, int i) {
+void drawTagAxes(const SensorRecord& sensors, const TagCalibration& calibration, int sampleCount,
+                 int i) {
   // The tag: a yellow 4 x 2 x 1 m box.
   glColor3f(1.0f, 1.0f, 0.0f);
   glEnable(GL_LIGHTING);
@@ -415,33 +418,31 @@ void drawTagAxes(const Track& t, int i) {
   glPopMatrix();
 
   // The animal's forward, lateral and up axes in tag coordinates.
+  const TagCalibration::Matrix3& rows = calibration.tagToAnimal();
   const float lengths[3] = {15.0f, 7.0f, 7.0f};  // m
   const float colours[3][3] = {{0.5f, 0.5f, 1.0f}, {0.0f, 1.0f, 0.0f}, {0.2f, 0.2f, 0.2f}};
   for (int r = 0; r < 3; ++r) {
     const float l = lengths[r];
     glPushMatrix();
     glColor3fv(colours[r]);
-    glTranslatef(l * t.frame.tagToAnimal[r][0], l * t.frame.tagToAnimal[r][1],
-                 l * t.frame.tagToAnimal[r][2]);
+    glTranslatef(l * rows[r][0], l * rows[r][1], l * rows[r][2]);
     glutSolidSphere(1.0, 6, 6);
     glPopMatrix();
-    drawVec(t.frame.tagToAnimal[r], l);
+    drawVec(rows[r], l);
   }
 
   // Reference vectors of the sample, 20 m long.
   glDisable(GL_LIGHTING);
   glLineWidth(4.0f);
-  if (insideTrack(i, t.sampleCount) && t.sensors.eastRef != nullptr &&
-      t.sensors.northRef != nullptr && t.sensors.accelUnit != nullptr &&
-      t.sensors.magUnit != nullptr) {
+  if (insideTrack(i, sampleCount) && sensors.hasAllSeries()) {
     glColor3f(0.7f, 0.7f, 0.9f);
-    drawVec(t.sensors.eastRef[i], 20.0f);
+    drawVec(sensors.eastRef[i], 20.0f);
     glColor3f(0.0f, 1.0f, 0.0f);
-    drawVec(t.sensors.northRef[i], 20.0f);
+    drawVec(sensors.northRef[i], 20.0f);
     glColor3f(0.0f, 0.0f, 0.0f);
-    drawVec(t.sensors.accelUnit[i], 20.0f);
+    drawVec(sensors.accelUnit[i], 20.0f);
     glColor3f(1.0f, 0.0f, 0.0f);
-    drawVec(t.sensors.magUnit[i], 20.0f);
+    drawVec(sensors.magUnit[i], 20.0f);
   }
   glLineWidth(2.0f);
   glEnable(GL_LIGHTING);

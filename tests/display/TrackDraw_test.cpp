@@ -13,7 +13,9 @@
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "SceneFixture.h"
+#include "SensorRecord.h"
 #include "SessionSettings.h"
+#include "TagCalibration.h"
 #include "Track.h"
 #include "ViewSettings.h"
 
@@ -246,12 +248,14 @@ void set3(float* v, float a, float b, float c) {
 
 TEST_F(TrackDrawTest, TagAxesAreDrawnInTheTurnedFrame) {
   makeStraightTrack(*track, 10);
-  track->sensors.accelUnit = new float[10][3]();
-  track->sensors.magUnit = new float[10][3]();
-  track->sensors.eastRef = new float[10][3]();
-  track->sensors.northRef = new float[10][3]();
-  for (int r = 0; r < 3; ++r) set3(track->frame.tagToAnimal[r], r == 0, r == 1, r == 2);
-  set3(track->sensors.magUnit[4], 0.0f, 1.0f, 0.0f);
+  SensorRecord sensors;
+  sensors.accelUnit = new float[10][3]();
+  sensors.magUnit = new float[10][3]();
+  sensors.eastRef = new float[10][3]();
+  sensors.northRef = new float[10][3]();
+  TagCalibration calibration;
+  calibration.startRecord();  // identity rows: the animal's axes are the tag's
+  set3(sensors.magUnit[4], 0.0f, 1.0f, 0.0f);
 
   WorldBox box;
   box.x0 = box.y0 = box.z0 = -30.0;
@@ -267,11 +271,11 @@ TEST_F(TrackDrawTest, TagAxesAreDrawnInTheTurnedFrame) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    set3(track->sensors.eastRef[4], k.east[0], k.east[1], k.east[2]);
-    set3(track->sensors.northRef[4], k.north[0], k.north[1], k.north[2]);
-    set3(track->sensors.accelUnit[4], 0.0f, 0.0f, 1.0f);
+    set3(sensors.eastRef[4], k.east[0], k.east[1], k.east[2]);
+    set3(sensors.northRef[4], k.north[0], k.north[1], k.north[2]);
+    set3(sensors.accelUnit[4], 0.0f, 0.0f, 1.0f);
     GlFeedback fb(box);
-    drawTransformedTag(*track, 4);
+    drawTransformedTag(sensors, calibration, track->sampleCount, 4);
     ASSERT_TRUE(fb.finish());
     // The forward sphere (radius 1) and nothing of it elsewhere.
     EXPECT_GT(verticesNear(fb, k.forward[0], k.forward[1], k.forward[2], 1.0), 10);
@@ -285,15 +289,10 @@ TEST_F(TrackDrawTest, TagAxesAreDrawnInTheTurnedFrame) {
   }
   // A sample outside the track draws no tag.
   GlFeedback fb(box);
-  drawTransformedTag(*track, 10);
-  drawTransformedTag(*track, -1);
+  drawTransformedTag(sensors, calibration, track->sampleCount, 10);
+  drawTransformedTag(sensors, calibration, track->sampleCount, -1);
   ASSERT_TRUE(fb.finish());
   EXPECT_TRUE(fb.prims.empty());
-  delete[] track->sensors.accelUnit;
-  delete[] track->sensors.magUnit;
-  delete[] track->sensors.eastRef;
-  delete[] track->sensors.northRef;
-  track->sensors.accelUnit = track->sensors.magUnit = track->sensors.eastRef = track->sensors.northRef = nullptr;
 }
 
 namespace {

@@ -176,8 +176,12 @@ TEST_F(TrackFilesTest, WriterRowsMatchTheColumnFormats) {
     t.x[i] = v;
     t.y[i] = w;
     t.z[i] = -v;
-    t.axes.forward[i][0] = w; t.axes.forward[i][1] = v; t.axes.forward[i][2] = -w;
-    t.axes.dorsal[i][0] = v / 7; t.axes.dorsal[i][1] = -v; t.axes.dorsal[i][2] = w;
+    t.axes.forward[i][0] = w;
+    t.axes.forward[i][1] = v;
+    t.axes.forward[i][2] = -w;
+    t.axes.dorsal[i][0] = v / 7;
+    t.axes.dorsal[i][1] = -v;
+    t.axes.dorsal[i][2] = w;
     t.dynAccel[i] = v;
   }
   saveFrameTrack(t, n, "golden.vec");
