@@ -22,6 +22,7 @@
 #include "TagWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
+#include "TrackFiles.h"
 #include "constants.h"
 #include "Session.h"
 
@@ -316,6 +317,39 @@ TEST_F(Reconstruct, SetTagAzimNeedsRawSensorData) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "NO RAW SENSOR DATA\n");
   EXPECT_EQ(wp->data.track->x[10], 3.0f);
   EXPECT_FALSE(wp->data.track->speedModelActive);
+}
+
+// A frame track loaded after a calibrated raw record keeps nothing of it:
+// no raw references and no tag calibration.
+TEST_F(Reconstruct, FrameTrackAfterARawRecordHasNoReferencesNorCalibration) {
+  const TagSimulator sim(TagScenario::shortRecord(kRawRate));
+  loadRecord(sim);
+  wp->section.setPoint = 10;
+  wp->playback.cursor = 150;
+  testing::internal::CaptureStderr();
+  wp->setTagGrav();
+  ASSERT_TRUE(saveFrameTrack(*wp->data.track, wp->data.nSamples, "back.vec"));
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(wp->calibration.calibrated());
+
+  delete wp->data.track;
+  wp->data.track = nullptr;
+  boundedCopy(wp->data.dataFileName, kDataFileNameSize, "back.vec");
+  ConfigResult config;
+  config.loaderChoice = LOADER_FRAME;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(wp->tryLoadDataSet(config));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(wp->data.sensors.accelUnit, nullptr);
+  EXPECT_FALSE(wp->calibration.calibrated());
+  char shown[32];
+  wp->tagAzimuthText(shown, sizeof shown);
+  EXPECT_STREQ(shown, "not calibrated");
+  testing::internal::CaptureStderr();
+  wp->setTagAzim();
+  wp->applyRecordFrame(RECORD_FRAME_ANIMAL);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "NO RAW SENSOR DATA\nFRAME ignored: the data set is not a raw record\n");
 }
 
 // ---- the tag azimuth: computed, typed, configured ------------------------------

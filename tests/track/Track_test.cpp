@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "SensorRecord.h"
 #include "SessionSettings.h"
@@ -188,6 +189,43 @@ TEST(TrackStoreTest, CalcAverageAngle) {
   const int start = 2, end = 9;
   const double want = (end - start + 1) * 2 * (2 * d) / ((end - start) * 0.5);
   EXPECT_NEAR(t.calcAverageAngle(start, end), want, 1e-3 * want);
+}
+
+// The record's references are owned: moving hands the series over (the
+// record moved from has none, the one moved over frees its own), clear frees
+// them and sets every field back.
+TEST(TrackStoreTest, SensorRecordHandsItsSeriesOver) {
+  SensorRecord a;
+  a.allocate(3);
+  a.accelUnit[2][1] = 0.5f;
+  a.tagNumber = 7;
+  a.avgMagAngle = 1.25f;
+  a.animalFrameRecord = true;
+  float(*const series)[3] = a.accelUnit;
+
+  SensorRecord b(std::move(a));
+  EXPECT_EQ(b.accelUnit, series);
+  EXPECT_EQ(b.accelUnit[2][1], 0.5f);
+  EXPECT_TRUE(b.hasAllSeries());
+  EXPECT_EQ(b.tagNumber, 7);
+  EXPECT_EQ(b.avgMagAngle, 1.25f);
+  EXPECT_TRUE(b.animalFrameRecord);
+  EXPECT_FALSE(a.hasAxisReferences());
+  EXPECT_EQ(a.magUnit, nullptr);
+  EXPECT_EQ(a.tagNumber, 0);
+  EXPECT_FALSE(a.animalFrameRecord);
+
+  SensorRecord c;
+  c.allocate(5);  // freed when b's series take its place
+  c = std::move(b);
+  EXPECT_EQ(c.accelUnit, series);
+  EXPECT_EQ(b.eastRef, nullptr);
+
+  c.clear();
+  for (float(*v)[3] : {c.accelUnit, c.magUnit, c.eastRef, c.northRef}) EXPECT_EQ(v, nullptr);
+  EXPECT_EQ(c.tagNumber, 0);
+  EXPECT_EQ(c.avgMagAngle, 0.0f);
+  EXPECT_FALSE(c.animalFrameRecord);
 }
 
 TEST(TrackStoreTest, CalcAverageMagAngle) {
