@@ -37,12 +37,13 @@ class TagCalibration {
   float tagAzimuth() const { return tagAzimuth_; }
   // A stretch was calibrated (the frame may be used).
   bool calibrated() const { return calibrated_; }
-  // Calibrations of the record so far (setTagGrav).
+  // Calibrations of the record so far (counted by settleAzimuth).
   int calibrations() const { return calibrations_; }
 
   // ---- the configuration ----
-  // tag_azimuth of the configuration (degrees, reduced), set at the first
-  // calibration; given() is false until the configuration names it.
+  // tag_azimuth of the configuration (degrees, reduced to -180 ... 180), set
+  // at the first calibration; configAzimuthGiven() is false until the
+  // configuration names it (setConfigAzimuth).
   bool configAzimuthGiven() const { return configAzimuthGiven_; }
   float configAzimuth() const { return configAzimuth_; }
   void setConfigAzimuth(double deg);
