@@ -103,10 +103,10 @@ BenchScene* sceneFor(int n) {
     t->pitch[i] = static_cast<float>(s.pitch);
     t->roll[i] = static_cast<float>(s.roll);
     for (int k = 0; k < 3; ++k) {
-      t->forward[i][k] = static_cast<float>(s.forward[k]);
-      t->dorsal[i][k] = static_cast<float>(s.dorsal[k]);
-      t->ventral[i][k] = static_cast<float>(-s.dorsal[k]);
-      t->lateral[i][k] = static_cast<float>(s.starboard[k]);
+      t->axes.forward[i][k] = static_cast<float>(s.forward[k]);
+      t->axes.dorsal[i][k] = static_cast<float>(s.dorsal[k]);
+      t->axes.ventral[i][k] = static_cast<float>(-s.dorsal[k]);
+      t->axes.lateral[i][k] = static_cast<float>(s.starboard[k]);
     }
     if (t->z[i] < lowest) lowest = t->z[i];
   }

@@ -35,13 +35,13 @@ Session& benchPath() {
     gui.record.animal = ANIMAL_HUMPBACK;
     gui.track.georefShiftPending = false;
     w->data.track = new Track(&gui.record, &gui.track, 1);
-    fluking_record::build(gui, *w->data.track, kSamples);
+    fluking_record::build(gui, *w->data.track, w->data.sensors, w->calibration, kSamples);
     w->data.nSamples = kSamples;
     Track& t = *w->data.track;
-    t.defineTrack(0, kSamples);
+    t.defineTrack(w->data.sensors, w->calibration, 0, kSamples);
     float truth[3] = {0.4f, 0.0005f, 0.004f};
     t.makeSpeedHumpback(kSamples, truth);
-    t.defineTrack(0, kSamples);
+    t.defineTrack(w->data.sensors, w->calibration, 0, kSamples);
     Fixes& f = *w->georef.fixes();
     f.fixCount = kSamples / kFixSpacing - 1;
     f.fixSample = new int[f.fixCount + 1]();
@@ -81,7 +81,7 @@ void BM_ReferenceRebuilds(benchmark::State& state) {
   Session& wp = benchPath();
   for (auto _ : state) {
     for (int pass = 0; pass < kPasses; ++pass) {
-      wp.data.track->defineTrack(0, kSamples);
+      wp.data.track->defineTrack(wp.data.sensors, wp.calibration, 0, kSamples);
       benchmark::DoNotOptimize(wp.testPtrackError());
     }
     wp.data.track->makeTrackBox(0, kSamples);

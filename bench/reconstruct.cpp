@@ -18,6 +18,8 @@
 
 #include "SessionSettings.h"
 #include "Matrix.h"
+#include "SensorRecord.h"
+#include "TagCalibration.h"
 #include "Track.h"
 #include "constants.h"
 
@@ -31,7 +33,7 @@ constexpr int kSamples = 1000000;
 // a body orientation (radians) with the tag fixed on the body: tag
 // components are (starboard, -forward, dorsal), a left-handed triad as the raw
 // loaders deliver it. Field inclination 60 degrees.
-void setSample(Track& t, int i, double h, double p, double r) {
+void setSample(SensorRecord& s, int i, double h, double p, double r) {
   const double inc = 60.0 * kRadPerDeg;
   const double field[3] = {0.0, std::cos(inc), -std::sin(inc)};
   const double ch = std::cos(h), sh = std::sin(h), cp = std::cos(p), sp = std::sin(p);
@@ -50,43 +52,55 @@ void setSample(Track& t, int i, double h, double p, double r) {
   TwMatrix::Normalize3(a);
   TwMatrix::Normalize3(m);
   for (int c = 0; c < 3; ++c) {
-    t.sensors.accelUnit[i][c] = a[c];
-    t.sensors.magUnit[i][c] = m[c];
+    s.accelUnit[i][c] = a[c];
+    s.magUnit[i][c] = m[c];
   }
-  TwMatrix::crossProd(a, m, t.sensors.eastRef[i]);
+  TwMatrix::crossProd(a, m, s.eastRef[i]);
   float n[3];
-  TwMatrix::crossProd(a, t.sensors.eastRef[i], n);
-  for (int c = 0; c < 3; ++c) t.sensors.northRef[i][c] = -n[c];
+  TwMatrix::crossProd(a, s.eastRef[i], n);
+  for (int c = 0; c < 3; ++c) s.northRef[i][c] = -n[c];
 }
 
-// A raw-like track: a level stretch for the calibration, then slow turns,
-// dives and rolls (0.2 s per sample).
-Track& benchTrack() {
+// A raw-like track with its references and tag calibration: a level stretch
+// for the calibration, then slow turns, dives and rolls (0.2 s per sample).
+struct BenchRecord {
+  Track* track = nullptr;
+  SensorRecord sensors;
+  TagCalibration calibration;
+};
+
+BenchRecord& benchRecord() {
   static SessionSettings gui;
-  static Track* track = [] {
+  static BenchRecord* record = [] {
     gui.record.sampleRate = 5.0f;
     gui.track.defaultSpeed = 1.5f;
     gui.record.declination = 10.0f;
-    auto* t = new Track(&gui.record, &gui.track, 0);
+    auto* b = new BenchRecord;
+    b->track = new Track(&gui.record, &gui.track, 0);
+    Track* t = b->track;
     t->allocTrackMem(kSamples);
     t->sampleInterval = 0.2f;
-    t->sensors.accelUnit = new float[kSamples][3]();
-    t->sensors.magUnit = new float[kSamples][3]();
-    t->sensors.eastRef = new float[kSamples][3]();
-    t->sensors.northRef = new float[kSamples][3]();
+    b->sensors.accelUnit = new float[kSamples][3]();
+    b->sensors.magUnit = new float[kSamples][3]();
+    b->sensors.eastRef = new float[kSamples][3]();
+    b->sensors.northRef = new float[kSamples][3]();
     for (int i = 0; i < kSamples; ++i) {
       const double s = i * 0.2;  // s
       const bool level = i < 1000;
       const double h = level ? 0.0 : 40.0 * std::sin(s / 300.0) + 0.05 * s;  // degrees
       const double p = level ? 0.0 : 30.0 * std::sin(s / 90.0);
       const double r = level ? 0.0 : 50.0 * std::sin(s / 45.0);
-      setSample(*t, i, h * kRadPerDeg, p * kRadPerDeg, r * kRadPerDeg);
+      setSample(b->sensors, i, h * kRadPerDeg, p * kRadPerDeg, r * kRadPerDeg);
       t->z[i] = static_cast<float>(-20.0 - 15.0 * std::sin(s / 90.0));  // m
     }
-    t->SetGrav(100, 900);  // calibrates and rebuilds once (not timed)
-    return t;
+    t->SetGrav(b->sensors, b->calibration, 100, 900);  // calibrates and rebuilds once (not timed)
+    return b;
   }();
-  return *track;
+  return *record;
+}
+
+Track& benchTrack() {
+  return *benchRecord().track;
 }
 
 void perSample(benchmark::State& state) {
@@ -94,9 +108,10 @@ void perSample(benchmark::State& state) {
 }
 
 void BM_Rebuild(benchmark::State& state) {
-  Track& t = benchTrack();
+  BenchRecord& b = benchRecord();
+  Track& t = *b.track;
   for (auto _ : state) {
-    t.defineTrack(0, kSamples);
+    t.defineTrack(b.sensors, b.calibration, 0, kSamples);
     t.makeTrackBox(0, kSamples);
     benchmark::ClobberMemory();
   }
@@ -132,13 +147,14 @@ void BM_MakeTrackBox(benchmark::State& state) {
 
 // Reference: read the three references of every sample, write three axes.
 void BM_ReferenceStream(benchmark::State& state) {
-  Track& t = benchTrack();
+  BenchRecord& b = benchRecord();
+  Track& t = *b.track;
   for (auto _ : state) {
     for (int i = 0; i < kSamples; ++i) {
       for (int c = 0; c < 3; ++c) {
-        t.forward[i][c] = t.sensors.eastRef[i][c];
-        t.dorsal[i][c] = t.sensors.accelUnit[i][c];
-        t.lateral[i][c] = t.sensors.northRef[i][c];
+        t.axes.forward[i][c] = b.sensors.eastRef[i][c];
+        t.axes.dorsal[i][c] = b.sensors.accelUnit[i][c];
+        t.axes.lateral[i][c] = b.sensors.northRef[i][c];
       }
     }
     benchmark::ClobberMemory();

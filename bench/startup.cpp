@@ -15,6 +15,8 @@
 #include "RawLayouts.h"
 #include "RawRecord.h"
 #include "RawTrackStart.h"
+#include "SensorRecord.h"
+#include "TagCalibration.h"
 #include "Track.h"
 #include "Session.h"
 
@@ -91,10 +93,12 @@ void BM_RawLoadOnly(benchmark::State& state) {
     gui.record.rawSampleRate = static_cast<float>(kRawRate);
     gui.record.rawSmooth = kSmooth;
     auto* t = new Track(&gui.record, &gui.track, 0);
+    SensorRecord sensors;
+    TagCalibration calibration;
     QuietStderr quiet;
     const double t0 = now();
     RawRecord rec = readRawRecord(rawReadRequest("rec.bin", 0, gui.record), RAW_BINARY_DTAG);
-    const int count = startRawTrack(*t, rec, "rec.bin");
+    const int count = startRawTrack(*t, sensors, calibration, rec, "rec.bin");
     total += now() - t0;
     state.counters["samples"] = count;
   }

@@ -60,12 +60,12 @@ Track& sourceTrack() {
       tr->y[i] = static_cast<float>(500.0 * std::sin(a) - i * 0.02);
       tr->z[i] = static_cast<float>(-30.0 - 25.0 * std::sin(i * 0.003));
       const double h = a + 1.5707963, p = 0.3 * std::sin(i * 0.01);
-      tr->forward[i][0] = static_cast<float>(std::cos(h) * std::cos(p));
-      tr->forward[i][1] = static_cast<float>(std::sin(h) * std::cos(p));
-      tr->forward[i][2] = static_cast<float>(-std::sin(p));
-      tr->dorsal[i][0] = static_cast<float>(std::cos(h) * std::sin(p));
-      tr->dorsal[i][1] = static_cast<float>(std::sin(h) * std::sin(p));
-      tr->dorsal[i][2] = static_cast<float>(std::cos(p));
+      tr->axes.forward[i][0] = static_cast<float>(std::cos(h) * std::cos(p));
+      tr->axes.forward[i][1] = static_cast<float>(std::sin(h) * std::cos(p));
+      tr->axes.forward[i][2] = static_cast<float>(-std::sin(p));
+      tr->axes.dorsal[i][0] = static_cast<float>(std::cos(h) * std::sin(p));
+      tr->axes.dorsal[i][1] = static_cast<float>(std::sin(h) * std::sin(p));
+      tr->axes.dorsal[i][2] = static_cast<float>(std::cos(p));
       tr->dynAccel[i] = static_cast<float>(0.8 * std::sin(i * 0.7));
     }
     return tr;
@@ -102,9 +102,9 @@ void BM_VecWriteReadStdio(benchmark::State& state) {
       std::fprintf(out,
                    "%8.3f \t%8.3f \t%8.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f \t%2.3f "
                    "\t%2.3f \t0.0\n",
-                   src.x[i], src.y[i], src.z[i], src.forward[i][0], src.forward[i][1],
-                   src.forward[i][2], src.dorsal[i][0], src.dorsal[i][1], src.dorsal[i][2],
-                   src.dynAccel[i] / 25);
+                   src.x[i], src.y[i], src.z[i], src.axes.forward[i][0], src.axes.forward[i][1],
+                   src.axes.forward[i][2], src.axes.dorsal[i][0], src.axes.dorsal[i][1],
+                   src.axes.dorsal[i][2], src.dynAccel[i] / 25);
     }
     std::fprintf(out, "End\n");
     std::fclose(out);

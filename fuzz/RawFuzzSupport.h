@@ -11,7 +11,9 @@
 #include "RawLayouts.h"
 #include "RawRecord.h"
 #include "RawTrackStart.h"
+#include "SensorRecord.h"
 #include "SessionSettings.h"
+#include "TagCalibration.h"
 #include "Track.h"
 #include "trackFuzzSupport.h"
 
@@ -32,9 +34,11 @@ inline void loadLayout(const char* name, int fileNumber, int layout, int k) {
   gui.record.rawSmooth = k;
   gui.record.rawSampleRate = 10.0f;
   Track* t = new Track(&gui.record, &gui.track, 0);
+  SensorRecord sensors;
+  TagCalibration calibration;
   RawRecord rec = readRawRecord(rawReadRequest(name, fileNumber, gui.record), layout);
   applyArchiveStatements(rec.statements, gui.record);
-  const int count = startRawTrack(*t, rec, name);
+  const int count = startRawTrack(*t, sensors, calibration, rec, name);
   // Every sample the load claims to hold is there, and finite: a value the
   // file gave that is no number never reaches the track.
   for (int i = 0; i < count; ++i) {
@@ -42,8 +46,8 @@ inline void loadLayout(const char* name, int fileNumber, int layout, int k) {
     for (float x : v)
       if (!std::isfinite(x)) std::abort();
     for (int c = 0; c < 3; ++c) {
-      if (!std::isfinite(t->sensors.accelUnit[i][c]) || !std::isfinite(t->sensors.magUnit[i][c]) ||
-          !std::isfinite(t->sensors.eastRef[i][c]) || !std::isfinite(t->sensors.northRef[i][c]))
+      if (!std::isfinite(sensors.accelUnit[i][c]) || !std::isfinite(sensors.magUnit[i][c]) ||
+          !std::isfinite(sensors.eastRef[i][c]) || !std::isfinite(sensors.northRef[i][c]))
         std::abort();
     }
   }

@@ -71,9 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!finite(t->x, n) || !finite(t->y, n) || !finite(t->z, n) || !finite(t->dynAccel, n) ||
         !finite(t->heading, n) || !finite(t->pitch, n) || !finite(t->roll, n))
       std::abort();
-    if (t->sensors.accelUnit != nullptr && (!finite3(t->sensors.accelUnit, n) || !finite3(t->sensors.eastRef, n)))
+    const SensorRecord& sensors = wp->data.sensors;
+    if (k == 0 && sensors.accelUnit != nullptr &&
+        (!finite3(sensors.accelUnit, n) || !finite3(sensors.eastRef, n)))
       std::abort();
-    if (t->forward != nullptr && (!finite3(t->forward, n) || !finite3(t->dorsal, n))) std::abort();
+    if (t->axes.forward != nullptr && (!finite3(t->axes.forward, n) || !finite3(t->axes.dorsal, n)))
+      std::abort();
     for (int i = 0; i < n; ++i)
       if (t->soundSpeed != nullptr && !(t->soundSpeed[i] == kNoSoundSpeed ||
                                         (t->soundSpeed[i] >= 0.0f && t->soundSpeed[i] < 50.0f)))

@@ -7,6 +7,8 @@
 #include "RawRecord.h"
 #include "RecordChecks.h"
 #include "RecordSettings.h"
+#include "SensorRecord.h"
+#include "TagCalibration.h"
 #include "Track.h"
 #include "TrackSettings.h"
 
@@ -15,16 +17,8 @@ namespace {
 // Unit vectors, references and |A| (g, into dynAccel) of samples 0 ... n - 1.
 // Every value of the four reference series and of dynAccel is written here
 // before any is read: they are not zeroed first.
-void referenceVectors(Track& t, const RawRecord& rec, int n) {
-  SensorRecord& s = t.sensors;
-  delete[] s.accelUnit;
-  delete[] s.magUnit;
-  delete[] s.eastRef;
-  delete[] s.northRef;
-  s.accelUnit = new float[n][3];
-  s.magUnit = new float[n][3];
-  s.eastRef = new float[n][3];
-  s.northRef = new float[n][3];
+void referenceVectors(Track& t, SensorRecord& s, const RawRecord& rec, int n) {
+  s.allocate(n);
 
   for (int i = 0; i < n; ++i) {
     const float a[3] = {rec.accX[i], rec.accY[i], rec.accZ[i]};
@@ -85,28 +79,23 @@ void timeBaseAndPositions(Track& t, const RawRecord& rec, int n) {
     t.z[j] = -rec.depth[j];
     if (rec.depth[j] > deepest) deepest = rec.depth[j];
   }
-  t.frame.gravityDir[0] = 0.0f;
-  t.frame.gravityDir[1] = 0.0f;
-  t.frame.gravityDir[2] = 1.0f;
   t.settings->bottomZ = -deepest;
   std::fprintf(stderr, "MAX DEPTH %g\n", deepest);
-  t.frame.tagAzimuth = 0.0f;
-  t.frame.tagAzimuthReported = 0.0f;
 }
 
 }  // namespace
 
-int startRawTrack(Track& t, RawRecord& rec, const char* name) {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) t.frame.tagToAnimal[r][c] = (r == c) ? 1.0f : 0.0f;
-  t.sensors.animalFrameRecord = rec.animalFrame;
-  t.sensors.tagNumber = rec.tagNumber;
+int startRawTrack(Track& t, SensorRecord& sensors, TagCalibration& calibration, RawRecord& rec,
+                  const char* name) {
+  calibration.startRecord();
+  sensors.animalFrameRecord = rec.animalFrame;
+  sensors.tagNumber = rec.tagNumber;
 
   const int n = rec.count > 0 ? rec.count : 0;
   // x, y, z and dynAccel are written in full below.
   t.allocTrackMem(n, true);
-  referenceVectors(t, rec, n);
-  t.sensors.avgMagAngle = t.calcAverageMagAngle(400, n / 2);
+  referenceVectors(t, sensors, rec, n);
+  sensors.avgMagAngle = sensors.calcAverageMagAngle(400, n / 2);
   std::fprintf(stderr, "CALC AVERAGE MAG");
   dynamicAcceleration(t, n, name);
 

@@ -5,6 +5,8 @@
 #include "Fixes.h"
 #include "Georeference.h"
 #include "RecordSettings.h"
+#include "SensorRecord.h"
+#include "TagCalibration.h"
 #include "Track.h"
 #include "hillClimb.h"
 
@@ -72,14 +74,15 @@ void SpeedModelFit::runModel(Track& track, int count, int animal) {
   }
 }
 
-void SpeedModelFit::fit(Track* track, int nSamples, int animal, const Georeference& georef) {
+void SpeedModelFit::fit(Track* track, const SensorRecord& sensors,
+                        const TagCalibration& calibration, int nSamples, int animal,
+                        const Georeference& georef) {
   if (track == nullptr) return;
-  if (track->sensors.accelUnit == nullptr || track->sensors.eastRef == nullptr ||
-      track->sensors.northRef == nullptr) {
+  if (!sensors.hasAxisReferences()) {
     fputs("NO RAW SENSOR DATA\n", stderr);
     return;
   }
-  if (!track->frame.frameCalibrated) {
+  if (!calibration.calibrated()) {
     fputs("CALIBRATE TAG FIRST\n", stderr);
     return;
   }
@@ -94,7 +97,7 @@ void SpeedModelFit::fit(Track* track, int nSamples, int animal, const Georeferen
 
   for (int pass = 0; pass < kFitPasses; ++pass) {
     runModel(*track, n, animal);
-    track->defineTrack(0, n);
+    track->defineTrack(sensors, calibration, 0, n);
     const float error = georef.meanError(track, nSamples);
     climber_->nextStep(params_, error);
     fprintf(stderr, "\nPARMS %g %g %g\n", params_[0], params_[1], params_[2]);

@@ -10,8 +10,10 @@
 #include <memory>
 
 class Georeference;
+class TagCalibration;
 class Track;
 class hillClimb;
+struct SensorRecord;
 
 class SpeedModelFit {
  public:
@@ -37,13 +39,15 @@ class SpeedModelFit {
   // manatees and dolphins the acceleration model, every whale the fluking
   // model.
   void runModel(Track& track, int count, int animal);
-  // The 15 passes over the samples of nSamples the track holds, with the
-  // error measured against the fixes of georef. Refused with a line (and
+  // The 15 passes over the samples of nSamples the track holds, its body
+  // axes built from the record's references and the tag calibration, with
+  // the error measured against the fixes of georef. Refused with a line (and
   // nothing changed) without the raw sensor references, before the tag is
   // calibrated, or with no fix inside the track. The track shown is that of
   // the last tested parameters; params() already hold the climber's next,
   // untested change.
-  void fit(Track* track, int nSamples, int animal, const Georeference& georef);
+  void fit(Track* track, const SensorRecord& sensors, const TagCalibration& calibration,
+           int nSamples, int animal, const Georeference& georef);
 
  private:
   float params_[3] = {};

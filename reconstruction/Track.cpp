@@ -47,9 +47,10 @@ Track::~Track() {
                           headingRate, pitchRate, yawRate,     dynAccel,   northAccel, vertSpeed,
                           flukeSignal, modelSpeed, soundSpeed};
   for (float* s : floatSeries) delete[] s;
-  float(*vectorSeries[])[3] = {ribbon.ribbonTop1, ribbon.ribbonTop2, ribbon.ribbonBottom1, ribbon.ribbonBottom2, ribbon.sampleColour,
-                               dorsal,     ventral,    lateral,       forward,       ribbon.flukePoint,
-                               ribbon.flukeColour, sensors.accelUnit, sensors.magUnit,       sensors.eastRef,       sensors.northRef};
+  float(*vectorSeries[])[3] = {ribbon.ribbonTop1,    ribbon.ribbonTop2,   ribbon.ribbonBottom1,
+                               ribbon.ribbonBottom2, ribbon.sampleColour, axes.dorsal,
+                               axes.ventral,         axes.lateral,        axes.forward,
+                               ribbon.flukePoint,    ribbon.flukeColour};
   for (auto v : vectorSeries) delete[] v;
   delete acou;
 }
@@ -88,9 +89,10 @@ void Track::allocTrackMem(int n, bool rawPositions) {
   for (float** s : {&x, &y, &z, &dynAccel}) freshSeries(*s, count, !rawPositions);
   freshSeries(soundSpeed, count, false);  // written below
 
-  float(**vectorSeries[])[3] = {&ribbon.ribbonTop1, &ribbon.ribbonTop2, &ribbon.ribbonBottom1, &ribbon.ribbonBottom2,
-                                &forward,    &dorsal,     &lateral,       &ventral,
-                                &ribbon.flukePoint, &ribbon.flukeColour};
+  float(**vectorSeries[])[3] = {&ribbon.ribbonTop1,    &ribbon.ribbonTop2, &ribbon.ribbonBottom1,
+                                &ribbon.ribbonBottom2, &axes.forward,      &axes.dorsal,
+                                &axes.lateral,         &axes.ventral,      &ribbon.flukePoint,
+                                &ribbon.flukeColour};
   for (auto v : vectorSeries) freshSeries(*v, count);
   freshSeries(ribbon.sampleColour, count, false);  // written below
 
@@ -130,7 +132,7 @@ float Track::calcAverageAngle(int start, int end) {
   assert(start >= 1 && end + 1 < sampleCount && end > start);
   double sum = 0.0;  // radians
   for (int i = start; i <= end; i++) {
-    double d = TwMatrix::dotProd(forward[i - 1], forward[i + 1]);
+    double d = TwMatrix::dotProd(axes.forward[i - 1], axes.forward[i + 1]);
     // Unit axes: a product that rounds past +-1 is a turn of 0 or 180 degrees.
     if (d > 1.0) d = 1.0;
     if (d < -1.0) d = -1.0;
@@ -139,18 +141,4 @@ float Track::calcAverageAngle(int start, int end) {
   // The divisor counts end - start steps while the sum has end - start + 1 terms;
   // the dive tables' values are defined this way.
   return static_cast<float>(sum / ((end - start) * sampleInterval));
-}
-
-float Track::calcAverageMagAngle(int start, int end) {
-  float sum = 0.0f;  // radians
-  for (int i = start; i < end; i++) {
-    float d = static_cast<float>(TwMatrix::dotProd(sensors.accelUnit[i], sensors.magUnit[i]));
-    // Unit vectors: a product that rounds past +-1 is an angle of 0 or 180 degrees.
-    d = d > 1.0f ? 1.0f : (d < -1.0f ? -1.0f : d);
-    sum += std::acos(-d);
-  }
-  // An empty range gives 0 / 0, not a number, printed and returned as it is.
-  const float mean = sum / static_cast<float>(end - start);
-  std::cerr << "Average Magnetometer Angle = " << mean * kDegPerRad << "\n";
-  return mean;
 }

@@ -10,7 +10,9 @@
 // Storage: a float series is one float per sample; a vector series is three
 // floats per sample (x, y, z or red, green, blue), so series[i] is a float[3].
 // Every array is allocated with new[] and value-initialised (zeros). The raw
-// channels a track is derived from are the reader's (RawRecord.h).
+// channels a track is derived from are the reader's (RawRecord.h); the
+// references derived from them are the loaded record's (SensorRecord.h) and
+// the tag frame is the tag calibration's (TagCalibration.h).
 // All fields are public and are read and written in place.
 #pragma once
 
@@ -21,7 +23,9 @@
 
 class acouSpeed;
 class Fixes;
+class TagCalibration;
 struct RecordSettings;
+struct SensorRecord;
 struct TrackSettings;
 
 // soundSpeed value of a sample that has no flow-noise speed.
@@ -68,35 +72,15 @@ struct TrackRibbon {
   float trackColour[3] = {};            // base colour of this track, RGB
 };
 
-// What the tag frame of a raw track is calibrated on (raw data sets only):
-// the unit vectors and references derived from the record's decimated
-// channels (startRawTrack, RawTrackStart.h; the channels themselves are the
-// reader's RawRecord).
-struct SensorRecord {
-  // Allocated by startRawTrack (null otherwise):
-  float (*accelUnit)[3] = nullptr;      // unit accelerometer vector, tag coordinates
-  float (*magUnit)[3] = nullptr;        // unit magnetometer vector, tag coordinates
-  float (*eastRef)[3] = nullptr;        // unit east reference, tag coordinates
-  float (*northRef)[3] = nullptr;       // unit north reference, tag coordinates
-  int tagNumber = 0;                    // tag number from a binary DTAG header
-  float avgMagAngle = 0.0f;       // mean angle between accelUnit and magUnit, radians
-  // The raw record's sensor axes are already the animal's (x forward, y
-  // lateral, z vertical, as the reconstruction's tag frame): set from the
-  // record by every raw load, or by the configuration.
-  bool animalFrameRecord = false;
-};
-
-// The tag-to-animal frame of a raw track, from the calibration stretch and the
-// tag azimuth.
-struct TagFrame {
-  float tagToAnimal[3][3] = {};  // rows: forward, lateral, up axes of the animal,
-                                 // tag coordinates
-  float gravityDir[3] = {};      // direction of gravity, tag coordinates
-  float horizK[3] = {};          // horizontal calibration axes, tag coordinates
-  float horizH[3] = {};
-  float tagAzimuth = 0.0f;        // tag rotation about the animal's vertical axis, degrees
-  float tagAzimuthReported = 0.0f;  // tagAzimuth of the last "TAG AZIMUTH" line, degrees
-  bool frameCalibrated = false;  // SetGrav has run on this track (the frame may be used)
+// The body axes of the animal per sample: unit vectors in the world frame,
+// sampleCount x 3 floats each.
+struct BodyAxes {
+  float (*dorsal)[3] = nullptr;   // unit dorsal axis of the animal
+  float (*ventral)[3] = nullptr;  // -dorsal
+  float (*lateral)[3] = nullptr;  // unit lateral axis (port from dead reckoning and the
+                                  // frame-track loader, starboard from axes rebuilt
+                                  // from angles)
+  float (*forward)[3] = nullptr;  // unit forward axis of the animal
 };
 
 class Track {
@@ -118,13 +102,7 @@ class Track {
   float* modelSpeed = nullptr;   // swimming speed of the speed model, m/s
   float* soundSpeed = nullptr;   // swimming speed from flow noise, m/s; kNoSoundSpeed = none
 
-  // ---- body axes (sampleCount x 3 floats each) ----
-  float (*dorsal)[3] = nullptr;         // unit dorsal axis of the animal, world
-  float (*ventral)[3] = nullptr;        // -dorsal
-  float (*lateral)[3] = nullptr;        // unit lateral axis, world (port from dead
-                                        // reckoning and the frame-track loader,
-                                        // starboard from axes rebuilt from angles)
-  float (*forward)[3] = nullptr;        // unit forward axis of the animal, world
+  BodyAxes axes;  // the animal's body axes per sample
 
   // ---- bookkeeping ----
   int sampleCount = 0;            // samples the per-sample arrays hold
@@ -134,9 +112,7 @@ class Track {
   RecordSettings* record = nullptr;   // the record and its time base, not owned
   TrackSettings* settings = nullptr;  // the reconstruction settings, not owned
 
-  TrackRibbon ribbon;             // the drawn ribbon
-  SensorRecord sensors;           // the raw record (raw data sets)
-  TagFrame frame;                 // the tag-to-animal frame (raw data sets)
+  TrackRibbon ribbon;  // the drawn ribbon
 
   // ---- construction, allocation and track measures ----
   // Empty track; trackColour (1, 0.8, 0) for trackIndex 1, else (0.5, 1, 1);
@@ -150,9 +126,9 @@ class Track {
   Track& operator=(const Track&) = delete;
 
   // Allocates every per-sample series for n samples, flukeSignal included
-  // (so it is never null once a data set is loaded), but not the four raw-only
-  // vector series; soundSpeed := kNoSoundSpeed, sampleColour := trackColour,
-  // everything else 0; sampleCount := n. With `rawPositions` (the raw
+  // (so it is never null once a data set is loaded); soundSpeed :=
+  // kNoSoundSpeed, sampleColour := trackColour, everything else 0;
+  // sampleCount := n. With `rawPositions` (the raw
   // loader, which writes them in full at once) x, y, z and dynAccel are left
   // unwritten instead of zeroed.
   void allocTrackMem(int n, bool rawPositions = false);
@@ -163,41 +139,28 @@ class Track {
   float calcPathLength(int a, int b);
   // Mean turning of forward over samples start ... end, radians per second.
   float calcAverageAngle(int start, int end);
-  // Mean angle between accelUnit and magUnit over start ... end - 1, radians
-  // (printed in degrees).
-  float calcAverageMagAngle(int start, int end);
 
   // The raw loaders (formats/RawReaders.h, ArchiveLoader.h with
   // startRawTrack, RawTrackStart.h) and the track files (TrackFiles.h) fill
   // and write a track from outside.
 
-  // ---- tag frame, orientation and dead reckoning ----
-  // Calibrates gravityDir, horizH, horizK on samples [start, end), then
-  // rebuilds the track. Returns false, with a message and nothing changed,
-  // when the track has no raw references or the stretch is empty or has no
-  // direction (its unit vectors sum to zero).
-  bool SetGrav(int start, int end);
-  // The two halves of SetGrav: the calibration of gravityDir, horizH, horizK
-  // on [start, end) (false, with a message and nothing changed, as above),
-  // and the rebuild after it ("DBG <s>", the track from s = end with
-  // azimuthFromCursor, else 0, "Track Made").
-  bool calibrateStretch(int start, int end);
-  void rebuildAfterCalibration(int end);
-  // Recomputes the rows of tagToAnimal from gravityDir, horizH, horizK and tagAzimuth.
-  void anteriorRot();
-  // The tag azimuth (degrees) that makes the record's own x axis the
-  // animal's forward: the azimuth of x projected on the horizontal plane of
-  // the calibration, atan2(x . horizH, x . horizK). For a record in the
-  // animal frame this is the animal's magnetic heading over the stretch.
-  float recordForwardAzimuth() const;
-  // Mean attitude of the calibration stretch in the record's own axes (x
-  // forward, y starboard, z up), from gravityDir, degrees: pitch positive
-  // nose-down, roll positive starboard-down. Meaningful for a record in the
-  // animal frame only.
-  void stretchAttitude(float* pitchDeg, float* rollDeg) const;
-  // Body axes and dead-reckoned x, y for samples start ... end - 1, then
-  // angles and rates for samples 0 ... end - 1.
-  void defineTrack(int start, int end);
+  // ---- orientation and dead reckoning ----
+  // The raw record's references (SensorRecord.h) and the tag calibration
+  // (TagCalibration.h) are not the track's: the operations that build the
+  // body axes from them take them.
+  // Calibrates the tag frame on samples [start, end) of sensors
+  // (TagCalibration::calibrateStretch), then rebuilds the track. Returns
+  // false, with a message and nothing changed, when the calibration is refused.
+  bool SetGrav(const SensorRecord& sensors, TagCalibration& calibration, int start, int end);
+  // The rebuild after a calibration: "DBG <s>", the track from s = end with
+  // azimuthFromCursor, else 0, "Track Made".
+  void rebuildAfterCalibration(const SensorRecord& sensors, const TagCalibration& calibration,
+                               int end);
+  // Body axes and dead-reckoned x, y for samples start ... end - 1 from the
+  // references and the calibration's frame rows, then angles and rates for
+  // samples 0 ... end - 1. Does nothing without the references.
+  void defineTrack(const SensorRecord& sensors, const TagCalibration& calibration, int start,
+                   int end);
   // heading, pitch, roll of samples 0 ... count - 1 from the body axes.
   void EulerFromFrame(int count);
   // Rates, fluking signal and roll colouring of samples 0 ... count - 1

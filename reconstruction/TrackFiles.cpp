@@ -27,8 +27,8 @@ int loadFrameTrack(Track& t, const char* fileName) {
   std::copy(file.x.begin(), file.x.end(), t.x);
   std::copy(file.y.begin(), file.y.end(), t.y);
   std::copy(file.z.begin(), file.z.end(), t.z);
-  std::copy(file.forward.begin(), file.forward.end(), &t.forward[0][0]);
-  std::copy(file.dorsal.begin(), file.dorsal.end(), &t.dorsal[0][0]);
+  std::copy(file.forward.begin(), file.forward.end(), &t.axes.forward[0][0]);
+  std::copy(file.dorsal.begin(), file.dorsal.end(), &t.axes.dorsal[0][0]);
   std::copy(file.dynAccel.begin(), file.dynAccel.end(), t.dynAccel);
   std::copy(file.northAccel.begin(), file.northAccel.end(), t.northAccel);
   t.sampleCount = n;
@@ -38,10 +38,10 @@ int loadFrameTrack(Track& t, const char* fileName) {
   // Lateral = unit(dorsal x forward) (port), ventral = -dorsal.
   for (int i = 0; i < n; ++i) {
     float cross[3];
-    TwMatrix::crossProd(t.forward[i], t.dorsal[i], cross);
+    TwMatrix::crossProd(t.axes.forward[i], t.axes.dorsal[i], cross);
     for (int k = 0; k < 3; ++k) {
-      t.lateral[i][k] = -cross[k];
-      t.ventral[i][k] = -t.dorsal[i][k];
+      t.axes.lateral[i][k] = -cross[k];
+      t.axes.ventral[i][k] = -t.axes.dorsal[i][k];
     }
   }
   std::fprintf(stderr, "Frame Data Loaded %d\n", n);
@@ -63,8 +63,8 @@ bool saveFrameTrack(const Track& t, int count, const char* fileName) {
   rows.x = t.x;
   rows.y = t.y;
   rows.z = t.z;
-  rows.forward = t.forward;
-  rows.dorsal = t.dorsal;
+  rows.forward = t.axes.forward;
+  rows.dorsal = t.axes.dorsal;
   rows.dynAccel = t.dynAccel;
   return writeFrameTrackFile(fileName, rows);
 }

@@ -1,5 +1,5 @@
-// Tag frame calibration, body axes, Euler angles, rates and ribbon geometry of
-// a Track.
+// Body axes from the tag calibration (TagCalibration.h), Euler angles, rates
+// and ribbon geometry of a Track.
 //
 // Frames: tag coordinates are the sensor axes of the tag; the world is x east,
 // y north, z up (m, z = -depth). The body axes stored here are unit vectors in
@@ -16,6 +16,8 @@
 #include <limits>
 
 #include "RecordSettings.h"
+#include "SensorRecord.h"
+#include "TagCalibration.h"
 #include "TrackSettings.h"
 #include "Matrix.h"
 #include "Track.h"
@@ -68,88 +70,19 @@ inline int clampIndex(int v, int hi) {
 
 }  // namespace
 
-bool Track::SetGrav(int start, int end) {
-  if (!calibrateStretch(start, end)) return false;
-  rebuildAfterCalibration(clampIndex(end, sampleCount));
+bool Track::SetGrav(const SensorRecord& sensors, TagCalibration& calibration, int start, int end) {
+  if (!calibration.calibrateStretch(sensors, sampleCount, start, end)) return false;
+  rebuildAfterCalibration(sensors, calibration, clampIndex(end, sampleCount));
   return true;
 }
 
-bool Track::calibrateStretch(int start, int end) {
-  if (sensors.accelUnit == nullptr || sensors.magUnit == nullptr || sensors.eastRef == nullptr || sensors.northRef == nullptr) {
-    std::fprintf(stderr, "NO RAW SENSOR DATA\n");
-    return false;
-  }
-  start = clampIndex(start, sampleCount);
-  end = clampIndex(end, sampleCount);
-  if (end <= start) {
-    std::fprintf(stderr, "CALIBRATION STRETCH EMPTY %d %d\n", start, end);
-    return false;
-  }
-
-  // Sums of the unit sensor vectors over the stretch, single precision.
-  float sumA[3] = {0.0f, 0.0f, 0.0f};
-  float sumM[3] = {0.0f, 0.0f, 0.0f};
-  for (int i = start; i < end; ++i) {
-    for (int c = 0; c < 3; ++c) {
-      sumA[c] += sensors.accelUnit[i][c];
-      sumM[c] += sensors.magUnit[i][c];
-    }
-  }
-  const float lenA = std::sqrt(sumA[0] * sumA[0] + sumA[1] * sumA[1] + sumA[2] * sumA[2]);
-  const float lenM = std::sqrt(sumM[0] * sumM[0] + sumM[1] * sumM[1] + sumM[2] * sumM[2]);
-  if (!(lenA > 0.0f) || !(lenM > 0.0f)) {
-    // No direction to normalise (or not a number): keep the earlier calibration.
-    std::fprintf(stderr, "CALIBRATION STRETCH HAS NO DIRECTION %d %d\n", start, end);
-    return false;
-  }
-
-  // G points down (the accelerometer reads +1 g up at rest); H and K span the
-  // horizontal plane of the stretch, tag coordinates.
-  float m[3];
-  for (int c = 0; c < 3; ++c) {
-    frame.gravityDir[c] = -sumA[c] / lenA;
-    m[c] = -sumM[c] / lenM;
-  }
-  TwMatrix::crossProd(frame.gravityDir, m, frame.horizH);
-  TwMatrix::crossProd(frame.gravityDir, frame.horizH, frame.horizK);
-  frame.frameCalibrated = true;
-  return true;
-}
-
-void Track::rebuildAfterCalibration(int end) {
+void Track::rebuildAfterCalibration(const SensorRecord& sensors, const TagCalibration& calibration,
+                                    int end) {
   const int s = (settings != nullptr && settings->azimuthFromCursor) ? end : 0;
   std::fprintf(stderr, "DBG %d\n", s);
-  defineTrack(s, sampleCount);
+  defineTrack(sensors, calibration, s, sampleCount);
   makeTrackBox(s, sampleCount);
   std::fprintf(stderr, "Track Made \n");
-}
-
-float Track::recordForwardAzimuth() const {
-  // x = (1, 0, 0): its components along horizK (the forward row at azimuth
-  // 0) and horizH (the forward row at 90 degrees) are their x components.
-  return static_cast<float>(std::atan2(static_cast<double>(frame.horizH[0]),
-                                       static_cast<double>(frame.horizK[0])) * kDegPerRad);
-}
-
-void Track::stretchAttitude(float* pitchDeg, float* rollDeg) const {
-  // gravityDir is the unit downward direction in the record's axes: the
-  // forward axis dips by asin(g.x), the starboard side by atan2(g.y, -g.z).
-  double gx = frame.gravityDir[0];
-  gx = gx > 1.0 ? 1.0 : (gx < -1.0 ? -1.0 : gx);
-  *pitchDeg = static_cast<float>(std::asin(gx) * kDegPerRad);
-  *rollDeg = static_cast<float>(std::atan2(static_cast<double>(frame.gravityDir[1]),
-                                           -static_cast<double>(frame.gravityDir[2])) * kDegPerRad);
-}
-
-void Track::anteriorRot() {
-  const double a = static_cast<double>(frame.tagAzimuth) * kRadPerDeg;
-  const float ca = static_cast<float>(std::cos(a));
-  const float sa = static_cast<float>(std::sin(a));
-  for (int c = 0; c < 3; ++c) {
-    frame.tagToAnimal[0][c] = frame.horizK[c] * ca + frame.horizH[c] * sa;  // forward row
-    frame.tagToAnimal[1][c] = frame.horizH[c] * ca - frame.horizK[c] * sa;  // lateral row
-    frame.tagToAnimal[2][c] = -frame.gravityDir[c];                   // up row
-  }
 }
 
 namespace {
@@ -252,17 +185,20 @@ inline void axesOfBlock(const float (*__restrict east)[3], const float (*__restr
 
 }  // namespace
 
-void Track::defineTrack(int start, int end) {
+void Track::defineTrack(const SensorRecord& sensors, const TagCalibration& calibration, int start,
+                        int end) {
   // Only a raw data set has the per-sample references; the callers that can
   // reach here without them report it themselves.
-  if (sensors.accelUnit == nullptr || sensors.eastRef == nullptr || sensors.northRef == nullptr) return;
+  if (!sensors.hasAxisReferences()) return;
   start = clampIndex(start, sampleCount);
   end = clampIndex(end, sampleCount);
 
   const float d = static_cast<float>(static_cast<double>(record->declination) * kRadPerDeg);
   const float cd = std::cos(d);
   const float sd = std::sin(d);
-  anteriorRot();
+  // The frame rows from the calibration's axes and azimuth as they are now.
+  float tagToAnimal[3][3];
+  calibration.frameRows(tagToAnimal);
 
   // Position before the first step, world m.
   float px = 0.0f, py = 0.0f;
@@ -277,7 +213,7 @@ void Track::defineTrack(int start, int end) {
   // Tag-to-animal rows (tag coordinates) in double for the projections.
   double rows[3][3];
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) rows[r][c] = frame.tagToAnimal[r][c];
+    for (int c = 0; c < 3; ++c) rows[r][c] = tagToAnimal[r][c];
 
   AxisBlock b;
   for (int i0 = start; i0 < end; i0 += kBlock) {
@@ -292,9 +228,9 @@ void Track::defineTrack(int start, int end) {
     for (int j = 0; j < count; ++j) {
       const int i = i0 + j;
       for (int c = 0; c < 3; ++c) {
-        forward[i][c] = b.f[c][j];
-        lateral[i][c] = b.l[c][j];
-        dorsal[i][c] = b.d[c][j];
+        axes.forward[i][c] = b.f[c][j];
+        axes.lateral[i][c] = b.l[c][j];
+        axes.dorsal[i][c] = b.d[c][j];
       }
       // The angles of the rebuilt samples while their axes are at hand (the
       // samples before start get theirs from EulerFromFrame below).
@@ -321,7 +257,7 @@ void Track::defineTrack(int start, int end) {
 void Track::EulerFromFrame(int count) {
   count = clampIndex(count, sampleCount);
   for (int i = 0; i < count; ++i)
-    eulerOf(forward[i], lateral[i], dorsal[i], heading[i], pitch[i], roll[i]);
+    eulerOf(axes.forward[i], axes.lateral[i], axes.dorsal[i], heading[i], pitch[i], roll[i]);
 }
 
 namespace {
@@ -373,12 +309,12 @@ void Track::makeTrackAngles(int count) {
     const int m = steps - i0 < kBlock ? steps - i0 : kBlock;
     for (int j = 0; j < m; ++j) {
       const int i = i0 + j;
-      const float* prev = i == 0 ? kFirst : forward[i - 1];
+      const float* prev = i == 0 ? kFirst : axes.forward[i - 1];
       for (int c = 0; c < 3; ++c) {
         b.prev[c][j] = prev[c];
-        b.f[c][j] = forward[i][c];
-        b.d[c][j] = dorsal[i][c];
-        b.l[c][j] = lateral[i][c];
+        b.f[c][j] = axes.forward[i][c];
+        b.d[c][j] = axes.dorsal[i][c];
+        b.l[c][j] = axes.lateral[i][c];
       }
     }
     if (m == kBlock)
@@ -427,8 +363,8 @@ void Track::makeTrackBox(int start, int end) {
   const float* fluking = flukeSignal;
   for (int i = start; i < end; ++i) {
     const float P[3] = {x[i], y[i], z[i]};
-    const float* L = lateral[i];
-    const float* D = dorsal[i];
+    const float* L = axes.lateral[i];
+    const float* D = axes.dorsal[i];
     const float fluke = fluking != nullptr ? fluking[i] : 0.0f;
     for (int c = 0; c < 3; ++c) {
       const float top1 = P[c] + w * L[c];

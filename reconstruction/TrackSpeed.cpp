@@ -220,7 +220,7 @@ void Track::setAccoSpeed(int start, int end) {
   const float timeStep = acou != nullptr ? acou->timeStep : 0.0f;
   fprintf(stderr, "TS  RATIO%g %g %g\n", sampleInterval, timeStep,
           sampleInterval * 0.1f / timeStep);
-  if (x == nullptr || y == nullptr || z == nullptr || pitch == nullptr || forward == nullptr ||
+  if (x == nullptr || y == nullptr || z == nullptr || pitch == nullptr || axes.forward == nullptr ||
       soundSpeed == nullptr) {
     return;
   }
@@ -240,8 +240,8 @@ void Track::setAccoSpeed(int start, int end) {
     if (std::fabs(z[i]) > kFlowNoiseMinDepth && std::fabs(pitch[i]) < kFlowNoiseMaxPitch &&
         soundSpeed[i] >= 0.0f) {
       const float step = soundSpeed[i] * sampleInterval;  // m along the body axis
-      px += step * forward[i][0];
-      py += step * forward[i][1];
+      px += step * axes.forward[i][0];
+      py += step * axes.forward[i][1];
     } else {
       px += oldX - prevX;
       py += oldY - prevY;

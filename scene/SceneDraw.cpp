@@ -427,7 +427,7 @@ void Scene::draw(Session& s, const ViewSettings& view) {
 
   // 17. Tag axes at the animal for raw and calibrated data.
   if (gui->track.dataState == DATA_RAW || gui->track.dataState == DATA_CALIBRATED)
-    drawTransformedTag(track, wp.playback.cursor);
+    drawTransformedTag(wp.data.sensors, wp.calibration, track.sampleCount, wp.playback.cursor);
 
   // 18. Track, section and highlights, in the world frame moved by -c.
   glPushMatrix();

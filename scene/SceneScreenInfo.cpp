@@ -103,7 +103,7 @@ void Scene::drawScreenInfo(Session& s, const ViewSettings& view) {
   }
 
   if (gui->track.dataState != DATA_TRACK && haveTrack)
-    simplePlot::Plot2DdescAscent(track->lateral, track->z, cursor, cursor + kAheadSamples, n);
+    simplePlot::Plot2DdescAscent(track->axes.lateral, track->z, cursor, cursor + kAheadSamples, n);
 
   if (view.controlsMode == CONTROLS_SHOWN && timeSlider != nullptr && track != nullptr &&
       track->z != nullptr) {

@@ -10,6 +10,8 @@
 
 #include "Matrix.h"
 #include "MatrixGL.h"
+#include "SensorRecord.h"
+#include "TagCalibration.h"
 #include "Track.h"
 #include "sceneRules.h"
 
@@ -190,8 +192,8 @@ void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, b
   n = usableSamples(n, t.sampleCount);
   if (t.ribbon.ribbonTop1 == nullptr || t.ribbon.ribbonTop2 == nullptr ||
       t.ribbon.ribbonBottom1 == nullptr || t.ribbon.ribbonBottom2 == nullptr ||
-      t.ribbon.sampleColour == nullptr || t.dorsal == nullptr || t.ventral == nullptr ||
-      t.lateral == nullptr || t.x == nullptr)
+      t.ribbon.sampleColour == nullptr || t.axes.dorsal == nullptr || t.axes.ventral == nullptr ||
+      t.axes.lateral == nullptr || t.x == nullptr)
     return;
   const RibbonRanges r = ribbonRanges(n, c, rangeMode, lengthMode);
   GLfloat m[16];
@@ -224,7 +226,7 @@ void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, b
         const float* col = (i & 1) ? t.ribbon.sampleColour[i] : kRibbonGrey;
         for (int k = 0; k < 2; ++k) {
           copy3(out[k].colour, col);
-          copy3(out[k].normal, t.dorsal[i]);
+          copy3(out[k].normal, t.axes.dorsal[i]);
         }
         StripVertex& e = out[half == 0 ? 0 : 1];  // edge first on the first half
         StripVertex& mid = out[half == 0 ? 1 : 0];  // centre first on the second
@@ -243,9 +245,9 @@ void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, b
       float (*b)[3];
       float (*normal)[3];
     };
-    const Face faces[3] = {{t.ribbon.ribbonBottom1, t.ribbon.ribbonBottom2, t.ventral},
-                           {t.ribbon.ribbonTop1, t.ribbon.ribbonBottom1, t.lateral},
-                           {t.ribbon.ribbonTop2, t.ribbon.ribbonBottom2, t.lateral}};
+    const Face faces[3] = {{t.ribbon.ribbonBottom1, t.ribbon.ribbonBottom2, t.axes.ventral},
+                           {t.ribbon.ribbonTop1, t.ribbon.ribbonBottom1, t.axes.lateral},
+                           {t.ribbon.ribbonTop2, t.ribbon.ribbonBottom2, t.axes.lateral}};
     for (const Face& f : faces) {
       glBegin(GL_QUAD_STRIP);
       for (int i = r.side.first; i < r.side.end; ++i) {
@@ -274,10 +276,10 @@ void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, b
       auto unitCode = [&](int i) { return static_cast<unsigned>(codeC[i - t0] & codeF[i - t0]); };
       auto fill = [&](int i, StripVertex* out) {
         copy3(out[0].colour, dark);
-        copy3(out[0].normal, t.lateral[i]);
+        copy3(out[0].normal, t.axes.lateral[i]);
         centre(i, out[0].pos);
         copy3(out[1].colour, t.ribbon.flukeColour[i]);
-        copy3(out[1].normal, t.lateral[i]);
+        copy3(out[1].normal, t.axes.lateral[i]);
         copy3(out[1].pos, t.ribbon.flukePoint[i]);
       };
       drawStrip(GL_QUAD_STRIP, 2, t0, t1, true, unitCode, fill);
@@ -287,16 +289,16 @@ void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, b
 
 void drawNarrowTrack(const Track& t, int n) {
   n = usableSamples(n, t.sampleCount);
-  if (t.dorsal == nullptr || t.lateral == nullptr || t.x == nullptr) return;
+  if (t.axes.dorsal == nullptr || t.axes.lateral == nullptr || t.x == nullptr) return;
   const int end = n - 20;  // samples 0 ... n - 21
   if (end <= 0) return;
   GLfloat m[16];
   clipTransform(m);
   // A band 1 m wide across the lateral axis.
   auto side = [&t](int i, float s, GLfloat* p) {
-    p[0] = t.x[i] + s * t.lateral[i][0];
-    p[1] = t.y[i] + s * t.lateral[i][1];
-    p[2] = t.z[i] + s * t.lateral[i][2];
+    p[0] = t.x[i] + s * t.axes.lateral[i][0];
+    p[1] = t.y[i] + s * t.axes.lateral[i][1];
+    p[2] = t.z[i] + s * t.axes.lateral[i][2];
   };
   unsigned char* codeA = codeSeries(0, end);
   unsigned char* codeB = codeSeries(1, end);
@@ -307,7 +309,7 @@ void drawNarrowTrack(const Track& t, int n) {
     const float* col = (i & 1) ? kSideGrey : kRibbonGrey;
     for (int k = 0; k < 2; ++k) {
       copy3(out[k].colour, col);
-      copy3(out[k].normal, t.dorsal[i]);
+      copy3(out[k].normal, t.axes.dorsal[i]);
     }
     side(i, 0.5f, out[0].pos);
     side(i, -0.5f, out[1].pos);
@@ -338,7 +340,7 @@ void drawTrackLine(const Track& t, int n) {
 
 void showRange(const Track& t, int first, int last) {
   glLineWidth(3.0f);
-  if (t.x == nullptr || t.dorsal == nullptr) return;
+  if (t.x == nullptr || t.axes.dorsal == nullptr) return;
   // Callers pass ranges that may reach past the track (the 30-s highlight at
   // the end of a record): only stored samples are drawn.
   if (first < 0) first = 0;
@@ -346,7 +348,8 @@ void showRange(const Track& t, int first, int last) {
   if (first > last) return;
   glBegin(GL_LINE_STRIP);
   for (int i = first; i <= last; ++i)  // raised 1 m along the dorsal axis
-    glVertex3f(t.x[i] + t.dorsal[i][0], t.y[i] + t.dorsal[i][1], t.z[i] + t.dorsal[i][2]);
+    glVertex3f(t.x[i] + t.axes.dorsal[i][0], t.y[i] + t.axes.dorsal[i][1],
+               t.z[i] + t.axes.dorsal[i][2]);
   glEnd();
 }
 
@@ -390,22 +393,22 @@ void drawDepthBands(const Track& t) {
   glLineWidth(1.0f);
 }
 
-void drawTransformedTag(const Track& t, int i) {
-  if (t.sensors.eastRef == nullptr || t.sensors.northRef == nullptr ||
-      t.sensors.accelUnit == nullptr || t.sensors.magUnit == nullptr)
-    return;
-  if (!insideTrack(i, t.sampleCount)) return;
+void drawTransformedTag(const SensorRecord& sensors, const TagCalibration& calibration,
+                        int sampleCount, int i) {
+  if (!sensors.hasAllSeries()) return;
+  if (!insideTrack(i, sampleCount)) return;
   // Rows: east, north and gravity references in tag coordinates, so the
   // matrix turns the tag's frame into the world frame.
   TwMatrix turn;
-  turn.Load3(t.sensors.eastRef[i], t.sensors.northRef[i], t.sensors.accelUnit[i]);
+  turn.Load3(sensors.eastRef[i], sensors.northRef[i], sensors.accelUnit[i]);
   glPushMatrix();
   multMatrixGL(turn);
-  drawTagAxes(t, i);
+  drawTagAxes(sensors, calibration, sampleCount, i);
   glPopMatrix();
 }
 
-void drawTagAxes(const Track& t, int i) {
+void drawTagAxes(const SensorRecord& sensors, const TagCalibration& calibration, int sampleCount,
+                 int i) {
   // The tag: a yellow 4 x 2 x 1 m box.
   glColor3f(1.0f, 1.0f, 0.0f);
   glEnable(GL_LIGHTING);
@@ -415,33 +418,31 @@ void drawTagAxes(const Track& t, int i) {
   glPopMatrix();
 
   // The animal's forward, lateral and up axes in tag coordinates.
+  const TagCalibration::Matrix3& rows = calibration.tagToAnimal();
   const float lengths[3] = {15.0f, 7.0f, 7.0f};  // m
   const float colours[3][3] = {{0.5f, 0.5f, 1.0f}, {0.0f, 1.0f, 0.0f}, {0.2f, 0.2f, 0.2f}};
   for (int r = 0; r < 3; ++r) {
     const float l = lengths[r];
     glPushMatrix();
     glColor3fv(colours[r]);
-    glTranslatef(l * t.frame.tagToAnimal[r][0], l * t.frame.tagToAnimal[r][1],
-                 l * t.frame.tagToAnimal[r][2]);
+    glTranslatef(l * rows[r][0], l * rows[r][1], l * rows[r][2]);
     glutSolidSphere(1.0, 6, 6);
     glPopMatrix();
-    drawVec(t.frame.tagToAnimal[r], l);
+    drawVec(rows[r], l);
   }
 
   // Reference vectors of the sample, 20 m long.
   glDisable(GL_LIGHTING);
   glLineWidth(4.0f);
-  if (insideTrack(i, t.sampleCount) && t.sensors.eastRef != nullptr &&
-      t.sensors.northRef != nullptr && t.sensors.accelUnit != nullptr &&
-      t.sensors.magUnit != nullptr) {
+  if (insideTrack(i, sampleCount) && sensors.hasAllSeries()) {
     glColor3f(0.7f, 0.7f, 0.9f);
-    drawVec(t.sensors.eastRef[i], 20.0f);
+    drawVec(sensors.eastRef[i], 20.0f);
     glColor3f(0.0f, 1.0f, 0.0f);
-    drawVec(t.sensors.northRef[i], 20.0f);
+    drawVec(sensors.northRef[i], 20.0f);
     glColor3f(0.0f, 0.0f, 0.0f);
-    drawVec(t.sensors.accelUnit[i], 20.0f);
+    drawVec(sensors.accelUnit[i], 20.0f);
     glColor3f(1.0f, 0.0f, 0.0f);
-    drawVec(t.sensors.magUnit[i], 20.0f);
+    drawVec(sensors.magUnit[i], 20.0f);
   }
   glLineWidth(2.0f);
   glEnable(GL_LIGHTING);

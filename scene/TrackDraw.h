@@ -4,7 +4,9 @@
 // metres.
 #pragma once
 
+class TagCalibration;
 class Track;
+struct SensorRecord;
 
 // Box ribbon; n = usable samples, c = cursor, rangeMode = controlsMode,
 // lengthMode = trackLengthMode; showFluking draws the fluking fin.
@@ -19,10 +21,15 @@ void showRange(const Track& t, int first, int last);
 void drawShadow(const Track& t, float dx, float dy, float dz, int n);
 // Two translucent curtains under the path (0 ... 8 m and 16 ... 24 m deep).
 void drawDepthBands(const Track& t);
-// The tag's box with its frame axes and reference vectors at sample i, turned
-// from the tag's frame into the world frame.
-void drawTransformedTag(const Track& t, int i);
-// The same in the tag's own frame.
-void drawTagAxes(const Track& t, int i);
+// The tag's box with the frame rows of the calibration and the record's
+// reference vectors at sample i (of sampleCount), turned from the tag's frame
+// into the world frame. Nothing without the four reference series or outside
+// the samples.
+void drawTransformedTag(const SensorRecord& sensors, const TagCalibration& calibration,
+                        int sampleCount, int i);
+// The same in the tag's own frame (the reference vectors only inside the
+// samples and with the four series).
+void drawTagAxes(const SensorRecord& sensors, const TagCalibration& calibration, int sampleCount,
+                 int i);
 // A vector v (3 floats) drawn from the origin with the given length.
 void drawVec(const float* v, float length);

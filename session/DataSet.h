@@ -1,18 +1,20 @@
 // The loaded data set of a session.
 #pragma once
 
+#include "SensorRecord.h"
 #include "Track.h"
 
 // Buffer size of data file names (characters plus the terminator).
 constexpr int kDataFileNameSize = 40;      // dataFileName, dataFileName2, 39 characters
 constexpr int kWtkMaxRecords = 500000;     // records a wtk scene file may hold
 
-// The loaded data set: the tracks of tag 1 and tag 2, how many samples are in
-// use, the data files and the tag-on clock time. Set by the configuration
-// reader and the loaders.
+// The loaded data set: the tracks of tag 1 and tag 2, the references of a
+// raw record of tag 1, how many samples are in use, the data files and the
+// tag-on clock time. Set by the configuration reader and the loaders.
 struct DataSet {
   Track* track = nullptr;    // track of tag 1
   Track* track2 = nullptr;   // track of tag 2 (second vec_file only)
+  SensorRecord sensors;      // the raw record's references of track 1 (none for a frame track)
   int nSamples = 0;          // samples of track 1 in use (setStartValues; a loader sets it;
                              // clipEnd shortens it)
   int nSamples2 = 0;         // samples of track 2

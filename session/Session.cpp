@@ -168,11 +168,11 @@ void Session::loadDataSet(const ConfigResult& config) {
 void Session::applyRecordFrame(int recordFrame) {
   if (recordFrame == RECORD_FRAME_UNSET) return;
   // Only a raw record has sensor axes to take as the animal's.
-  if (data.track == nullptr || data.track->sensors.accelUnit == nullptr) {
+  if (data.track == nullptr || data.sensors.accelUnit == nullptr) {
     std::fprintf(stderr, "FRAME ignored: the data set is not a raw record\n");
     return;
   }
-  data.track->sensors.animalFrameRecord = recordFrame == RECORD_FRAME_ANIMAL;
+  data.sensors.animalFrameRecord = recordFrame == RECORD_FRAME_ANIMAL;
 }
 
 namespace {
@@ -188,7 +188,7 @@ ArchiveStatements loadRawRecord(Session& wp, int fileNumber, int layout) {
   std::fprintf(stderr, "RAW  name %s\n", shownText(data.dataFileName).c_str());
   RawRecord rec = readRawRecord(rawReadRequest(data.dataFileName, fileNumber, record), layout);
   applyArchiveStatements(rec.statements, record);
-  data.nSamples = startRawTrack(*data.track, rec, data.dataFileName);
+  data.nSamples = startRawTrack(*data.track, data.sensors, wp.calibration, rec, data.dataFileName);
   return std::move(rec.statements);
 }
 
@@ -210,6 +210,9 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
 
     case LOADER_FRAME:
       data.track = new Track(&gui->record, &gui->track, 0);
+      // A frame track has no raw references and no tag calibration.
+      data.sensors.clear();
+      calibration.startRecord();
       loadFrameData(data.dataFileName, data.track, data.nSamples);
       std::fprintf(stderr, "Frame to be Loaded %d\n", data.vecFileCount);
       if (config.hasFixFile) {

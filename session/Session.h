@@ -1,5 +1,6 @@
 // The central object of a run: it reads the configuration, loads the data set
-// and owns the tracks, the fixes, the sound view, the dive list, the body model,
+// and owns the tracks, the raw record's references and the tag calibration
+// of track 1, the fixes, the sound view, the dive list, the body model,
 // the cursor and playback state, the marker, bubble-range and category tables
 // and the georeferencing state. It holds nothing of the display: the window's
 // scene (scene/Scene.h) makes its own objects and draws the session.
@@ -32,7 +33,7 @@
 #include "SectionState.h"
 #include "SoundView.h"
 #include "SpeedModelFit.h"
-#include "TagCalibrationState.h"
+#include "TagCalibration.h"
 #include "Track.h"
 #include "TrackSeries.h"
 
@@ -55,15 +56,6 @@ constexpr int kConfigShortWordSize = 10;   // tag and animal words, 9 characters
 // tag azimuth is set by the user) or already in the animal's (x forward).
 enum { RECORD_FRAME_UNSET = -1, RECORD_FRAME_TAG = 0, RECORD_FRAME_ANIMAL = 1 };
 
-// Tilt of a calibration stretch (mean pitch or roll, degrees, in the axes of
-// a record in the animal frame) beyond which the calibration says that the
-// stretch is not level: the reconstruction takes the stretch's mean attitude
-// as level, so every sample's pitch and roll come out off by about that much.
-constexpr float kLevelStretchLimitDeg = 5.0f;
-
-// An angle in degrees reduced to -180 < a <= 180 (finite input).
-double reducedDegrees(double deg);
-
 // What the configuration reader decided besides the fields of Session; used
 // by the loading step that follows it.
 struct ConfigResult {
@@ -82,7 +74,7 @@ class Session {
  public:
   SessionSettings* gui = nullptr;   // the shared record, not owned
   DataSet data;
-  TagCalibrationState calibration;
+  TagCalibration calibration;  // the tag calibration of track 1
   Playback playback;
   SectionState section;
   Georeference georef;
@@ -195,8 +187,11 @@ class Session {
   void loadWtkData(const char* fileName);
 
   // ---- tag frame and orientation ----
-  // session/SessionReconstruct.cpp.
-  // Calibrates the tag frame on setPoint ... cursor and rebuilds the track.
+  // session/SessionReconstruct.cpp; each operation strings together track 1,
+  // the record's references (data.sensors, reconstruction/SensorRecord.h) and
+  // the tag calibration (calibration, reconstruction/TagCalibration.h).
+  // Calibrates the tag frame on setPoint ... cursor, sets the azimuth the
+  // calibration starts with and rebuilds the track.
   void setTagGrav();
   // Turns the tag about the animal's vertical axis by step degrees (only after
   // a calibration); the track is not rebuilt.

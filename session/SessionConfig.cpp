@@ -392,14 +392,13 @@ void readDeclination(KeyStep& s) {
 void readTagAzimuth(KeyStep& s) {
   double deg = 0.0;
   char kept[32];
-  if (s.wp.calibration.configAzimuthGiven) {
-    std::snprintf(kept, sizeof kept, "%g", static_cast<double>(s.wp.calibration.configAzimuth));
+  if (s.wp.calibration.configAzimuthGiven()) {
+    std::snprintf(kept, sizeof kept, "%g", static_cast<double>(s.wp.calibration.configAzimuth()));
   } else {
     std::snprintf(kept, sizeof kept, "none");
   }
   if (!s.in.numbers(s.key, &deg, 1, kept)) return;
-  s.wp.calibration.configAzimuth = static_cast<float>(reducedDegrees(deg));
-  s.wp.calibration.configAzimuthGiven = true;
+  s.wp.calibration.setConfigAzimuth(deg);
 }
 
 // frame: a raw record in the tag's own frame (`tag`) or already in the

@@ -6,5 +6,5 @@
 
 void Session::Optimize() {
   if (data.track == nullptr || gui == nullptr) return;
-  speedModel.fit(data.track, data.nSamples, gui->record.animal, georef);
+  speedModel.fit(data.track, data.sensors, calibration, data.nSamples, gui->record.animal, georef);
 }

@@ -57,7 +57,7 @@ void Session::loadFrameData(const char* fileName, Track* trk, int& count) {
 }
 
 void Session::writeFrameTrack() {
-  if (data.track != nullptr && data.track->sensors.accelUnit != nullptr && !data.track->frame.frameCalibrated) {
+  if (data.track != nullptr && data.sensors.accelUnit != nullptr && !calibration.calibrated()) {
     // A raw record before its first calibration has no axes yet: its track
     // would replace a good saved one with one that cannot be loaded. Nothing
     // is written, and the program goes back to calibrating, so that the
@@ -154,6 +154,9 @@ void Session::loadWtkData(const char* fileName) {
     const int reduced = records / k;
     data.nSamples = reduced;
     data.track = new Track(&gui->record, &gui->track, 0);
+    // A wtk track has no raw references and no tag calibration.
+    data.sensors.clear();
+    calibration.startRecord();
     data.track->allocTrackMem(reduced);
     allocTrackMem(reduced);
     made = decimateWtkRecords(series, records, k, data.track);

@@ -55,9 +55,9 @@ class AllDivesStatsTable : public TempDirTest {
       t->x[i] = 3.0f * i;
       t->y[i] = 0.0f;
       t->z[i] = -1.0f;
-      t->forward[i][0] = 1.0f;
-      t->forward[i][1] = 0.0f;
-      t->forward[i][2] = 0.0f;
+      t->axes.forward[i][0] = 1.0f;
+      t->axes.forward[i][1] = 0.0f;
+      t->axes.forward[i][2] = 0.0f;
     }
   }
   void TearDown() override {
@@ -97,8 +97,8 @@ TEST_F(AllDivesStatsTable, RowOfAHandComputedDive) {
   vDive(99, 2);   // the last dive: no row
   // The forward axis turns 90 degrees at sample 22 only: the turn is seen by
   // the steps 21 and 23, pi each, over (27 - 19) samples of 0.5 s.
-  wp->data.track->forward[22][0] = 0.0f;
-  wp->data.track->forward[22][1] = 1.0f;
+  wp->data.track->axes.forward[22][0] = 0.0f;
+  wp->data.track->axes.forward[22][1] = 1.0f;
   findDives();
   ASSERT_EQ(wp->tables.dives()->diveCount, 3);
   ASSERT_EQ(wp->tables.dives()->diveStart[0], 19);

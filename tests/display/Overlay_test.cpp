@@ -759,12 +759,12 @@ TEST_F(ProgramOverlayTest, PlaysStepsAndAnswersTheButtons) {
   app.overlay->mouseAction(fx(154), fy(4), code);
   EXPECT_EQ(code, OVERLAY_SET_AZIMUTH);
   EXPECT_FALSE(app.view.playing);
-  const float azimuth = wp.data.track->frame.tagAzimuth;
+  const float azimuth = wp.calibration.tagAzimuth();
   press(112, 8);
   EXPECT_EQ(app.hold.control, OVERLAY_ROTATE);
   frames(2);
   release();
-  EXPECT_NEAR(wp.data.track->frame.tagAzimuth, azimuth - 3.0f, 1e-3);
+  EXPECT_NEAR(wp.calibration.tagAzimuth(), azimuth - 3.0f, 1e-3);
 
   // The time slider, dragged 10 units to the right.
   ASSERT_NE(app.scene->timeSlider, nullptr);

@@ -871,7 +871,7 @@ TEST_F(TagAzimuthPanelTest, ReadoutShowsTheAzimuthAndATypedValueTurnsTheTrack) {
   pressEnter(win);
   settle(win);
   EXPECT_EQ(typed.finish(), "GUI ID OPT 32 0\nTAG AZIMUTH 160.0 deg (typed)\n");
-  EXPECT_EQ(wp->data.track->frame.tagAzimuth, 160.0f);
+  EXPECT_EQ(wp->calibration.tagAzimuth(), 160.0f);
   EXPECT_NE(wp->data.track->x[100], x100) << "the track turned at once";
   EXPECT_STREQ(win.control(readout).text, "160.0 deg");
 
@@ -881,7 +881,7 @@ TEST_F(TagAzimuthPanelTest, ReadoutShowsTheAzimuthAndATypedValueTurnsTheTrack) {
   pressEnter(win);
   settle(win);
   EXPECT_NE(refused.finish().find("is not a number; the azimuth stays 160.0 deg\n"), std::string::npos);
-  EXPECT_EQ(wp->data.track->frame.tagAzimuth, 160.0f);
+  EXPECT_EQ(wp->calibration.tagAzimuth(), 160.0f);
   EXPECT_STREQ(win.control(readout).text, "160.0 deg");
 }
 

@@ -21,10 +21,10 @@ void makeStraightTrack(Track& trk, int n, float spacing, float z0) {
     trk.heading[i] = 0.0f;
     trk.pitch[i] = 0.0f;
     trk.roll[i] = 0.0f;
-    set3(trk.forward[i], 0.0f, 1.0f, 0.0f);
-    set3(trk.dorsal[i], 0.0f, 0.0f, 1.0f);
-    set3(trk.ventral[i], 0.0f, 0.0f, -1.0f);
-    set3(trk.lateral[i], 1.0f, 0.0f, 0.0f);
+    set3(trk.axes.forward[i], 0.0f, 1.0f, 0.0f);
+    set3(trk.axes.dorsal[i], 0.0f, 0.0f, 1.0f);
+    set3(trk.axes.ventral[i], 0.0f, 0.0f, -1.0f);
+    set3(trk.axes.lateral[i], 1.0f, 0.0f, 0.0f);
     set3(trk.ribbon.ribbonTop1[i], kFixtureHalfWidth, y, z0);
     set3(trk.ribbon.ribbonTop2[i], -kFixtureHalfWidth, y, z0);
     set3(trk.ribbon.ribbonBottom1[i], kFixtureHalfWidth, y, z0 - kFixtureBoxDepth);

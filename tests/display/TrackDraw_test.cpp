@@ -13,7 +13,9 @@
 #include "GlFeedback.h"
 #include "GlTestEnv.h"
 #include "SceneFixture.h"
+#include "SensorRecord.h"
 #include "SessionSettings.h"
+#include "TagCalibration.h"
 #include "Track.h"
 #include "ViewSettings.h"
 
@@ -246,12 +248,14 @@ void set3(float* v, float a, float b, float c) {
 
 TEST_F(TrackDrawTest, TagAxesAreDrawnInTheTurnedFrame) {
   makeStraightTrack(*track, 10);
-  track->sensors.accelUnit = new float[10][3]();
-  track->sensors.magUnit = new float[10][3]();
-  track->sensors.eastRef = new float[10][3]();
-  track->sensors.northRef = new float[10][3]();
-  for (int r = 0; r < 3; ++r) set3(track->frame.tagToAnimal[r], r == 0, r == 1, r == 2);
-  set3(track->sensors.magUnit[4], 0.0f, 1.0f, 0.0f);
+  SensorRecord sensors;
+  sensors.accelUnit = new float[10][3]();
+  sensors.magUnit = new float[10][3]();
+  sensors.eastRef = new float[10][3]();
+  sensors.northRef = new float[10][3]();
+  TagCalibration calibration;
+  calibration.startRecord();  // identity rows: the animal's axes are the tag's
+  set3(sensors.magUnit[4], 0.0f, 1.0f, 0.0f);
 
   WorldBox box;
   box.x0 = box.y0 = box.z0 = -30.0;
@@ -267,11 +271,11 @@ TEST_F(TrackDrawTest, TagAxesAreDrawnInTheTurnedFrame) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    set3(track->sensors.eastRef[4], k.east[0], k.east[1], k.east[2]);
-    set3(track->sensors.northRef[4], k.north[0], k.north[1], k.north[2]);
-    set3(track->sensors.accelUnit[4], 0.0f, 0.0f, 1.0f);
+    set3(sensors.eastRef[4], k.east[0], k.east[1], k.east[2]);
+    set3(sensors.northRef[4], k.north[0], k.north[1], k.north[2]);
+    set3(sensors.accelUnit[4], 0.0f, 0.0f, 1.0f);
     GlFeedback fb(box);
-    drawTransformedTag(*track, 4);
+    drawTransformedTag(sensors, calibration, track->sampleCount, 4);
     ASSERT_TRUE(fb.finish());
     // The forward sphere (radius 1) and nothing of it elsewhere.
     EXPECT_GT(verticesNear(fb, k.forward[0], k.forward[1], k.forward[2], 1.0), 10);
@@ -285,15 +289,10 @@ TEST_F(TrackDrawTest, TagAxesAreDrawnInTheTurnedFrame) {
   }
   // A sample outside the track draws no tag.
   GlFeedback fb(box);
-  drawTransformedTag(*track, 10);
-  drawTransformedTag(*track, -1);
+  drawTransformedTag(sensors, calibration, track->sampleCount, 10);
+  drawTransformedTag(sensors, calibration, track->sampleCount, -1);
   ASSERT_TRUE(fb.finish());
   EXPECT_TRUE(fb.prims.empty());
-  delete[] track->sensors.accelUnit;
-  delete[] track->sensors.magUnit;
-  delete[] track->sensors.eastRef;
-  delete[] track->sensors.northRef;
-  track->sensors.accelUnit = track->sensors.magUnit = track->sensors.eastRef = track->sensors.northRef = nullptr;
 }
 
 namespace {
@@ -308,14 +307,14 @@ void makeHelix(Track& t, int n) {
     t.x[i] = 80.0f * c;
     t.y[i] = 80.0f * s + 0.5f * i;
     t.z[i] = -10.0f - 5.0f * std::sin(0.003f * i);
-    set3(t.lateral[i], c, s, 0.0f);
-    set3(t.dorsal[i], 0.0f, 0.0f, 1.0f);
-    set3(t.ventral[i], 0.0f, 0.0f, -1.0f);
+    set3(t.axes.lateral[i], c, s, 0.0f);
+    set3(t.axes.dorsal[i], 0.0f, 0.0f, 1.0f);
+    set3(t.axes.ventral[i], 0.0f, 0.0f, -1.0f);
     for (int k = 0; k < 3; ++k) {
       const float p[3] = {t.x[i], t.y[i], t.z[i]};
-      t.ribbon.ribbonTop1[i][k] = p[k] + 0.5f * t.lateral[i][k];
-      t.ribbon.ribbonTop2[i][k] = p[k] - 0.5f * t.lateral[i][k];
-      t.ribbon.flukePoint[i][k] = p[k] + 1.5f * t.dorsal[i][k];
+      t.ribbon.ribbonTop1[i][k] = p[k] + 0.5f * t.axes.lateral[i][k];
+      t.ribbon.ribbonTop2[i][k] = p[k] - 0.5f * t.axes.lateral[i][k];
+      t.ribbon.flukePoint[i][k] = p[k] + 1.5f * t.axes.dorsal[i][k];
     }
     set3(t.ribbon.ribbonBottom1[i], t.ribbon.ribbonTop1[i][0], t.ribbon.ribbonTop1[i][1], t.ribbon.ribbonTop1[i][2] - 0.3f);
     set3(t.ribbon.ribbonBottom2[i], t.ribbon.ribbonTop2[i][0], t.ribbon.ribbonTop2[i][1], t.ribbon.ribbonTop2[i][2] - 0.3f);
@@ -331,16 +330,16 @@ void referenceBox(Track& t, int first, int end, int s0, int s1, bool fin) {
     glBegin(GL_QUAD_STRIP);
     for (int i = first; i < end; ++i) {
       glColor3fv((i & 1) ? t.ribbon.sampleColour[i] : grey);
-      glNormal3fv(t.dorsal[i]);
+      glNormal3fv(t.axes.dorsal[i]);
       if (half == 0) glVertex3fv(t.ribbon.ribbonTop1[i]);
       glVertex3f(t.x[i + 1], t.y[i + 1], t.z[i + 1]);
       if (half == 1) glVertex3fv(t.ribbon.ribbonTop2[i]);
     }
     glEnd();
   }
-  float(*sides[3][3])[3] = {{t.ribbon.ribbonBottom1, t.ribbon.ribbonBottom2, t.ventral},
-                            {t.ribbon.ribbonTop1, t.ribbon.ribbonBottom1, t.lateral},
-                            {t.ribbon.ribbonTop2, t.ribbon.ribbonBottom2, t.lateral}};
+  float(*sides[3][3])[3] = {{t.ribbon.ribbonBottom1, t.ribbon.ribbonBottom2, t.axes.ventral},
+                            {t.ribbon.ribbonTop1, t.ribbon.ribbonBottom1, t.axes.lateral},
+                            {t.ribbon.ribbonTop2, t.ribbon.ribbonBottom2, t.axes.lateral}};
   for (auto& f : sides) {
     glBegin(GL_QUAD_STRIP);
     for (int i = s0; i < s1; ++i) {
@@ -355,7 +354,7 @@ void referenceBox(Track& t, int first, int end, int s0, int s1, bool fin) {
   glBegin(GL_QUAD_STRIP);
   for (int i = first; i < end; ++i) {
     glColor3f(0.2f, 0.2f, 0.2f);
-    glNormal3fv(t.lateral[i]);
+    glNormal3fv(t.axes.lateral[i]);
     glVertex3f(t.x[i], t.y[i], t.z[i]);
     glColor3fv(t.ribbon.flukeColour[i]);
     glVertex3fv(t.ribbon.flukePoint[i]);
@@ -367,11 +366,11 @@ void referenceNarrow(Track& t, int n) {
   glBegin(GL_QUAD_STRIP);
   for (int i = 0; i <= n - 21; ++i) {
     glColor3f((i & 1) ? 0.8f : 0.7f, (i & 1) ? 0.8f : 0.7f, (i & 1) ? 0.8f : 0.7f);
-    glNormal3fv(t.dorsal[i]);
-    glVertex3f(t.x[i] + 0.5f * t.lateral[i][0], t.y[i] + 0.5f * t.lateral[i][1],
-               t.z[i] + 0.5f * t.lateral[i][2]);
-    glVertex3f(t.x[i] - 0.5f * t.lateral[i][0], t.y[i] - 0.5f * t.lateral[i][1],
-               t.z[i] - 0.5f * t.lateral[i][2]);
+    glNormal3fv(t.axes.dorsal[i]);
+    glVertex3f(t.x[i] + 0.5f * t.axes.lateral[i][0], t.y[i] + 0.5f * t.axes.lateral[i][1],
+               t.z[i] + 0.5f * t.axes.lateral[i][2]);
+    glVertex3f(t.x[i] - 0.5f * t.axes.lateral[i][0], t.y[i] - 0.5f * t.axes.lateral[i][1],
+               t.z[i] - 0.5f * t.axes.lateral[i][2]);
   }
   glEnd();
 }

@@ -713,12 +713,12 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
            tr->y[i] = -0.0004f * i;
            tr->z[i] = -0.125f * i;
            const float a = 0.15f * i;  // rad: unit axes at every heading
-           tr->forward[i][0] = std::cos(a);
-           tr->forward[i][1] = std::sin(a);
-           tr->forward[i][2] = 0.0f;
-           tr->dorsal[i][0] = 0.0f;
-           tr->dorsal[i][1] = 0.0f;
-           tr->dorsal[i][2] = 1.0f;
+           tr->axes.forward[i][0] = std::cos(a);
+           tr->axes.forward[i][1] = std::sin(a);
+           tr->axes.forward[i][2] = 0.0f;
+           tr->axes.dorsal[i][0] = 0.0f;
+           tr->axes.dorsal[i][1] = 0.0f;
+           tr->axes.dorsal[i][2] = 1.0f;
            tr->dynAccel[i] = 0.05f * i - 1.0f;  // m/s^2
          }
          saver.data.track = tr;
@@ -754,8 +754,8 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
            EXPECT_NEAR(b.y[i], tr->y[i], 5e-4);
            EXPECT_NEAR(b.z[i], tr->z[i], 5e-4);
            for (int k = 0; k < 3; ++k) {
-             EXPECT_NEAR(b.forward[i][k], tr->forward[i][k], 5e-4);
-             EXPECT_NEAR(b.dorsal[i][k], tr->dorsal[i][k], 5e-4);
+             EXPECT_NEAR(b.axes.forward[i][k], tr->axes.forward[i][k], 5e-4);
+             EXPECT_NEAR(b.axes.dorsal[i][k], tr->axes.dorsal[i][k], 5e-4);
            }
            EXPECT_NEAR(b.dynAccel[i], tr->dynAccel[i], 25 * 5e-4 + 1e-5);
          }
@@ -887,7 +887,7 @@ TEST_F(FlowNoiseTest, RefreshAtTheCursorRunsTheLungeFilterWhileShown) {
 TEST_F(FlowNoiseTest, ApplyIntegratesTheSectionWithTheSoundSpeed) {
   makeDataSet(100, 10.0f, false);
   for (int i = 0; i < 100; ++i) {
-    track_->forward[i][0] = 1.0f;  // east
+    track_->axes.forward[i][0] = 1.0f;  // east
     track_->soundSpeed[i] = 2.0f;  // m/s
   }
   track_->sampleInterval = 0.2f;  // s

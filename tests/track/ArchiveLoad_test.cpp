@@ -14,6 +14,8 @@
 #include "RawLayouts.h"
 #include "RawRecord.h"
 #include "RawTrackStart.h"
+#include "SensorRecord.h"
+#include "TagCalibration.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
@@ -39,6 +41,14 @@
 
 namespace {
 
+// A loaded raw record: its track, its references and the tag calibration.
+struct Loaded {
+  explicit Loaded(SessionSettings& gui) : track(&gui.record, &gui.track, 0) {}
+  Track track;
+  SensorRecord sensors;
+  TagCalibration calibration;
+};
+
 class ArchiveLoad : public TempDirTest {
  protected:
   void SetUp() override {
@@ -47,12 +57,12 @@ class ArchiveLoad : public TempDirTest {
     gui.record.rawSmooth = 10;
   }
 
-  std::unique_ptr<Track> load(const char* name, int layout) {
-    auto t = std::make_unique<Track>(&gui.record, &gui.track, 0);
+  std::unique_ptr<Loaded> load(const char* name, int layout) {
+    auto t = std::make_unique<Loaded>(gui);
     StreamCapture cap(2);
     RawRecord rec = readRawRecord(rawReadRequest(name, 0, gui.record), layout);
     applyArchiveStatements(rec.statements, gui.record);
-    count = startRawTrack(*t, rec, name);
+    count = startRawTrack(t->track, t->sensors, t->calibration, rec, name);
     log = cap.finish();
     return t;
   }
@@ -70,7 +80,7 @@ bool has(const std::string& log, const std::string& text) {
 // accelerometer and magnetometer vectors, east and north references,
 // dynamic acceleration, depth / 10 m), b shifted by `offset` samples; the
 // samples `skip` marks are not compared.
-double largestDifference(const Track& a, int na, const Track& b, int offset,
+double largestDifference(const Loaded& a, int na, const Loaded& b, int offset,
                          const std::vector<bool>& skip = {}) {
   double worst = 0.0;
   for (int i = 0; i < na; ++i) {
@@ -85,8 +95,8 @@ double largestDifference(const Track& a, int na, const Track& b, int offset,
     }
     // The dynamic acceleration is taken about the mean of the samples loaded:
     // a cut has a mean of its own.
-    if (offset == 0) note((a.dynAccel[i] - b.dynAccel[j]) / 9.8);
-    note((a.z[i] - b.z[j]) / 10.0);
+    if (offset == 0) note((a.track.dynAccel[i] - b.track.dynAccel[j]) / 9.8);
+    note((a.track.z[i] - b.track.z[j]) / 10.0);
   }
   return worst;
 }
@@ -162,8 +172,8 @@ TEST_F(ArchiveLoad, EveryConventionLoadsAsTheTextTwin) {
     gui.record.rawSampleRate = 5.0f;  // the file's rate wins
     gui.record.tagOnSec = 0.0f;
     gui.record.declination = 0.0f;
-    std::unique_ptr<Track> t;
-    const Track* expected = twin.get();
+    std::unique_ptr<Loaded> t;
+    const Loaded* expected = twin.get();
     std::vector<bool> skip;  // track samples whose window holds a gap
     if (c.matVersion == 0) {
       NetcdfRecordOptions o;
@@ -789,11 +799,13 @@ TEST_F(ArchiveLoad, RealCatsFileGivesTheFilesOwnPitchAndRoll) {
   ASSERT_LT(bestWorst, 10.0f);
   {
     StreamCapture quiet(2);
-    ASSERT_TRUE(t->SetGrav(best, best + window));
+    ASSERT_TRUE(t->track.SetGrav(t->sensors, t->calibration, best, best + window));
     // Forward is the file's x axis (the whale frame): the tag azimuth that
     // turns the calibration's horizontal axes onto it.
-    t->frame.tagAzimuth = static_cast<float>(std::atan2(t->frame.horizH[0], t->frame.horizK[0]) * 180.0 / 3.14159265358979323846);
-    t->defineTrack(0, count);
+    t->calibration.setTagAzimuth(
+        static_cast<float>(std::atan2(t->calibration.horizH()[0], t->calibration.horizK()[0]) *
+                           180.0 / 3.14159265358979323846));
+    t->track.defineTrack(t->sensors, t->calibration, 0, count);
     quiet.finish();
   }
   // The program's pitch is positive nose-down, the file's nose-up: one is
@@ -802,10 +814,10 @@ TEST_F(ArchiveLoad, RealCatsFileGivesTheFilesOwnPitchAndRoll) {
   int used = 0;
   for (int i = 0; i < count; ++i) {
     if (gap[static_cast<size_t>(i)]) continue;
-    const double p = t->pitch[i], q = -filePitch[i];
+    const double p = t->track.pitch[i], q = -filePitch[i];
     sp += p, sq += q, spp += p * p, sqq += q * q, spq += p * q;
     pitchSq += (p - q) * (p - q);
-    double dr = t->roll[i] - fileRoll[i];
+    double dr = t->track.roll[i] - fileRoll[i];
     dr -= 360.0 * std::round(dr / 360.0);
     rollSq += dr * dr;
     ++used;
@@ -959,14 +971,14 @@ TEST_F(ArchiveLoad, RealBeakedWhaleCalibratedLevelSwimsForward) {
   Session* wp = startWithConfig(&g, "raw_smooth 1\nspeed 1.5\ndeclination -5.6\n"
                                       "nc_file beaked_whale.nc\nend\n");
   ASSERT_EQ(wp->data.nSamples, 5518) << cap.finish();
-  ASSERT_TRUE(wp->data.track->sensors.animalFrameRecord);
+  ASSERT_TRUE(wp->data.sensors.animalFrameRecord);
   wp->section.setPoint = from;
   wp->playback.cursor = to;
   wp->setTagGrav();
   const std::string said = cap.finish();
   ASSERT_EQ(g.track.dataState, DATA_CALIBRATED) << said;
   const Track& t = *wp->data.track;
-  EXPECT_NEAR(circularDifference(t.frame.tagAzimuth, stretch.heading), 0.0, 0.05);
+  EXPECT_NEAR(circularDifference(wp->calibration.tagAzimuth(), stretch.heading), 0.0, 0.05);
   char line[80];
   std::snprintf(line, sizeof line, "TAG AZIMUTH %.1f deg (computed: the record's x axis forward)\n",
                 stretch.heading);

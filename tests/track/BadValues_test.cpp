@@ -21,12 +21,21 @@
 #include "RawRecord.h"
 #include "RawTrackStart.h"
 #include "TempDirTest.h"
+#include "SensorRecord.h"
+#include "TagCalibration.h"
 #include "Track.h"
 #include "Session.h"
 
 namespace {
 
 constexpr int kSmooth = 10;
+
+// A loaded raw record: its track, its references and the tag calibration.
+struct Loaded {
+  std::unique_ptr<Track> track;
+  SensorRecord sensors;
+  TagCalibration calibration;
+};
 
 class BadValues : public TempDirTest {
  protected:
@@ -37,22 +46,25 @@ class BadValues : public TempDirTest {
   }
 
   // Loads a raw data set as the start-up does; the log is kept.
-  Track* load(const char* name, int layout, int fileNumber = 1) {
-    Track* t = new Track(&gui.record, &gui.track, 0);  // the caller's, or calibrateAndRebuild's central object's
+  std::unique_ptr<Loaded> load(const char* name, int layout, int fileNumber = 1) {
+    auto t = std::make_unique<Loaded>();
+    t->track = std::make_unique<Track>(&gui.record, &gui.track, 0);
     StreamCapture cap(2);
     RawRecord rec = readRawRecord(rawReadRequest(name, fileNumber, gui.record), layout);
     applyArchiveStatements(rec.statements, gui.record);
-    count = startRawTrack(*t, rec, name);
+    count = startRawTrack(*t->track, t->sensors, t->calibration, rec, name);
     log = cap.finish();
     return t;
   }
 
   // Every quantity the raw load derives, at every sample, is finite.
-  static void expectFinite(const Track& t, int n) {
+  static void expectFinite(const Loaded& l, int n) {
+    const Track& t = *l.track;
     int bad = 0;
     for (int i = 0; i < n; ++i) {
       for (int c = 0; c < 3; ++c) {
-        for (float v : {t.sensors.accelUnit[i][c], t.sensors.magUnit[i][c], t.sensors.eastRef[i][c], t.sensors.northRef[i][c]})
+        for (float v : {l.sensors.accelUnit[i][c], l.sensors.magUnit[i][c], l.sensors.eastRef[i][c],
+                        l.sensors.northRef[i][c]})
           bad += !std::isfinite(v);
       }
       bad += !std::isfinite(t.dynAccel[i]) + !std::isfinite(t.z[i]) + !std::isfinite(t.x[i]);
@@ -61,20 +73,23 @@ class BadValues : public TempDirTest {
   }
 
   // Calibrates the tag on samples 20 ... 200 and dead-reckons the track;
-  // every position and angle is then finite. The track goes to a central
-  // object, which frees it when done.
-  void calibrateAndRebuild(Track* t) {
+  // every position and angle is then finite. The track, its references and
+  // calibration go to a central object, which frees them when done.
+  void calibrateAndRebuild(Loaded& l) {
     SessionSettings* g = &gui;
     StreamCapture cap(2);
     std::unique_ptr<Session> wp(new Session(g));
+    Track* t = l.track.release();
     wp->data.track = t;
+    wp->data.sensors = std::move(l.sensors);
+    wp->calibration = l.calibration;
     wp->data.nSamples = count;
     g->track.dataState = DATA_RAW;
     g->track.defaultSpeed = 1.0f;
     wp->section.setPoint = 20;
     wp->playback.cursor = 200;
     wp->setTagGrav();
-    t->defineTrack(0, count);
+    t->defineTrack(wp->data.sensors, wp->calibration, 0, count);
     cap.finish();
     int bad = 0;
     for (int i = 0; i < count; ++i) {
@@ -122,7 +137,7 @@ TEST_F(BadValues, TextLayoutsRepairBadTokensAndStayFinite) {
   ASSERT_TRUE(w.writeAsciiAmd("rec.amd"));
   ASSERT_TRUE(w.writeAsciiDma("rec.dma"));
   ASSERT_TRUE(w.writeAscii3Files("rec3"));
-  std::unique_ptr<Track> clean(load("rec.amd", RAW_ASCII_AMD));
+  std::unique_ptr<Loaded> clean(load("rec.amd", RAW_ASCII_AMD));
   const int cleanCount = count;
   ASSERT_GT(cleanCount, 300);
 
@@ -160,14 +175,15 @@ TEST_F(BadValues, TextLayoutsRepairBadTokensAndStayFinite) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (const Bad& b : c.bad) corrupt(b.file, b.line, b.token, b.text);
-    Track* t = load(c.name, c.layout);
+    std::unique_ptr<Loaded> t = load(c.name, c.layout);
     ASSERT_EQ(count, cleanCount) << log;
     EXPECT_NE(log.find(c.report), std::string::npos) << log;
     expectFinite(*t, count);
     float worst = 0.0f;
-    for (int j = 0; j < count; ++j) worst = std::max(worst, std::fabs(t->z[j] - clean->z[j]));
+    for (int j = 0; j < count; ++j)
+      worst = std::max(worst, std::fabs(t->track->z[j] - clean->track->z[j]));
     EXPECT_LT(worst, 0.5f) << "m of depth";
-    calibrateAndRebuild(t);
+    calibrateAndRebuild(*t);
   }
 }
 
@@ -182,7 +198,7 @@ TEST_F(BadValues, CommaSeparatedFileIsRefused) {
     return text;
   };
   writeFile("csv.amd", amd("0.1,0.2,0.9", "0.3,0.4,-0.5", "12.5"));
-  std::unique_ptr<Track> t(load("csv.amd", RAW_ASCII_AMD));
+  std::unique_ptr<Loaded> t(load("csv.amd", RAW_ASCII_AMD));
   EXPECT_EQ(count, 0);
   EXPECT_NE(log.find("csv.amd: 0 of 300 samples read (the file ends early)\n"
                      "csv.amd: 600 bad values, first at line 2 (\"0.1,0.2,0.9\" not a number); the "
@@ -192,7 +208,7 @@ TEST_F(BadValues, CommaSeparatedFileIsRefused) {
   EXPECT_EQ(log.find("Average Magnetometer Angle = nan"), std::string::npos) << log;
   // A name with a control character in it is shown escaped in every line.
   writeFile("c\x1b[2Jsv.amd", amd("0.1,0.2,0.9", "0.3,0.4,-0.5", "12.5"));
-  t.reset(load("c\x1b[2Jsv.amd", RAW_ASCII_AMD));
+  t = load("c\x1b[2Jsv.amd", RAW_ASCII_AMD);
   EXPECT_NE(log.find("c\\x1B[2Jsv.amd: 0 of 300 samples read (the file ends early)\n"
                      "c\\x1B[2Jsv.amd: 600 bad values, first at line 2 (\"0.1,0.2,0.9\" not a "
                      "number); the record is refused\nc\\x1B[2Jsv.amd: no usable sample; the "
@@ -200,14 +216,14 @@ TEST_F(BadValues, CommaSeparatedFileIsRefused) {
             std::string::npos)
       << log;
   EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
-  t.reset(load("missing\x1b.amd", RAW_ASCII_AMD));
+  t = load("missing\x1b.amd", RAW_ASCII_AMD);
   EXPECT_NE(log.find("Failed to open missing\\x1B.amd\n"), std::string::npos) << log;
 
   // Only the depth block written with decimal commas: the motion samples are
   // read, but with no usable depth the record is refused, and the bad values
   // are reported as refused, not as carried from neighbours.
   writeFile("depth.amd", amd("0.1 0.2 0.9", "0.3 0.4 -0.5", "12,5"));
-  std::unique_ptr<Track> d(load("depth.amd", RAW_ASCII_AMD));
+  std::unique_ptr<Loaded> d(load("depth.amd", RAW_ASCII_AMD));
   EXPECT_EQ(count, 0);
   EXPECT_NE(log.find("depth.amd: 300 bad values, first at line 602 (\"12,5\" not a number); the "
                      "record is refused\ndepth.amd: no usable depth value; the record is refused\n"),
@@ -232,10 +248,10 @@ TEST_F(BadValues, DegenerateSensorVectorsGiveNoNaN) {
     dep += std::to_string(10 + (i % 50)) + "\n";
   }
   writeFile("deg.amd", std::to_string(n) + "\n" + acc + mag + dep);
-  Track* t = load("deg.amd", RAW_ASCII_AMD);
+  std::unique_ptr<Loaded> t = load("deg.amd", RAW_ASCII_AMD);
   ASSERT_EQ(count, n - 1);
   expectFinite(*t, count);
-  calibrateAndRebuild(t);
+  calibrateAndRebuild(*t);
 }
 
 // The calibration file must give every token of the record: a missing,
@@ -277,7 +293,7 @@ TEST_F(BadValues, IncompleteCalibrationRefusesTheRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     writeFile("DTAG7.txt", c.text);
-    std::unique_ptr<Track> t(load("rec.bin", RAW_BINARY_DTAG));
+    std::unique_ptr<Loaded> t(load("rec.bin", RAW_BINARY_DTAG));
     EXPECT_EQ(count, 0);
     EXPECT_NE(log.find(c.message), std::string::npos) << log;
     EXPECT_NE(log.find("DTAG7.txt: calibration refused; the record is not loaded\n"),
@@ -285,7 +301,7 @@ TEST_F(BadValues, IncompleteCalibrationRefusesTheRecord) {
   }
   // The complete file loads.
   ASSERT_TRUE(w.writeDtagCalibration("DTAG7.txt"));
-  std::unique_ptr<Track> t(load("rec.bin", RAW_BINARY_DTAG));
+  std::unique_ptr<Loaded> t(load("rec.bin", RAW_BINARY_DTAG));
   EXPECT_EQ(count, sim.decimatedCount(kSmooth));
 }
 
@@ -320,7 +336,7 @@ TEST_F(BadValues, AcousondeHeadersAndReadings) {
     SCOPED_TRACE(c.file);
     ASSERT_TRUE(w.writeAcousonde("rec"));
     patch(c.file, c.offset, c.text);
-    std::unique_ptr<Track> t(load("rec", RAW_ACOUSONDE));
+    std::unique_ptr<Loaded> t(load("rec", RAW_ACOUSONDE));
     EXPECT_EQ(count, 0);
     EXPECT_NE(log.find(c.message), std::string::npos) << log;
   }
@@ -330,7 +346,7 @@ TEST_F(BadValues, AcousondeHeadersAndReadings) {
   ASSERT_TRUE(w.writeAcousonde("rec"));
   patch("recP00001.MT", 152, "1e7           ");
   patch("recP00001.MT", 167, "2e7           ");
-  std::unique_ptr<Track> t(load("rec", RAW_ACOUSONDE));
+  std::unique_ptr<Loaded> t(load("rec", RAW_ACOUSONDE));
   EXPECT_EQ(count, 0);
   EXPECT_NE(log.find("recP00001.MT: no usable sample; the record is refused\n"), std::string::npos)
       << log;

@@ -15,6 +15,8 @@
 #include "RawLayouts.h"
 #include "RawRecord.h"
 #include "RawTrackStart.h"
+#include "SensorRecord.h"
+#include "TagCalibration.h"
 #include "TempDirTest.h"
 #include "TokenReader.h"
 #include "Track.h"
@@ -70,8 +72,10 @@ TEST_F(ByteOrderMark, EveryTextReaderSkipsIt) {
          SessionSettings gui;
          gui.record.rawSmooth = 5;
          Track t(&gui.record, &gui.track, 0);
+         SensorRecord sensors;
+         TagCalibration calibration;
          RawRecord rec = readRawRecord(rawReadRequest(name, 0, gui.record), RAW_ASCII_AMD);
-         const int count = startRawTrack(t, rec, name);
+         const int count = startRawTrack(t, sensors, calibration, rec, name);
          return std::to_string(count) + " samples";
        }},
       {"fixes", "fix.txt",

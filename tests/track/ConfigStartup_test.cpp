@@ -373,7 +373,7 @@ TEST_F(Startup, RecordFrameAndTagAzimuthKeys) {
     Session* wp = startWithConfig(&gui, std::string("raw_sample 50 raw_smooth 10 tag_azimuth -300 ") +
                                               c.keys + " " + c.data + " end");
     const std::string err = cap.finish();
-    EXPECT_EQ(wp->data.track->sensors.animalFrameRecord, c.animalFrame);
+    EXPECT_EQ(wp->data.sensors.animalFrameRecord, c.animalFrame);
     EXPECT_NE(err.find(c.line), std::string::npos) << err;
     if (gui.track.dataState != DATA_RAW) continue;
     wp->section.setPoint = 10;
@@ -381,7 +381,7 @@ TEST_F(Startup, RecordFrameAndTagAzimuthKeys) {
     StreamCapture cal(2);
     wp->setTagGrav();
     const std::string calErr = cal.finish();
-    EXPECT_EQ(wp->data.track->frame.tagAzimuth, 60.0f);
+    EXPECT_EQ(wp->calibration.tagAzimuth(), 60.0f);
     EXPECT_EQ(calErr.find("TAG AZIMUTH 60.0 deg (configuration"), 0u) << calErr;
   }
 }
@@ -396,7 +396,7 @@ TEST_F(Startup, TagIdRecordIsItsOwnConfiguration) {
   std::string err = cap.finish();
   EXPECT_STREQ(wp->data.dataFileName, "sim_id.bin");
   EXPECT_NE(err.find("RAW  name sim_id.bin\n"), std::string::npos);
-  EXPECT_EQ(wp->data.track->sensors.tagNumber, 7);
+  EXPECT_EQ(wp->data.sensors.tagNumber, 7);
   EXPECT_GE(wp->data.nSamples, 120);
   EXPECT_EQ(gui.track.dataState, DATA_RAW);
 }

@@ -470,16 +470,16 @@ TEST_F(ConfigKeys, NumericKeysRefuseValuesOutsideTheirQuantity) {
        [](const Parsed& r) { EXPECT_EQ(r.result.fileNumber, 0); }},
       // The tag azimuth: any finite angle, reduced to -180 ... 180.
       {"tag_azimuth nan", "bad value tag_azimuth nan, keeping none",
-       [](const Parsed& r) { EXPECT_FALSE(r.wp.calibration.configAzimuthGiven); }},
+       [](const Parsed& r) { EXPECT_FALSE(r.wp.calibration.configAzimuthGiven()); }},
       {"tag_azimuth 1e999", "bad value tag_azimuth 1e999, keeping none", nullptr},
       {"tag_azimuth 30 tag_azimuth -inf", "bad value tag_azimuth -inf, keeping 30",
-       [](const Parsed& r) { EXPECT_EQ(r.wp.calibration.configAzimuth, 30.0f); }},
+       [](const Parsed& r) { EXPECT_EQ(r.wp.calibration.configAzimuth(), 30.0f); }},
       {"tag_azimuth 400", "",
        [](const Parsed& r) {
-         EXPECT_TRUE(r.wp.calibration.configAzimuthGiven);
-         EXPECT_EQ(r.wp.calibration.configAzimuth, 40.0f);
+         EXPECT_TRUE(r.wp.calibration.configAzimuthGiven());
+         EXPECT_EQ(r.wp.calibration.configAzimuth(), 40.0f);
        }},
-      {"tag_azimuth -190.5", "", [](const Parsed& r) { EXPECT_EQ(r.wp.calibration.configAzimuth, 169.5f); }},
+      {"tag_azimuth -190.5", "", [](const Parsed& r) { EXPECT_EQ(r.wp.calibration.configAzimuth(), 169.5f); }},
       // The record's frame: a word, not a number; another word is refused.
       {"frame sideways", "bad value frame sideways, keeping tag",
        [](const Parsed& r) { EXPECT_EQ(r.result.recordFrame, RECORD_FRAME_UNSET); }},

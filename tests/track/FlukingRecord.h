@@ -13,7 +13,9 @@
 
 #include <cmath>
 
+#include "SensorRecord.h"
 #include "SessionSettings.h"
+#include "TagCalibration.h"
 #include "Track.h"
 #include "constants.h"
 
@@ -22,27 +24,25 @@ namespace fluking_record {
 constexpr float kSampleRate = 2.0f;   // samples per second
 constexpr double kStrokeHz = 0.125;   // fluking frequency
 
-// Fills trk (allocated here for n samples) and sets gui's time base.
-inline void build(SessionSettings& gui, Track& trk, int n) {
+// Fills trk (allocated here for n samples), its record's references
+// `sensors` and the tag calibration, and sets gui's time base.
+inline void build(SessionSettings& gui, Track& trk, SensorRecord& sensors,
+                  TagCalibration& calibration, int n) {
   gui.record.sampleRate = kSampleRate;
   gui.record.secPerSample = 1.0f / kSampleRate;
   gui.record.declination = 0.0f;
   trk.allocTrackMem(n);
   trk.sampleInterval = 1.0f / kSampleRate;
-  trk.sensors.accelUnit = new float[n][3]();
-  trk.sensors.eastRef = new float[n][3]();
-  trk.sensors.northRef = new float[n][3]();
-  trk.sensors.magUnit = new float[n][3]();
+  sensors.accelUnit = new float[n][3]();
+  sensors.eastRef = new float[n][3]();
+  sensors.northRef = new float[n][3]();
+  sensors.magUnit = new float[n][3]();
   const float g[3] = {0.0f, 0.0f, -1.0f};
   const float h[3] = {1.0f, 0.0f, 0.0f};
   const float k[3] = {0.0f, 1.0f, 0.0f};
-  for (int c = 0; c < 3; ++c) {
-    trk.frame.gravityDir[c] = g[c];
-    trk.frame.horizH[c] = h[c];
-    trk.frame.horizK[c] = k[c];
-  }
-  trk.frame.tagAzimuth = 0.0f;
-  trk.frame.frameCalibrated = true;
+  calibration.setAxes(g, k, h);
+  calibration.setTagAzimuth(0.0f);
+  calibration.setCalibrated(true);
   for (int i = 0; i < n; ++i) {
     const double t = i / static_cast<double>(kSampleRate);  // s
     const double headingDeg = 40.0 * std::sin(2.0 * kPi * t / 900.0);
@@ -56,7 +56,9 @@ inline void build(SessionSettings& gui, Track& trk, int n) {
     const double u[3] = {std::sin(hd) * std::sin(pd), std::cos(hd) * std::sin(pd), std::cos(pd)};
     for (int c = 0; c < 3; ++c) {
       // World east (c = 0), north (1) and up (2) in tag coordinates.
-      float* ref = c == 0 ? trk.sensors.eastRef[i] : c == 1 ? trk.sensors.northRef[i] : trk.sensors.accelUnit[i];
+      float* ref = c == 0   ? sensors.eastRef[i]
+                   : c == 1 ? sensors.northRef[i]
+                            : sensors.accelUnit[i];
       ref[0] = static_cast<float>(s[c]);
       ref[1] = static_cast<float>(f[c]);
       ref[2] = static_cast<float>(u[c]);

@@ -13,6 +13,8 @@
 
 #include "SessionSettings.h"
 #include "Matrix.h"
+#include "SensorRecord.h"
+#include "TagCalibration.h"
 #include "Track.h"
 #include "constants.h"
 
@@ -36,6 +38,12 @@ void bodyAxes(double h, double p, double r, float fwd[3], float port[3], float d
   }
 }
 
+// Calibration axes of a tag lying level with its x axis east: gravity down,
+// horizK north, horizH east (tag coordinates).
+const float kDown[3] = {0, 0, -1};
+const float kNorth[3] = {0, 1, 0};
+const float kEast[3] = {1, 0, 0};
+
 void set3(float v[3], float a, float b, float c) {
   v[0] = a;
   v[1] = b;
@@ -50,11 +58,14 @@ class OrientationTest : public ::testing::Test {
     track = new Track(&gui.record, &gui.track, 0);
     track->allocTrackMem(n);
     testing::internal::GetCapturedStderr();
+    // The track's record and calibration start anew with it.
+    sensors.clear();
+    calibration = TagCalibration();
     if (raw) {
-      track->sensors.accelUnit = new float[n][3]();
-      track->sensors.magUnit = new float[n][3]();
-      track->sensors.eastRef = new float[n][3]();
-      track->sensors.northRef = new float[n][3]();
+      sensors.accelUnit = new float[n][3]();
+      sensors.magUnit = new float[n][3]();
+      sensors.eastRef = new float[n][3]();
+      sensors.northRef = new float[n][3]();
     }
     track->sampleInterval = 0.2f;
     gui.record.sampleRate = 5.0f;
@@ -64,15 +75,13 @@ class OrientationTest : public ::testing::Test {
   // lateral (starboard) and up rows are tag y, x and z.
   void alignedReferences() {
     for (int i = 0; i < track->sampleCount; ++i) {
-      set3(track->sensors.eastRef[i], 1, 0, 0);
-      set3(track->sensors.northRef[i], 0, 1, 0);
-      set3(track->sensors.accelUnit[i], 0, 0, 1);
-      set3(track->sensors.magUnit[i], 0, 0.5f, -0.866f);
+      set3(sensors.eastRef[i], 1, 0, 0);
+      set3(sensors.northRef[i], 0, 1, 0);
+      set3(sensors.accelUnit[i], 0, 0, 1);
+      set3(sensors.magUnit[i], 0, 0.5f, -0.866f);
     }
-    set3(track->frame.gravityDir, 0, 0, -1);
-    set3(track->frame.horizK, 0, 1, 0);
-    set3(track->frame.horizH, 1, 0, 0);
-    track->frame.frameCalibrated = true;
+    calibration.setAxes(kDown, kNorth, kEast);
+    calibration.setCalibrated(true);
   }
 
   // Sensor sample i of a level-or-not animal (tag fixed on the body) for
@@ -99,19 +108,21 @@ class OrientationTest : public ::testing::Test {
     TwMatrix::Normalize3(a);
     TwMatrix::Normalize3(m);
     for (int c = 0; c < 3; ++c) {
-      track->sensors.accelUnit[i][c] = a[c];
-      track->sensors.magUnit[i][c] = m[c];
+      sensors.accelUnit[i][c] = a[c];
+      sensors.magUnit[i][c] = m[c];
     }
-    TwMatrix::crossProd(a, m, track->sensors.eastRef[i]);
+    TwMatrix::crossProd(a, m, sensors.eastRef[i]);
     float n[3];
-    TwMatrix::crossProd(a, track->sensors.eastRef[i], n);
-    set3(track->sensors.northRef[i], -n[0], -n[1], -n[2]);
+    TwMatrix::crossProd(a, sensors.eastRef[i], n);
+    set3(sensors.northRef[i], -n[0], -n[1], -n[2]);
   }
 
   void TearDown() override { delete track; }
 
   SessionSettings gui;
   Track* track = nullptr;
+  SensorRecord sensors;        // the raw references of track (raw tracks)
+  TagCalibration calibration;  // the tag calibration of track
 };
 
 // ---- dead reckoning -------------------------------------------------------
@@ -141,13 +152,13 @@ TEST_F(OrientationTest, DefineTrackStepsAlongTheUnitForwardAxis) {
       track->modelSpeed[i] = c.model;
     }
     track->speedModelActive = c.model >= 0.0f;
-    track->defineTrack(0, 5);
+    track->defineTrack(sensors, calibration, 0, 5);
     for (int i = 0; i < 5; ++i) {
       for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(track->forward[i][k], c.fwd[k], 1e-6) << "sample " << i;
-        EXPECT_NEAR(track->lateral[i][k], c.port[k], 1e-6) << "sample " << i;
+        EXPECT_NEAR(track->axes.forward[i][k], c.fwd[k], 1e-6) << "sample " << i;
+        EXPECT_NEAR(track->axes.lateral[i][k], c.port[k], 1e-6) << "sample " << i;
       }
-      EXPECT_NEAR(track->dorsal[i][2], 1.0f, 1e-6);
+      EXPECT_NEAR(track->axes.dorsal[i][2], 1.0f, 1e-6);
       // The stored position is the one before the sample's own step.
       EXPECT_NEAR(track->x[i], i * c.step[0], 1e-5) << "sample " << i;
       EXPECT_NEAR(track->y[i], i * c.step[1], 1e-5) << "sample " << i;
@@ -178,9 +189,9 @@ TEST_F(OrientationTest, DefineTrackStartsAtTheOriginOnlyBeforeTheGeoreferencingS
     for (int i = 0; i < 30; ++i) {
       track->x[i] = 100.0f + i;
       track->y[i] = 200.0f + i;
-      set3(track->forward[i], 1, 0, 0);  // east, before the rebuild
+      set3(track->axes.forward[i], 1, 0, 0);  // east, before the rebuild
     }
-    track->defineTrack(c.start, 30);
+    track->defineTrack(sensors, calibration, c.start, 30);
     EXPECT_FLOAT_EQ(track->x[c.start], c.x0);
     EXPECT_FLOAT_EQ(track->y[c.start], c.y0);
     EXPECT_NEAR(track->y[c.start + 1], c.y0 + 0.1f, 1e-4);
@@ -188,7 +199,7 @@ TEST_F(OrientationTest, DefineTrackStartsAtTheOriginOnlyBeforeTheGeoreferencingS
     if (c.start > 0) {
       // Positions and axes before the start stay; angles are recomputed from 0.
       EXPECT_EQ(track->x[c.start - 1], 100.0f + c.start - 1);
-      EXPECT_EQ(track->forward[0][0], 1.0f);
+      EXPECT_EQ(track->axes.forward[0][0], 1.0f);
       EXPECT_FLOAT_EQ(track->heading[0], 90.0f);
     }
     EXPECT_FLOAT_EQ(track->heading[29], 0.0f);
@@ -219,7 +230,7 @@ TEST_F(OrientationTest, RebuildOfAnyStretchMatchesTheWholeRebuildSampleForSample
     track->z[i] = -5.0f - 0.01f * i;
   }
   testing::internal::CaptureStderr();
-  ASSERT_TRUE(track->SetGrav(5, 35));  // the whole rebuild
+  ASSERT_TRUE(track->SetGrav(sensors, calibration, 5, 35));  // the whole rebuild
   testing::internal::GetCapturedStderr();
 
   // The whole rebuild against the animal's angles (true heading = magnetic +
@@ -232,14 +243,14 @@ TEST_F(OrientationTest, RebuildOfAnyStretchMatchesTheWholeRebuildSampleForSample
     EXPECT_NEAR(track->pitch[i], hpr[1], 2e-3);
     EXPECT_NEAR(track->roll[i], hpr[2], 2e-3);
     if (i == 0 || i == n - 1) continue;
-    const float* prev = track->forward[i - 1];
+    const float* prev = track->axes.forward[i - 1];
     auto dot = [prev](const float v[3]) {
       return static_cast<double>(prev[0]) * v[0] + static_cast<double>(prev[1]) * v[1] +
              static_cast<double>(prev[2]) * v[2];
     };
-    const double c = dot(track->forward[i]);
-    const double pitchStep = std::atan2(dot(track->dorsal[i]), c);  // rad per sample
-    const double yawStep = std::atan2(dot(track->lateral[i]), c);
+    const double c = dot(track->axes.forward[i]);
+    const double pitchStep = std::atan2(dot(track->axes.dorsal[i]), c);  // rad per sample
+    const double yawStep = std::atan2(dot(track->axes.lateral[i]), c);
     EXPECT_NEAR(track->yawRate[i], 5.0 * yawStep * kDegPerRad, 1e-3);
     EXPECT_NEAR(track->pitchRate[i], std::fabs(pitchStep) > 0.4 ? 0.0 : 5.0 * pitchStep * kDegPerRad,
                 1e-3);
@@ -260,9 +271,9 @@ TEST_F(OrientationTest, RebuildOfAnyStretchMatchesTheWholeRebuildSampleForSample
       {"heading", [](Track& t) { return t.heading; }, 1, false, {}},
       {"pitch", [](Track& t) { return t.pitch; }, 1, false, {}},
       {"roll", [](Track& t) { return t.roll; }, 1, false, {}},
-      {"forward", [](Track& t) { return &t.forward[0][0]; }, 3, false, {}},
-      {"lateral", [](Track& t) { return &t.lateral[0][0]; }, 3, false, {}},
-      {"dorsal", [](Track& t) { return &t.dorsal[0][0]; }, 3, false, {}},
+      {"forward", [](Track& t) { return &t.axes.forward[0][0]; }, 3, false, {}},
+      {"lateral", [](Track& t) { return &t.axes.lateral[0][0]; }, 3, false, {}},
+      {"dorsal", [](Track& t) { return &t.axes.dorsal[0][0]; }, 3, false, {}},
       {"pitchRate", [](Track& t) { return t.pitchRate; }, 1, true, {}},
       {"yawRate", [](Track& t) { return t.yawRate; }, 1, true, {}},
   };
@@ -271,7 +282,7 @@ TEST_F(OrientationTest, RebuildOfAnyStretchMatchesTheWholeRebuildSampleForSample
                                            {130, 131}, {n - 1, n}, {250, 260}};
   for (const auto& st : stretches) {
     SCOPED_TRACE(testing::Message() << "stretch " << st.first << " ... " << st.second);
-    track->defineTrack(st.first, st.second);
+    track->defineTrack(sensors, calibration, st.first, st.second);
     for (const Series& s : series) {
       const int from = s.rate ? 0 : st.first;
       const int to = s.rate ? st.second - 1 : st.second;
@@ -291,11 +302,11 @@ TEST_F(OrientationTest, EulerFromFrameReadsHeadingPitchAndRollOfPortAxes) {
   const int n = sizeof angles / sizeof angles[0];
   make(n + 1, false);
   for (int i = 0; i < n; ++i)
-    bodyAxes(angles[i][0], angles[i][1], angles[i][2], track->forward[i], track->lateral[i],
-             track->dorsal[i]);
+    bodyAxes(angles[i][0], angles[i][1], angles[i][2], track->axes.forward[i],
+             track->axes.lateral[i], track->axes.dorsal[i]);
   // A unit forward axis rounded just beyond straight down.
-  set3(track->forward[n], 0.0f, 1e-8f, -1.0000001f);
-  set3(track->dorsal[n], 0.0f, 1.0f, 0.0f);
+  set3(track->axes.forward[n], 0.0f, 1e-8f, -1.0000001f);
+  set3(track->axes.dorsal[n], 0.0f, 1.0f, 0.0f);
   track->EulerFromFrame(n + 1);
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE(testing::Message() << angles[i][0] << " " << angles[i][1] << " " << angles[i][2]);
@@ -335,9 +346,9 @@ TEST_F(OrientationTest, EulerFromFrameArcTangentMatchesTheLibraryEverywhere) {
   make(n, false);
   for (int i = 0; i < n; ++i) {
     // heading = atan2(forward.x, forward.y), roll = atan2(lateral.z, dorsal.z)
-    set3(track->forward[i], pairs[i].first, pairs[i].second, 0.0f);
-    set3(track->lateral[i], 0.0f, 0.0f, pairs[i].first);
-    set3(track->dorsal[i], 0.0f, 0.0f, pairs[i].second);
+    set3(track->axes.forward[i], pairs[i].first, pairs[i].second, 0.0f);
+    set3(track->axes.lateral[i], 0.0f, 0.0f, pairs[i].first);
+    set3(track->axes.dorsal[i], 0.0f, 0.0f, pairs[i].second);
   }
   track->EulerFromFrame(n);
   // 3e-7 rad of the arc tangent plus the float rounding of the degrees (near
@@ -370,8 +381,8 @@ TEST_F(OrientationTest, MakeTrackAnglesMeasuresTurnsBetweenForwardAxes) {
   make(5, false);
   gui.record.sampleRate = 2.0f;
   for (int i = 0; i < 5; ++i)
-    bodyAxes(hpr[i][0], hpr[i][1], hpr[i][2], track->forward[i], track->lateral[i],
-             track->dorsal[i]);
+    bodyAxes(hpr[i][0], hpr[i][1], hpr[i][2], track->axes.forward[i], track->axes.lateral[i],
+             track->axes.dorsal[i]);
   track->makeTrackAngles(5);
   const float perRad = static_cast<float>(2.0 * kDegPerRad);  // deg/s per rad per sample
   // The first sample is measured against (1, 0, 0): a quarter turn to port.
@@ -395,8 +406,8 @@ TEST_F(OrientationTest, MakeTrackAnglesMeasuresTurnsBetweenForwardAxes) {
 TEST_F(OrientationTest, YawRateIsNotLimited) {
   make(3, false);
   gui.record.sampleRate = 1.0f;
-  bodyAxes(0, 0, 0, track->forward[0], track->lateral[0], track->dorsal[0]);
-  bodyAxes(120, 0, 0, track->forward[1], track->lateral[1], track->dorsal[1]);
+  bodyAxes(0, 0, 0, track->axes.forward[0], track->axes.lateral[0], track->axes.dorsal[0]);
+  bodyAxes(120, 0, 0, track->axes.forward[1], track->axes.lateral[1], track->axes.dorsal[1]);
   track->makeTrackAngles(3);
   EXPECT_NEAR(track->yawRate[1], 120.0f, 1e-3);
   EXPECT_NEAR(track->pitchRate[1], 0.0f, 1e-3);
@@ -487,8 +498,8 @@ TEST_F(OrientationTest, MakeTrackBoxBuildsEdgesAndTheFlukingLine) {
   gui.track.flukingGain = 1.5f;  // 0.3 m per unit of fluking signal
   const float fluke[3] = {5.0f, 0.0f, -1.0f};
   for (int i = 0; i < 4; ++i) {
-    set3(track->lateral[i], 0.6f, 0.8f, 0.0f);
-    set3(track->dorsal[i], 0.0f, 0.0f, 1.0f);
+    set3(track->axes.lateral[i], 0.6f, 0.8f, 0.0f);
+    set3(track->axes.dorsal[i], 0.0f, 0.0f, 1.0f);
     track->x[i] = 1.0f;
     track->y[i] = 2.0f;
     track->z[i] = -3.0f;
@@ -519,9 +530,7 @@ TEST_F(OrientationTest, MakeTrackBoxBuildsEdgesAndTheFlukingLine) {
 
 TEST_F(OrientationTest, AnteriorRotTurnsTheFrameAboutTheUpAxis) {
   make(3);
-  set3(track->frame.gravityDir, 0, 0, -1);
-  set3(track->frame.horizK, 0, 1, 0);
-  set3(track->frame.horizH, 1, 0, 0);
+  calibration.setAxes(kDown, kNorth, kEast);
   const struct {
     float azimuth;
     float fwd[3], lat[3];
@@ -529,12 +538,12 @@ TEST_F(OrientationTest, AnteriorRotTurnsTheFrameAboutTheUpAxis) {
                {90.0f, {1, 0, 0}, {0, -1, 0}},
                {-90.0f, {-1, 0, 0}, {0, 1, 0}}};
   for (const auto& c : cases) {
-    track->frame.tagAzimuth = c.azimuth;
-    track->anteriorRot();
+    calibration.setTagAzimuth(c.azimuth);
+    calibration.anteriorRot();
     for (int k = 0; k < 3; ++k) {
-      EXPECT_NEAR(track->frame.tagToAnimal[0][k], c.fwd[k], 1e-6) << "azimuth " << c.azimuth;
-      EXPECT_NEAR(track->frame.tagToAnimal[1][k], c.lat[k], 1e-6) << "azimuth " << c.azimuth;
-      EXPECT_EQ(track->frame.tagToAnimal[2][k], -track->frame.gravityDir[k]);
+      EXPECT_NEAR(calibration.tagToAnimal()[0][k], c.fwd[k], 1e-6) << "azimuth " << c.azimuth;
+      EXPECT_NEAR(calibration.tagToAnimal()[1][k], c.lat[k], 1e-6) << "azimuth " << c.azimuth;
+      EXPECT_EQ(calibration.tagToAnimal()[2][k], -calibration.gravityDir()[k]);
     }
   }
 }
@@ -560,20 +569,20 @@ TEST_F(OrientationTest, SetGravCalibratesOnTheStretchAndRebuilds) {
       track->y[i] = 200.0f + i;
     }
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(track->SetGrav(10, 30));
+    ASSERT_TRUE(track->SetGrav(sensors, calibration, 10, 30));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("DBG " + std::to_string(c.rebuildFrom) + "\n"), std::string::npos) << err;
     EXPECT_NE(err.find("Track Made \n"), std::string::npos) << err;
-    EXPECT_TRUE(track->frame.frameCalibrated);
-    EXPECT_NEAR(track->frame.gravityDir[2], -1.0f, 1e-6);
+    EXPECT_TRUE(calibration.calibrated());
+    EXPECT_NEAR(calibration.gravityDir()[2], -1.0f, 1e-6);
     const int s = c.rebuildFrom;
     EXPECT_FLOAT_EQ(track->y[s], c.y0);
     EXPECT_NEAR(track->y[39], c.y0 + (39 - s) * 0.1f, 1e-3);
-    EXPECT_NEAR(track->forward[39][1], 1.0f, 1e-6);
+    EXPECT_NEAR(track->axes.forward[39][1], 1.0f, 1e-6);
     EXPECT_NEAR(track->heading[39], 0.0f, 1e-3);
     EXPECT_NEAR(track->pitch[39], 0.0f, 1e-3);
     EXPECT_NEAR(track->roll[39], 0.0f, 1e-3);
-    EXPECT_NEAR(track->lateral[39][0], -1.0f, 1e-6) << "lateral is port";
+    EXPECT_NEAR(track->axes.lateral[39][0], -1.0f, 1e-6) << "lateral is port";
     EXPECT_NEAR(track->ribbon.ribbonTop1[39][0], track->x[39] - 2.0f, 1e-4) << "ribbon rebuilt";
     if (s > 0) {
       EXPECT_EQ(track->y[s - 1], 200.0f + s - 1);
@@ -604,19 +613,20 @@ TEST_F(OrientationTest, SetGravRefusesAStretchWithoutDirection) {
     if (c.raw) {
       for (int i = 0; i < 40; ++i) sensorSample(i, 30.0, 0.0, 0.0);
       if (c.opposite)
-        set3(track->sensors.accelUnit[11], -track->sensors.accelUnit[10][0], -track->sensors.accelUnit[10][1],
-             -track->sensors.accelUnit[10][2]);
+        set3(sensors.accelUnit[11], -sensors.accelUnit[10][0], -sensors.accelUnit[10][1],
+             -sensors.accelUnit[10][2]);
     }
-    set3(track->frame.gravityDir, 0, 0, 1);
+    const float up[3] = {0, 0, 1}, none[3] = {0, 0, 0};
+    calibration.setAxes(up, none, none);
     for (int i = 0; i < 40; ++i) track->x[i] = 7.0f;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(track->SetGrav(c.start, c.end));
+    EXPECT_FALSE(track->SetGrav(sensors, calibration, c.start, c.end));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     EXPECT_EQ(err.find("Track Made"), std::string::npos);
-    EXPECT_FALSE(track->frame.frameCalibrated);
-    EXPECT_EQ(track->frame.gravityDir[2], 1.0f);
-    EXPECT_EQ(track->frame.horizK[0], 0.0f);
+    EXPECT_FALSE(calibration.calibrated());
+    EXPECT_EQ(calibration.gravityDir()[2], 1.0f);
+    EXPECT_EQ(calibration.horizK()[0], 0.0f);
     EXPECT_EQ(track->x[39], 7.0f);
     delete track;
     track = nullptr;
@@ -630,12 +640,12 @@ TEST_F(OrientationTest, DegenerateReferencesGiveZeroAxesNotNaN) {
   gui.track.georefShiftPending = true;
   for (int i = 0; i < 40; ++i) sensorSample(i, 90.0, 0.0, 0.0);
   for (int i = 0; i < 20; ++i) {
-    set3(track->sensors.magUnit[i], -track->sensors.accelUnit[i][0], -track->sensors.accelUnit[i][1],
-         -track->sensors.accelUnit[i][2]);
-    TwMatrix::crossProd(track->sensors.accelUnit[i], track->sensors.magUnit[i], track->sensors.eastRef[i]);
+    set3(sensors.magUnit[i], -sensors.accelUnit[i][0], -sensors.accelUnit[i][1],
+         -sensors.accelUnit[i][2]);
+    TwMatrix::crossProd(sensors.accelUnit[i], sensors.magUnit[i], sensors.eastRef[i]);
     float n[3];
-    TwMatrix::crossProd(track->sensors.accelUnit[i], track->sensors.eastRef[i], n);
-    set3(track->sensors.northRef[i], -n[0], -n[1], -n[2]);
+    TwMatrix::crossProd(sensors.accelUnit[i], sensors.eastRef[i], n);
+    set3(sensors.northRef[i], -n[0], -n[1], -n[2]);
   }
   struct Stretch {
     int start, end;
@@ -644,17 +654,25 @@ TEST_F(OrientationTest, DegenerateReferencesGiveZeroAxesNotNaN) {
   for (const Stretch& s : {Stretch{0, 20, false}, Stretch{20, 40, true}}) {
     SCOPED_TRACE(testing::Message() << "calibrated on " << s.start << " ... " << s.end);
     testing::internal::CaptureStderr();
-    track->frame.tagAzimuth = 90.0f;
-    track->SetGrav(s.start, s.end);
+    calibration.setTagAzimuth(90.0f);
+    track->SetGrav(sensors, calibration, s.start, s.end);
     testing::internal::GetCapturedStderr();
     for (int i = 0; i < 40; ++i) {
-      const float values[] = {track->x[i],          track->y[i],           track->heading[i],
-                              track->pitch[i],      track->roll[i],        track->pitchRate[i],
-                              track->yawRate[i],    track->headingRate[i], track->flukeSignal[i],
-                              track->forward[i][0], track->lateral[i][2],  track->ribbon.ribbonTop1[i][0]};
+      const float values[] = {track->x[i],
+                              track->y[i],
+                              track->heading[i],
+                              track->pitch[i],
+                              track->roll[i],
+                              track->pitchRate[i],
+                              track->yawRate[i],
+                              track->headingRate[i],
+                              track->flukeSignal[i],
+                              track->axes.forward[i][0],
+                              track->axes.lateral[i][2],
+                              track->ribbon.ribbonTop1[i][0]};
       for (float v : values) ASSERT_TRUE(std::isfinite(v)) << "sample " << i;
     }
-    EXPECT_EQ(track->forward[5][0], 0.0f) << "no horizontal reference: zero axis";
+    EXPECT_EQ(track->axes.forward[5][0], 0.0f) << "no horizontal reference: zero axis";
     EXPECT_EQ(track->x[10], 0.0f) << "and no step";
     if (s.usable) {
       EXPECT_NEAR(track->heading[30], 90.0f, 1e-3);

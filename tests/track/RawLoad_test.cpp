@@ -21,9 +21,19 @@
 #include "TagSimulator.h"
 #include "TagWriter.h"
 #include "TempDirTest.h"
+#include "SensorRecord.h"
+#include "TagCalibration.h"
 #include "Track.h"
 
 namespace {
+
+// A loaded raw record: its track, its references and the tag calibration.
+struct Loaded {
+  explicit Loaded(SessionSettings& gui) : track(&gui.record, &gui.track, 0) {}
+  Track track;
+  SensorRecord sensors;
+  TagCalibration calibration;
+};
 
 class RawLoad : public TempDirTest {
  protected:
@@ -35,12 +45,12 @@ class RawLoad : public TempDirTest {
 
   // Loads a data set as the start-up does (the layout's reader, then the
   // first track state); stderr is kept, and so is the record read.
-  std::unique_ptr<Track> load(const char* name, int layout, int fileNumber = 1) {
-    auto t = std::make_unique<Track>(&gui.record, &gui.track, 0);
+  std::unique_ptr<Loaded> load(const char* name, int layout, int fileNumber = 1) {
+    auto t = std::make_unique<Loaded>(gui);
     StreamCapture cap(2);
     rec = readRawRecord(rawReadRequest(name, fileNumber, gui.record), layout);
     applyArchiveStatements(rec.statements, gui.record);
-    count = startRawTrack(*t, rec, name);
+    count = startRawTrack(t->track, t->sensors, t->calibration, rec, name);
     log = cap.finish();
     return t;
   }
@@ -94,7 +104,7 @@ TEST_F(RawLoad, AllFiveLayoutsLoadTheSameRecord) {
   ASSERT_TRUE(w.writeAscii3Files("rec3"));
 
   const int expected = sim.decimatedCount(10);
-  std::unique_ptr<Track> ref = load("rec.amd", RAW_ASCII_AMD);
+  std::unique_ptr<Loaded> ref = load("rec.amd", RAW_ASCII_AMD);
   ASSERT_EQ(count, expected);
   const struct {
     const char* name;
@@ -105,9 +115,9 @@ TEST_F(RawLoad, AllFiveLayoutsLoadTheSameRecord) {
                {"rec3", RAW_ASCII_3FILES}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<Track> t = load(c.name, c.layout);
+    std::unique_ptr<Loaded> t = load(c.name, c.layout);
     ASSERT_EQ(count, expected);
-    ASSERT_EQ(t->sampleCount, expected);
+    ASSERT_EQ(t->track.sampleCount, expected);
     // A calibrated record in g is not named as far from 1 g.
     EXPECT_EQ(log.find("far from the 1 g"), std::string::npos) << log;
     MaxErr vec, dyn, z;
@@ -118,8 +128,8 @@ TEST_F(RawLoad, AllFiveLayoutsLoadTheSameRecord) {
         vec.add(t->sensors.eastRef[j][a] - ref->sensors.eastRef[j][a]);
         vec.add(t->sensors.northRef[j][a] - ref->sensors.northRef[j][a]);
       }
-      dyn.add(t->dynAccel[j] - ref->dynAccel[j]);
-      z.add(t->z[j] - ref->z[j]);
+      dyn.add(t->track.dynAccel[j] - ref->track.dynAccel[j]);
+      z.add(t->track.z[j] - ref->track.z[j]);
     }
     EXPECT_LT(vec.v, 1e-3);
     EXPECT_LT(dyn.v, 5e-3);  // m/s^2
@@ -127,7 +137,7 @@ TEST_F(RawLoad, AllFiveLayoutsLoadTheSameRecord) {
   }
   // The record has real dynamic acceleration, so the comparison means something.
   float peak = 0.0f;
-  for (int j = 0; j < count; ++j) peak = std::max(peak, std::fabs(ref->dynAccel[j]));
+  for (int j = 0; j < count; ++j) peak = std::max(peak, std::fabs(ref->track.dynAccel[j]));
   EXPECT_GT(peak, 0.1f);
 }
 
@@ -139,7 +149,7 @@ TEST_F(RawLoad, ReferenceVectorsAreTheTrueDirections) {
   TagSimulator sim(sc);
   TagWriter w(sim);
   ASSERT_TRUE(w.writeAsciiAmd("steady.amd"));
-  std::unique_ptr<Track> t = load("steady.amd", RAW_ASCII_AMD);
+  std::unique_ptr<Loaded> t = load("steady.amd", RAW_ASCII_AMD);
   ASSERT_EQ(count, sim.decimatedCount(10));
   double start = 0.0;
   for (const TagScenario::Segment& seg : sc.segments) {
@@ -153,7 +163,7 @@ TEST_F(RawLoad, ReferenceVectorsAreTheTrueDirections) {
         EXPECT_NEAR(t->sensors.northRef[j][a], n[a], 2e-5) << "heading " << seg.heading;
         EXPECT_NEAR(t->sensors.accelUnit[j][a], u[a], 2e-5) << "heading " << seg.heading;
       }
-      EXPECT_NEAR(t->z[j], tr.z, 1e-3);
+      EXPECT_NEAR(t->track.z[j], tr.z, 1e-3);
     }
     start += seg.duration;
   }
@@ -245,9 +255,9 @@ TEST_F(RawLoad, BinaryDtagFailures) {
       {"empty.bin", "empty.bin is not a tag record"},
       {"missing.bin", "Failed to open missing.bin\nmissing.bin: No such file or directory\n"}};
   for (const auto& c : cases) {
-    std::unique_ptr<Track> t = load(c.name, RAW_BINARY_DTAG);
+    std::unique_ptr<Loaded> t = load(c.name, RAW_BINARY_DTAG);
     EXPECT_EQ(count, 0) << c.name;
-    EXPECT_EQ(t->sampleCount, 0) << c.name;
+    EXPECT_EQ(t->track.sampleCount, 0) << c.name;
     EXPECT_NE(log.find(c.message), std::string::npos) << c.name << "\n" << log;
   }
 }
@@ -262,7 +272,7 @@ TEST_F(RawLoad, BinaryDtagLongestHeader) {
   const int words[8] = {8192, 0, 0, 0, 0, 0, 0, 0};
   for (int r = 0; r < 30; ++r) file += dtagRecord(words);
   writeFile("long.bin", file);
-  std::unique_ptr<Track> t = load("long.bin", RAW_BINARY_DTAG);
+  std::unique_ptr<Loaded> t = load("long.bin", RAW_BINARY_DTAG);
   EXPECT_EQ(t->sensors.tagNumber, 5);
   EXPECT_EQ(rec.recordCount, 30);
   EXPECT_EQ(count, 2);
@@ -377,12 +387,12 @@ TEST_F(RawLoad, AcousondeChannelsOfUnequalLength) {
 
 // Channel names must fit 29 characters; a missing channel file fails the set.
 TEST_F(RawLoad, AcousondeNameTooLongOrFileMissing) {
-  std::unique_ptr<Track> t = load("abcdefghijklmnopqrstu", RAW_ACOUSONDE, 1);  // 21 + 9 characters
+  std::unique_ptr<Loaded> t = load("abcdefghijklmnopqrstu", RAW_ACOUSONDE, 1);  // 21 + 9 characters
   EXPECT_EQ(count, 0);
   EXPECT_NE(log.find("Failed to open abcdefghijklmnopqrstuI00001.MT\n"), std::string::npos) << log;
   t = load("none", RAW_ACOUSONDE, 1);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(t->sampleCount, 0);
+  EXPECT_EQ(t->track.sampleCount, 0);
   EXPECT_NE(log.find("Failed to open noneI00001.MT\n"), std::string::npos) << log;
 }
 
@@ -456,9 +466,9 @@ TEST_F(RawLoad, TextCountsAreBounded) {
   };
   for (const auto& c : cases) {
     writeFile(c.name, c.text);
-    std::unique_ptr<Track> t = load(c.name, c.layout);
+    std::unique_ptr<Loaded> t = load(c.name, c.layout);
     EXPECT_EQ(count, 0) << c.name;
-    EXPECT_EQ(t->sampleCount, 0) << c.name;
+    EXPECT_EQ(t->track.sampleCount, 0) << c.name;
   }
   // A truncated AMD file: the declared count stands (within the file's size),
   // the missing values are 0.
@@ -466,7 +476,7 @@ TEST_F(RawLoad, TextCountsAreBounded) {
   for (int i = 0; i < 40; ++i) text += "0 0 1\n";
   writeFile("short.amd", text);
   gui.record.rawSmooth = 1;
-  std::unique_ptr<Track> t = load("short.amd", RAW_ASCII_AMD);
+  std::unique_ptr<Loaded> t = load("short.amd", RAW_ASCII_AMD);
   EXPECT_EQ(count, 16);  // n cut to 243 bytes / 14 = 17 raw samples, 16 decimated
 }
 
@@ -535,7 +545,7 @@ TEST_F(RawLoad, RecordsThatAreNotWhatTheySayAreNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& f : c.files) writeFile(f.first, f.second);
-    std::unique_ptr<Track> t = load(c.name, c.layout);
+    std::unique_ptr<Loaded> t = load(c.name, c.layout);
     EXPECT_EQ(count, 3) << log;  // 40 raw samples read, decimated by 10
     if (c.message) {
       EXPECT_NE(log.find(c.message), std::string::npos) << log;
@@ -561,27 +571,27 @@ TEST_F(RawLoad, CountsAndTimeBase) {
   gui.record.rawSmooth = defaults.record.rawSmooth;
   gui.record.rawSampleRate = defaults.record.rawSampleRate;
   gui.record.secPerSample = 2.0f;  // as a configuration with "smooth 10" leaves it
-  std::unique_ptr<Track> t = load("r.amd", RAW_ASCII_AMD);
+  std::unique_ptr<Loaded> t = load("r.amd", RAW_ASCII_AMD);
   ASSERT_EQ(count, 399);
-  EXPECT_EQ(t->sampleCount, 399);
+  EXPECT_EQ(t->track.sampleCount, 399);
   EXPECT_FLOAT_EQ(gui.record.sampleRate, 0.2f);
-  EXPECT_FLOAT_EQ(t->sampleInterval, 5.0f);
+  EXPECT_FLOAT_EQ(t->track.sampleInterval, 5.0f);
   EXPECT_FLOAT_EQ(gui.record.secPerSample, 5.0f);
-  EXPECT_FLOAT_EQ(t->x[1] - t->x[0], 5.0f);
-  EXPECT_FLOAT_EQ(t->x[398], 398 * 5.0f);
+  EXPECT_FLOAT_EQ(t->track.x[1] - t->track.x[0], 5.0f);
+  EXPECT_FLOAT_EQ(t->track.x[398], 398 * 5.0f);
   float deepest = 0.0f;
   for (int j = 0; j < count; ++j) {
-    EXPECT_FLOAT_EQ(t->z[j], -rec.depth[j]);
-    EXPECT_EQ(t->y[j], 0.0f);
+    EXPECT_FLOAT_EQ(t->track.z[j], -rec.depth[j]);
+    EXPECT_EQ(t->track.y[j], 0.0f);
     deepest = std::max(deepest, rec.depth[j]);
   }
   EXPECT_FLOAT_EQ(gui.track.bottomZ, -deepest);
   EXPECT_NE(log.find("Track\tLen (sec) 1995.0\n"), std::string::npos);
-  EXPECT_EQ(t->frame.gravityDir[2], 1.0f);
-  EXPECT_EQ(t->frame.tagAzimuth, 0.0f);
-  EXPECT_EQ(t->frame.tagToAnimal[0][0], 1.0f);
-  EXPECT_EQ(t->frame.tagToAnimal[1][1], 1.0f);
-  EXPECT_EQ(t->frame.tagToAnimal[0][1], 0.0f);
+  EXPECT_EQ(t->calibration.gravityDir()[2], 1.0f);
+  EXPECT_EQ(t->calibration.tagAzimuth(), 0.0f);
+  EXPECT_EQ(t->calibration.tagToAnimal()[0][0], 1.0f);
+  EXPECT_EQ(t->calibration.tagToAnimal()[1][1], 1.0f);
+  EXPECT_EQ(t->calibration.tagToAnimal()[0][1], 0.0f);
   // The six accelerometer and magnetometer channels are released, depth kept.
   EXPECT_EQ(rec.accX, nullptr);
   EXPECT_EQ(rec.magZ, nullptr);
@@ -607,10 +617,11 @@ TEST_F(RawLoad, DynamicAccelerationIsMeanFreeAtNinePointEight) {
   for (int i = 0; i < n; ++i) text += "4\n";
   writeFile("dyn.amd", text);
   gui.record.rawSmooth = 1;
-  std::unique_ptr<Track> t = load("dyn.amd", RAW_ASCII_AMD);
+  std::unique_ptr<Loaded> t = load("dyn.amd", RAW_ASCII_AMD);
   ASSERT_EQ(count, n - 1);
   const float expected[] = {-4.9f, -4.9f, -4.9f, 0.0f, 4.9f, 4.9f, 4.9f};  // m/s^2
-  for (int j = 0; j < count; ++j) EXPECT_NEAR(t->dynAccel[j], expected[j], 1e-4) << "sample " << j;
+  for (int j = 0; j < count; ++j)
+    EXPECT_NEAR(t->track.dynAccel[j], expected[j], 1e-4) << "sample " << j;
   EXPECT_NE(log.find("ACCEL  Avg1.5 1 2\n"), std::string::npos) << log;
 }
 
@@ -618,9 +629,9 @@ TEST_F(RawLoad, DynamicAccelerationIsMeanFreeAtNinePointEight) {
 // 2 ... 6, a missing file, a record shorter than one window, and the mean
 // magnetometer angle over samples 400 ... count / 2 - 1 (0 / 0 at count 800).
 TEST_F(RawLoad, LoadEdgeCases) {
-  std::unique_ptr<Track> t = load("whatever", 7);
+  std::unique_ptr<Loaded> t = load("whatever", 7);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(t->sampleCount, 0);
+  EXPECT_EQ(t->track.sampleCount, 0);
   EXPECT_NE(log.find("Load Tp 7\nDONE with ACOU  len 0\nLoad DTAG 2\n"), std::string::npos) << log;
 
   t = load("missing.amd", RAW_ASCII_AMD);
@@ -637,7 +648,7 @@ TEST_F(RawLoad, LoadEdgeCases) {
   constantAmd("short.amd", 15);  // fewer than 2k = 20 raw samples
   t = load("short.amd", RAW_ASCII_AMD);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(t->sampleCount, 0);
+  EXPECT_EQ(t->track.sampleCount, 0);
 
   gui.record.rawSmooth = 1;
   constantAmd("m801.amd", 802);  // 801 samples: count / 2 = 400

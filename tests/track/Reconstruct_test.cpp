@@ -22,6 +22,7 @@
 #include "TagWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
+#include "TrackFiles.h"
 #include "constants.h"
 #include "Session.h"
 
@@ -77,7 +78,8 @@ class Reconstruct : public TempDirTest {
     testing::internal::CaptureStderr();
     wp->data.track = new Track(&gui.record, &gui.track, 0);
     RawRecord rec = readRawRecord(rawReadRequest("rec.bin", 0, gui.record), RAW_BINARY_DTAG);
-    const int count = startRawTrack(*wp->data.track, rec, "rec.bin");
+    const int count =
+        startRawTrack(*wp->data.track, wp->data.sensors, wp->calibration, rec, "rec.bin");
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(count, sim.decimatedCount(kSmooth));
     wp->data.nSamples = count;
@@ -130,9 +132,9 @@ TEST_F(Reconstruct, RebuiltTrackMatchesTheSimulatedAnimal) {
     wp->setTagGrav();
     ASSERT_EQ(gui.track.dataState, DATA_CALIBRATED);
     wp->rotateTag(static_cast<float>(40.0 - c.declination));  // magnetic heading of the leg
-    t.defineTrack(0, n);
+    t.defineTrack(wp->data.sensors, wp->calibration, 0, n);
     testing::internal::GetCapturedStderr();
-    ASSERT_FLOAT_EQ(t.frame.tagAzimuth, static_cast<float>(40.0 - c.declination));
+    ASSERT_FLOAT_EQ(wp->calibration.tagAzimuth(), static_cast<float>(40.0 - c.declination));
 
     double sum2[3] = {0, 0, 0}, worst[3] = {0, 0, 0};
     int used = 0;
@@ -189,7 +191,7 @@ TEST_F(Reconstruct, SetTagGravCalibratesOnlyOnAUsableStretch) {
     wp->setTagGrav();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(gui.track.dataState, c.state);
-    EXPECT_EQ(wp->data.track->frame.frameCalibrated, c.state == DATA_CALIBRATED);
+    EXPECT_EQ(wp->calibration.calibrated(), c.state == DATA_CALIBRATED);
     EXPECT_EQ(err.find("Track Made") != std::string::npos, c.state == DATA_CALIBRATED) << err;
   }
 }
@@ -203,22 +205,22 @@ TEST_F(Reconstruct, RotateTagTurnsTheTagOnlyWhenCalibrated) {
   wp->setTagGrav();
   testing::internal::GetCapturedStderr();
   Track& t = *wp->data.track;
-  const float x100 = t.x[100], fwd100 = t.forward[100][0];
+  const float x100 = t.x[100], fwd100 = t.axes.forward[100][0];
   const struct {
     int state;
     float azimuth;  // expected tagAzimuth after rotateTag(5)
   } cases[] = {{DATA_RAW, 0.0f}, {DATA_TRACK, 0.0f}, {DATA_CALIBRATED, 5.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "dataState " << c.state);
-    t.frame.tagAzimuth = 0.0f;
-    t.anteriorRot();
-    const float row0 = t.frame.tagToAnimal[0][0];
+    wp->calibration.setTagAzimuth(0.0f);
+    const float row0 = wp->calibration.tagToAnimal()[0][0];
     gui.track.dataState = c.state;
     wp->rotateTag(5.0f);
-    EXPECT_EQ(t.frame.tagAzimuth, c.azimuth);
-    EXPECT_EQ(t.frame.tagToAnimal[0][0] != row0, c.azimuth != 0.0f) << "frame rows follow the azimuth";
+    EXPECT_EQ(wp->calibration.tagAzimuth(), c.azimuth);
+    EXPECT_EQ(wp->calibration.tagToAnimal()[0][0] != row0, c.azimuth != 0.0f)
+        << "frame rows follow the azimuth";
     EXPECT_EQ(t.x[100], x100) << "the track is not rebuilt";
-    EXPECT_EQ(t.forward[100][0], fwd100);
+    EXPECT_EQ(t.axes.forward[100][0], fwd100);
   }
 }
 
@@ -253,10 +255,11 @@ TEST_F(Reconstruct, SetTagAzimRebuildsWithTheSpeedModel) {
   EXPECT_EQ(t.x[149], 1149.0f) << "samples before the cursor keep their positions";
   EXPECT_EQ(t.x[150], 1150.0f) << "the rebuild continues from the stored position";
   for (int j = 150; j + 1 < n; j += 37) {
-    const float step = t.sampleInterval * t.forward[j][0] * t.modelSpeed[j];
+    const float step = t.sampleInterval * t.axes.forward[j][0] * t.modelSpeed[j];
     EXPECT_NEAR(t.x[j + 1] - t.x[j], step, 1e-3) << "sample " << j << " moves at the model speed";
   }
-  EXPECT_NEAR(t.ribbon.ribbonTop1[n - 1][0], t.x[n - 1] + t.ribbon.ribbonHalfWidth * t.lateral[n - 1][0], 1e-3);
+  EXPECT_NEAR(t.ribbon.ribbonTop1[n - 1][0],
+              t.x[n - 1] + t.ribbon.ribbonHalfWidth * t.axes.lateral[n - 1][0], 1e-3);
 }
 
 // "Save Track" ticked on a raw record before its first calibration: its axes
@@ -292,12 +295,12 @@ TEST_F(Reconstruct, SaveTrackBeforeTheFirstCalibrationKeepsTheEarlierPair) {
   EXPECT_EQ(readFile("wdemo.txt"), earlierConfig);
   EXPECT_EQ(gui.requests.interactionMode, MODE_TAG_GRAVITY);
   EXPECT_EQ(gui.track.dataState, DATA_RAW);
-  EXPECT_FALSE(wp->data.track->frame.frameCalibrated);
+  EXPECT_FALSE(wp->calibration.calibrated());
 
   testing::internal::CaptureStderr();
   wp->setTagGrav();
   testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(wp->data.track->frame.frameCalibrated);
+  ASSERT_TRUE(wp->calibration.calibrated());
   const std::string saved = tickSaveTrack();
   EXPECT_NE(saved.find("Save Track demo\nWRITE TRACK \n"), std::string::npos) << saved;
   const std::string head = "Vers2 0.200000\nNRecords " + std::to_string(wp->data.nSamples) + "\n";
@@ -307,13 +310,46 @@ TEST_F(Reconstruct, SaveTrackBeforeTheFirstCalibrationKeepsTheEarlierPair) {
 
 TEST_F(Reconstruct, SetTagAzimNeedsRawSensorData) {
   plainTrack(50);
-  wp->data.track->frame.frameCalibrated = true;
+  wp->calibration.setCalibrated(true);
   wp->data.track->x[10] = 3.0f;
   testing::internal::CaptureStderr();
   wp->setTagAzim();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "NO RAW SENSOR DATA\n");
   EXPECT_EQ(wp->data.track->x[10], 3.0f);
   EXPECT_FALSE(wp->data.track->speedModelActive);
+}
+
+// A frame track loaded after a calibrated raw record keeps nothing of it:
+// no raw references and no tag calibration.
+TEST_F(Reconstruct, FrameTrackAfterARawRecordHasNoReferencesNorCalibration) {
+  const TagSimulator sim(TagScenario::shortRecord(kRawRate));
+  loadRecord(sim);
+  wp->section.setPoint = 10;
+  wp->playback.cursor = 150;
+  testing::internal::CaptureStderr();
+  wp->setTagGrav();
+  ASSERT_TRUE(saveFrameTrack(*wp->data.track, wp->data.nSamples, "back.vec"));
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(wp->calibration.calibrated());
+
+  delete wp->data.track;
+  wp->data.track = nullptr;
+  boundedCopy(wp->data.dataFileName, kDataFileNameSize, "back.vec");
+  ConfigResult config;
+  config.loaderChoice = LOADER_FRAME;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(wp->tryLoadDataSet(config));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(wp->data.sensors.accelUnit, nullptr);
+  EXPECT_FALSE(wp->calibration.calibrated());
+  char shown[32];
+  wp->tagAzimuthText(shown, sizeof shown);
+  EXPECT_STREQ(shown, "not calibrated");
+  testing::internal::CaptureStderr();
+  wp->setTagAzim();
+  wp->applyRecordFrame(RECORD_FRAME_ANIMAL);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "NO RAW SENSOR DATA\nFRAME ignored: the data set is not a raw record\n");
 }
 
 // ---- the tag azimuth: computed, typed, configured ------------------------------
@@ -373,15 +409,17 @@ TEST_F(Reconstruct, AnimalFrameRecordSetsItsOwnTagAzimuth) {
     wp->setTagGrav();
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(gui.track.dataState, DATA_CALIBRATED);
-    EXPECT_FLOAT_EQ(t.frame.tagAzimuth, t.recordForwardAzimuth());
+    EXPECT_FLOAT_EQ(wp->calibration.tagAzimuth(), wp->calibration.recordForwardAzimuth());
     char line[80];
-    std::snprintf(line, sizeof line, "TAG AZIMUTH %.1f deg (computed: the record's x axis forward)\n",
-                  static_cast<double>(t.frame.tagAzimuth));
+    std::snprintf(line, sizeof line,
+                  "TAG AZIMUTH %.1f deg (computed: the record's x axis forward)\n",
+                  static_cast<double>(wp->calibration.tagAzimuth()));
     EXPECT_NE(err.find(line), std::string::npos) << err;
     const size_t notLevel = err.find("CALIBRATION STRETCH NOT LEVEL : mean pitch ");
     EXPECT_EQ(notLevel == std::string::npos, c.level) << err;
     if (c.level) {
-      EXPECT_NEAR(t.frame.tagAzimuth, 40.0 - c.declination, 0.5) << "the leg's magnetic heading";
+      EXPECT_NEAR(wp->calibration.tagAzimuth(), 40.0 - c.declination, 0.5)
+          << "the leg's magnetic heading";
       const AngleErrors e = worstErrors(sim, t, wp->data.nSamples);
       EXPECT_LT(e.heading, 1.0);
       EXPECT_LT(e.pitch, 1.0);
@@ -394,7 +432,6 @@ TEST_F(Reconstruct, AnimalFrameRecordSetsItsOwnTagAzimuth) {
     }
     delete wp->data.track;
     wp->data.track = nullptr;
-    wp->calibration.tagCalibrations = 0;
   }
 }
 
@@ -420,7 +457,6 @@ TEST_F(Reconstruct, TypedAzimuthIsTheStateTheRotateStepsReach) {
   // Calibrates on the level leg; then `turn` brings the tag azimuth there.
   auto build = [&](const std::function<void()>& turn, std::string* err) {
     loadRecord(sim, TagWriter::kForwardRightUp);
-    wp->calibration.tagCalibrations = 0;
     wp->section.setPoint = sampleAt(20);
     wp->playback.cursor = sampleAt(100);
     testing::internal::CaptureStderr();
@@ -436,11 +472,12 @@ TEST_F(Reconstruct, TypedAzimuthIsTheStateTheRotateStepsReach) {
     wp->reportTagAzimuth("rotate");
     wp->setTagGrav();
   }, &rotatedErr);
+  const float rotatedAzimuth = wp->calibration.tagAzimuth();
   std::unique_ptr<Track> typed = build([&] {
     EXPECT_TRUE(wp->typeTagAzimuth(std::to_string(azimuth - 720).c_str()));
   }, &typedErr);
-  EXPECT_EQ(typed->frame.tagAzimuth, rotated->frame.tagAzimuth);
-  EXPECT_NEAR(std::fabs(wrap180(typed->recordForwardAzimuth() - azimuth)), kMount, 0.5);
+  EXPECT_EQ(wp->calibration.tagAzimuth(), rotatedAzimuth);
+  EXPECT_NEAR(std::fabs(wrap180(wp->calibration.recordForwardAzimuth() - azimuth)), kMount, 0.5);
   EXPECT_NE(rotatedErr.find("TAG AZIMUTH 48.0 deg (rotate)\n"), std::string::npos) << rotatedErr;
   EXPECT_NE(typedErr.find("TAG AZIMUTH 48.0 deg (typed)\n"), std::string::npos) << typedErr;
 
@@ -487,7 +524,7 @@ TEST_F(Reconstruct, TypedAzimuthTakesFiniteNumbersOnly) {
   EXPECT_FALSE(wp->typeTagAzimuth("30"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "TAG AZIMUTH REFUSED : calibrate the tag first (the azimuth is fixed once the track is saved)\n");
-  EXPECT_EQ(t.frame.tagAzimuth, 0.0f);
+  EXPECT_EQ(wp->calibration.tagAzimuth(), 0.0f);
 
   wp->section.setPoint = 10;
   wp->playback.cursor = 150;
@@ -522,7 +559,7 @@ TEST_F(Reconstruct, TypedAzimuthTakesFiniteNumbersOnly) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(wp->typeTagAzimuth(c.text), c.taken);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
-    EXPECT_FLOAT_EQ(t.frame.tagAzimuth, c.azimuth);
+    EXPECT_FLOAT_EQ(wp->calibration.tagAzimuth(), c.azimuth);
     char shown[32];
     wp->tagAzimuthText(shown, sizeof shown);
     EXPECT_STREQ(shown, c.shown);
@@ -534,7 +571,8 @@ TEST_F(Reconstruct, TypedAzimuthTakesFiniteNumbersOnly) {
   // Taken: the track turned with the constant speed (no speed model yet).
   EXPECT_FALSE(t.speedModelActive);
   for (int j = 1; j + 1 < n; j += 41) {
-    EXPECT_NEAR(t.x[j + 1] - t.x[j], t.sampleInterval * t.forward[j][0] * gui.track.defaultSpeed, 1e-4);
+    EXPECT_NEAR(t.x[j + 1] - t.x[j],
+                t.sampleInterval * t.axes.forward[j][0] * gui.track.defaultSpeed, 1e-4);
   }
 
   // A saved track is not turned any more, neither by typing nor by the arrows.
@@ -542,7 +580,7 @@ TEST_F(Reconstruct, TypedAzimuthTakesFiniteNumbersOnly) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(wp->typeTagAzimuth("50"));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("TAG AZIMUTH REFUSED"), std::string::npos);
-  EXPECT_FLOAT_EQ(t.frame.tagAzimuth, 12.0f);
+  EXPECT_FLOAT_EQ(wp->calibration.tagAzimuth(), 12.0f);
 }
 
 // tag_azimuth of the configuration is the azimuth of the first calibration
@@ -562,17 +600,14 @@ TEST_F(Reconstruct, ConfiguredAzimuthAppliesAtTheFirstCalibration) {
     SCOPED_TRACE(c.name);
     const TagSimulator sim(truthScenario(0.0, 0.0, 0.0, 0.0));
     loadRecord(sim, TagWriter::kForwardRightUp);
-    Track& t = *wp->data.track;
-    t.sensors.animalFrameRecord = c.animalFrame;
-    wp->calibration.tagCalibrations = 0;
-    wp->calibration.configAzimuthGiven = true;
-    wp->calibration.configAzimuth = 33.0f;
+    wp->data.sensors.animalFrameRecord = c.animalFrame;
+    wp->calibration.setConfigAzimuth(33.0f);
     wp->section.setPoint = sampleAt(20);
     wp->playback.cursor = sampleAt(100);
     testing::internal::CaptureStderr();
     wp->setTagGrav();
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(t.frame.tagAzimuth, 33.0f);
+    EXPECT_EQ(wp->calibration.tagAzimuth(), 33.0f);
     EXPECT_NE(err.find(c.firstLine), std::string::npos) << err;
 
     testing::internal::CaptureStderr();
@@ -584,14 +619,15 @@ TEST_F(Reconstruct, ConfiguredAzimuthAppliesAtTheFirstCalibration) {
     EXPECT_EQ(err.find("TAG AZIMUTH 35.0 deg (rotate)\n"), 0u) << err;
     EXPECT_EQ(err.find("(rotate)", 30), std::string::npos) << "one line per change: " << err;
     if (c.animalFrame) {
-      EXPECT_NEAR(t.frame.tagAzimuth, 40.0f, 0.5f) << "computed again on the second calibration";
+      EXPECT_NEAR(wp->calibration.tagAzimuth(), 40.0f, 0.5f)
+          << "computed again on the second calibration";
     } else {
-      EXPECT_EQ(t.frame.tagAzimuth, 35.0f) << "kept by the second calibration";
+      EXPECT_EQ(wp->calibration.tagAzimuth(), 35.0f) << "kept by the second calibration";
     }
     delete wp->data.track;
     wp->data.track = nullptr;
   }
-  wp->calibration.configAzimuthGiven = false;
+  wp->calibration = TagCalibration();
 }
 
 // ---- body axes from angles ------------------------------------------------------
@@ -609,15 +645,15 @@ TEST_F(Reconstruct, WFrameFromEulerStoresStarboardAxes) {
     t.roll[i] = cases[i].roll;
     t.z[i] = -5.0f;
   }
-  t.forward[n][0] = 7.0f;  // the last sample keeps its axes
+  t.axes.forward[n][0] = 7.0f;  // the last sample keeps its axes
   testing::internal::CaptureStderr();
   wp->WFrameFromEuler();
   EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("MAKE TRACK EULER\n", 0), 0u);
-  EXPECT_EQ(t.forward[n][0], 7.0f);
+  EXPECT_EQ(t.axes.forward[n][0], 7.0f);
 
   // Zero angles: lateral (1, 0, 0) is the starboard side.
   const float want[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}};
-  const float(*axes[4])[3] = {t.lateral, t.forward, t.dorsal, t.ventral};
+  const float(*axes[4])[3] = {t.axes.lateral, t.axes.forward, t.axes.dorsal, t.axes.ventral};
   for (int a = 0; a < 4; ++a)
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(axes[a][0][k], want[a][k], 1e-6) << "axis " << a;
   // The ribbon is built on these axes: its first top edge lies to starboard.
@@ -628,8 +664,8 @@ TEST_F(Reconstruct, WFrameFromEulerStoresStarboardAxes) {
   // side unit(dorsal x forward).
   float port[n][3];
   for (int i = 0; i < n; ++i) {
-    const float* D = t.dorsal[i];
-    const float* F = t.forward[i];
+    const float* D = t.axes.dorsal[i];
+    const float* F = t.axes.forward[i];
     port[i][0] = D[1] * F[2] - D[2] * F[1];
     port[i][1] = D[2] * F[0] - D[0] * F[2];
     port[i][2] = D[0] * F[1] - D[1] * F[0];
@@ -641,7 +677,7 @@ TEST_F(Reconstruct, WFrameFromEulerStoresStarboardAxes) {
     EXPECT_NEAR(t.heading[i], cases[i].heading, 1e-3);
     EXPECT_NEAR(t.pitch[i], cases[i].pitch, 1e-3);
     EXPECT_NEAR(t.roll[i], -cases[i].roll, 1e-3);
-    EXPECT_NEAR(std::atan2(port[i][2], t.dorsal[i][2]) * kDegPerRad, cases[i].roll, 1e-3);
+    EXPECT_NEAR(std::atan2(port[i][2], t.axes.dorsal[i][2]) * kDegPerRad, cases[i].roll, 1e-3);
   }
 }
 

@@ -218,7 +218,8 @@ class SensorFrame : public TempDirTest {
     RawRecord rec =
         readRawRecord(rawReadRequest(files.name, w.acouFileNumber, gui.record), files.code);
     applyArchiveStatements(rec.statements, gui.record);
-    const int count = startRawTrack(*wp->data.track, rec, files.name);
+    const int count =
+        startRawTrack(*wp->data.track, wp->data.sensors, wp->calibration, rec, files.name);
     Track& t = *wp->data.track;
     wp->data.nSamples = count;
     gui.track.dataState = DATA_RAW;
@@ -227,7 +228,7 @@ class SensorFrame : public TempDirTest {
     wp->playback.cursor = static_cast<int>(120.0 * kRawRate / kSmooth);
     wp->setTagGrav();
     wp->rotateTag(static_cast<float>(tagAzimuth));
-    t.defineTrack(0, count);
+    t.defineTrack(wp->data.sensors, wp->calibration, 0, count);
     quiet.finish();
     EXPECT_EQ(count, sim.decimatedCount(kSmooth));
     EXPECT_EQ(gui.track.dataState, DATA_CALIBRATED);
@@ -236,7 +237,7 @@ class SensorFrame : public TempDirTest {
     r.roll.assign(t.roll, t.roll + count);
     r.x.assign(t.x, t.x + count);
     r.y.assign(t.y, t.y + count);
-    r.magAngle = t.sensors.avgMagAngle * kDegPerRad;
+    r.magAngle = wp->data.sensors.avgMagAngle * kDegPerRad;
     return r;
   }
 

@@ -281,7 +281,7 @@ TEST(FlowNoiseSpeed, ReintegrationStepsOnlyWhereTheSpeedIsTrusted) {
       t.z[i] = c.z;
       t.pitch[i] = c.pitch;
       t.soundSpeed[i] = c.speed;
-      t.forward[i][1] = 1.0f;  // heading north
+      t.axes.forward[i][1] = 1.0f;  // heading north
     }
     t.setAccoSpeed(10, 30);
     for (int i = 11; i < 30; ++i) {
@@ -334,14 +334,14 @@ class FitTest : public TempDirTest {
   void makeRecord() {
     wp = std::make_unique<Session>(&gui);
     wp->data.track = new Track(&gui.record, &gui.track, 1);
-    fluking_record::build(gui, *wp->data.track, kSamples);
+    fluking_record::build(gui, *wp->data.track, wp->data.sensors, wp->calibration, kSamples);
     wp->data.nSamples = kSamples;
     gui.track.georefShiftPending = false;
     Track& t = *wp->data.track;
-    t.defineTrack(0, kSamples);  // fluking signal
+    t.defineTrack(wp->data.sensors, wp->calibration, 0, kSamples);  // fluking signal
     float truth[3] = {kTrueParams[0], kTrueParams[1], kTrueParams[2]};
     t.makeSpeedHumpback(kSamples, truth);
-    t.defineTrack(0, kSamples);
+    t.defineTrack(wp->data.sensors, wp->calibration, 0, kSamples);
     Fixes& f = *wp->georef.fixes();
     f.fixCount = kSamples / 300 - 1;
     f.fixSample = new int[f.fixCount + 1]();
@@ -428,11 +428,11 @@ TEST_F(FitTest, RefusedWithoutFixesOrRawData) {
          for (int i = 0; i < w.georef.fixes()->fixCount; ++i)
            w.georef.fixes()->fixSample[i] = w.data.nSamples + i;
        }},
-      {"CALIBRATE TAG FIRST\n", [](Session& w) { w.data.track->frame.frameCalibrated = false; }},
+      {"CALIBRATE TAG FIRST\n", [](Session& w) { w.calibration.setCalibrated(false); }},
       {"NO RAW SENSOR DATA\n",
        [](Session& w) {
-         delete[] w.data.track->sensors.accelUnit;
-         w.data.track->sensors.accelUnit = nullptr;
+         delete[] w.data.sensors.accelUnit;
+         w.data.sensors.accelUnit = nullptr;
        }},
   };
   for (const Case& c : cases) {

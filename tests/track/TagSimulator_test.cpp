@@ -5,9 +5,11 @@
 #include "RawLayouts.h"
 #include "RawRecord.h"
 #include "RawTrackStart.h"
+#include "SensorRecord.h"
 #include "SessionSettings.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
+#include "TagCalibration.h"
 #include "TagWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
@@ -133,17 +135,19 @@ TEST_F(TagSimulatorTruth, RecordReconstructsToItsTruth) {
   gui.record.declination = static_cast<float>(sc.declination);
   gui.track.defaultSpeed = 1.0f;  // the scenario's speed
   Track track(&gui.record, &gui.track, 0);
+  SensorRecord sensors;
+  TagCalibration calibration;
   StreamCapture quiet(2);
   RawRecord rec = readRawRecord(rawReadRequest("steady.bin", 0, gui.record), RAW_BINARY_DTAG);
-  const int n = startRawTrack(track, rec, "steady.bin");
+  const int n = startRawTrack(track, sensors, calibration, rec, "steady.bin");
   ASSERT_EQ(n, sim.decimatedCount(10));
 
   // Calibrate on the middle of the first, level stretch (10 ... 25 s).
   const int k = 10;
   auto sampleAt = [&](double t) { return static_cast<int>((t * 50.0 - k + 0.5) / k); };
-  ASSERT_TRUE(track.SetGrav(sampleAt(10.0), sampleAt(25.0)));
-  track.frame.tagAzimuth = static_cast<float>(sc.segments[0].heading - sc.declination);
-  track.defineTrack(0, n);
+  ASSERT_TRUE(track.SetGrav(sensors, calibration, sampleAt(10.0), sampleAt(25.0)));
+  calibration.setTagAzimuth(static_cast<float>(sc.segments[0].heading - sc.declination));
+  track.defineTrack(sensors, calibration, 0, n);
   quiet.finish();
 
   double start = 0.0;
@@ -191,12 +195,14 @@ TEST_F(TagSimulatorTruth, CommandLineWritesLoadableData) {
   gui.record.rawSampleRate = 10.0f;
   gui.record.rawSmooth = 2;
   Track track(&gui.record, &gui.track, 0);
+  SensorRecord sensors;
+  TagCalibration calibration;
   StreamCapture quiet(2);
   RawRecord rec = readRawRecord(rawReadRequest("t_id.bin", 0, gui.record), RAW_BINARY_DTAG);
-  const int n = startRawTrack(track, rec, "t_id.bin");
+  const int n = startRawTrack(track, sensors, calibration, rec, "t_id.bin");
   quiet.finish();
   EXPECT_EQ(n, 300 / 2 - 1);
-  EXPECT_EQ(track.sensors.tagNumber, 7);
+  EXPECT_EQ(sensors.tagNumber, 7);
 
   // Each layout's configuration, "t_<format word>.txt", names the data the
   // layout's writer made with the layout's own key: read back, it selects

@@ -85,8 +85,8 @@ TEST_F(TrackFilesTest, SimulatedTrackSurvivesSaveReloadAndResave) {
     source->y[i] = static_cast<float>(truth[i].y);
     source->z[i] = static_cast<float>(truth[i].z);
     for (int k = 0; k < 3; ++k) {
-      source->forward[i][k] = static_cast<float>(truth[i].forward[k]);
-      source->dorsal[i][k] = static_cast<float>(truth[i].dorsal[k]);
+      source->axes.forward[i][k] = static_cast<float>(truth[i].forward[k]);
+      source->axes.dorsal[i][k] = static_cast<float>(truth[i].dorsal[k]);
     }
     source->dynAccel[i] = static_cast<float>(0.5 * std::sin(i * 0.05));  // m/s^2
   }
@@ -130,11 +130,11 @@ TEST_F(TrackFilesTest, SimulatedTrackSurvivesSaveReloadAndResave) {
     ASSERT_NEAR(back->y[i], truth[i].y, 6e-4) << i;
     ASSERT_NEAR(back->z[i], truth[i].z, 6e-4) << i;
     for (int k = 0; k < 3; ++k) {
-      ASSERT_NEAR(back->forward[i][k], truth[i].forward[k], 6e-4) << i;
-      ASSERT_NEAR(back->dorsal[i][k], truth[i].dorsal[k], 6e-4) << i;
+      ASSERT_NEAR(back->axes.forward[i][k], truth[i].forward[k], 6e-4) << i;
+      ASSERT_NEAR(back->axes.dorsal[i][k], truth[i].dorsal[k], 6e-4) << i;
       // lateral is the port axis (-starboard), ventral = -dorsal.
-      ASSERT_NEAR(back->lateral[i][k], -truth[i].starboard[k], 2e-3) << i;
-      ASSERT_FLOAT_EQ(back->ventral[i][k], -back->dorsal[i][k]) << i;
+      ASSERT_NEAR(back->axes.lateral[i][k], -truth[i].starboard[k], 2e-3) << i;
+      ASSERT_FLOAT_EQ(back->axes.ventral[i][k], -back->axes.dorsal[i][k]) << i;
     }
     ASSERT_NEAR(back->dynAccel[i], source->dynAccel[i], 25 * 5e-4 + 1e-5) << i;
     ASSERT_EQ(back->northAccel[i], 0.0f) << i;
@@ -176,8 +176,12 @@ TEST_F(TrackFilesTest, WriterRowsMatchTheColumnFormats) {
     t.x[i] = v;
     t.y[i] = w;
     t.z[i] = -v;
-    t.forward[i][0] = w; t.forward[i][1] = v; t.forward[i][2] = -w;
-    t.dorsal[i][0] = v / 7; t.dorsal[i][1] = -v; t.dorsal[i][2] = w;
+    t.axes.forward[i][0] = w;
+    t.axes.forward[i][1] = v;
+    t.axes.forward[i][2] = -w;
+    t.axes.dorsal[i][0] = v / 7;
+    t.axes.dorsal[i][1] = -v;
+    t.axes.dorsal[i][2] = w;
     t.dynAccel[i] = v;
   }
   saveFrameTrack(t, n, "golden.vec");
@@ -186,8 +190,8 @@ TEST_F(TrackFilesTest, WriterRowsMatchTheColumnFormats) {
                      "X \tY \tZ \tFx \tFy \tFz \tDx \tDy \tDz \tDacc \tNacc\n";
   for (int i = 0; i < n; ++i) {
     want += fmt("%8.3f", t.x[i]) + " \t" + fmt("%8.3f", t.y[i]) + " \t" + fmt("%8.3f", t.z[i]);
-    for (int k = 0; k < 3; ++k) want += " \t" + fmt("%2.3f", t.forward[i][k]);
-    for (int k = 0; k < 3; ++k) want += " \t" + fmt("%2.3f", t.dorsal[i][k]);
+    for (int k = 0; k < 3; ++k) want += " \t" + fmt("%2.3f", t.axes.forward[i][k]);
+    for (int k = 0; k < 3; ++k) want += " \t" + fmt("%2.3f", t.axes.dorsal[i][k]);
     want += " \t" + fmt("%2.3f", t.dynAccel[i] / 25.0f) + " \t0.0\n";
   }
   want += "End\n";
@@ -227,9 +231,9 @@ TEST_F(TrackFilesTest, ReadsVersionOneAndTwoFiles) {
       EXPECT_EQ(t.northAccel[i], 0.0f);
     }
     // Heading north, dorsal up: port is west; heading east: port is north.
-    EXPECT_FLOAT_EQ(t.lateral[0][0], -1.0f);
-    EXPECT_FLOAT_EQ(t.lateral[1][1], 1.0f);
-    EXPECT_FLOAT_EQ(t.ventral[1][2], -1.0f);
+    EXPECT_FLOAT_EQ(t.axes.lateral[0][0], -1.0f);
+    EXPECT_FLOAT_EQ(t.axes.lateral[1][1], 1.0f);
+    EXPECT_FLOAT_EQ(t.axes.ventral[1][2], -1.0f);
   }
   {
     Track t(&gui.record, &gui.track, 0);
@@ -241,8 +245,8 @@ TEST_F(TrackFilesTest, ReadsVersionOneAndTwoFiles) {
     EXPECT_FLOAT_EQ(t.dynAccel[1], -2.5f);
     EXPECT_FLOAT_EQ(t.northAccel[0], 0.5f);
     // Forward down, dorsal north: port = dorsal x forward = west.
-    EXPECT_FLOAT_EQ(t.lateral[1][0], -1.0f);
-    EXPECT_FLOAT_EQ(t.ventral[1][1], -1.0f);
+    EXPECT_FLOAT_EQ(t.axes.lateral[1][0], -1.0f);
+    EXPECT_FLOAT_EQ(t.axes.ventral[1][1], -1.0f);
   }
 }
 
@@ -331,7 +335,7 @@ TEST_F(TrackFilesTest, ShortOrDamagedFileLoadsOnlyRealRows) {
   ASSERT_EQ(count, 3);
   EXPECT_FLOAT_EQ(t->x[0], 4.0f);  // the first record takes the next one's value
   EXPECT_FLOAT_EQ(t->y[1], 2.0f);  // later ones the earlier one's
-  EXPECT_FLOAT_EQ(t->forward[2][1], 1.0f);
+  EXPECT_FLOAT_EQ(t->axes.forward[2][1], 1.0f);
   EXPECT_FLOAT_EQ(t->dynAccel[2], 0.08f * 25.0f);
   for (int i = 0; i < count; ++i) {
     for (float v : {t->x[i], t->y[i], t->z[i], t->heading[i], t->pitch[i], t->roll[i]})
@@ -406,10 +410,10 @@ TEST_F(TrackFilesTest, AxesFarFromUnitLengthAreCarriedFromTheNeighbour) {
   };
   for (int i = 0; i < count; ++i) {
     for (int k = 0; k < 3; ++k) {
-      EXPECT_FLOAT_EQ(t->forward[i][k], want[i][0][k]) << i << " " << k;
-      EXPECT_FLOAT_EQ(t->dorsal[i][k], want[i][1][k]) << i << " " << k;
+      EXPECT_FLOAT_EQ(t->axes.forward[i][k], want[i][0][k]) << i << " " << k;
+      EXPECT_FLOAT_EQ(t->axes.dorsal[i][k], want[i][1][k]) << i << " " << k;
     }
-    for (float v : {t->heading[i], t->pitch[i], t->roll[i], t->lateral[i][0]})
+    for (float v : {t->heading[i], t->pitch[i], t->roll[i], t->axes.lateral[i][0]})
       EXPECT_TRUE(std::isfinite(v)) << i;
   }
   EXPECT_NE(log.find("axes.vec: 1 bad value, first at line 9 (\"nan\" not finite); each carried "

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "SensorRecord.h"
 #include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "acouSpeed.h"
@@ -86,9 +88,10 @@ TEST(TrackStoreTest, AllocTrackMemFillsEverySeries) {
     ASSERT_NE(s, nullptr);
     for (int i = 0; i < n; i++) EXPECT_EQ(s[i], 0.0f);
   }
-  float(*zeroVectors[])[3] = {t.ribbon.ribbonTop1, t.ribbon.ribbonTop2, t.ribbon.ribbonBottom1, t.ribbon.ribbonBottom2,
-                              t.dorsal,     t.ventral,    t.lateral,       t.forward,
-                              t.ribbon.flukePoint, t.ribbon.flukeColour};
+  float(*zeroVectors[])[3] = {t.ribbon.ribbonTop1,    t.ribbon.ribbonTop2, t.ribbon.ribbonBottom1,
+                              t.ribbon.ribbonBottom2, t.axes.dorsal,       t.axes.ventral,
+                              t.axes.lateral,         t.axes.forward,      t.ribbon.flukePoint,
+                              t.ribbon.flukeColour};
   for (auto v : zeroVectors) {
     ASSERT_NE(v, nullptr);
     for (int i = 0; i < n; i++)
@@ -98,11 +101,13 @@ TEST(TrackStoreTest, AllocTrackMemFillsEverySeries) {
     EXPECT_EQ(t.soundSpeed[i], -0.1f);
     for (int c = 0; c < 3; c++) EXPECT_EQ(t.ribbon.sampleColour[i][c], t.ribbon.trackColour[c]);
   }
-  // The tag-coordinate series belong to raw data sets only.
-  EXPECT_EQ(t.sensors.accelUnit, nullptr);
-  EXPECT_EQ(t.sensors.magUnit, nullptr);
-  EXPECT_EQ(t.sensors.eastRef, nullptr);
-  EXPECT_EQ(t.sensors.northRef, nullptr);
+  // The tag-coordinate series belong to raw data sets only: they are the
+  // record's references, none before a raw load.
+  const SensorRecord sensors;
+  EXPECT_EQ(sensors.accelUnit, nullptr);
+  EXPECT_EQ(sensors.magUnit, nullptr);
+  EXPECT_EQ(sensors.eastRef, nullptr);
+  EXPECT_EQ(sensors.northRef, nullptr);
 
   // A second allocation gives a fresh store of the new size.
   t.x[0] = 42.0f;
@@ -161,14 +166,15 @@ TEST(TrackStoreTest, CalcAverageAngle) {
   Track& t = *s.track;
   t.sampleInterval = 0.5f;  // s
 
-  for (int i = 0; i < n; i++) setVec(t.forward, i, 0.0f, 1.0f, 0.0f);
+  for (int i = 0; i < n; i++) setVec(t.axes.forward, i, 0.0f, 1.0f, 0.0f);
   EXPECT_EQ(t.calcAverageAngle(1, 10), 0.0f);
 
   // Slightly over-long unit vectors: the dot products round above 1 (or below
   // -1) and count as 1 (or -1) instead of giving no number.
-  for (int i = 0; i < n; i++) setVec(t.forward, i, 1.0000001f, 0.0f, 0.0f);
+  for (int i = 0; i < n; i++) setVec(t.axes.forward, i, 1.0000001f, 0.0f, 0.0f);
   EXPECT_EQ(t.calcAverageAngle(1, 10), 0.0f);
-  for (int i = 0; i < n; i++) setVec(t.forward, i, (i % 4 < 2) ? 1.0000001f : -1.0000001f, 0, 0);
+  for (int i = 0; i < n; i++)
+    setVec(t.axes.forward, i, (i % 4 < 2) ? 1.0000001f : -1.0000001f, 0, 0);
   const float flip = t.calcAverageAngle(2, 5);  // every pair i - 1, i + 1 is reversed
   EXPECT_FALSE(std::isnan(flip));
   EXPECT_NEAR(flip, 4 * 2 * kPi / (3 * 0.5), 1e-5);
@@ -178,24 +184,60 @@ TEST(TrackStoreTest, CalcAverageAngle) {
   // by end - start sample intervals.
   const double d = 0.01;
   for (int i = 0; i < n; i++)
-    setVec(t.forward, i, static_cast<float>(std::sin(i * d)), static_cast<float>(std::cos(i * d)),
-           0.0f);
+    setVec(t.axes.forward, i, static_cast<float>(std::sin(i * d)),
+           static_cast<float>(std::cos(i * d)), 0.0f);
   const int start = 2, end = 9;
   const double want = (end - start + 1) * 2 * (2 * d) / ((end - start) * 0.5);
   EXPECT_NEAR(t.calcAverageAngle(start, end), want, 1e-3 * want);
 }
 
+// The record's references are owned: moving hands the series over (the
+// record moved from has none, the one moved over frees its own), clear frees
+// them and sets every field back.
+TEST(TrackStoreTest, SensorRecordHandsItsSeriesOver) {
+  SensorRecord a;
+  a.allocate(3);
+  a.accelUnit[2][1] = 0.5f;
+  a.tagNumber = 7;
+  a.avgMagAngle = 1.25f;
+  a.animalFrameRecord = true;
+  float(*const series)[3] = a.accelUnit;
+
+  SensorRecord b(std::move(a));
+  EXPECT_EQ(b.accelUnit, series);
+  EXPECT_EQ(b.accelUnit[2][1], 0.5f);
+  EXPECT_TRUE(b.hasAllSeries());
+  EXPECT_EQ(b.tagNumber, 7);
+  EXPECT_EQ(b.avgMagAngle, 1.25f);
+  EXPECT_TRUE(b.animalFrameRecord);
+  EXPECT_FALSE(a.hasAxisReferences());
+  EXPECT_EQ(a.magUnit, nullptr);
+  EXPECT_EQ(a.tagNumber, 0);
+  EXPECT_FALSE(a.animalFrameRecord);
+
+  SensorRecord c;
+  c.allocate(5);  // freed when b's series take its place
+  c = std::move(b);
+  EXPECT_EQ(c.accelUnit, series);
+  EXPECT_EQ(b.eastRef, nullptr);
+
+  c.clear();
+  for (float(*v)[3] : {c.accelUnit, c.magUnit, c.eastRef, c.northRef}) EXPECT_EQ(v, nullptr);
+  EXPECT_EQ(c.tagNumber, 0);
+  EXPECT_EQ(c.avgMagAngle, 0.0f);
+  EXPECT_FALSE(c.animalFrameRecord);
+}
+
 TEST(TrackStoreTest, CalcAverageMagAngle) {
-  SmallTrack s(4);
-  Track& t = *s.track;
-  t.sensors.accelUnit = new float[4][3]();
-  t.sensors.magUnit = new float[4][3]();
-  setVec(t.sensors.accelUnit, 0, 0, 0, 1);
-  setVec(t.sensors.magUnit, 0, 0, 0, -1);  // opposite: angle acos(1) = 0
-  setVec(t.sensors.accelUnit, 1, 0, 0, 1);
-  setVec(t.sensors.magUnit, 1, 1, 0, 0);   // perpendicular: pi / 2
-  setVec(t.sensors.accelUnit, 2, 1, 0, 0);
-  setVec(t.sensors.magUnit, 2, 1, 0, 0);   // never read: the range ends before it
+  SensorRecord t;
+  t.accelUnit = new float[4][3]();
+  t.magUnit = new float[4][3]();
+  setVec(t.accelUnit, 0, 0, 0, 1);
+  setVec(t.magUnit, 0, 0, 0, -1);  // opposite: angle acos(1) = 0
+  setVec(t.accelUnit, 1, 0, 0, 1);
+  setVec(t.magUnit, 1, 1, 0, 0);  // perpendicular: pi / 2
+  setVec(t.accelUnit, 2, 1, 0, 0);
+  setVec(t.magUnit, 2, 1, 0, 0);  // never read: the range ends before it
 
   StreamCapture err(2);
   const float mean = t.calcAverageMagAngle(0, 2);
