@@ -20,7 +20,7 @@ Scene::~Scene() {
 void Scene::makeDisplayObjects(const Session& s) {
   // The program makes them once; widgets of an earlier call are replaced.
   releaseOverlayWidgets();
-  const SessionSettings* gui = s.gui;
+  const SessionSettings* gui = s.settings;
   // 30-s strip chart; one value per track sample.
   stripPlot = new simplePlot(30.0f, gui->record.secPerSample, 12.0f, 5.0f, 60.0f, "30.0");
   // 25-s strip chart of the sound view, one value per flow-noise speed value.

@@ -55,7 +55,7 @@ void drawBodyModel(DXF* model) {
 // Samples by which tag 2's record is ahead of tag 1's (the integer offset in
 // seconds over the float seconds per sample, truncated).
 int tag2SampleOffset(const Session& wp) {
-  const float sps = wp.gui->record.secPerSample;
+  const float sps = wp.settings->record.secPerSample;
   if (!(sps > 0.0f)) return 0;
   return static_cast<int>(static_cast<float>(wp.data.tag2Offset) / sps);
 }
@@ -369,11 +369,11 @@ void drawBubbleRanges(const SceneFrame& f) {
 }  // namespace
 
 void Scene::draw(Session& s, const ViewSettings& view) {
-  if (s.gui == nullptr || s.data.track == nullptr || s.data.track->x == nullptr ||
+  if (s.settings == nullptr || s.data.track == nullptr || s.data.track->x == nullptr ||
       s.data.track->sampleCount < 1)
     return;
   const Session& wp = s;  // what the frame reads
-  const SessionSettings* gui = wp.gui;
+  const SessionSettings* gui = wp.settings;
   const Track& track = *wp.data.track;
   SceneFrame f;
   f.wp = &wp;
@@ -514,6 +514,6 @@ void Scene::setLighting(const Session& s) {
   releaseBackdrops();
   grid = new Grid();
   const Fixes* fixes = s.georef.fixes();
-  if (s.gui != nullptr && s.gui->contents.hasMap && fixes != nullptr)
+  if (s.settings != nullptr && s.settings->contents.hasMap && fixes != nullptr)
     chartMap = new Map(fixes->originNorth, fixes->originEast);
 }

@@ -35,7 +35,7 @@ constexpr int kAheadSamples = 300;  // samples of the fast-depth-change scatter
 }  // namespace
 
 void Scene::drawScreenInfo(Session& s, const ViewSettings& view) {
-  const SessionSettings* gui = s.gui;
+  const SessionSettings* gui = s.settings;
   if (gui->record.sampleRate > 0.0f)
     s.playback.cursorTime = static_cast<float>(s.playback.cursor) / gui->record.sampleRate;
 
@@ -114,7 +114,7 @@ void Scene::drawScreenInfo(Session& s, const ViewSettings& view) {
 }
 
 void plotFFT(const Session& s) {
-  const SessionSettings* gui = s.gui;
+  const SessionSettings* gui = s.settings;
   const float r = gui->record.sampleRate;  // samples per s of the transformed series
   // Bar heights, overlay units: 30 per unit of power; bins 2 ... 31 are shown.
   constexpr int kFirstBin = 2, kLastBin = 31;

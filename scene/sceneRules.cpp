@@ -82,7 +82,7 @@ int spectrumStart(int cursor, int n, int sampleCount) {
 }
 
 int fillSceneSpectrum(Session* wp, const ViewSettings& view) {
-  if (wp == nullptr || wp->gui == nullptr || wp->data.track == nullptr || wp->sound.fourier() == nullptr)
+  if (wp == nullptr || wp->settings == nullptr || wp->data.track == nullptr || wp->sound.fourier() == nullptr)
     return 0;
   const bool wanted[4] = {view.plotFreqPitch, view.plotFreqVertSpeed, view.plotFreqAccel,
                           view.plotLatFreq};

@@ -57,7 +57,7 @@ const char* bodyModelFile(int animal) {
 
 }  // namespace
 
-Session::Session(SessionSettings* g) : gui(g), georef(&g->record) {
+Session::Session(SessionSettings* g) : settings(g), georef(&g->record) {
   data.vecFileCount = 0;
   data.wtkTimes = new double[kWtkMaxRecords]();
   setStartValues();
@@ -66,8 +66,8 @@ Session::Session(SessionSettings* g) : gui(g), georef(&g->record) {
 void Session::setStartValues() {
   data.nSamples = 500000;
   // The shared record's start values that belong to the central object.
-  gui->record.sampleRate = 2.0f;  // Hz
-  gui->track.georefShiftPending = true;
+  settings->record.sampleRate = 2.0f;  // Hz
+  settings->track.georefShiftPending = true;
 }
 
 Session::~Session() {
@@ -183,8 +183,8 @@ namespace {
 // state. Returns what an archive stated besides its sensors.
 ArchiveStatements loadRawRecord(Session& wp, int fileNumber, int layout) {
   DataSet& data = wp.data;
-  RecordSettings& record = wp.gui->record;
-  data.track = new Track(&record, &wp.gui->track, 0);
+  RecordSettings& record = wp.settings->record;
+  data.track = new Track(&record, &wp.settings->track, 0);
   std::fprintf(stderr, "RAW  name %s\n", shownText(data.dataFileName).c_str());
   RawRecord rec = readRawRecord(rawReadRequest(data.dataFileName, fileNumber, record), layout);
   applyArchiveStatements(rec.statements, record);
@@ -195,7 +195,7 @@ ArchiveStatements loadRawRecord(Session& wp, int fileNumber, int layout) {
 }  // namespace
 
 bool Session::tryLoadDataSet(const ConfigResult& config) {
-  std::fprintf(stderr, "NAME LOAD %s\n", shownText(gui->requests.trackName).c_str());
+  std::fprintf(stderr, "NAME LOAD %s\n", shownText(settings->requests.trackName).c_str());
   if (config.loaderChoice == LOADER_NONE) {
     std::fprintf(stderr, "NO DATA SET IN CONFIGURATION\n");
     return false;
@@ -209,7 +209,7 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
       break;
 
     case LOADER_FRAME:
-      data.track = new Track(&gui->record, &gui->track, 0);
+      data.track = new Track(&settings->record, &settings->track, 0);
       // A frame track has no raw references and no tag calibration.
       data.sensors.clear();
       calibration.startRecord();
@@ -217,10 +217,10 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
       std::fprintf(stderr, "Frame to be Loaded %d\n", data.vecFileCount);
       if (config.hasFixFile) {
         georef.fixes()->Load(config.fixFileName, data.nSamples > 0 ? data.nSamples : -1);
-        gui->contents.fixesLoaded = true;
+        settings->contents.fixesLoaded = true;
       }
       if (data.vecFileCount >= 2) {
-        data.track2 = new Track(&gui->record, &gui->track, 1);
+        data.track2 = new Track(&settings->record, &settings->track, 1);
         loadFrameData(data.dataFileName2, data.track2, data.nSamples2);
         if (data.nSamples2 <= 0) {
           // A second tag without samples would be drawn and stepped as if it
@@ -240,12 +240,12 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
       useArchiveStatements(config, said);
       if (config.hasFixFile) {
         georef.fixes()->Load(config.fixFileName, data.nSamples > 0 ? data.nSamples : -1);
-        gui->contents.fixesLoaded = true;
+        settings->contents.fixesLoaded = true;
       } else if (!said.fixHours.empty()) {
         georef.fixes()->loadPositions(
             said.fixSource.c_str(), said.fixHours.data(), said.fixLat.data(), said.fixLon.data(),
             static_cast<int>(said.fixHours.size()), data.nSamples > 0 ? data.nSamples : -1);
-        gui->contents.fixesLoaded = true;
+        settings->contents.fixesLoaded = true;
       }
       std::fprintf(stderr, "Raw Loaded \n");
       break;
@@ -258,7 +258,7 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
       // fixes were read.
       if (config.hasFixFile && data.nSamples > 0) {
         georef.fixes()->Load(config.fixFileName, data.nSamples);
-        gui->contents.fixesLoaded = true;
+        settings->contents.fixesLoaded = true;
         if (georef.fixes()->fixCount > 0) std::fprintf(stderr, "Fix Loaded \n");
       }
       break;
@@ -305,7 +305,7 @@ void Session::buildStartupObjects(const ConfigResult& config) {
   // A model that cannot be used stays empty (no animal is drawn); it is named
   // once: the reader itself names a binary file.
   animalModel = new DXF();
-  const char* modelFile = bodyModelFile(gui->record.animal);
+  const char* modelFile = bodyModelFile(settings->record.animal);
   const char* reason = nullptr;
   if (animalModel->readFrom(modelFile, &reason) != 0) {
     if (reason != nullptr)
@@ -315,7 +315,7 @@ void Session::buildStartupObjects(const ConfigResult& config) {
     std::fprintf(stderr, "BODY MODEL %s holds nothing to draw; no animal is drawn\n", modelFile);
   }
 
-  if (gui->track.speedFromSoundFile) loadSoundSpeeds(*data.track, config.spdFileName);
+  if (settings->track.speedFromSoundFile) loadSoundSpeeds(*data.track, config.spdFileName);
 
   // Start-up depth histogram over samples 10 ... nSamples - 10.
   tables.setDepthHisto(new Histo(10, data.nSamples - 10));
@@ -329,21 +329,21 @@ void Session::buildStartupObjects(const ConfigResult& config) {
   // The strip charts and the time slider are overlay widgets: the display
   // library makes them (makeDisplayObjects) once this constructor has returned.
 
-  tables.setDives(new diveClasses(&gui->selection, &gui->record, data.nSamples, data.track->heading,
+  tables.setDives(new diveClasses(&settings->selection, &settings->record, data.nSamples, data.track->heading,
                                   data.track->pitch, data.track->roll, data.track->z,
                                   data.track->headingRate));
-  if (gui->track.dataState == DATA_TRACK) {
+  if (settings->track.dataState == DATA_TRACK) {
     tables.dives()->saveDives("allDives.txt");
     printAllDives("AllDivesStats.csv");
   }
 
-  if (gui->sound.hasSound && sound.spectrogram() != nullptr && data.track->acou != nullptr)
+  if (settings->sound.hasSound && sound.spectrogram() != nullptr && data.track->acou != nullptr)
     data.track->acou->timeStep = sound.spectrogram()->timeStep;
 
   section.sideRollCount = 0;
   section.sideRollPending = false;
 
-  speedModel.startFor(gui->record.animal);
+  speedModel.startFor(settings->record.animal);
 
   openSampleFile(true);
 }

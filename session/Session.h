@@ -72,7 +72,7 @@ struct ConfigResult {
 
 class Session {
  public:
-  SessionSettings* gui = nullptr;   // the shared record, not owned
+  SessionSettings* settings = nullptr;  // the run's settings, not owned
   DataSet data;
   TagCalibration calibration;  // the tag calibration of track 1
   Playback playback;
@@ -108,10 +108,10 @@ class Session {
   // kStartNameSize buffer and receives the retyped name), the data set and
   // every start-up object. Ends the process with status 1 on "q" at the
   // prompt, no data key, or a data set without enough samples.
-  Session(char* configName, SessionSettings* gui);
+  Session(char* configName, SessionSettings* settings);
   // Defaults only: fixes, wtkTimes and fourier are made, no sample file is open and the
   // shared record's start values are set; no file is read.
-  explicit Session(SessionSettings* gui);
+  explicit Session(SessionSettings* settings);
   // The start values the constructor gives: nSamples and the shared record's
   // sample rate and georeference flags, until the configuration or a loader
   // sets them.
@@ -131,7 +131,7 @@ class Session {
   // the file), echoing each as "CONFIG :: " on err. configName is the
   // configuration's own name (the data file of tag_id). Does not close cfg.
   ConfigResult readConfiguration(FILE* cfg, const char* configName, FILE* err = stderr);
-  // Tag-on clock time h:m:s: gui's tagOnHours (decimal h) and tagOnSec (s of
+  // Tag-on clock time h:m:s: the settings' tagOnHours (decimal h) and tagOnSec (s of
   // the day) from it; tagOnH/M/S are not changed.
   void setTagOn(int h, int m, int s);
   // Loads the data set chosen by the configuration, then its fixes; ends the

@@ -49,18 +49,18 @@ void Session::saveSideRollStats() {
     return;
   }
   section.sideRollCount =
-      writeSideRollEpisodes(outputs.stream(), series(), gui->record.sampleRate, section.setPoint,
+      writeSideRollEpisodes(outputs.stream(), series(), settings->record.sampleRate, section.setPoint,
                             playback.cursor, section.sideRollCount);
   section.sideRollPending = false;
 }
 
 void Session::doAllTurnStats() {
-  writeTurnHistogram(series(), gui->record.secPerSample, data.smoothFactor);
+  writeTurnHistogram(series(), settings->record.secPerSample, data.smoothFactor);
 }
 
 void Session::allSideRollStats() {
   float(*colour)[3] = data.track != nullptr ? data.track->ribbon.sampleColour : nullptr;
-  writeSideRollTables(series(), colour, gui->record.secPerSample, gui->record.tagOnHours);
+  writeSideRollTables(series(), colour, settings->record.secPerSample, settings->record.tagOnHours);
 }
 
 void Session::headingBins() {
@@ -68,7 +68,7 @@ void Session::headingBins() {
 }
 
 void Session::spatialStats() {
-  writeSpatialStats(series(), gui->record.secPerSample, annotations.markers(1));
+  writeSpatialStats(series(), settings->record.secPerSample, annotations.markers(1));
 }
 
 void Session::saveNorthAccel() {

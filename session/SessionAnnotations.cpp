@@ -30,9 +30,9 @@ void Session::loadCategories(const char* fileName) {
       readCategoryFile(fileName, kMaxCategories, kCategoryNameSize);
   if (!names) return;
   // The names live in the shared record's fixed table of kMaxCategories rows.
-  std::memset(gui->contents.categoryNames, 0, sizeof gui->contents.categoryNames);
+  std::memset(settings->contents.categoryNames, 0, sizeof settings->contents.categoryNames);
   int count = 0;
   for (const std::string& name : *names)
-    boundedCopy(gui->contents.categoryNames[count++], kCategoryNameSize, name.c_str());
-  gui->contents.categoryCount = count;
+    boundedCopy(settings->contents.categoryNames[count++], kCategoryNameSize, name.c_str());
+  settings->contents.categoryCount = count;
 }

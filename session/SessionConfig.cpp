@@ -177,8 +177,8 @@ bool is(const char* word, const char* key) {
 
 // A new sound view for the key `spectrogram`. A later `spectrogram` key makes
 // another one and leaves this one alive (nothing of a run is freed).
-Spectrogram* newSpectrogram(const char* prefix, SessionSettings* gui, int fileNumber) {
-  return new Spectrogram(prefix, kSpectrogramSpan, kSpectrogramDivisor, &gui->sound, &gui->record,
+Spectrogram* newSpectrogram(const char* prefix, SessionSettings* settings, int fileNumber) {
+  return new Spectrogram(prefix, kSpectrogramSpan, kSpectrogramDivisor, &settings->sound, &settings->record,
                          fileNumber);
 }
 
@@ -207,7 +207,7 @@ void keepReplaced(Session::ReplacedObjects*& list, Spectrogram* spectrogram,
 // What a key's reader works on.
 struct KeyStep {
   Session& wp;
-  SessionSettings* gui;
+  SessionSettings* settings;
   ConfigReader& in;
   ConfigResult& result;
   const char* key;         // the key matched
@@ -225,7 +225,7 @@ void readTagOn(KeyStep& s) {
   s.wp.data.tagOnM = v[1];
   s.wp.data.tagOnS = v[2];
   s.wp.setTagOn(v[0], v[1], v[2]);
-  s.gui->record.tagOnGiven = true;
+  s.settings->record.tagOnGiven = true;
 }
 
 // tagon_hms_2: tag-on clock time of tag 2, kept as its offset (s) against
@@ -235,7 +235,7 @@ void readTagOn2(KeyStep& s) {
   const Kept kept(s.wp.data.tag2Offset);
   if (!s.in.numbers(s.key, v, 3, kept.text, isClockTime)) return;
   s.wp.data.tag2Offset = static_cast<int>(
-      std::trunc(static_cast<double>(s.gui->record.tagOnSec) - timeConvert::secondsOf(v[0], v[1], v[2])));
+      std::trunc(static_cast<double>(s.settings->record.tagOnSec) - timeConvert::secondsOf(v[0], v[1], v[2])));
   std::fprintf(s.err, "TIME OFFSET Tag 2 %d\n", s.wp.data.tag2Offset);
 }
 
@@ -248,7 +248,7 @@ void readFixOrigin(KeyStep& s) {
   fixes->originNorth = v[0];
   fixes->originEast = v[1];
   fixes->originTime = v[2];
-  s.gui->record.fixesLatLon = true;
+  s.settings->record.fixesLatLon = true;
 }
 
 // vec_file: frame-track file, first or second tag.
@@ -264,7 +264,7 @@ void readVecFile(KeyStep& s) {
   }
   s.result.loaderChoice = LOADER_FRAME;
   s.wp.data.vecFileCount += 1;
-  s.gui->contents.hasFrameData = 1;
+  s.settings->contents.hasFrameData = 1;
 }
 
 // spectrogram: sound view; its file number is read only for Acousonde sound.
@@ -272,19 +272,19 @@ void readSpectrogram(KeyStep& s) {
   char prefix[kConfigFileNameSize] = {};
   if (!s.in.word(s.key, prefix, kConfigFileNameSize)) return;
   int n = 0;
-  if (s.gui->record.tagType == TAG_ACOUSONDE) {
+  if (s.settings->record.tagType == TAG_ACOUSONDE) {
     const Kept kept(0);
     if (!s.in.numbers(s.key, &n, 1, kept.text, inRange(0, kMaxFileNumber))) n = 0;
   }
   s.result.fileNumber = n;
   keepReplaced(s.wp.replaced, s.wp.sound.releaseSpectrogram(), nullptr);
-  s.wp.sound.setSpectrogram(newSpectrogram(prefix, s.gui, s.result.fileNumber));
+  s.wp.sound.setSpectrogram(newSpectrogram(prefix, s.settings, s.result.fileNumber));
 }
 
 // speed_parms: flow-noise speed law coefficients.
 void readSpeedParms(KeyStep& s) {
   float v[3] = {};
-  float* parms = s.gui->track.speedParms;
+  float* parms = s.settings->track.speedParms;
   const Kept kept(parms[0], parms[1], parms[2]);
   if (!s.in.numbers(s.key, v, 3, kept.text)) return;
   for (int i = 0; i < 3; ++i) parms[i] = v[i];
@@ -296,7 +296,7 @@ void readWtkFile(KeyStep& s) {
   if (!s.in.word(s.key, name, kDataFileNameSize)) return;
   boundedCopy(s.wp.data.dataFileName, kDataFileNameSize, name);
   s.result.loaderChoice = LOADER_WTK;
-  s.gui->contents.hasFrameData = 0;
+  s.settings->contents.hasFrameData = 0;
 }
 
 // ascii_amd, ascii_dma, ascii_3files, acou_raw, bin_file, nc_file, mat_file: a raw record in the
@@ -315,9 +315,9 @@ void readRawDataKey(KeyStep& s) {
   s.result.fileNumber = number;
   s.result.loaderChoice = layout.code == RAW_ACOUSONDE ? LOADER_ACOU : LOADER_RAW;
   s.result.rawFormat = layout.code;
-  s.gui->track.dataState = DATA_RAW;
-  s.gui->requests.interactionMode = MODE_TAG_GRAVITY;
-  if (layout.setsTagType != 0) s.gui->record.tagType = layout.setsTagType;
+  s.settings->track.dataState = DATA_RAW;
+  s.settings->requests.interactionMode = MODE_TAG_GRAVITY;
+  if (layout.setsTagType != 0) s.settings->record.tagType = layout.setsTagType;
   if (layout.echoesName) std::fprintf(s.err, "NAME %s\n", shownText(s.wp.data.dataFileName).c_str());
 }
 
@@ -331,34 +331,34 @@ void readTagKind(KeyStep& s) {
   char kind[kConfigShortWordSize] = {};
   if (!s.in.word(s.key, kind, kConfigShortWordSize)) return;
   std::fprintf(s.err, "TAG %s\n", shownText(kind).c_str());
-  if (is(kind, "DTAG")) s.gui->record.tagType = TAG_DTAG;
-  if (is(kind, "ACOU")) s.gui->record.tagType = TAG_ACOUSONDE;
+  if (is(kind, "DTAG")) s.settings->record.tagType = TAG_DTAG;
+  if (is(kind, "ACOU")) s.settings->record.tagType = TAG_ACOUSONDE;
 }
 
 // raw_smooth: decimation factor of raw records (samples, > 0).
 void readRawSmooth(KeyStep& s) {
   int k = 0;
-  const Kept kept(s.gui->record.rawSmooth);
-  if (s.in.numbers(s.key, &k, 1, kept.text, inRange(1, kMaxRawSmooth))) s.gui->record.rawSmooth = k;
+  const Kept kept(s.settings->record.rawSmooth);
+  if (s.in.numbers(s.key, &k, 1, kept.text, inRange(1, kMaxRawSmooth))) s.settings->record.rawSmooth = k;
 }
 
 // raw_sample: sample rate of raw records (Hz, > 0).
 void readRawSample(KeyStep& s) {
   float rate = 0.0f;
-  const Kept kept(s.gui->record.rawSampleRate);
+  const Kept kept(s.settings->record.rawSampleRate);
   if (s.in.numbers(s.key, &rate, 1, kept.text, inRange(kMinRawRate, kMaxRawRate))) {
-    s.gui->record.rawSampleRate = rate;
-    s.gui->record.rawSampleGiven = true;
+    s.settings->record.rawSampleRate = rate;
+    s.settings->record.rawSampleGiven = true;
   }
 }
 
 // speed: constant swimming speed (m/s).
 void readSpeed(KeyStep& s) {
   float v = 0.0f;
-  const Kept kept(s.gui->track.defaultSpeed);
+  const Kept kept(s.settings->track.defaultSpeed);
   const auto isSpeed = [](const float* x) { return *x >= 0.0f && *x < kMaxSpeed; };
   if (!s.in.numbers(s.key, &v, 1, kept.text, isSpeed)) return;
-  s.gui->track.defaultSpeed = v;
+  s.settings->track.defaultSpeed = v;
   std::fprintf(s.err, "SPEED %g\n", static_cast<double>(v));
 }
 
@@ -374,16 +374,16 @@ void readAnimal(KeyStep& s) {
   if (!s.in.word(s.key, kind, kConfigShortWordSize)) return;
   std::fprintf(s.err, "ANIMAL %s\n", shownText(kind).c_str());
   for (const auto& a : kAnimals)
-    if (is(kind, a.word)) s.gui->record.animal = a.animal;
+    if (is(kind, a.word)) s.settings->record.animal = a.animal;
 }
 
 // declination: magnetic declination (degrees, east positive).
 void readDeclination(KeyStep& s) {
   float d = 0.0f;
-  const Kept kept(s.gui->record.declination);
+  const Kept kept(s.settings->record.declination);
   if (s.in.numbers(s.key, &d, 1, kept.text, inRange(-kMaxDeclination, kMaxDeclination))) {
-    s.gui->record.declination = d;
-    s.gui->record.declinationGiven = true;
+    s.settings->record.declination = d;
+    s.settings->record.declinationGiven = true;
   }
 }
 
@@ -424,8 +424,8 @@ void readRecordFrame(KeyStep& s) {
 void readTagId(KeyStep& s) {
   s.result.loaderChoice = LOADER_RAW;
   boundedCopy(s.word, kConfigWordSize, "end");
-  s.gui->track.dataState = DATA_RAW;
-  s.gui->requests.interactionMode = MODE_TAG_GRAVITY;
+  s.settings->track.dataState = DATA_RAW;
+  s.settings->requests.interactionMode = MODE_TAG_GRAVITY;
   s.in.store(s.key, s.wp.data.dataFileName, kDataFileNameSize, s.configName);
 }
 
@@ -442,12 +442,12 @@ void readSpeedFromSound(KeyStep& s) {
   char name[kConfigFileNameSize] = {};
   if (!s.in.word(s.key, name, kConfigFileNameSize)) return;
   boundedCopy(s.result.spdFileName, kConfigFileNameSize, name);
-  s.gui->track.speedFromSoundFile = true;
+  s.settings->track.speedFromSoundFile = true;
 }
 
 // has_map: chart image (made by the lighting set-up).
 void readHasMap(KeyStep& s) {
-  s.gui->contents.hasMap = true;
+  s.settings->contents.hasMap = true;
 }
 
 // cat_file: category names.
@@ -456,7 +456,7 @@ void readCategories(KeyStep& s) {
   if (!s.in.word(s.key, name, kConfigFileNameSize)) return;
   std::fprintf(s.err, "CAT FILE\n");
   s.wp.loadCategories(name);
-  s.gui->contents.hasCategories = true;
+  s.settings->contents.hasCategories = true;
   s.wp.annotations.setCategoriesLoaded(true);
 }
 
@@ -465,7 +465,7 @@ void readMarkers(KeyStep& s) {
   char name[kMarkerFileNameSize] = {};
   if (!s.in.word(s.key, name, kMarkerFileNameSize)) return;
   s.wp.getMarkers(name, is(s.key, "marker_file_T2") ? 2 : 1);
-  s.gui->contents.hasMarkers = true;
+  s.settings->contents.hasMarkers = true;
 }
 
 // smooth: smoothing factor k (> 0): track samples at 5 / k Hz.
@@ -474,15 +474,15 @@ void readSmooth(KeyStep& s) {
   const Kept kept(s.wp.data.smoothFactor);
   if (!s.in.numbers(s.key, &k, 1, kept.text, inRange(1, kMaxSmoothFactor))) return;
   s.wp.data.smoothFactor = k;
-  s.gui->record.sampleRate = kSmoothBaseRate / static_cast<float>(k);
-  s.gui->record.secPerSample = 1.0f / s.gui->record.sampleRate;
+  s.settings->record.sampleRate = kSmoothBaseRate / static_cast<float>(k);
+  s.settings->record.secPerSample = 1.0f / s.settings->record.sampleRate;
 }
 
 // fluking_gain: gain of the fluking line and spectrum bars.
 void readFlukingGain(KeyStep& s) {
   float g = 0.0f;
-  const Kept kept(s.gui->track.flukingGain);
-  if (s.in.numbers(s.key, &g, 1, kept.text)) s.gui->track.flukingGain = g;
+  const Kept kept(s.settings->track.flukingGain);
+  if (s.in.numbers(s.key, &g, 1, kept.text)) s.settings->track.flukingGain = g;
 }
 
 // bubble_file: bubble ranges (times converted with the smoothing factor read so far).
@@ -508,8 +508,8 @@ void readAveraging(KeyStep& s) {
 void readName(KeyStep& s) {
   char name[kOutputNameSize] = {};
   if (!s.in.word(s.key, name, kOutputNameSize)) return;
-  s.in.store(s.key, s.gui->requests.trackName, kTrackNameSize, name);
-  boundedCopy(s.gui->requests.outputName, kOutputNameSize, name);
+  s.in.store(s.key, s.settings->requests.trackName, kTrackNameSize, name);
+  boundedCopy(s.settings->requests.outputName, kOutputNameSize, name);
 }
 
 // end: reading stops (the word loop checks the word after the comparisons).
@@ -580,15 +580,15 @@ void reportUnknownWord(FILE* err, const char* word) {
 }  // namespace
 
 void Session::setTagOn(int h, int m, int s) {
-  gui->record.tagOnHours = static_cast<float>(h + m / 60.0 + s / 3600.0);
-  gui->record.tagOnSec = static_cast<float>(timeConvert::secondsOf(h, m, s));
+  settings->record.tagOnHours = static_cast<float>(h + m / 60.0 + s / 3600.0);
+  settings->record.tagOnSec = static_cast<float>(timeConvert::secondsOf(h, m, s));
 }
 
 ConfigResult Session::readConfiguration(FILE* cfg, const char* configName, FILE* err) {
   ConfigResult result;
   ConfigReader in(cfg, err);
   char word[kConfigWordSize] = {};
-  KeyStep step{*this, gui, in, result, nullptr, word, configName, err};
+  KeyStep step{*this, settings, in, result, nullptr, word, configName, err};
 
   skipByteOrderMark(cfg);
   for (;;) {

@@ -37,7 +37,7 @@ int Session::advance(int k) {
     return -1;
   }
   if (playback.cursor < kCursorMargin) playback.cursor = kCursorMargin;
-  playback.cursorTime = static_cast<float>(playback.cursor) / gui->record.sampleRate;
+  playback.cursorTime = static_cast<float>(playback.cursor) / settings->record.sampleRate;
 
   if (data.track != nullptr && data.track->x != nullptr && playback.cursor < data.track->sampleCount) {
     std::fprintf(stderr, "X Y %g %g\n", static_cast<double>(data.track->x[playback.cursor]),
@@ -72,28 +72,28 @@ void Session::changePlayRate(float factor) {
 void Session::setTime() {
   section.setPoint = playback.cursor;
   std::fprintf(stderr, "setPoint \n");
-  if (gui->requests.interactionMode == MODE_DIVE_CLASSES) {
+  if (settings->requests.interactionMode == MODE_DIVE_CLASSES) {
     std::fprintf(stderr, "Set Dive Example \n");
-    requestOps.setDiveExample(*this, gui->requests.examplePart, playback.cursor);
+    requestOps.setDiveExample(*this, settings->requests.examplePart, playback.cursor);
   }
   section.sideRollPending = true;
-  if (gui->requests.interactionMode != MODE_KEY_POINTS) section.sectionShown = true;
+  if (settings->requests.interactionMode != MODE_KEY_POINTS) section.sectionShown = true;
 }
 
 void Session::tabset(bool flag) {
   // selectedClass is a position of the dive list, or a category index after
   // a category button; either way it must name an entry of the flag array.
-  if (gui->selection.selectedClass >= 0 && gui->selection.selectedClass < kMaxDives)
-    gui->selection.classSelected[gui->selection.selectedClass] = flag;
+  if (settings->selection.selectedClass >= 0 && settings->selection.selectedClass < kMaxDives)
+    settings->selection.classSelected[settings->selection.selectedClass] = flag;
   playback.cursor = requestOps.nextSortedDive(*this, 1);
 }
 
 void Session::tabbing(int k) {
-  if (gui->requests.interactionMode == MODE_DIVE_CLASSES) playback.cursor = requestOps.nextSortedDive(*this, k);
+  if (settings->requests.interactionMode == MODE_DIVE_CLASSES) playback.cursor = requestOps.nextSortedDive(*this, k);
 
   // Markers take precedence over the dive list.
   const MarkerList& markers = annotations.markers(1);
-  if (gui->contents.hasMarkers && markers.count() > 0) {
+  if (settings->contents.hasMarkers && markers.count() > 0) {
     playback.currentMarker += k;
     if (playback.currentMarker < 0) playback.currentMarker = 0;
     playback.currentMarker %= markers.count();
@@ -101,11 +101,11 @@ void Session::tabbing(int k) {
     if (c > data.nSamples - kCursorMargin) c = data.nSamples - kCursorMargin;
     if (c < kCursorMargin) c = kCursorMargin;
     playback.cursor = c;
-    if (gui->sound.showSpectrogram) {
+    if (settings->sound.showSpectrogram) {
       // The sound view shows 24 s from a little before the marker, and the
       // flow-noise speed is worked out again for it.
       playback.cursor -= kSpectrogramLead;
-      playback.cursorTime = static_cast<float>(playback.cursor) * gui->record.secPerSample;
+      playback.cursorTime = static_cast<float>(playback.cursor) * settings->record.secPerSample;
       requestOps.spectrogramUpdateAll(*this, playback.cursorTime);
       requestOps.spectrogramCalcSpeed(*this);
     }
@@ -127,53 +127,53 @@ void Session::PrintWTK(int, const char*) {}
 void Session::PrintWTKsection(float) {}
 
 void Session::Update() {
-  gui->requests.updateRequested = false;
+  settings->requests.updateRequested = false;
   // The mode this request was made in (a refused track save changes it).
-  const int mode = gui->requests.interactionMode;
+  const int mode = settings->requests.interactionMode;
 
   // A category button of the pattern recorder was the last control event:
   // every Update in the key-point mode appends a key point until another
   // control is used.
-  if (gui->requests.interactionMode == MODE_KEY_POINTS && gui->requests.lastControlId >= 80)
+  if (settings->requests.interactionMode == MODE_KEY_POINTS && settings->requests.lastControlId >= 80)
     requestOps.saveKeyPoints(*this);
 
   // While "Save Track" is on, every Update writes the track files; a "Save
   // File" request is dropped in this mode.
   if (mode == MODE_SAVE_TRACK) {
     requestOps.writeFrameTrack(*this);
-    gui->requests.saveFileRequest = false;
+    settings->requests.saveFileRequest = false;
   }
 
   // A new sample file ends this Update; a pending Set or Rec waits for the next.
-  if (gui->requests.saveFileRequest) {
+  if (settings->requests.saveFileRequest) {
     std::fprintf(stderr, "saveFile close only\n");
     requestOps.closeSampleFile(*this);
     requestOps.openSampleFile(*this, false);
-    gui->requests.saveFileRequest = false;
+    settings->requests.saveFileRequest = false;
     return;
   }
-  if (gui->requests.newFileRequest) {
+  if (settings->requests.newFileRequest) {
     requestOps.closeSampleFile(*this);
     std::fprintf(stderr, "OPEN main gui new file\n");
     requestOps.openSampleFile(*this, true);
-    gui->requests.newFileRequest = false;
+    settings->requests.newFileRequest = false;
     return;
   }
 
-  if (gui->requests.statsModeRequest) {
+  if (settings->requests.statsModeRequest) {
     requestOps.closeSampleFile(*this);
     std::fprintf(stderr, "OPEN main chang stats mode\n");
     requestOps.openSampleFile(*this, false);
-    gui->requests.statsModeRequest = false;
+    settings->requests.statsModeRequest = false;
   }
 
-  if (gui->requests.pendingAction == ACTION_SET_TIME) {
+  if (settings->requests.pendingAction == ACTION_SET_TIME) {
     setTime();
-    gui->requests.pendingAction = ACTION_NONE;
+    settings->requests.pendingAction = ACTION_NONE;
     std::fprintf(stderr, "Track Location %d\n", playback.cursor);
   }
 
-  if (gui->requests.pendingAction == ACTION_END_SECTION) {
+  if (settings->requests.pendingAction == ACTION_END_SECTION) {
     std::fprintf(stderr, "END SECTION debug\n\n");
     switch (mode) {
       case MODE_TRACK_SECTION:
@@ -198,8 +198,8 @@ void Session::Update() {
       default:  // MODE_SAVE_TRACK: the files were written above
         break;
     }
-    gui->requests.pendingAction = ACTION_NONE;
+    settings->requests.pendingAction = ACTION_NONE;
   }
 
-  gui->requests.updateRequested = false;
+  settings->requests.updateRequested = false;
 }

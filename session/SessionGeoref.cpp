@@ -14,7 +14,7 @@ namespace {
 // Finishes a step: the shift request is done, the body axes follow the moved
 // track, the cursor moves.
 void finishStep(Session& wp, const GeorefStep& done) {
-  if (done.shifted) wp.gui->track.georefShiftPending = false;
+  if (done.shifted) wp.settings->track.georefShiftPending = false;
   if (done.trackMoved) wp.WFrameFromEuler();
   if (done.cursor >= 0) wp.playback.cursor = done.cursor;
 }
@@ -27,12 +27,12 @@ void Session::moveNextFix(int step) {
 }
 
 void Session::toggleGeoref() {
-  finishStep(*this, georef.toggle(data.track, data.nSamples, gui->track.georefShiftPending));
+  finishStep(*this, georef.toggle(data.track, data.nSamples, settings->track.georefShiftPending));
 }
 
 void Session::adjustForward() {
   finishStep(*this, georef.adjustForward(data.track, data.nSamples, data.smoothFactor,
-                                         gui->track.georefShiftPending));
+                                         settings->track.georefShiftPending));
 }
 
 void Session::undoLastAdjustment() {
@@ -58,15 +58,15 @@ float Session::testPtrackError() {
 void Session::printGeoLatLon(float step) {
   writeGeoTimeLatLon(*georef.fixes(), data.track, data.nSamples, step,
                      timeConvert::secondsOf(data.tagOnH, data.tagOnM, data.tagOnS),
-                     gui->record.secPerSample, outputs.stream());
+                     settings->record.secPerSample, outputs.stream());
 }
 
 void Session::writeGeorefPoints() {
   writeGeorefMarkers(*georef.fixes(), data.track, data.nSamples, annotations.markers(1).sample,
-                     gui->record.tagOnHours, gui->record.secPerSample);
+                     settings->record.tagOnHours, settings->record.secPerSample);
 }
 
 void Session::writeGeorefPoint() {
   ::writeGeorefPoint(outputs.stream(), data.track, data.nSamples, playback.cursor,
-                     gui->record.tagOnHours, gui->record.secPerSample);
+                     settings->record.tagOnHours, settings->record.secPerSample);
 }

@@ -20,7 +20,7 @@ namespace {
 // manatees and dolphins by their dynamic acceleration, every other kind
 // (humpback, blue, pilot, beaked whales) by the fluking signal.
 void runSpeedModel(Session& wp) {
-  wp.speedModel.runModel(*wp.data.track, wp.data.nSamples, wp.gui->record.animal);
+  wp.speedModel.runModel(*wp.data.track, wp.data.nSamples, wp.settings->record.animal);
 }
 
 // True when track 1 has the raw references and a calibrated tag frame;
@@ -52,11 +52,11 @@ void Session::setTagGrav() {
   data.track->rebuildAfterCalibration(
       data.sensors, calibration,
       playback.cursor < data.track->sampleCount ? playback.cursor : data.track->sampleCount);
-  gui->track.dataState = DATA_CALIBRATED;
+  settings->track.dataState = DATA_CALIBRATED;
 }
 
 bool Session::typeTagAzimuth(const char* text) {
-  if (data.track == nullptr || gui->track.dataState != DATA_CALIBRATED || !rebuildPossible(*this)) {
+  if (data.track == nullptr || settings->track.dataState != DATA_CALIBRATED || !rebuildPossible(*this)) {
     // One literal, so that the guide's console table finds the line in the sources.
     static const char kNotCalibrated[] =
         "TAG AZIMUTH REFUSED : calibrate the tag first (the azimuth is fixed once the track is saved)\n";
@@ -66,7 +66,7 @@ bool Session::typeTagAzimuth(const char* text) {
   if (!calibration.takeTypedAzimuth(text)) return false;
   // The track turned at once, with the speed it has now (the constant speed,
   // or the speed model's values of the last SetAz).
-  const int s = gui->track.azimuthFromCursor ? playback.cursor : 0;
+  const int s = settings->track.azimuthFromCursor ? playback.cursor : 0;
   data.track->defineTrack(data.sensors, calibration, s, data.nSamples);
   data.track->makeTrackBox(s, data.nSamples);
   calibration.reportAzimuth("typed");
@@ -88,13 +88,13 @@ void Session::tagAzimuthText(char* buf, int size) const {
 }
 
 void Session::rotateTag(float step) {
-  if (gui->track.dataState != DATA_CALIBRATED || data.track == nullptr) return;
+  if (settings->track.dataState != DATA_CALIBRATED || data.track == nullptr) return;
   calibration.rotate(step);  // the track itself waits for a rebuild
 }
 
 void Session::setTagAzim() {
   if (!rebuildPossible(*this)) return;
-  const int s = gui->track.azimuthFromCursor ? playback.cursor : 0;
+  const int s = settings->track.azimuthFromCursor ? playback.cursor : 0;
   // Axes and fluking signal with the current speed, then the speed model on
   // them, then the track again with the model's speed.
   data.track->defineTrack(data.sensors, calibration, s, data.nSamples);

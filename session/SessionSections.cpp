@@ -14,9 +14,9 @@
 
 SampleClock Session::sampleClock() const {
   SampleClock clock;
-  clock.secPerSample = gui->record.secPerSample;
-  clock.sampleRate = gui->record.sampleRate;
-  clock.tagOnHours = gui->record.tagOnHours;
+  clock.secPerSample = settings->record.secPerSample;
+  clock.sampleRate = settings->record.sampleRate;
+  clock.tagOnHours = settings->record.tagOnHours;
   clock.tagOnSecond = timeConvert::secondsOf(data.tagOnH, data.tagOnM, data.tagOnS);
   return clock;
 }
@@ -28,20 +28,20 @@ TrackSeries Session::series() const {
 std::string Session::selectedCategory() const {
   // selectedClass is the last category button pressed, but the dive list
   // also moves it: a position past the category table names no category.
-  const int k = gui->selection.selectedClass;
+  const int k = settings->selection.selectedClass;
   if (k < 0 || k >= kMaxCategories) return std::string();
-  const char* name = gui->contents.categoryNames[k];
+  const char* name = settings->contents.categoryNames[k];
   return std::string(name, strnlen(name, kCategoryNameSize - 1));
 }
 
 void Session::openSampleFile(bool restart) {
   // The prefix is read at most up to its buffer's end.
-  const std::string prefix(gui->requests.outputName,
-                           strnlen(gui->requests.outputName, kOutputNameSize - 1));
+  const std::string prefix(settings->requests.outputName,
+                           strnlen(settings->requests.outputName, kOutputNameSize - 1));
   if (!outputs.open(prefix, restart)) return;
   // Only the key-point mode has a header of its own at opening; the other
   // writers put their headers with their tables.
-  if (gui->requests.interactionMode == MODE_KEY_POINTS)
+  if (settings->requests.interactionMode == MODE_KEY_POINTS)
     writeKeyPointHeader(outputs.stream(), annotations.categoriesLoaded());
 }
 
@@ -87,8 +87,8 @@ void Session::makeSectionHist() {
     std::fprintf(stderr, "NO HISTOGRAM WRITER: section histograms not written\n");
     return;
   }
-  const std::string prefix(gui->requests.outputName,
-                           strnlen(gui->requests.outputName, kOutputNameSize - 1));
-  writeSectionHistograms(*tables.depthHisto(), series(), gui->selection, prefix, section.setPoint,
+  const std::string prefix(settings->requests.outputName,
+                           strnlen(settings->requests.outputName, kOutputNameSize - 1));
+  writeSectionHistograms(*tables.depthHisto(), series(), settings->selection, prefix, section.setPoint,
                          playback.cursor);
 }

@@ -17,14 +17,14 @@ SoundStepAt atCursor(const Session& wp) {
   at.nSamples = wp.data.nSamples;
   at.cursor = wp.playback.cursor;
   at.cursorTime = wp.playback.cursorTime;
-  at.hasSound = wp.gui->sound.hasSound;
+  at.hasSound = wp.settings->sound.hasSound;
   return at;
 }
 
 }  // namespace
 
 bool Session::openCalibFile(const char* name) {
-  return sound.openProcedureLog(name, data.track, gui->sound.hasSound);
+  return sound.openProcedureLog(name, data.track, settings->sound.hasSound);
 }
 
 void Session::closeCalibFile() {
@@ -36,11 +36,11 @@ int Session::calcSpeedSound() {
 }
 
 int Session::getLunge() {
-  return sound.lungeStep(atCursor(*this), gui->record.secPerSample, gui->record.tagOnHours);
+  return sound.lungeStep(atCursor(*this), settings->record.secPerSample, settings->record.tagOnHours);
 }
 
 bool Session::soundProceduresReady() {
-  return sound.ready(data.track, gui->sound.hasSound);
+  return sound.ready(data.track, settings->sound.hasSound);
 }
 
 bool Session::updateTrackSpeed() {
@@ -48,7 +48,7 @@ bool Session::updateTrackSpeed() {
 }
 
 void Session::saveSpdFromSound() {
-  sound.saveSpeedFromSound(data.track, data.nSamples, gui->sound.hasSound);
+  sound.saveSpeedFromSound(data.track, data.nSamples, settings->sound.hasSound);
 }
 
 void Session::applySpeedFromSound() {
@@ -61,6 +61,6 @@ bool Session::soundPlaying() const {
 }
 
 void Session::updateSpect() {
-  if (!gui->sound.showSpectrogram) return;
+  if (!settings->sound.showSpectrogram) return;
   sound.refreshAt(atCursor(*this));
 }

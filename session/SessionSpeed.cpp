@@ -5,6 +5,6 @@
 #include "SessionSettings.h"
 
 void Session::Optimize() {
-  if (data.track == nullptr || gui == nullptr) return;
-  speedModel.fit(data.track, data.sensors, calibration, data.nSamples, gui->record.animal, georef);
+  if (data.track == nullptr || settings == nullptr) return;
+  speedModel.fit(data.track, data.sensors, calibration, data.nSamples, settings->record.animal, georef);
 }

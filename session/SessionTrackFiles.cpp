@@ -43,7 +43,7 @@ constexpr const char* kUncalibratedAdvice =
 
 void Session::loadFrameData(const char* fileName, Track* trk, int& count) {
   std::fprintf(stderr, "Load %s\n", shownText(fileName).c_str());
-  gui->track.dataState = DATA_TRACK;
+  settings->track.dataState = DATA_TRACK;
   count = loadFrameTrack(*trk, fileName);
   const int n = count;
   // An unreadable or rejected file gives no samples: nothing to derive (the
@@ -63,20 +63,20 @@ void Session::writeFrameTrack() {
     // is written, and the program goes back to calibrating, so that the
     // advice can be followed.
     std::fprintf(stderr, "TRACK NOT SAVED : %s\n", kUncalibratedAdvice);
-    gui->requests.interactionMode = MODE_TAG_GRAVITY;
-    gui->track.dataState = DATA_RAW;
+    settings->requests.interactionMode = MODE_TAG_GRAVITY;
+    settings->track.dataState = DATA_RAW;
     return;
   }
-  std::fprintf(stderr, "Save Track %s\n", shownText(gui->requests.trackName).c_str());
+  std::fprintf(stderr, "Save Track %s\n", shownText(settings->requests.trackName).c_str());
   if (data.track == nullptr) return;
   char vecName[kComposedNameSize];
   char configName[kComposedNameSize];
-  std::snprintf(vecName, sizeof vecName, "%s.vec", gui->requests.trackName);
-  std::snprintf(configName, sizeof configName, "w%s.txt", gui->requests.trackName);
+  std::snprintf(vecName, sizeof vecName, "%s.vec", settings->requests.trackName);
+  std::snprintf(configName, sizeof configName, "w%s.txt", settings->requests.trackName);
   // The pair is saved together: the reload configuration (which holds the
   // lines a researcher added by hand) is written only after the track.
   if (!saveFrameTrack(*data.track, data.nSamples, vecName)) {
-    std::fprintf(stderr, "w%s.txt KEPT : the track was not saved\n", gui->requests.trackName);
+    std::fprintf(stderr, "w%s.txt KEPT : the track was not saved\n", settings->requests.trackName);
     return;
   }
 
@@ -86,10 +86,10 @@ void Session::writeFrameTrack() {
   std::fprintf(f, "smooth 1\n");
   std::fprintf(f, "vec_file %s\n", vecName);
   std::fprintf(f, "tagon_hms %d %d %d\n", data.tagOnH, data.tagOnM, data.tagOnS);
-  std::fprintf(f, "name %s\n", gui->requests.trackName);
+  std::fprintf(f, "name %s\n", settings->requests.trackName);
   // The origin of the fixes, also when it came from the configuration of a
   // reloaded track: saving that track again keeps its georeference.
-  if ((gui->contents.fixesLoaded || gui->record.fixesLatLon) && georef.fixes() != nullptr) {
+  if ((settings->contents.fixesLoaded || settings->record.fixesLatLon) && georef.fixes() != nullptr) {
     std::fprintf(f, "lat_lon_t %lf %lf %lf\n", georef.fixes()->originNorth, georef.fixes()->originEast,
                  georef.fixes()->originTime);
   }
@@ -130,8 +130,8 @@ void normaliseHeadings(float* heading, int n) {
 }  // namespace
 
 void Session::loadWtkData(const char* fileName) {
-  gui->track.dataState = DATA_TRACK;
-  gui->contents.hasFrameData = 0;
+  settings->track.dataState = DATA_TRACK;
+  settings->contents.hasFrameData = 0;
   timeConvert::convertToUnix();
   if (data.wtkTimes == nullptr) data.wtkTimes = new double[kWtkMaxRecords]();
   const int k = data.smoothFactor > 0 ? data.smoothFactor : 1;
@@ -153,7 +153,7 @@ void Session::loadWtkData(const char* fileName) {
     data.wtkRecordCount = records;
     const int reduced = records / k;
     data.nSamples = reduced;
-    data.track = new Track(&gui->record, &gui->track, 0);
+    data.track = new Track(&settings->record, &settings->track, 0);
     // A wtk track has no raw references and no tag calibration.
     data.sensors.clear();
     calibration.startRecord();
@@ -170,10 +170,10 @@ void Session::loadWtkData(const char* fileName) {
 
   // The records are taken at the configured rate: one sample every
   // 1 / sampleRate seconds.
-  data.track->sampleInterval = 1.0f / gui->record.sampleRate;
-  gui->record.secPerSample = 1.0f / gui->record.sampleRate;
+  data.track->sampleInterval = 1.0f / settings->record.sampleRate;
+  settings->record.secPerSample = 1.0f / settings->record.sampleRate;
   setTagOn(data.tagOnH, data.tagOnM, data.tagOnS);
   std::fprintf(stderr, "TAGON HMS  %d:%d:%d\n", data.tagOnH, data.tagOnM, data.tagOnS);
-  std::fprintf(stderr, "TAGON DEC  %g\n", gui->record.tagOnHours);
+  std::fprintf(stderr, "TAGON DEC  %g\n", settings->record.tagOnHours);
   std::fprintf(stderr, "Nrecords   %d\n", records);
 }

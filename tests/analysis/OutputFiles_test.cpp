@@ -188,7 +188,7 @@ std::vector<Writer> streamedWriters() {
          // A file of that number that holds anything (from the writers run
          // before) would be passed over: number 2 starts empty here.
          std::remove("trk2.txt");
-         w.gui->requests.interactionMode = MODE_KEY_POINTS;
+         w.settings->requests.interactionMode = MODE_KEY_POINTS;
          w.outputs.setNextNumber(2);
          w.openSampleFile(false);
          w.saveKeyPoints();

@@ -759,8 +759,8 @@ TEST_F(FlowNoiseTest, EveryFileTheProgramWritesReadsBack) {
            }
            EXPECT_NEAR(b.dynAccel[i], tr->dynAccel[i], 25 * 5e-4 + 1e-5);
          }
-         EXPECT_FLOAT_EQ(back.gui->record.tagOnSec, 23 * 3600 + 59 * 60 + 58);
-         EXPECT_STREQ(back.gui->requests.trackName, "saved");
+         EXPECT_FLOAT_EQ(back.settings->record.tagOnSec, 23 * 3600 + 59 * 60 + 58);
+         EXPECT_STREQ(back.settings->requests.trackName, "saved");
          EXPECT_DOUBLE_EQ(back.georef.fixes()->originNorth, 5123456.5);
          EXPECT_DOUBLE_EQ(back.georef.fixes()->originEast, 456789.25);
          EXPECT_DOUBLE_EQ(back.georef.fixes()->originTime, 11.5);
