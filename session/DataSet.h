@@ -10,8 +10,14 @@ constexpr int kWtkMaxRecords = 500000;     // records a wtk scene file may hold
 
 // The loaded data set: the tracks of tag 1 and tag 2, the references of a
 // raw record of tag 1, how many samples are in use, the data files and the
-// tag-on clock time. Set by the configuration reader and the loaders.
+// tag-on clock time. Set by the configuration reader and the loaders; it owns
+// the tracks and the wtk record times and frees them.
 struct DataSet {
+  DataSet() = default;
+  ~DataSet();
+  DataSet(const DataSet&) = delete;
+  DataSet& operator=(const DataSet&) = delete;
+
   Track* track = nullptr;    // track of tag 1
   Track* track2 = nullptr;   // track of tag 2 (second vec_file only)
   SensorRecord sensors;      // the raw record's references of track 1 (none for a frame track)

@@ -65,17 +65,14 @@ Session::Session(SessionSettings* g) : settings(g), georef(&g->record) {
 
 void Session::setStartValues() {
   data.nSamples = 500000;
-  // The shared record's start values that belong to the central object.
+  // The settings' start values that belong to the session.
   settings->record.sampleRate = 2.0f;  // Hz
   settings->track.georefShiftPending = true;
 }
 
 Session::~Session() {
-  if (data.track2 != data.track) delete data.track2;
-  delete data.track;
   delete animalModel;
   delete replaced;
-  delete[] data.wtkTimes;
 }
 
 Session::ReplacedObjects::~ReplacedObjects() {
@@ -179,7 +176,7 @@ namespace {
 
 // Loads the raw record the configuration names (file number, layout) into a
 // new track 1 of wp: the layout's reader, the rate, tag-on and declination
-// an archive states applied to the shared record, then the first track
+// an archive states applied to the settings, then the first track
 // state. Returns what an archive stated besides its sensors.
 ArchiveStatements loadRawRecord(Session& wp, int fileNumber, int layout) {
   DataSet& data = wp.data;

@@ -1,19 +1,23 @@
-// The central object of a run: it reads the configuration, loads the data set
-// and owns the tracks, the raw record's references and the tag calibration
-// of track 1, the fixes, the sound view, the dive list, the body model,
-// the cursor and playback state, the marker, bubble-range and category tables
-// and the georeferencing state. It holds nothing of the display: the window's
-// scene (scene/Scene.h) makes its own objects and draws the session.
+// The session of a run: it reads the configuration, loads the data set and
+// strings the processing together, taking the requests of the window (keys,
+// panel, overlay) and of the configuration. Its state is held by owners, each
+// with its own interface (the members below): the data set (tracks, the raw
+// record's references), the tag calibration of track 1, the cursor and
+// playback, the section, the georeferencing, the speed-model fit, the
+// annotations, the dive tables, the numbered sample files and the sound view.
+// The settings of the run (SessionSettings) are made by the caller and shared
+// with the window. It holds nothing of the display: the window's scene
+// (scene/Scene.h) makes its own objects and draws the session.
 //
-// One object per process, made by the entry point after the shared record and
-// before the windows; the program never destroys it, and what it creates lives
-// until the process ends. (The destructor frees everything it owns: tests and
-// fuzz targets, which make many, use it.)
-// All fields are public; the rest of the program reads and writes them in place.
+// One object per process, made by the entry point after the settings and
+// before the windows; the program never destroys it, and what it creates
+// lives until the process ends. (The destructor frees everything it owns:
+// tests and fuzz targets, which make many, use it.)
 //
-// The operations are defined in the Session*.cpp files of the subsystem
-// folders; each section below names its files (docs/ARCHITECTURE.md, "Where
-// is ...", maps keys, output files and configuration keys to them).
+// The operations are defined in the Session*.cpp files of session/; each
+// section below names its file. Most are a few lines that hand the owners
+// what they need (docs/ARCHITECTURE.md, "Where is ...", maps keys, output
+// files and configuration keys to them).
 //
 // Frames and units: x east, y north, z = -depth, metres; angles in degrees;
 // times in seconds since tag-on unless stated; sample indices index track 1.
@@ -109,15 +113,15 @@ class Session {
   // every start-up object. Ends the process with status 1 on "q" at the
   // prompt, no data key, or a data set without enough samples.
   Session(char* configName, SessionSettings* settings);
-  // Defaults only: fixes, wtkTimes and fourier are made, no sample file is open and the
-  // shared record's start values are set; no file is read.
+  // Defaults only: the owners start empty, wtkTimes is made and the
+  // settings' start values are set; no file is read.
   explicit Session(SessionSettings* settings);
-  // The start values the constructor gives: nSamples and the shared record's
-  // sample rate and georeference flags, until the configuration or a loader
+  // The start values the constructor gives: nSamples and the settings'
+  // sample rate and georeference flag, until the configuration or a loader
   // sets them.
   void setStartValues();
-  // Frees every object and buffer it owns (see above); the shared record is
-  // left as it is. An open numbered sample file or sound-procedure log is
+  // Frees every object and buffer it owns (see above); the settings are left
+  // as they are. An open numbered sample file or sound-procedure log is
   // closed as the end of the process would close it (no "END" is written).
   ~Session();
   Session(const Session&) = delete;
@@ -171,7 +175,7 @@ class Session {
   // Do nothing.
   void PrintWTK(int, const char*);
   void PrintWTKsection(float);
-  // Performs the requests raised in the shared record.
+  // Performs the requests the window raised in the settings (Requests).
   void Update();
 
   // ---- track files ----
@@ -225,7 +229,7 @@ class Session {
   // session/SessionSpeed.cpp; the fit is SpeedModelFit::fit
   // (reconstruction/SpeedModelFit.cpp).
   // 15 passes of speed model, dead reckoning, error against the fixes and one
-  // climber step, on track 1 with the animal of the shared record.
+  // climber step, on track 1 with the animal of the settings.
   void Optimize();
 
   // ---- georeferencing ----
@@ -326,7 +330,7 @@ class Session {
   // Reads the bubble ranges; returns how many were loaded (0 when the file is
   // refused or holds no usable range).
   int loadBubbleRanges(const char* fileName);
-  // Reads the category names into the shared record's table.
+  // Reads the category names into the settings' table (Contents).
   void loadCategories(const char* fileName);
 
   // ---- per-dive statistics ----

@@ -29,7 +29,7 @@ void Session::loadCategories(const char* fileName) {
   const std::optional<std::vector<std::string>> names =
       readCategoryFile(fileName, kMaxCategories, kCategoryNameSize);
   if (!names) return;
-  // The names live in the shared record's fixed table of kMaxCategories rows.
+  // The names live in the settings' fixed table of kMaxCategories rows.
   std::memset(settings->contents.categoryNames, 0, sizeof settings->contents.categoryNames);
   int count = 0;
   for (const std::string& name : *names)

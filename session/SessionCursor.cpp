@@ -1,7 +1,7 @@
 // The cursor of Session (the current sample of track 1), playback rate,
 // section start, marker and dive tabbing, and the request dispatcher Update,
 // which carries out what the control panel and the overlay buttons asked for
-// through the shared record.
+// through the settings' requests.
 //
 // Sample indices index track 1; times are seconds since tag-on. The slider
 // input (handleSlider) lives with the slider in the display library.

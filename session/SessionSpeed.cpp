@@ -1,5 +1,5 @@
 // Fitting of the swimming-speed model of track 1 to the position fixes, for
-// the animal of the shared record (SpeedModelFit::fit).
+// the animal of the settings (SpeedModelFit::fit).
 
 #include "Session.h"
 #include "SessionSettings.h"

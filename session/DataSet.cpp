@@ -1,0 +1,7 @@
+#include "DataSet.h"
+
+DataSet::~DataSet() {
+  if (track2 != track) delete track2;
+  delete track;
+  delete[] wtkTimes;
+}
