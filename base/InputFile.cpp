@@ -9,11 +9,22 @@
 
 namespace {
 constexpr const char* kFolderReason = "is a folder, not a file";
+std::string gInputFolder;
+}  // namespace
+
+void setInputFolder(const std::string& folder) {
+  gInputFolder = folder;
+}
+
+std::string inputPath(const char* name) {
+  if (name == nullptr) return std::string();
+  if (gInputFolder.empty() || name[0] == '/' || name[0] == '\0') return name;
+  return gInputFolder + "/" + name;
 }
 
 FILE* openInput(const char* name, const char* mode, const char** reason) {
   errno = 0;
-  FILE* f = std::fopen(name, mode);
+  FILE* f = std::fopen(inputPath(name).c_str(), mode);
   if (f == nullptr) {
     if (reason != nullptr) *reason = std::strerror(errno != 0 ? errno : ENOENT);
     return nullptr;

@@ -3,6 +3,16 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+
+// The folder that names of input files are taken relative to: "" (the
+// default, the current folder) or a folder (a run without a window takes
+// the files its configuration names from the configuration's own folder).
+// An absolute name is taken as it is.
+void setInputFolder(const std::string& folder);
+// name as it is opened: inside the input folder when one is set and name is
+// relative.
+std::string inputPath(const char* name);
 
 // Opens name for reading with mode. A name that cannot be opened, or that is
 // a folder, gives null and sets *reason (when given) to a short text:

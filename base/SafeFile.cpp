@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -230,7 +231,16 @@ int checkedStreamClose(void* cookie) {
 
 }  // namespace
 
+namespace {
+std::atomic<long> gWriteFailures{0};
+}  // namespace
+
+long writeFailuresReported() {
+  return gWriteFailures.load();
+}
+
 void reportWriteFailure(const char* name, int err) {
+  ++gWriteFailures;
   std::fprintf(stderr, "FAILURE to write %s : %s\n", shownText(name).c_str(),
                err == kReadOnlyTarget ? "read-only file (its mode gives no write permission)"
                                       : std::strerror(err));

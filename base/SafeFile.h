@@ -130,6 +130,9 @@ bool endRecord(FILE* file);
 
 // The failure line of both kinds of output.
 void reportWriteFailure(const char* name, int err);
+// How many failure lines were put out so far in this process (a run without a
+// window ends with a failure status when any was).
+long writeFailuresReported();
 
 // Test seam: from now on the writes to the file called name (as given to
 // SafeFile, openCheckedStream or openRecordFile) fail with err once afterBytes

@@ -15,6 +15,8 @@
 // by the archive loader; a refusal names the file, the variable and the reason.
 #include "NetcdfArchive.h"
 
+#include "InputFile.h"
+
 #include <netcdf.h>
 #include <sys/stat.h>
 #include <netcdf_mem.h>
@@ -726,7 +728,7 @@ class ClassicHeader {
 
 // The same check on the first bytes of a file (up to 64 MB of header).
 bool classicHeaderFits(const char* fileName, std::string& why) {
-  FILE* f = std::fopen(fileName, "rb");
+  FILE* f = std::fopen(inputPath(fileName).c_str(), "rb");
   if (f == nullptr) return true;  // the library names why it cannot open it
   struct stat st {};
   const bool sized = fstat(fileno(f), &st) == 0 && st.st_size >= 0;
@@ -832,7 +834,7 @@ std::unique_ptr<ArchiveReader> openNetcdfArchive(const char* fileName, ArchiveRe
     return nullptr;
   }
   int nc = -1;
-  const int status = nc_open(fileName, NC_NOWRITE, &nc);
+  const int status = nc_open(inputPath(fileName).c_str(), NC_NOWRITE, &nc);
   if (status != NC_NOERR) {
     refuse(fileName, std::string("not a readable netCDF file (") + nc_strerror(status) + ")");
     return nullptr;

@@ -687,7 +687,7 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
 
   Mat_LogInitFunc("tavrix3d", keepMatioMessage);
   gMatioMessage.clear();
-  mat_t* mat = Mat_Open(fileName, MAT_ACC_RDONLY);
+  mat_t* mat = Mat_Open(inputPath(fileName).c_str(), MAT_ACC_RDONLY);
   if (mat == nullptr || Mat_GetVersion(mat) != (mat73 ? MAT_FT_MAT73 : MAT_FT_MAT5)) {
     if (mat != nullptr) Mat_Close(mat);
     refuse(shown, std::string("not a readable MATLAB ") + (mat73 ? "7.3" : "5") + " file" +

@@ -36,6 +36,13 @@ void sampleFileClockCell(FILE* file, double tagOnSeconds, int seconds) {
 
 }  // namespace
 
+void latLonOfTrack(const Fixes& fixes, double x, double y, double& lat, double& lon) {
+  // Metres per degree of longitude at the origin latitude.
+  const double c = std::cos(fixes.originNorth * kPi / 180.0);
+  lat = fixes.originNorth + y / kMetresPerDegreeLat;
+  lon = fixes.originEast + x / (c * kMetresPerDegreeLat);
+}
+
 void writeGeoTimeLatLon(const Fixes& fixes, const Track* track, int nSamples, float step,
                         double tagOnSeconds, float secPerSample, FILE* sampleFile) {
   if (!(step >= 1.0f)) {
@@ -44,8 +51,6 @@ void writeGeoTimeLatLon(const Fixes& fixes, const Track* track, int nSamples, fl
   }
   const int n = georefSampleCount(track, nSamples);
   if (n == 0 || track->z == nullptr) return;
-  // Metres per degree of longitude at the origin latitude.
-  const double c = std::cos(fixes.originNorth * kPi / 180.0);
   SafeFile file("geoTimeLatLon.csv");
   FILE* out = file.stream();
   fputs("time, LAT, LON, Dep  \n", out);
@@ -59,8 +64,8 @@ void writeGeoTimeLatLon(const Fixes& fixes, const Track* track, int nSamples, fl
       sampleFileClockCell(sampleFile, tagOnSeconds,
                           static_cast<int>(static_cast<float>(i) * secPerSample));
     }
-    const double lat = fixes.originNorth + track->y[i] / kMetresPerDegreeLat;
-    const double lon = fixes.originEast + track->x[i] / (c * kMetresPerDegreeLat);
+    double lat = 0.0, lon = 0.0;
+    latLonOfTrack(fixes, track->x[i], track->y[i], lat, lon);
     fprintf(out, "%lf, %lf, %5.2f \n", lat, lon, track->z[i]);
   }
   if (sampleFile != nullptr)

@@ -16,6 +16,11 @@
 class Fixes;
 class Track;
 
+// Latitude and longitude (degrees) of a position x east and y north of the
+// fixes' origin (m): 111111.11 m per degree of latitude, that times the
+// cosine of the origin latitude per degree of longitude.
+void latLonOfTrack(const Fixes& fixes, double x, double y, double& lat, double& lon);
+
 // "geoTimeLatLon.csv": one row every step samples (step >= 1, otherwise refused
 // with a line) up to 20 samples before the end: clock time "h:m:s" of
 // tagOnSeconds (s of the day) + i x secPerSample, latitude and longitude

@@ -87,12 +87,11 @@ Session::Session(char* configName, SessionSettings* g) : Session(g) {
   std::fclose(cfg);
   loadDataSet(config);
   buildStartupObjects(config);
+  startJournal(config);
 }
 
 static_assert(kArchiveNameSize == kDataFileNameSize,
               "an archive's name typed at the start may be as long as its data key accepts");
-
-namespace {
 
 // Opens a configuration: the file itself, or for an archive's name (".nc",
 // ".mat") a configuration made from the archive, shown on err so that it can
@@ -120,8 +119,6 @@ FILE* openConfigOrArchive(const char* name, const char** reason, FILE* err) {
   }
   return made;
 }
-
-}  // namespace
 
 FILE* Session::openConfiguration(char* configName, FILE* in, FILE* err) {
   // The name shown in "Cannot open": the last name tried, also one that was

@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Annotations.h"
 #include "DataSet.h"
@@ -35,6 +36,8 @@
 #include "SampleFiles.h"
 #include "SceneRequests.h"
 #include "SectionState.h"
+#include "SessionJournal.h"
+#include "SessionSteps.h"
 #include "SoundView.h"
 #include "SpeedModelFit.h"
 #include "TagCalibration.h"
@@ -72,7 +75,23 @@ struct ConfigResult {
   // frame: whether a raw record's axes are the animal's (applied to the track
   // after the raw load); RECORD_FRAME_UNSET leaves what the reader decided.
   int recordFrame = RECORD_FRAME_UNSET;
+  // The choices to replay after the load, in the configuration's order
+  // (SessionSteps.h), and the exports "Save Track" writes (export).
+  std::vector<SessionStep> steps;
+  std::vector<std::string> exports;
+  // Values refused, keys without values, words cut or unknown: each was named
+  // on the console; a run without a window stops on any of them.
+  int problems = 0;
+  // The configuration's text up to the word that ended its reading, and the
+  // record tag_id named (the configuration itself), for the session file.
+  std::string text;
+  std::string recordOfTagId;
 };
+
+// Opens the configuration name for reading: the file itself, or for an
+// archive's name (a layout row's file ending) a configuration made from the
+// archive and shown on err. Null with *reason set when it cannot be opened.
+FILE* openConfigOrArchive(const char* name, const char** reason, FILE* err);
 
 class Session {
  public:
@@ -88,6 +107,8 @@ class Session {
   SampleFiles outputs;
   SoundView sound;
   SceneRequests scene;             // what the configuration asked the scene to show
+  SessionJournal journal;          // the configuration and the choices made since, for the session file
+  std::vector<std::string> exports;  // toolbox exports written with the track (export)
   DXF* animalModel = nullptr;      // the animal's body model
 
   // Sound views and averagers that a later `spectrogram` or `avg_file` key
@@ -185,7 +206,10 @@ class Session {
   void loadFrameData(const char* fileName, Track* trk, int& count);
   // Writes track 1 as "<trackName>.vec" and the reload configuration
   // "w<trackName>.txt". (saveFrameTrack, TrackFiles.h, writes the .vec only.)
-  void writeFrameTrack();
+  // Then "<trackName>_session.txt" (the journal: the configuration and the
+  // choices made since) and the toolbox exports (export keys). True when
+  // every file is on the disk.
+  bool writeFrameTrack();
   // Reads a wtk track scene file into a new track of tag 1, decimated by
   // smoothFactor; the track's sampleInterval and secPerSample := 1 / sampleRate.
   void loadWtkData(const char* fileName);
@@ -195,13 +219,15 @@ class Session {
   // the record's references (data.sensors, reconstruction/SensorRecord.h) and
   // the tag calibration (calibration, reconstruction/TagCalibration.h).
   // Calibrates the tag frame on setPoint ... cursor, sets the azimuth the
-  // calibration starts with and rebuilds the track.
-  void setTagGrav();
+  // calibration starts with and rebuilds the track. False when refused
+  // (no raw record, a stretch without direction).
+  bool setTagGrav();
   // Turns the tag about the animal's vertical axis by step degrees (only after
   // a calibration); the track is not rebuilt.
   void rotateTag(float step);
-  // Rebuilds the track with the animal's speed model.
-  void setTagAzim();
+  // Rebuilds the track with the animal's speed model; false (after the
+  // line saying why) without raw data or a calibration.
+  bool setTagAzim();
   // A typed tag azimuth (degrees, any finite value, reduced to -180 ... 180):
   // sets it as the rotate steps would reach it and rebuilds the track from
   // sample 0 (from the cursor with "Track Set") with the speed the track has
@@ -224,6 +250,25 @@ class Session {
   void makeTrack();
   // Body axes of track 1 from heading, pitch and roll.
   void WFrameFromEuler();
+
+  // ---- repeating a session ----
+  // session/SessionReplay.cpp; the steps are SessionSteps.h's, the journal
+  // SessionJournal.h.
+  // Takes what the configuration said for repeating a session (its text for
+  // the journal, the exports) and replays its steps. Returns the number of
+  // steps refused.
+  int startJournal(const ConfigResult& config);
+  // Replays steps in order through the operations the window calls, each
+  // announced "SESSION STEP <i> of <n> : <key> <values>"; a step that cannot
+  // be done now is named ("SESSION STEP REFUSED : ...") and skipped. Returns
+  // how many were refused.
+  int replaySteps(const std::vector<SessionStep>& steps);
+  // The toolbox exports of track 1 as it is now (ToolboxExport.h); true when
+  // every one is on the disk (also when there are none).
+  bool writeExports();
+  // The depth histogram and the dive list made anew on track 1 as it is now,
+  // and their files "DepthHist.csv", "allDives.txt", "AllDivesStats.csv".
+  void writeDiveTables();
 
   // ---- speed-model fitting ----
   // session/SessionSpeed.cpp; the fit is SpeedModelFit::fit

@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "ConfigWords.h"
+#include "DataSet.h"
 #include "Fixes.h"
 #include "SessionSettings.h"
 #include "InputFile.h"
@@ -63,7 +64,9 @@ bool within(double v, double lo, double hi) {
 
 class ConfigReader {
  public:
-  ConfigReader(FILE* cfg, FILE* err) : cfg_(cfg), err_(err) {}
+  // problems counts what is named: refused values, keys without values, cut
+  // values.
+  ConfigReader(FILE* cfg, FILE* err, int* problems) : cfg_(cfg), err_(err), problems_(problems) {}
 
   // One value word of key into buf; false (and a report) when none is left.
   bool word(const char* key, char* buf, int size) {
@@ -72,8 +75,11 @@ class ConfigReader {
       missing(key);
       return false;
     }
-    if (cut) std::fprintf(err_, "CONFIG :: value of %s too long, cut to %s\n", key,
+    if (cut) {
+      std::fprintf(err_, "CONFIG :: value of %s too long, cut to %s\n", key,
                    shownText(buf).c_str());
+      ++*problems_;
+    }
     return true;
   }
   // count numeric values of key into out. A word that does not begin like a
@@ -119,18 +125,32 @@ class ConfigReader {
   }
   // Copies a value into a smaller field, warning when it does not fit.
   void store(const char* key, char* dst, int dstSize, const char* src) {
-    if (!boundedCopy(dst, dstSize, src))
+    if (!boundedCopy(dst, dstSize, src)) {
       std::fprintf(err_, "CONFIG :: value of %s too long, cut to %s\n", key,
                    shownText(dst).c_str());
+      ++*problems_;
+    }
   }
+  // A step's values that cannot be used: the step is left out.
+  void refuseStep(const char* key, const std::string& values) {
+    std::fprintf(err_, "CONFIG :: bad value %s %s, the step is left out\n", key,
+                 shownText(values.c_str()).c_str());
+    ++*problems_;
+  }
+  // Another problem the caller named.
+  void named() { ++*problems_; }
 
  private:
   // The values of the last numbers() call cannot be used; the setting keeps its value.
   void refuse(const char* key, const char* kept) {
     std::fprintf(err_, "CONFIG :: bad value %s %s, keeping %s\n", key, shownText(shown_).c_str(),
                  kept);
+    ++*problems_;
   }
-  void missing(const char* key) { std::fprintf(err_, "CONFIG :: no value for %s\n", key); }
+  void missing(const char* key) {
+    std::fprintf(err_, "CONFIG :: no value for %s\n", key);
+    ++*problems_;
+  }
   void append(const char* text) {
     const size_t used = std::strlen(shown_);
     std::snprintf(shown_ + used, sizeof shown_ - used, "%s%s", used > 0 ? " " : "", text);
@@ -138,6 +158,7 @@ class ConfigReader {
 
   FILE* cfg_;
   FILE* err_;
+  int* problems_;
   char shown_[200] = {};
 };
 
@@ -387,9 +408,22 @@ void readDeclination(KeyStep& s) {
   }
 }
 
+bool hasCalibrateStep(const ConfigResult& result) {
+  for (const SessionStep& step : result.steps)
+    if (step.kind == StepKind::Calibrate) return true;
+  return false;
+}
+
+void readDegreesStep(KeyStep& s, StepKind kind);
+
 // tag_azimuth: the tag azimuth set at the first calibration (degrees, any
-// finite value, reduced to -180 ... 180).
+// finite value, reduced to -180 ... 180); after a calibrate step, the value
+// typed after that calibration (a step).
 void readTagAzimuth(KeyStep& s) {
+  if (hasCalibrateStep(s.result)) {
+    readDegreesStep(s, StepKind::TypedAzimuth);
+    return;
+  }
   double deg = 0.0;
   char kept[32];
   if (s.wp.calibration.configAzimuthGiven()) {
@@ -413,6 +447,7 @@ void readRecordFrame(KeyStep& s) {
   } else {
     std::fprintf(s.err, "CONFIG :: bad value %s %s, keeping %s\n", s.key, shownText(word).c_str(),
                  s.result.recordFrame == RECORD_FRAME_ANIMAL ? "animal" : "tag");
+    s.in.named();
     return;
   }
   std::fprintf(s.err, "FRAME %s\n", word);
@@ -423,6 +458,7 @@ void readRecordFrame(KeyStep& s) {
 // rawFormat starts at that layout).
 void readTagId(KeyStep& s) {
   s.result.loaderChoice = LOADER_RAW;
+  s.result.recordOfTagId = s.configName != nullptr ? s.configName : "";
   boundedCopy(s.word, kConfigWordSize, "end");
   s.settings->track.dataState = DATA_RAW;
   s.settings->requests.interactionMode = MODE_TAG_GRAVITY;
@@ -512,6 +548,96 @@ void readName(KeyStep& s) {
   boundedCopy(s.settings->requests.outputName, kOutputNameSize, name);
 }
 
+// ---- the steps (SessionSteps.h), replayed after the load in their order ----
+
+SessionStep stepOf(KeyStep& s, StepKind kind) {
+  SessionStep step;
+  step.kind = kind;
+  step.key = s.key;
+  return step;
+}
+
+// A step with degrees: any finite value.
+void readDegreesStep(KeyStep& s, StepKind kind) {
+  SessionStep step = stepOf(s, kind);
+  char text[64] = {};
+  if (!s.in.word(s.key, text, sizeof text)) return;
+  step.values = text;
+  if (parseNumberText(text, step.degrees) != NumberCheck::Good) {
+    s.in.refuseStep(s.key, step.values);
+    return;
+  }
+  s.result.steps.push_back(step);
+}
+
+// A step with count samples (numbers or clock times).
+void readPlaceStep(KeyStep& s, StepKind kind, int count) {
+  SessionStep step = stepOf(s, kind);
+  bool good = true;
+  for (int i = 0; i < count; ++i) {
+    char text[64] = {};
+    if (!s.in.word(s.key, text, sizeof text)) return;
+    step.values += (i > 0 ? " " : "") + std::string(text);
+    if (!parseSamplePlace(text, step.place[i])) good = false;
+  }
+  if (!good) {
+    s.in.refuseStep(s.key, step.values);
+    return;
+  }
+  s.result.steps.push_back(step);
+}
+
+// calibrate <set> <rec>: the calibration Set on <set> and Rec on <rec> make.
+void readCalibrate(KeyStep& s) {
+  readPlaceStep(s, StepKind::Calibrate, 2);
+}
+// rotate_tag_to <deg>: the tag azimuth the rotate arrows reached.
+void readRotateTo(KeyStep& s) {
+  readDegreesStep(s, StepKind::RotateTo);
+}
+// cursor <sample>, clip_end <sample>.
+void readCursorStep(KeyStep& s) {
+  readPlaceStep(s, StepKind::Cursor, 1);
+}
+void readClipEnd(KeyStep& s) {
+  readPlaceStep(s, StepKind::ClipEnd, 1);
+}
+// Steps without values.
+void readPlainStep(KeyStep& s) {
+  static const struct {
+    const char* key;
+    StepKind kind;
+  } kPlain[] = {{"setaz", StepKind::SetAz},
+                {"track_set", StepKind::TrackSet},
+                {"georef_toggle", StepKind::GeorefToggle},
+                {"georef_step", StepKind::GeorefStep},
+                {"georef_undo", StepKind::GeorefUndo},
+                {"georef_fit", StepKind::GeorefFit},
+                {"georef_drift", StepKind::GeorefDrift},
+                {"speed_fit", StepKind::SpeedFit}};
+  for (const auto& p : kPlain)
+    if (is(s.key, p.key)) s.result.steps.push_back(stepOf(s, p.kind));
+}
+
+// export <file>: the track in the tag toolbox's layout, written with the
+// track; the ending chooses netCDF (.nc) or a comma-separated table (.csv).
+void readExport(KeyStep& s) {
+  char name[kDataFileNameSize] = {};
+  if (!s.in.word(s.key, name, kDataFileNameSize)) return;
+  const size_t n = std::strlen(name);
+  const auto endsWith = [&](const char* tail) {
+    const size_t t = std::strlen(tail);
+    return n > t && std::strcmp(name + n - t, tail) == 0;
+  };
+  if (!endsWith(".nc") && !endsWith(".csv")) {
+    std::fprintf(s.err, "CONFIG :: bad value %s %s (the name ends in .nc or .csv), no export\n",
+                 s.key, shownText(name).c_str());
+    s.in.named();
+    return;
+  }
+  s.result.exports.push_back(name);
+}
+
 // end: reading stops (the word loop checks the word after the comparisons).
 void readEnd(KeyStep&) {}
 
@@ -558,9 +684,37 @@ constexpr ConfigKey kConfigKeys[] = {
     {"bubble_file", readBubbles},
     {"avg_file", readAveraging},
     {"name", readName},
+    {"calibrate", readCalibrate},
+    {"rotate_tag_to", readRotateTo},
+    {"setaz", readPlainStep},
+    {"track_set", readPlainStep},
+    {"cursor", readCursorStep},
+    {"clip_end", readClipEnd},
+    {"georef_toggle", readPlainStep},
+    {"georef_step", readPlainStep},
+    {"georef_undo", readPlainStep},
+    {"georef_fit", readPlainStep},
+    {"georef_drift", readPlainStep},
+    {"speed_fit", readPlainStep},
+    {"export", readExport},
     {"end", readEnd},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kConfigKeys / sizeof kConfigKeys[0]);
+
+// The configuration's text from its start up to byte stop (the whole file
+// when stop < 0); the read position is put back.
+std::string textUpTo(FILE* cfg, long stop) {
+  const long here = std::ftell(cfg);
+  if (here < 0) return std::string();
+  if (stop < 0) stop = here;
+  std::string text;
+  if (std::fseek(cfg, 0, SEEK_SET) == 0) {
+    text.resize(static_cast<size_t>(stop));
+    text.resize(std::fread(&text[0], 1, text.size(), cfg));
+  }
+  std::fseek(cfg, here, SEEK_SET);
+  return text;
+}
 
 // Names a word that is neither a key nor a value a key took; it is ignored.
 void reportUnknownWord(FILE* err, const char* word) {
@@ -586,16 +740,21 @@ void Session::setTagOn(int h, int m, int s) {
 
 ConfigResult Session::readConfiguration(FILE* cfg, const char* configName, FILE* err) {
   ConfigResult result;
-  ConfigReader in(cfg, err);
+  ConfigReader in(cfg, err, &result.problems);
   char word[kConfigWordSize] = {};
   KeyStep step{*this, settings, in, result, nullptr, word, configName, err};
 
   skipByteOrderMark(cfg);
+  long endAt = -1;  // where the word that ended the reading starts; -1: the end of the file
   for (;;) {
     bool cut = false;
+    const long before = std::ftell(cfg);
     if (!readConfigWord(cfg, word, kConfigWordSize, &cut)) break;  // end of file counts as `end`
     std::fprintf(err, "CONFIG :: %s\n", shownText(word).c_str());
-    if (cut) std::fprintf(err, "CONFIG :: word too long, cut to %s\n", shownText(word).c_str());
+    if (cut) {
+      std::fprintf(err, "CONFIG :: word too long, cut to %s\n", shownText(word).c_str());
+      ++result.problems;
+    }
     bool known = false;
     for (const ConfigKey& key : kConfigKeys) {
       if (!is(word, key.key)) continue;
@@ -603,8 +762,15 @@ ConfigResult Session::readConfiguration(FILE* cfg, const char* configName, FILE*
       step.key = key.key;
       key.read(step);
     }
-    if (!known) reportUnknownWord(err, word);
-    if (is(word, "end")) break;
+    if (!known) {
+      reportUnknownWord(err, word);
+      ++result.problems;
+    }
+    if (is(word, "end")) {
+      endAt = before;
+      break;
+    }
   }
+  result.text = textUpTo(cfg, endAt);
   return result;
 }

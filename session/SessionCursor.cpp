@@ -59,8 +59,10 @@ void Session::clipEnd() {
                  playback.cursor, kCursorMargin + kClipBack);
     return;
   }
+  journal.note("clip_end " + std::to_string(playback.cursor));
   data.nSamples = playback.cursor;
   playback.cursor = data.nSamples - kClipBack;
+  journal.knowCursor(playback.cursor);
 }
 
 void Session::changePlayRate(float factor) {

@@ -27,15 +27,18 @@ void Session::moveNextFix(int step) {
 }
 
 void Session::toggleGeoref() {
+  journal.note("georef_toggle");
   finishStep(*this, georef.toggle(data.track, data.nSamples, settings->track.georefShiftPending));
 }
 
 void Session::adjustForward() {
+  journal.note("georef_step");
   finishStep(*this, georef.adjustForward(data.track, data.nSamples, data.smoothFactor,
                                          settings->track.georefShiftPending));
 }
 
 void Session::undoLastAdjustment() {
+  journal.note("georef_undo");
   finishStep(*this, georef.undoLastAdjustment(data.track, data.nSamples));
 }
 
@@ -44,10 +47,12 @@ void Session::allocTrackMem(int n) {
 }
 
 void Session::driftToFixes() {
+  journal.note("georef_drift");
   georef.driftToFixes(data.track, data.nSamples);
 }
 
 void Session::fit_197a() {
+  journal.note("georef_fit");
   georef.fitWindows(data.track, data.nSamples);
 }
 

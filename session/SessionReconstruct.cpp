@@ -39,21 +39,41 @@ bool rebuildPossible(const Session& wp) {
 
 }  // namespace
 
-void Session::setTagGrav() {
+bool Session::setTagGrav() {
   if (data.track == nullptr) {
     std::fprintf(stderr, "NO RAW SENSOR DATA\n");
-    return;
+    return false;
   }
+  // A later calibration keeps the azimuth the rotate arrows reached.
+  journal.syncAzimuth(calibration.calibrated(), calibration.tagAzimuth());
   // A refused calibration (no raw data, empty stretch) leaves the state alone.
   if (!calibration.calibrateStretch(data.sensors, data.track->sampleCount, section.setPoint,
                                     playback.cursor))
-    return;
+    return false;
+  // The rebuild below starts at the cursor with "Track Set".
+  journal.syncTrackSet(settings->track.azimuthFromCursor);
+  journal.note("calibrate " + std::to_string(section.setPoint) + " " +
+               std::to_string(playback.cursor));
+  journal.knowCursor(playback.cursor);
   calibration.settleAzimuth(data.sensors);
+  journal.knowAzimuth(calibration.tagAzimuth());
   data.track->rebuildAfterCalibration(
       data.sensors, calibration,
       playback.cursor < data.track->sampleCount ? playback.cursor : data.track->sampleCount);
   settings->track.dataState = DATA_CALIBRATED;
+  return true;
 }
+
+namespace {
+
+// Notes what a rebuild of track 1 depends on before its step: where "Track
+// Set" starts it.
+void syncRebuildStart(Session& wp) {
+  wp.journal.syncTrackSet(wp.settings->track.azimuthFromCursor);
+  if (wp.settings->track.azimuthFromCursor) wp.journal.syncCursor(wp.playback.cursor);
+}
+
+}  // namespace
 
 bool Session::typeTagAzimuth(const char* text) {
   if (data.track == nullptr || settings->track.dataState != DATA_CALIBRATED || !rebuildPossible(*this)) {
@@ -64,6 +84,12 @@ bool Session::typeTagAzimuth(const char* text) {
     return false;
   }
   if (!calibration.takeTypedAzimuth(text)) return false;
+  syncRebuildStart(*this);
+  char line[64];
+  // Nine significant digits give the float back exactly.
+  std::snprintf(line, sizeof line, "tag_azimuth %.9g", static_cast<double>(calibration.tagAzimuth()));
+  journal.note(line);
+  journal.knowAzimuth(calibration.tagAzimuth());
   // The track turned at once, with the speed it has now (the constant speed,
   // or the speed model's values of the last SetAz).
   const int s = settings->track.azimuthFromCursor ? playback.cursor : 0;
@@ -92,8 +118,11 @@ void Session::rotateTag(float step) {
   calibration.rotate(step);  // the track itself waits for a rebuild
 }
 
-void Session::setTagAzim() {
-  if (!rebuildPossible(*this)) return;
+bool Session::setTagAzim() {
+  if (!rebuildPossible(*this)) return false;
+  journal.syncAzimuth(true, calibration.tagAzimuth());
+  syncRebuildStart(*this);
+  journal.note("setaz");
   const int s = settings->track.azimuthFromCursor ? playback.cursor : 0;
   // Axes and fluking signal with the current speed, then the speed model on
   // them, then the track again with the model's speed.
@@ -101,6 +130,7 @@ void Session::setTagAzim() {
   runSpeedModel(*this);
   data.track->defineTrack(data.sensors, calibration, s, data.nSamples);
   data.track->makeTrackBox(s, data.nSamples);
+  return true;
 }
 
 void Session::makeTrack() {

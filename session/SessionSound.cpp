@@ -53,6 +53,7 @@ void Session::saveSpdFromSound() {
 
 void Session::applySpeedFromSound() {
   std::fputs("Apply Speed from Sound \n", stderr);
+  journal.noteUnrepeatable("the speed from sound applied with key d");
   if (data.track != nullptr) data.track->setAccoSpeed(section.setPoint, playback.cursor);
 }
 

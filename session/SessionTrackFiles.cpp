@@ -56,7 +56,7 @@ void Session::loadFrameData(const char* fileName, Track* trk, int& count) {
   setTagOn(data.tagOnH, data.tagOnM, data.tagOnS);
 }
 
-void Session::writeFrameTrack() {
+bool Session::writeFrameTrack() {
   if (data.track != nullptr && data.sensors.accelUnit != nullptr && !calibration.calibrated()) {
     // A raw record before its first calibration has no axes yet: its track
     // would replace a good saved one with one that cannot be loaded. Nothing
@@ -65,10 +65,10 @@ void Session::writeFrameTrack() {
     std::fprintf(stderr, "TRACK NOT SAVED : %s\n", kUncalibratedAdvice);
     settings->requests.interactionMode = MODE_TAG_GRAVITY;
     settings->track.dataState = DATA_RAW;
-    return;
+    return false;
   }
   std::fprintf(stderr, "Save Track %s\n", shownText(settings->requests.trackName).c_str());
-  if (data.track == nullptr) return;
+  if (data.track == nullptr) return false;
   char vecName[kComposedNameSize];
   char configName[kComposedNameSize];
   std::snprintf(vecName, sizeof vecName, "%s.vec", settings->requests.trackName);
@@ -77,7 +77,7 @@ void Session::writeFrameTrack() {
   // lines a researcher added by hand) is written only after the track.
   if (!saveFrameTrack(*data.track, data.nSamples, vecName)) {
     std::fprintf(stderr, "w%s.txt KEPT : the track was not saved\n", settings->requests.trackName);
-    return;
+    return false;
   }
 
   // The reload configuration: running the program on it loads the saved track.
@@ -94,7 +94,16 @@ void Session::writeFrameTrack() {
                  georef.fixes()->originTime);
   }
   std::fprintf(f, "end\n");
-  out.commit();
+  bool all = out.commit();
+
+  // The session file: the configuration this run was loaded from and the
+  // choices made since, so that the same track can be made again.
+  char sessionName[kComposedNameSize];
+  std::snprintf(sessionName, sizeof sessionName, "%s_session.txt", settings->requests.trackName);
+  journal.syncAzimuth(calibration.calibrated(), calibration.tagAzimuth());
+  all = journal.write(sessionName) && all;
+  all = writeExports() && all;
+  return all;
 }
 
 // ---- the wtk track scene: decimate, normalise ----

@@ -9,7 +9,9 @@
 #    heads as the animal did; "Toggle Georef" shifts the track onto the first
 #    fix, "Fit Fixes" fits the speed model, the keys a (and u once) tie the
 #    track to every fix; "Save Track" writes wf.vec and its reload
-#    configuration wwf.txt.
+#    configuration wwf.txt, and the session file wf_session.txt.
+#    Run without a window in a fresh folder, the session file makes the same
+#    wf.vec byte for byte.
 #    The saved track passes through every fix, its heading, pitch, roll and
 #    depth follow the truth, and the reload configuration names the track, the
 #    tag-on time and the first fix.
@@ -76,6 +78,20 @@ awk -v n="$fix_n" -v e="$fix_e" -v h="$fix_h" '
   NR == 5 && ($1 != "lat_lon_t" || (($2 - n)^2 > 1e-6) || (($3 - e)^2 > 1e-6) || (($4 - h)^2 > 1e-10)) { bad = 1 }
   NR == 6 && $0 != "end" { bad = 1 }
   END { exit bad || NR != 6 }' wwf.txt || fail "wwf.txt is not the reload configuration: $(cat wwf.txt)"
+
+# The session file repeats the window's session without hands: run with
+# --batch from a fresh folder, it writes the same track byte for byte.
+[ -s wf_session.txt ] || fail "\"Save Track\" wrote no wf_session.txt"
+grep -q '^calibrate 100 400$' wf_session.txt && grep -q '^setaz$' wf_session.txt &&
+  grep -q '^georef_toggle$' wf_session.txt && grep -q '^speed_fit$' wf_session.txt &&
+  [ "$(grep -c '^georef_step$' wf_session.txt)" = "$((fixes + 2))" ] &&
+  grep -q '^georef_undo$' wf_session.txt ||
+  fail "wf_session.txt does not hold the session's steps: $(cat wf_session.txt)"
+mkdir again
+(cd again && timeout 300 "$prog" --batch ../wf_session.txt >batch.log 2>&1) ||
+  fail "the session file did not run without a window: $(tail -n 5 again/batch.log)"
+cmp -s wf.vec again/wf.vec || fail "the session file run without a window made another wf.vec"
+cmp -s wf_session.txt again/wf_session.txt || fail "the batch run's session file differs from the window's"
 
 # The saved track against the truth. Rows of wf.vec from line 4: x y z, forward
 # x y z, dorsal x y z (world x east, y north, z up), dynamic acceleration.
