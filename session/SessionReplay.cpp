@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -181,7 +182,13 @@ bool Session::writeExports() {
   }
   ToolboxExport e;
   e.count = n;
-  e.rate = interval > 0.0 ? 1.0 / interval : 0.0;
+  // The interval is a float: its rate is good to seven digits (0.2 s gives
+  // 5 Hz, not 4.99999992549).
+  if (interval > 0.0) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.7g", 1.0 / interval);
+    e.rate = std::strtod(rate, nullptr);
+  }
   e.depth = depth.data();
   e.pitch = t.pitch;
   e.roll = t.roll;
