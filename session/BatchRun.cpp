@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "RawLayouts.h"
 #include "Fixes.h"
@@ -29,6 +30,17 @@ struct InputFolderOfRun {
 int failed(FILE* err, const std::string& name, int status, const char* reason) {
   std::fprintf(err, "BATCH FAILED : %s : %s\n", name.c_str(), reason);
   return status;
+}
+
+// What a run that ends well has written.
+std::string writtenFiles(const char* track, const std::vector<std::string>& exports,
+                         bool georeferenced) {
+  std::string t = track;
+  std::string files = t + ".vec w" + t + ".txt " + t + "_session.txt";
+  for (const std::string& e : exports) files += " " + e;
+  files += " DepthHist.csv allDives.txt AllDivesStats.csv";
+  if (georeferenced) files += " geoTimeLatLon.csv";
+  return files;
 }
 
 }  // namespace
@@ -69,9 +81,8 @@ int runBatch(const char* configName, FILE* err) {
   if (!session.tryLoadDataSet(config))
     return failed(err, shown, BATCH_NO_RECORD, "the record was not loaded (see above)");
   session.buildStartupObjects(config);
-  std::fprintf(err, "BATCH %s : %d samples loaded, %zu step%s to replay (%.1f s)\n", shown.c_str(),
-               session.data.nSamples, config.steps.size(), config.steps.size() == 1 ? "" : "s",
-               secondsSince(start));
+  std::fprintf(err, "BATCH %s : %d samples loaded, %d steps to replay (%.1f s)\n", shown.c_str(),
+               session.data.nSamples, static_cast<int>(config.steps.size()), secondsSince(start));
   const int refused = session.startJournal(config);
   if (refused > 0) {
     session.closeSampleFile();
@@ -107,9 +118,8 @@ int runBatch(const char* configName, FILE* err) {
                             " file(s) could not be written (named above)";
     return failed(err, shown, BATCH_WRITE_FAILED, why.c_str());
   }
-  std::fprintf(err, "BATCH DONE : %s : %s.vec, w%s.txt, %s_session.txt%s%s and the dive tables in %.1f s\n",
-               shown.c_str(), settings.requests.trackName, settings.requests.trackName,
-               settings.requests.trackName, session.exports.empty() ? "" : ", the exports",
-               georeferenced ? ", geoTimeLatLon.csv" : "", secondsSince(start));
+  std::fprintf(err, "BATCH DONE : %s : %s written in %.1f s\n", shown.c_str(),
+               writtenFiles(settings.requests.trackName, session.exports, georeferenced).c_str(),
+               secondsSince(start));
   return BATCH_OK;
 }

@@ -66,8 +66,8 @@ bool SessionJournal::write(const char* fileName) const {
   file.write(body.data(), body.size());
   if (!file.commit()) return false;
   const size_t total = steps_.size() + static_cast<size_t>(configSteps_);
-  std::fprintf(stderr, "SESSION FILE %s : %zu step%s, %zu of them made in this run\n",
-               shownText(fileName).c_str(), total, total == 1 ? "" : "s", steps_.size());
+  std::fprintf(stderr, "SESSION FILE %s : %d steps, %d made in this run\n",
+               shownText(fileName).c_str(), static_cast<int>(total), static_cast<int>(steps_.size()));
   for (const std::string& w : unrepeatable_)
     std::fprintf(stderr, "SESSION FILE %s : %s is not in it\n", shownText(fileName).c_str(),
                  w.c_str());

@@ -57,8 +57,8 @@ int placeSample(const Session& wp, const SessionStep& step, const SamplePlace& p
   const int s = sampleOfPlace(place, wp.settings->record.tagOnSec, wp.settings->record.secPerSample,
                               n);
   if (s < 0)
-    std::fprintf(stderr, "SESSION STEP REFUSED : %s %s : %s is outside the track (samples 0 ... %d)\n",
-                 step.key.c_str(), step.values.c_str(), place.text.c_str(), n - 1);
+    std::fprintf(stderr, "SESSION STEP REFUSED : %s : %s is outside the track (samples 0 ... %d)\n",
+                 (step.key + " " + step.values).c_str(), place.text.c_str(), n - 1);
   return s;
 }
 
@@ -82,12 +82,11 @@ int Session::replaySteps(const std::vector<SessionStep>& steps) {
   const int total = static_cast<int>(steps.size());
   for (int i = 0; i < total; ++i) {
     const SessionStep& step = steps[i];
-    std::fprintf(stderr, "SESSION STEP %d of %d : %s%s%s\n", i + 1, total, step.key.c_str(),
-                 step.values.empty() ? "" : " ", step.values.c_str());
+    const std::string shown = step.values.empty() ? step.key : step.key + " " + step.values;
+    std::fprintf(stderr, "SESSION STEP %d of %d : %s\n", i + 1, total, shown.c_str());
     const char* why = stepRefusal(*this, step);
     if (why != nullptr) {
-      std::fprintf(stderr, "SESSION STEP REFUSED : %s%s%s : %s\n", step.key.c_str(),
-                   step.values.empty() ? "" : " ", step.values.c_str(), why);
+      std::fprintf(stderr, "SESSION STEP REFUSED : %s : %s\n", shown.c_str(), why);
       ++refused;
       continue;
     }
@@ -105,8 +104,8 @@ int Session::replaySteps(const std::vector<SessionStep>& steps) {
         playback.cursor = rec;
         done = setTagGrav();
         if (!done)
-          std::fprintf(stderr, "SESSION STEP REFUSED : calibrate %s : no calibration on samples %d ... %d\n",
-                       step.values.c_str(), set, rec);
+          std::fprintf(stderr, "SESSION STEP REFUSED : %s : no calibration on samples %d ... %d\n",
+                       (step.key + " " + step.values).c_str(), set, rec);
         break;
       }
       case StepKind::TypedAzimuth:

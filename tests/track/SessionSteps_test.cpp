@@ -4,7 +4,9 @@
 //
 // World: x east, y north, z up (m). Angles in degrees, heading 0 north.
 #include <gtest/gtest.h>
+#include <netcdf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include "TagWriter.h"
 #include "TempDirTest.h"
 #include "Track.h"
+#include "VecFile.h"
 
 namespace {
 
@@ -276,6 +279,88 @@ TEST(SessionJournal, ARecordOfTagIdIsNamedByBinFile) {
   j.setRecording(false);
   j.note("setaz");  // not while steps are replayed
   EXPECT_EQ(j.text(), "tagon_hms 10 0 0\nraw_sample 5\ncalibrate 1 2\nbin_file tagrec.bin\nend\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<float> ncSeries(int nc, const char* name, size_t n) {
+  std::vector<float> v(n);
+  int id = -1;
+  EXPECT_EQ(nc_inq_varid(nc, name, &id), NC_NOERR) << name;
+  if (id >= 0) EXPECT_EQ(nc_get_var_float(nc, id, v.data()), NC_NOERR) << name;
+  return v;
+}
+
+// The export of a run without a window read back with the netCDF library
+// holds what the saved .vec holds: depth and positions to the .vec's
+// millimetre, and angles that point the .vec's axes, in the toolbox's signs.
+TEST_F(SessionSteps, TheExportHoldsWhatTheSavedTrackHolds) {
+  const TagSimulator sim(mountedTag());
+  writeRecord(sim, "calibrate 100 500\ntag_azimuth 72\nexport rec_prh.nc\nexport rec_prh.csv\n");
+  testing::internal::CaptureStderr();
+  const int status = runBatch("rec.txt", stderr);
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(status, BATCH_OK) << log;
+  testing::internal::CaptureStderr();
+  const FrameTrackFile vec = readFrameTrackFile("rec.vec");
+  testing::internal::GetCapturedStderr();
+  ASSERT_GT(vec.count, 1000);
+  const size_t n = static_cast<size_t>(vec.count);
+
+  int nc = -1;
+  ASSERT_EQ(nc_open("rec_prh.nc", NC_NOWRITE, &nc), NC_NOERR);
+  size_t len = 0;
+  int dim = -1;
+  ASSERT_EQ(nc_inq_dimid(nc, "samples", &dim), NC_NOERR);
+  ASSERT_EQ(nc_inq_dimlen(nc, dim, &len), NC_NOERR);
+  ASSERT_EQ(len, n);
+  const std::vector<float> P = ncSeries(nc, "P", n), pitch = ncSeries(nc, "pitch", n),
+                           roll = ncSeries(nc, "roll", n), head = ncSeries(nc, "head", n),
+                           east = ncSeries(nc, "track_east", n), north = ncSeries(nc, "track_north", n),
+                           up = ncSeries(nc, "track_up", n);
+  int pid = -1;
+  double rate = 0.0;
+  ASSERT_EQ(nc_inq_varid(nc, "P", &pid), NC_NOERR);
+  ASSERT_EQ(nc_get_att_double(nc, pid, "sampling_rate", &rate), NC_NOERR);
+  EXPECT_DOUBLE_EQ(rate, 5.0);
+  nc_close(nc);
+
+  double worstPos = 0.0, worstAxis = 0.0, worstRoll = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    worstPos = std::max({worstPos, std::fabs(static_cast<double>(P[i]) + vec.z[i]),
+                         std::fabs(static_cast<double>(east[i]) - vec.x[i]),
+                         std::fabs(static_cast<double>(north[i]) - vec.y[i]),
+                         std::fabs(static_cast<double>(up[i]) - vec.z[i])});
+    // The toolbox's pitch is nose up: the forward axis rises by sin(pitch).
+    const double f[3] = {std::sin(head[i]) * std::cos(pitch[i]), std::cos(head[i]) * std::cos(pitch[i]),
+                         std::sin(pitch[i])};
+    for (int k = 0; k < 3; ++k) worstAxis = std::max(worstAxis, std::fabs(f[k] - vec.forward[3 * i + k]));
+    if (std::fabs(pitch[i]) < 1.2) {  // roll loses its meaning near the vertical
+      const float* F = &vec.forward[3 * i];
+      const float* D = &vec.dorsal[3 * i];
+      // Starboard = forward x dorsal; the roll is the starboard side's drop.
+      const double sz = F[0] * D[1] - F[1] * D[0];
+      const double r = std::atan2(-sz, D[2]);
+      worstRoll = std::max(worstRoll, std::fabs(std::remainder(r - roll[i], 2 * M_PI)));
+    }
+  }
+  EXPECT_LT(worstPos, 0.0006) << "m";
+  EXPECT_LT(worstAxis, 0.002) << "forward axis from head and pitch";
+  EXPECT_LT(worstRoll * 180.0 / M_PI, 0.5) << "degrees";
+
+  // The table holds the same values, with its header.
+  std::ifstream csv("rec_prh.csv");
+  std::string header, row;
+  std::getline(csv, header);
+  EXPECT_EQ(header, "time_s,P_m,pitch_rad,roll_rad,head_rad,speed_m_s,east_m,north_m,up_m");
+  std::getline(csv, row);
+  std::getline(csv, row);  // sample 1
+  double t = 0.0, p = 0.0;
+  ASSERT_EQ(std::sscanf(row.c_str(), "%lf,%lf", &t, &p), 2) << row;
+  EXPECT_DOUBLE_EQ(t, 0.2);
+  EXPECT_FLOAT_EQ(static_cast<float>(p), P[1]);
 }
 
 }  // namespace
