@@ -75,10 +75,11 @@ run_one() {
   local abs
   case "$config" in /*) abs="$config" ;; *) abs="$PWD/$config" ;; esac
   rm -rf "$folder" && mkdir -p "$folder" || { echo "FAILED $config status 2 -> $folder : cannot make the folder" >"$folder.result"; return 0; }
-  local started=$SECONDS status
+  local started=$EPOCHREALTIME status
   (cd "$folder" && "$program" --batch "$abs" >batch.log 2>&1)
   status=$?
-  local took=$((SECONDS - started))
+  local took
+  took="$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')"
   if [ "$status" = 0 ]; then
     echo "OK $config $took s -> $folder" >"$folder/result.txt"
   else
@@ -90,7 +91,7 @@ run_one() {
 }
 export -f run_one
 
-started=$SECONDS
+started=$EPOCHREALTIME
 for i in "${!configs[@]}"; do
   printf '%s\0%s\0' "${configs[$i]}" "$out/${folders[$i]}"
 done | xargs -0 -n 2 -P "$jobs" bash -c 'run_one "$0" "$1" "$2"' "$program"
@@ -109,5 +110,6 @@ for i in "${!configs[@]}"; do
   echo "$line"
   case "$line" in OK*) ok=$((ok + 1)) ;; *) failed=$((failed + 1)) ;; esac
 done
-echo "run-batch: $ok of ${#configs[@]} records done, $failed failed, in $((SECONDS - started)) s with $jobs at a time"
+took="$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')"
+echo "run-batch: $ok of ${#configs[@]} records done, $failed failed, in $took s with $jobs at a time"
 [ "$failed" = 0 ]
