@@ -93,6 +93,11 @@ struct ConfigResult {
 // archive and shown on err. Null with *reason set when it cannot be opened.
 FILE* openConfigOrArchive(const char* name, const char** reason, FILE* err);
 
+class Session;
+// Notes a georeferencing or speed-fit step in the session's journal when
+// there are fixes for it to work on (session/SessionGeoref.cpp).
+void noteGeorefStep(Session& wp, const char* key);
+
 class Session {
  public:
   SessionSettings* settings = nullptr;  // the run's settings, not owned

@@ -3,6 +3,7 @@
 // leaves to the session (the cursor, the pending shift request, the body
 // axes), and the positions outputs.
 
+#include "Fixes.h"
 #include "GeorefOutputs.h"
 #include "Session.h"
 #include "SessionSettings.h"
@@ -21,24 +22,29 @@ void finishStep(Session& wp, const GeorefStep& done) {
 
 }  // namespace
 
+void noteGeorefStep(Session& wp, const char* key) {
+  // Without fixes the step changes nothing, and a replay would refuse it.
+  if (wp.georef.fixes() != nullptr && wp.georef.fixes()->fixCount > 0) wp.journal.note(key);
+}
+
 void Session::moveNextFix(int step) {
   const int c = georef.stepFix(step, data.nSamples);
   if (c >= 0) playback.cursor = c;
 }
 
 void Session::toggleGeoref() {
-  journal.note("georef_toggle");
+  noteGeorefStep(*this, "georef_toggle");
   finishStep(*this, georef.toggle(data.track, data.nSamples, settings->track.georefShiftPending));
 }
 
 void Session::adjustForward() {
-  journal.note("georef_step");
+  noteGeorefStep(*this, "georef_step");
   finishStep(*this, georef.adjustForward(data.track, data.nSamples, data.smoothFactor,
                                          settings->track.georefShiftPending));
 }
 
 void Session::undoLastAdjustment() {
-  journal.note("georef_undo");
+  noteGeorefStep(*this, "georef_undo");
   finishStep(*this, georef.undoLastAdjustment(data.track, data.nSamples));
 }
 
@@ -47,12 +53,12 @@ void Session::allocTrackMem(int n) {
 }
 
 void Session::driftToFixes() {
-  journal.note("georef_drift");
+  noteGeorefStep(*this, "georef_drift");
   georef.driftToFixes(data.track, data.nSamples);
 }
 
 void Session::fit_197a() {
-  journal.note("georef_fit");
+  noteGeorefStep(*this, "georef_fit");
   georef.fitWindows(data.track, data.nSamples);
 }
 

@@ -37,8 +37,6 @@ const char* stepRefusal(const Session& wp, const SessionStep& step) {
     case StepKind::SetAz:
       return calibrated ? nullptr : "the tag is not calibrated (a calibrate step comes first)";
     case StepKind::SpeedFit:
-      if (!calibrated) return "the tag is not calibrated (a calibrate step comes first)";
-      return fixes ? nullptr : "no fixes are loaded";
     case StepKind::GeorefToggle:
     case StepKind::GeorefStep:
     case StepKind::GeorefUndo:

@@ -8,6 +8,6 @@ void Session::Optimize() {
   if (data.track == nullptr || settings == nullptr) return;
   // The fit rebuilds the track with the tag's azimuth as it is now.
   journal.syncAzimuth(calibration.calibrated(), calibration.tagAzimuth());
-  journal.note("speed_fit");
+  noteGeorefStep(*this, "speed_fit");
   speedModel.fit(data.track, data.sensors, calibration, data.nSamples, settings->record.animal, georef);
 }

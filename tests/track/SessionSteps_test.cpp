@@ -237,6 +237,7 @@ TEST_F(SessionSteps, TheSessionFileRepeatsTheWindowsChoices) {
   SessionSettings g;
   testing::internal::CaptureStderr();
   Session* win = startWithConfig(&g, fileText("rec.txt"), "rec.txt");
+  win->toggleGeoref();  // no fixes: nothing happens, and no step is noted
   win->section.setPoint = 100;
   win->playback.cursor = 500;
   ASSERT_TRUE(win->setTagGrav());
