@@ -48,6 +48,18 @@ int truncToInt(double v) {
   return static_cast<int>(v);
 }
 
+// The track sample a fix falls in, from its time in samples since tag-on:
+// truncated, except that a time within a millionth of a sample below a
+// sample's own time is that sample. Times with a fraction of a second are
+// not exact in binary (10:01:00.6 at 5 Hz is 302.99999...), and must not
+// land one sample early.
+int sampleOfFixTime(double samples) {
+  const double whole = std::round(samples);
+  if (whole > samples && whole - samples < 1e-6 * std::max(1.0, std::fabs(samples)))
+    samples = whole;
+  return truncToInt(samples);
+}
+
 // Seconds of the day of a clock-time token: ':' among its first nine
 // characters count as blanks, then three numbers h, m, s; hours and minutes
 // are taken as whole numbers (a fraction is dropped), the seconds with their
@@ -314,7 +326,7 @@ void storeRows(Fixes& fx, const std::vector<FixRow>& rows, bool latLon) {
       fixNorth[i] = r.north - originNorth;
     }
     std::fprintf(stderr, "%d %g   %g %g      ", i, r.t, fixEast[i], fixNorth[i]);
-    fixSample[i] = truncToInt((r.sec - record->tagOnSec) * record->sampleRate);
+    fixSample[i] = sampleOfFixTime((r.sec - record->tagOnSec) * record->sampleRate);
     std::fprintf(stderr, "    Trk_Index %d\n", fixSample[i]);
     fixCount = i + 1;
   }

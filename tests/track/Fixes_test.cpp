@@ -281,6 +281,32 @@ TEST_F(FixesTest, ClockSecondsKeepTheirFraction) {
       << log;
 }
 
+// A fix on a sample's own time lands on that sample, also when its seconds
+// have a fraction that binary cannot hold exactly; times between samples
+// still fall in the sample they follow. Every tenth of a second over an hour
+// at 5 Hz.
+TEST_F(FixesTest, FixTimesOnASampleLandOnIt) {
+  gui.record.sampleRate = 5.0f;
+  std::string text = "HMS 35999\nT N E\n";
+  for (int tenth = 1; tenth < 36000; ++tenth) {
+    char line[48];
+    std::snprintf(line, sizeof line, "10:%02d:%02d.%d 0 0\n", tenth / 600, (tenth / 10) % 60,
+                  tenth % 10);
+    text += line;
+  }
+  writeFile("fix.txt", text);
+  Fixes fixes(&gui.record);
+  StreamCapture err(2);
+  fixes.Load("fix.txt");
+  err.finish();
+  ASSERT_EQ(fixes.fixCount, 35999);
+  for (int k = 0; k < fixes.fixCount; ++k) {
+    const int tenth = k + 1;
+    ASSERT_EQ(fixes.fixSample[k], tenth / 2) << "10:" << tenth / 600 << ":" << (tenth / 10) % 60 << "."
+                                             << tenth % 10;
+  }
+}
+
 // Fixes before tag-on and after the track's end are counted when the fixes load.
 TEST_F(FixesTest, FixesOutsideTheTrackAreCountedAtLoad) {
   writeFile("fix.txt",
