@@ -4,14 +4,17 @@
 #include <cstdio>
 
 void formatClock(double tagOnHours, int sample, float sampleRate, char* out, int outSize) {
-  const double hours =
-      tagOnHours + static_cast<double>(sample) / (static_cast<double>(sampleRate) * 60.0 * 60.0);
-  const double h = std::trunc(hours);
-  const float minutes = static_cast<float>((hours - h) * 60.0);
-  const float m = std::trunc(minutes);
-  const float s = std::trunc((minutes - m) * 60.0f);
-  std::snprintf(out, static_cast<size_t>(outSize), "%d: %d: %d", static_cast<int>(h),
-                static_cast<int>(m), static_cast<int>(s));
+  // Tag-on is a whole second of the day; its hours come as a float, which
+  // holds it only to a few milliseconds: round it back to its second, then
+  // count whole seconds, so that a second is never lost to the fraction.
+  const double tagOnSec = std::round(tagOnHours * 3600.0);
+  const double after = static_cast<double>(sample) / static_cast<double>(sampleRate);
+  // A sample on a whole second (within a microsecond) shows that second.
+  const long long total = static_cast<long long>(std::floor(tagOnSec + after + 1e-6));
+  const long long h = total / 3600;
+  const long long m = (total / 60) % 60;
+  const long long sec = total % 60;
+  std::snprintf(out, static_cast<size_t>(outSize), "%lld: %lld: %lld", h, m, sec);
 }
 
 ScreenInfoTexts screenInfoTexts(float depthMetres, float cursorTimeSec, double tagOnHours,

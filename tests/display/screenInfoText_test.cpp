@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 
 TEST(ScreenInfoText, ClockTimeOfASampleHasNoLeadingZerosAndPassesMidnight) {
@@ -21,6 +23,21 @@ TEST(ScreenInfoText, ClockTimeOfASampleHasNoLeadingZerosAndPassesMidnight) {
     char out[kScreenInfoTextSize];
     formatClock(c.tagOnHours, c.sample, c.rate, out, sizeof out);
     EXPECT_STREQ(out, c.want) << c.tagOnHours << " h + sample " << c.sample;
+  }
+}
+
+// Tag-on hours come from a float: every tag-on second of a day and samples
+// at 5 Hz show the clock second the tables give, never one early.
+TEST(ScreenInfoText, ClockTimeIsNotASecondEarly) {
+  for (int tagOn = 0; tagOn < 86400; tagOn += 7) {
+    const float hours = static_cast<float>(tagOn / 3600.0);
+    for (int sample : {0, 3, 100, 101, 4321}) {
+      const long long total = tagOn + sample / 5;  // whole seconds at 5 Hz
+      char want[40], out[kScreenInfoTextSize];
+      std::snprintf(want, sizeof want, "%lld: %lld: %lld", total / 3600, (total / 60) % 60, total % 60);
+      formatClock(hours, sample, 5.0f, out, sizeof out);
+      ASSERT_STREQ(out, want) << "tag-on " << tagOn << " s, sample " << sample;
+    }
   }
 }
 
