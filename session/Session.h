@@ -86,6 +86,11 @@ struct ConfigResult {
   // record tag_id named (the configuration itself), for the session file.
   std::string text;
   std::string recordOfTagId;
+  // The keys a reload configuration of the saved track keeps (animal,
+  // declination, fixes, sound, annotations, ...), each with its values as
+  // one line, in the configuration's order; keys with a refused value are
+  // left out.
+  std::vector<std::string> reloadKeys;
 };
 
 // Opens the configuration name for reading: the file itself, or for an

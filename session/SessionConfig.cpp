@@ -716,6 +716,51 @@ std::string textUpTo(FILE* cfg, long stop) {
   return text;
 }
 
+// Keys whose settings still apply to the saved track and that its reload
+// configuration therefore keeps: the body, the declination, the fixes, the
+// sound, the annotations, the chart. (The reload configuration itself writes
+// the track, tag-on, name and fix origin; the keys of the raw record, its
+// frame and tag azimuth do not apply to a saved track.)
+bool keptByReload(const char* word) {
+  static const char* const kKept[] = {
+      "animal",      "declination", "fix_file",   "spectrogram", "tag",          "speed_parms",
+      "spd_frm_snd", "fluking_gain", "marker_file", "marker_file_T2", "bubble_file", "cat_file",
+      "avg_file",    "ship_track",  "has_map"};
+  for (const char* k : kKept)
+    if (is(word, k)) return true;
+  return false;
+}
+
+// The configuration's bytes from `from` to `to`; the read position is put back.
+std::string textBetween(FILE* cfg, long from, long to) {
+  std::string text;
+  const long here = std::ftell(cfg);
+  if (from < 0 || to < from || here < 0) return text;
+  if (std::fseek(cfg, from, SEEK_SET) == 0) {
+    text.resize(static_cast<size_t>(to - from));
+    text.resize(std::fread(&text[0], 1, text.size(), cfg));
+  }
+  std::fseek(cfg, here, SEEK_SET);
+  return text;
+}
+
+// Words separated by single blanks.
+std::string oneLine(const std::string& text) {
+  std::string line;
+  bool gap = false;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0';
+    if (blank) {
+      gap = !line.empty();
+    } else {
+      if (gap) line += ' ';
+      line += c;
+      gap = false;
+    }
+  }
+  return line;
+}
+
 // Names a word that is neither a key nor a value a key took; it is ignored.
 void reportUnknownWord(FILE* err, const char* word) {
   static const auto names = [] {
@@ -756,12 +801,15 @@ ConfigResult Session::readConfiguration(FILE* cfg, const char* configName, FILE*
       ++result.problems;
     }
     bool known = false;
+    const int problemsBefore = result.problems;
     for (const ConfigKey& key : kConfigKeys) {
       if (!is(word, key.key)) continue;
       known = true;
       step.key = key.key;
       key.read(step);
     }
+    if (known && keptByReload(word) && result.problems == problemsBefore)
+      result.reloadKeys.push_back(oneLine(textBetween(cfg, before, std::ftell(cfg))));
     if (!known) {
       reportUnknownWord(err, word);
       ++result.problems;

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SessionJournal {
@@ -27,6 +28,9 @@ class SessionJournal {
   // configSteps: how many steps the configuration itself held.
   void setConfiguration(std::string text, std::string recordOfTagId, int configSteps);
   const std::string& configurationText() const { return text_; }
+  // The keys the reload configuration of a saved track keeps (ConfigResult::reloadKeys).
+  void setReloadKeys(std::vector<std::string> keys) { reloadKeys_ = std::move(keys); }
+  const std::vector<std::string>& reloadKeys() const { return reloadKeys_; }
 
   // Whether operations note their steps (off while a configuration's steps
   // are replayed).
@@ -63,6 +67,7 @@ class SessionJournal {
   std::string text_;
   std::string recordOfTagId_;
   int configSteps_ = 0;
+  std::vector<std::string> reloadKeys_;
   std::vector<std::string> steps_;
   bool recording_ = true;
   bool azimuthKnown_ = false;

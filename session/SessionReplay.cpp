@@ -64,6 +64,7 @@ int placeSample(const Session& wp, const SessionStep& step, const SamplePlace& p
 
 int Session::startJournal(const ConfigResult& config) {
   journal.setConfiguration(config.text, config.recordOfTagId, static_cast<int>(config.steps.size()));
+  journal.setReloadKeys(config.reloadKeys);
   exports = config.exports;
   journal.setRecording(false);
   const int refused = replaySteps(config.steps);

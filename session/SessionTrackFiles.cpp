@@ -93,6 +93,10 @@ bool Session::writeFrameTrack() {
     std::fprintf(f, "lat_lon_t %lf %lf %lf\n", georef.fixes()->originNorth, georef.fixes()->originEast,
                  georef.fixes()->originTime);
   }
+  // The keys of the loaded configuration that still apply to the track (the
+  // body, the declination, the fixes, the sound, the annotations), so that a
+  // reload shows what this run showed and keeps what was added by hand.
+  for (const std::string& key : journal.reloadKeys()) std::fprintf(f, "%s\n", key.c_str());
   std::fprintf(f, "end\n");
   bool all = out.commit();
 

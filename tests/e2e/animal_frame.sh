@@ -17,7 +17,7 @@
 #    entry "Save Points " and the key r in the first descent give
 #    a key point whose pitch is positive (nose-down) and within 2 degrees of
 #    the truth, roll within 2 degrees, heading within 3 degrees. "Save Track" writes bw.vec and wbw.txt
-#    (which keeps neither animal nor declination nor speed).
+#    (which keeps the animal and the declination, not the speed nor the frame).
 # 3. The program is started again on wbw.txt with the lines the guide says to
 #    add back (animal, fix_file): the beaked-whale model file is asked for, the
 #    fixes are read; the saved track heads as the truth along the stretch, its
@@ -110,7 +110,8 @@ panel_click checkbox "Save Track"
 wait_line '^Save Track bw$'
 quit_program
 [ -s bw.vec ] && [ -s wbw.txt ] || fail "\"Save Track\" wrote no bw.vec and wbw.txt"
-printf 'smooth 1\nvec_file bw.vec\ntagon_hms 10 30 0\nname bw\nend\n' | cmp -s - wbw.txt ||
+printf 'smooth 1\nvec_file bw.vec\ntagon_hms 10 30 0\nname bw\nanimal HUMPBACK\ndeclination -14.5\nend\n' |
+  cmp -s - wbw.txt ||
   fail "wbw.txt is not the reload configuration the guide shows: $(cat wbw.txt)"
 
 # ---- 3. reload ----------------------------------------------------------------------

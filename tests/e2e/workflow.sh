@@ -67,8 +67,9 @@ quit_program
 
 [ -s wf.vec ] && [ -s wwf.txt ] || fail "\"Save Track\" wrote no wf.vec and wwf.txt"
 
-# The reload configuration: the track, the tag-on time, and the first fix as
-# the origin (northing, easting, decimal hours of its clock time).
+# The reload configuration: the track, the tag-on time, the first fix as the
+# origin (northing, easting, decimal hours of its clock time), and the keys of
+# the configuration that still apply to the saved track.
 read -r fix_n fix_e fix_h < <(awk 'NR == 3 { split($1, c, ":"); printf "%s %s %.9f\n", $2, $3, c[1] + c[2] / 60 + c[3] / 3600 }' wf_fix.txt)
 awk -v n="$fix_n" -v e="$fix_e" -v h="$fix_h" '
   NR == 1 && $0 != "smooth 1" { bad = 1 }
@@ -76,8 +77,11 @@ awk -v n="$fix_n" -v e="$fix_e" -v h="$fix_h" '
   NR == 3 && $0 != "tagon_hms 10 30 0" { bad = 1 }
   NR == 4 && $0 != "name wf" { bad = 1 }
   NR == 5 && ($1 != "lat_lon_t" || (($2 - n)^2 > 1e-6) || (($3 - e)^2 > 1e-6) || (($4 - h)^2 > 1e-10)) { bad = 1 }
-  NR == 6 && $0 != "end" { bad = 1 }
-  END { exit bad || NR != 6 }' wwf.txt || fail "wwf.txt is not the reload configuration: $(cat wwf.txt)"
+  NR == 6 && $0 != "animal HUMPBACK" { bad = 1 }
+  NR == 7 && $0 != "declination -14.5" { bad = 1 }
+  NR == 8 && $0 != "fix_file wf_fix.txt" { bad = 1 }
+  NR == 9 && $0 != "end" { bad = 1 }
+  END { exit bad || NR != 9 }' wwf.txt || fail "wwf.txt is not the reload configuration: $(cat wwf.txt)"
 
 # The session file repeats the window's session without hands: run with
 # --batch from a fresh folder, it writes the same track byte for byte.

@@ -365,3 +365,53 @@ TEST_F(SessionSteps, TheExportHoldsWhatTheSavedTrackHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reload configuration keeps the keys of the loaded configuration that
+// still apply to the saved track, in their order, also the lines a
+// researcher added to a reload configuration by hand; not the raw record's
+// keys, its frame or tag azimuth, nor a key whose value was refused.
+TEST_F(SessionSteps, TheReloadConfigurationKeepsWhatStillApplies) {
+  const TagSimulator sim(mountedTag());
+  writeRecord(sim, "animal BLUE\ndeclination  3.5\nframe tag\ntag_azimuth 5\nfluking_gain 2\n"
+                   "speed_parms 1 2 3\ncalibrate 100 500\n");
+  testing::internal::CaptureStderr();
+  const int first = runBatch("rec.txt", stderr);
+  std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(first, BATCH_OK) << log;
+  EXPECT_EQ(fileText("wrec.txt"),
+            "smooth 1\nvec_file rec.vec\ntagon_hms 0 0 0\nname rec\nanimal BLUE\ndeclination 3.5\n"
+            "fluking_gain 2\nspeed_parms 1 2 3\nend\n");
+
+  // Reloaded with a line added by hand and saved again: both stay.
+  std::string reload = fileText("wrec.txt");
+  reload.insert(reload.size() - 4, "ship_track\n");
+  {
+    std::ofstream out("wrec.txt");
+    out << reload;
+  }
+  ASSERT_EQ(std::rename("wrec.txt", "reload.txt"), 0);
+  ASSERT_EQ(std::rename("rec.vec", "saved.vec"), 0);
+  reload.replace(reload.find("vec_file rec.vec"), 16, "vec_file saved.vec");
+  {
+    std::ofstream out("reload.txt");
+    out << reload;
+  }
+  testing::internal::CaptureStderr();
+  const int second = runBatch("reload.txt", stderr);
+  log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(second, BATCH_OK) << log;
+  EXPECT_EQ(fileText("wrec.txt"),
+            "smooth 1\nvec_file rec.vec\ntagon_hms 0 0 0\nname rec\nanimal BLUE\ndeclination 3.5\n"
+            "fluking_gain 2\nspeed_parms 1 2 3\nship_track\nend\n");
+
+  // A refused value is not carried into the reload configuration.
+  SessionSettings g;
+  Session wp(&g);
+  ConfigResult r;
+  readConfigText(wp, "animal PILOT\ndeclination 500\nfix_file f.txt\nend\n", &r);
+  EXPECT_EQ(r.reloadKeys, (std::vector<std::string>{"animal PILOT", "fix_file f.txt"}));
+}
+
+}  // namespace
