@@ -171,6 +171,10 @@ void PanelMaster::display() {
   if (ImGui::GetFrameCount() > 2 && w > 0 && h > 0 &&
       (w != glutGet(GLUT_WINDOW_WIDTH) || h != glutGet(GLUT_WINDOW_HEIGHT))) {
     glutReshapeWindow(w, h);
+    // The whole panel on the screen: on a narrow one (1280 pixels) it moves
+    // left of where it was asked for rather than lose its right side.
+    const int left = leftOnScreen(win->x, w, glutGet(GLUT_SCREEN_WIDTH));
+    if (left != win->x) glutPositionWindow(left, win->y);
   }
 }
 

@@ -176,3 +176,10 @@ bool drawAnotherFrame(bool moves, int* settleLeft) {
   }
   return false;
 }
+
+int leftOnScreen(int wanted, int width, int screenWidth) {
+  if (screenWidth <= 0) return wanted;
+  int x = wanted;
+  if (x + width > screenWidth) x = screenWidth - width;
+  return x < 0 ? 0 : x;
+}

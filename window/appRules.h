@@ -150,3 +150,8 @@ constexpr int kSettleFrames = 8;
 // while settle frames are left (one is used up); false when the loop may
 // wait for input.
 bool drawAnotherFrame(bool moves, int* settleLeft);
+
+// Left edge (screen pixels) of a window `width` pixels wide that asks for
+// `wanted`: moved left as far as needed to end on a screen `screenWidth`
+// wide, never left of 0 (a screen size of 0 or less is unknown: wanted).
+int leftOnScreen(int wanted, int width, int screenWidth);

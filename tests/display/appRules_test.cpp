@@ -380,3 +380,17 @@ TEST(RestTest, SettleFramesFollowTheLastMovingFrameThenTheLoopRests) {
   EXPECT_TRUE(drawAnotherFrame(true, &left));
   EXPECT_EQ(left, kSettleFrames);
 }
+
+// The control panel asks for x 1000: on a 1280-pixel screen a 308-pixel
+// panel moves left to end on the screen; on a wide screen it stays.
+TEST(PanelPlace, ThePanelEndsOnTheScreen) {
+  const struct {
+    int wanted, width, screen, left;
+  } cases[] = {
+      {1000, 308, 1280, 972}, {1000, 308, 1920, 1000}, {1000, 308, 1308, 1000},
+      {1000, 1500, 1280, 0},  {1000, 308, 0, 1000},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(leftOnScreen(c.wanted, c.width, c.screen), c.left)
+        << c.wanted << " " << c.width << " " << c.screen;
+}
