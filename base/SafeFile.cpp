@@ -1,15 +1,20 @@
 #include "SafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "NumberText.h"
 
@@ -29,16 +34,13 @@ bool gDiskFlush = true;   // setDiskFlush
 // errno value: the administrator may write such a file, but the program
 // keeps it as its owner made it, whoever runs it.
 constexpr int kReadOnlyTarget = -1;
+// The failure of a target that could only be rewritten in place (its folder
+// takes no new file): a rewrite cut short by a full disk or a kill would
+// leave the new beginning before the earlier rest, so it is not done.
+constexpr int kNoNewFileInFolder = -2;
 
 // A file whose mode bits give no write permission to anyone.
 bool readOnlyByMode(const struct stat& st) { return (st.st_mode & 0222) == 0; }
-
-// The fault seam's room for the file called name: the bytes it may still
-// take, or -1 when no fault is set for it.
-long long faultRoom(const std::string& name, long long written) {
-  if (gFault.name.empty() || name != gFault.name) return -1;
-  return gFault.afterBytes > written ? gFault.afterBytes - written : 0;
-}
 
 // Writes size bytes to fd, going on after short writes; written counts the
 // bytes of this file so far. False with err set on failure.
@@ -90,28 +92,168 @@ std::string followLinks(const std::string& path, int& err) {
   return std::string();
 }
 
-// ".<name>.tmp" in the folder of target.
-std::string tempNameFor(const std::string& target) {
-  const size_t slash = target.rfind('/');
-  const size_t base = slash == std::string::npos ? 0 : slash + 1;
-  return target.substr(0, base) + "." + target.substr(base) + ".tmp";
+// The temporaries. Each save makes its own, named
+//   .<name>.<host>-<pid>-<random>.tmp
+// in the target's folder (<host>: 8 hex digits of a hash of the machine's
+// name; <pid>: the process id in decimal; <random>: 8 hex digits), created
+// exclusively, so that no other program, and no other save of this one, ever
+// writes, renames or removes it. A name too long for that gets
+// .<16 hex digits>.<host>-<pid>-<random>.tmp, the digits a 64-bit FNV-1a hash
+// of the name. Earlier versions used .<name>.tmp and .<16 hex digits>.tmp.
+
+// How long a temporary may stay unchanged before it counts as left over
+// whoever made it: a save takes seconds, so one untouched for a day belongs
+// to a program that hangs, or to a process id the system has since given to
+// another program.
+constexpr time_t kLeftoverAge = 24 * 60 * 60;
+
+constexpr const char* kTempExtension = ".tmp";
+constexpr size_t kTempExtensionLength = 4;
+
+// 32-bit FNV-1a of text.
+unsigned fnv1a32(const char* text) {
+  unsigned h = 2166136261u;
+  for (; *text != '\0'; ++text) {
+    h ^= static_cast<unsigned char>(*text);
+    h *= 16777619u;
+  }
+  return h;
 }
 
-// ".<16 hex digits>.tmp" in the folder of target, for a name too long to take
-// the dot and extension: the digits are a 64-bit FNV-1a hash of the name, so
-// the same target always gets the same temporary (one left by a killed run
-// is found again) and different targets practically never share one.
-std::string shortTempNameFor(const std::string& target) {
-  const size_t slash = target.rfind('/');
-  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+// The <host> part of this machine's temporaries. Process ids are only
+// compared on the machine that gave them (a folder may be shared over the
+// network, or between containers).
+unsigned hostTag() {
+  static const unsigned tag = [] {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+    return fnv1a32(host);
+  }();
+  return tag;
+}
+
+// 32 random bits for a temporary's name.
+unsigned randomPart() {
+  unsigned r = 0;
+  if (::getrandom(&r, sizeof r, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof r)) return r;
+  // Without the system's generator: the clock and a counter. The name is
+  // created exclusively, so a repeat only costs another try.
+  static std::atomic<unsigned> counter{0};
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<unsigned>(now.tv_nsec) * 2654435761u ^ (counter++ * 40503u) ^
+         static_cast<unsigned>(::getpid());
+}
+
+// Where the last component of path starts.
+size_t baseOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The 16 hex digits that stand for a name too long to take a temporary's
+// additions: the same target always gets the same digits, and different
+// targets practically never share them.
+std::string hashedBase(const std::string& target) {
   unsigned long long h = 1469598103934665603ULL;
-  for (size_t i = base; i < target.size(); ++i) {
+  for (size_t i = baseOf(target); i < target.size(); ++i) {
     h ^= static_cast<unsigned char>(target[i]);
     h *= 1099511628211ULL;
   }
   char digits[17];
   std::snprintf(digits, sizeof digits, "%016llx", h);
-  return target.substr(0, base) + "." + digits + ".tmp";
+  return digits;
+}
+
+// A new temporary's name for target: in its folder, the base (the target's
+// own name, or its hash when shortName) and a tag no other save shares.
+std::string tempNameFor(const std::string& target, bool shortName) {
+  const size_t base = baseOf(target);
+  char tag[48];
+  std::snprintf(tag, sizeof tag, ".%08x-%ld-%08x", hostTag(), static_cast<long>(::getpid()),
+                randomPart());
+  return target.substr(0, base) + "." + (shortName ? hashedBase(target) : target.substr(base)) +
+         tag + kTempExtension;
+}
+
+// A temporary of this program's naming: entry (a name in a folder) split into
+// the base it stands for, the host tag and the process id. False for any
+// other name.
+bool parseTempName(const std::string& entry, std::string* base, unsigned* host, long* pid) {
+  if (entry.size() < 2 + kTempExtensionLength || entry[0] != '.' ||
+      entry.compare(entry.size() - kTempExtensionLength, kTempExtensionLength, kTempExtension) != 0)
+    return false;
+  const std::string stem = entry.substr(0, entry.size() - kTempExtensionLength);
+  const size_t dot = stem.rfind('.');
+  if (dot == std::string::npos || dot < 2) return false;  // a base of one character at least
+  const std::string tag = stem.substr(dot + 1);
+  // <8 hex>-<decimal>-<8 hex>
+  auto hex8 = [](const std::string& t, size_t at) {
+    if (t.size() < at + 8) return false;
+    for (size_t i = at; i < at + 8; ++i)
+      if (!std::isxdigit(static_cast<unsigned char>(t[i])) || std::isupper(static_cast<unsigned char>(t[i])))
+        return false;
+    return true;
+  };
+  if (tag.size() < 8 + 1 + 1 + 1 + 8 || !hex8(tag, 0) || tag[8] != '-' || !hex8(tag, tag.size() - 8) ||
+      tag[tag.size() - 9] != '-')
+    return false;
+  const std::string digits = tag.substr(9, tag.size() - 18);
+  if (digits.empty() || digits.size() > 10 ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  *base = stem.substr(1, dot - 1);
+  *host = static_cast<unsigned>(std::strtoul(tag.substr(0, 8).c_str(), nullptr, 16));
+  *pid = std::strtol(digits.c_str(), nullptr, 10);
+  return true;
+}
+
+// Whether the temporary path (of this naming, made by process pid on the
+// machine host) is left over: its process is gone from this machine, or it
+// has not changed for kLeftoverAge. A temporary of this process is never left
+// over: another save of it may still be writing it.
+bool leftOver(const std::string& path, unsigned host, long pid) {
+  if (host == hostTag() && pid == static_cast<long>(::getpid())) return false;
+  if (host == hostTag() && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+    return true;
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && st.st_mtime + kLeftoverAge < ::time(nullptr);
+}
+
+// Removes the temporaries of this program's naming in folder (with a trailing
+// slash, or empty for the working folder) that are left over; with bases not
+// null, only those for one of them (a name, or its hash), and also those of
+// the earlier naming (.<base>.tmp) untouched for kLeftoverAge. The names the
+// removed temporaries were for go to removedFor when it is not null.
+void removeLeftovers(const std::string& folder, const std::string* bases, size_t baseCount,
+                     std::vector<std::string>* removedFor) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;  // the temporary's own creation says what is wrong
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string entry = e->d_name;
+    if (entry.empty() || entry[0] != '.') continue;
+    std::string base;
+    unsigned host = 0;
+    long pid = 0;
+    const std::string path = folder + entry;
+    bool remove = false;
+    if (parseTempName(entry, &base, &host, &pid)) {
+      bool wanted = bases == nullptr;
+      for (size_t i = 0; i < baseCount && !wanted; ++i) wanted = base == bases[i];
+      remove = wanted && leftOver(path, host, pid);
+    } else if (bases != nullptr) {
+      for (size_t i = 0; i < baseCount && !remove; ++i) {
+        if (entry == "." + bases[i] + kTempExtension) {
+          struct stat st;
+          remove = ::lstat(path.c_str(), &st) == 0 && st.st_mtime + kLeftoverAge < ::time(nullptr);
+          base = bases[i];
+        }
+      }
+    }
+    // A link of that name is removed, never followed.
+    if (remove && ::unlink(path.c_str()) == 0 && removedFor != nullptr) removedFor->push_back(base);
+  }
+  ::closedir(dir);
 }
 
 // The folder that holds target, for opening it.
@@ -132,20 +274,6 @@ void flushFolder(const std::string& target) {
     // See above: the file itself has reached the disk.
   }
   ::close(dir);
-}
-
-// Writes size bytes at offset of fd, going on after short writes; errno of
-// the failure, or 0.
-int writeAllAt(int fd, const char* data, size_t size, off_t offset) {
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd, data, size, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    data += n;
-    size -= static_cast<size_t>(n);
-    offset += n;
-  }
-  return 0;
 }
 
 ssize_t safeFileWrite(void* cookie, const char* data, size_t size) {
@@ -241,7 +369,15 @@ long writeFailuresReported() {
 
 void reportWriteFailure(const char* name, int err) {
   ++gWriteFailures;
-  std::fprintf(stderr, "FAILURE to write %s : %s\n", shownText(name).c_str(),
+  const std::string shown = shownText(name);
+  if (err == kNoNewFileInFolder) {
+    std::fprintf(stderr,
+                 "FAILURE to write %s : the folder does not accept a new file, so %s cannot be "
+                 "replaced safely; it is kept\n",
+                 shown.c_str(), shown.c_str());
+    return;
+  }
+  std::fprintf(stderr, "FAILURE to write %s : %s\n", shown.c_str(),
                err == kReadOnlyTarget ? "read-only file (its mode gives no write permission)"
                                       : std::strerror(err));
 }
@@ -286,20 +422,22 @@ SafeFile::SafeFile(const char* name, bool flushToDisk)
     error_ = errno;
     return;
   }
-  if (!openTemporary(tempNameFor(target_)) && errno == ENAMETOOLONG) {
-    openTemporary(shortTempNameFor(target_));
+  // Temporaries a killed run left for this name go first (never another
+  // running program's).
+  if (flushToDisk_) {
+    const std::string bases[2] = {target_.substr(baseOf(target_)), hashedBase(target_)};
+    removeLeftovers(target_.substr(0, baseOf(target_)), bases, 2, nullptr);
   }
+  if (!openTemporary(false) && errno == ENAMETOOLONG) openTemporary(true);
   if (fd_ < 0) {
     const int err = errno;
     temp_.clear();
-    if ((err == EACCES || err == EPERM) && exists) {
-      // The folder takes no new file, but the target may be rewritten: the
-      // bytes wait in memory until commit() has reserved their room.
-      holding_ = true;
-      return;
-    }
-    // No space, no inode, over quota, no folder: the earlier file stays.
-    error_ = err;
+    // A folder that takes no new file while the target could be rewritten:
+    // only an in-place rewrite would be left, and one cut short mixes the
+    // new beginning with the earlier rest. The earlier file is kept.
+    // Otherwise (no space, no inode, over quota, no folder) the reason is
+    // the system's; the earlier file stays either way.
+    error_ = (err == EACCES || err == EPERM) && exists ? kNoNewFileInFolder : err;
     return;
   }
   if (exists) {
@@ -323,16 +461,21 @@ SafeFile::~SafeFile() {
   if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
-// Makes temp anew (one left by a killed run is removed first, never
-// followed); false with errno set when it cannot be made.
-bool SafeFile::openTemporary(const std::string& temp) {
-  temp_ = temp;
+// Makes a temporary of a name no one else has (shortName: the hashed form);
+// false with errno set when none can be made.
+bool SafeFile::openTemporary(bool shortName) {
   if (gTemporaryFault != 0) {
     errno = gTemporaryFault;
     return false;
   }
-  ::unlink(temp_.c_str());
-  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // A name taken already (by chance, the same random part) is never opened:
+  // another is tried.
+  for (int tries = 0; tries < 100; ++tries) {
+    temp_ = tempNameFor(target_, shortName);
+    fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0 || errno != EEXIST) break;
+  }
+  if (fd_ < 0) temp_.clear();
   return fd_ >= 0;
 }
 
@@ -355,83 +498,25 @@ FILE* SafeFile::stream() {
 }
 
 bool SafeFile::write(const void* data, size_t size) {
-  if (error_ != 0) return false;
-  if (holding_) {
-    const size_t at = static_cast<size_t>(heldAt_);
-    if (held_.size() < at + size) held_.resize(at + size);
-    held_.replace(at, size, static_cast<const char*>(data), size);
-    heldAt_ += static_cast<long long>(size);
-    written_ += static_cast<long long>(size);
-    return true;
-  }
-  if (fd_ < 0) return false;
+  if (error_ != 0 || fd_ < 0) return false;
   return writeAll(fd_, name_, static_cast<const char*>(data), size, written_, error_);
 }
 
 long long SafeFile::read(void* data, size_t size) {
-  if (!holding_) return fd_ < 0 ? -1 : ::read(fd_, data, size);
-  const long long left = static_cast<long long>(held_.size()) - heldAt_;
-  const size_t n = left <= 0 ? 0 : std::min(size, static_cast<size_t>(left));
-  if (n > 0) std::memcpy(data, held_.data() + heldAt_, n);
-  heldAt_ += static_cast<long long>(n);
-  return static_cast<long long>(n);
+  return fd_ < 0 ? -1 : ::read(fd_, data, size);
 }
 
 long long SafeFile::seek(long long offset, int whence) {
-  if (!holding_) return fd_ < 0 ? -1 : ::lseek(fd_, static_cast<off_t>(offset), whence);
-  const long long from = whence == SEEK_SET   ? 0
-                         : whence == SEEK_CUR ? heldAt_
-                         : whence == SEEK_END ? static_cast<long long>(held_.size())
-                                              : -1;
-  if (from < 0 || from + offset < 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  heldAt_ = from + offset;
-  return heldAt_;
+  return fd_ < 0 ? -1 : ::lseek(fd_, static_cast<off_t>(offset), whence);
 }
 
 long long SafeFile::size() const {
-  if (holding_) return static_cast<long long>(held_.size());
   struct stat st;
   return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
 void SafeFile::fail(int err) {
   if (error_ == 0) error_ = err != 0 ? err : EIO;
-}
-
-// The held bytes over the target: its room is reserved first (a disk without
-// space for the new length fails here, the earlier file untouched), then the
-// bytes are written from the start and the file cut to their length.
-void SafeFile::writeHeldInPlace() {
-  const long long length = static_cast<long long>(held_.size());
-  const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error_ = errno;
-    return;
-  }
-  // The fault seam: a disk that takes room more bytes than the file has.
-  struct stat st;
-  const long long room = faultRoom(name_, 0);
-  if (room >= 0 && ::fstat(fd, &st) == 0 && length - static_cast<long long>(st.st_size) > room) {
-    ::close(fd);
-    error_ = gFault.err;
-    return;
-  }
-  if (length > 0) {
-    const int reserved = ::posix_fallocate(fd, 0, static_cast<off_t>(length));
-    if (reserved != 0) {
-      ::close(fd);
-      error_ = reserved;
-      return;
-    }
-  }
-  int err = writeAllAt(fd, held_.data(), held_.size(), 0);
-  if (err == 0 && ::ftruncate(fd, static_cast<off_t>(length)) != 0) err = errno;
-  if (err == 0 && flushToDisk_ && gDiskFlush && ::fdatasync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) error_ = err;
 }
 
 bool SafeFile::finish() {
@@ -442,26 +527,32 @@ bool SafeFile::finish() {
     std::fclose(stream_);
   }
   stream_ = nullptr;
-  if (holding_) {
-    if (error_ == 0) writeHeldInPlace();
-    std::string().swap(held_);
-    return error_ == 0;
-  }
   const bool flush = flushToDisk_ && gDiskFlush && !temp_.empty();
   // The bytes reach the disk before the name points at them.
   if (fd_ >= 0 && error_ == 0 && flush && ::fdatasync(fd_) != 0) fail(errno);
   if (fd_ >= 0 && ::close(fd_) != 0) fail(errno);
   fd_ = -1;
   if (!temp_.empty()) {
+    // The temporary is this save's own: no other program renames or removes
+    // it, so what the rename puts in place is this save's complete file.
     if (error_ == 0 && std::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
     if (error_ != 0) ::unlink(temp_.c_str());
     else if (flush) flushFolder(target_);
+    temp_.clear();
   }
   return error_ == 0;
 }
 
 void SafeFile::reportFailure() const {
   reportWriteFailure(name_.c_str(), error_ != 0 ? error_ : EIO);
+}
+
+std::vector<std::string> removeLeftoverTemporaries(const char* folder) {
+  std::vector<std::string> removedFor;
+  std::string prefix = folder != nullptr ? folder : "";
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  removeLeftovers(prefix, nullptr, 0, &removedFor);
+  return removedFor;
 }
 
 bool SafeFile::commit() {

@@ -2,18 +2,29 @@
 // and never passes unnoticed.
 //
 // Whole files (written in one go: tables, track files, pictures) go through
-// SafeFile: the bytes go to a temporary ".<name>.tmp" in the target's folder
-// (a shorter ".<hash>.tmp" when that name would be too long), every write,
-// the flush to the disk and the close are checked, and only a complete file
-// is renamed over the target; the folder is then flushed too, so that a power
-// cut leaves either the earlier file or the new one. A failure removes the
-// temporary, leaves the earlier file as it was and puts one line on standard
-// error:
+// SafeFile: the bytes go to a temporary of this save's own in the target's
+// folder,
+//   .<name>.<host>-<pid>-<random>.tmp
+// (<host> 8 hex digits standing for the machine, <pid> the process id,
+// <random> 8 random hex digits; .<hash>.<host>-<pid>-<random>.tmp when the
+// name would be too long), created exclusively, so that no other program,
+// and no other save of this one, ever writes or removes it. Every write, the
+// flush to the disk and the close are checked, and only a complete file is
+// renamed over the target; the folder is then flushed too, so that a power
+// cut leaves either the earlier file or the new one. Two programs saving one
+// name at once each put a complete file in place, and the later rename's
+// stays. A failure removes the temporary, leaves the earlier file as it was
+// and puts one line on standard error:
 //   FAILURE to write <name> : <reason>
-// Only a folder that refuses new entries while the target itself is writable
-// has the file rewritten in place, and then only once the whole new content
-// is held in memory and its space is reserved on the target, so that a lack
-// of space is found before a byte of the earlier file changes.
+// A folder that refuses new entries while the target itself is writable
+// keeps the earlier file too: a rewrite in place that a full disk or a kill
+// cuts short would leave the new beginning before the earlier rest.
+//
+// A temporary is left over when the program that made it was killed. Each
+// save removes the leftovers of its name (of this naming, and the earlier
+// .<name>.tmp): those whose process no longer runs on this machine, and those
+// nobody has changed for 24 hours, whoever made them. A temporary of a
+// running program, and any of this process, stays.
 //
 // Files that collect records while the program runs are opened with
 // openRecordFile (the numbered sample files: never an earlier run's file,
@@ -27,6 +38,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class SafeFile {
  public:
@@ -37,15 +49,17 @@ class SafeFile {
   // temporary goes beside that file);
   // a target that is no regular file (a device, a pipe) gets the bytes where
   // it is. When the temporary cannot be made because the folder refuses new
-  // entries (no write permission) and the target exists and is writable, the
-  // bytes are held in memory and written over the target at commit(), after
-  // its new length is reserved; any other reason (no space, no inode, quota,
-  // a missing folder) fails. The replacement keeps the permission bits (and,
-  // where allowed, the owner) of the file it replaces; a new file gets the
-  // mode fopen gives. Nothing is reported here: a file that cannot be opened
-  // is reported by commit().
-  // flushToDisk false skips the flush to the disk before the rename (movie
-  // frames, which a recording writes many times a second).
+  // entries (no write permission) while the target exists, commit() fails
+  // with "the folder does not accept a new file, so <name> cannot be
+  // replaced safely; it is kept"; any other reason (no space, no inode,
+  // quota, a missing folder) fails with the system's. The replacement keeps
+  // the permission bits (and, where allowed, the owner) of the file it
+  // replaces; a new file gets the mode fopen gives. Nothing is reported here:
+  // a file that cannot be opened is reported by commit().
+  // flushToDisk false (movie frames, which a recording writes many times a
+  // second) skips the flush to the disk before the rename, and the look for
+  // leftover temporaries of the name (a recording looks once when it starts,
+  // removeLeftoverTemporaries).
   explicit SafeFile(const char* name, bool flushToDisk = true);
   // Without commit() or finish() the temporary is removed and the target left
   // alone.
@@ -61,7 +75,7 @@ class SafeFile {
   bool write(const void* data, size_t size);
   // Reads, seeks and the size of what was written so far, for writers that
   // go back over their file (the TIFF library); as read(2), lseek(2) and the
-  // file size, also while the bytes are held in memory. -1 on failure.
+  // file size. -1 on failure.
   long long read(void* data, size_t size);
   long long seek(long long offset, int whence);
   long long size() const;
@@ -83,22 +97,23 @@ class SafeFile {
   const char* name() const { return name_.c_str(); }
 
  private:
-  bool openTemporary(const std::string& temp);
-  void writeHeldInPlace();
+  bool openTemporary(bool shortName);
 
   std::string name_;    // as the writer gave it; used in messages
   std::string target_;  // the file replaced: name_ with symbolic links followed
-  std::string temp_;    // the temporary; empty when writing in place
+  std::string temp_;    // this save's temporary; empty for a device or pipe
   int fd_ = -1;         // the temporary, or a device or pipe written where it is
-  bool holding_ = false;  // the bytes are held in held_ for an in-place rewrite
-  std::string held_;
-  long long heldAt_ = 0;  // write position in held_
   bool flushToDisk_ = true;
   long long written_ = 0;  // bytes written so far
   int error_ = 0;       // errno of the first failure, 0 while all is well
   FILE* stream_ = nullptr;
   bool finished_ = false;
 };
+
+// Removes the leftover temporaries (see above) of every name in folder, as a
+// save does for its own name; returns the names they were for. For a folder
+// of files that are each saved once (the movie frames).
+std::vector<std::string> removeLeftoverTemporaries(const char* folder);
 
 // Opens name for appending (created when missing, never truncated) for a file
 // that stays open while the program runs; its writes and close are checked as
@@ -136,9 +151,8 @@ long writeFailuresReported();
 
 // Test seam: from now on the writes to the file called name (as given to
 // SafeFile, openCheckedStream or openRecordFile) fail with err once afterBytes
-// bytes have gone to it, as on a disk that fills up; an in-place rewrite of
-// that file finds no room to reserve when it would grow the file by more than
-// afterBytes. A null name turns the fault off.
+// bytes have gone to it, as on a disk that fills up. A null name turns the
+// fault off.
 void setWriteFault(const char* name, long long afterBytes, int err);
 
 // Test seam: while err is not 0, every SafeFile finds that its temporary

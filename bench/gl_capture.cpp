@@ -74,8 +74,13 @@ void BM_MovieFrame(benchmark::State& state) {
   saveTiff writer(w, h);
   int n = 1;
   for (auto _ : state) {
-    writer.saveFrame(n);  // progress lines go to the error stream, as in the program
-    n = n % 50 + 1;       // a few files, rewritten
+    // Progress lines go to the error stream, as in the program. Each frame
+    // claims a new number, as in a recording; only the last 50 are kept.
+    const int got = writer.saveFrame(n);
+    char old[kPictureNameSize];
+    saveTiff::movieFrameName(old, got - 50);
+    ::unlink(old);
+    n = got + 1;
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   leaveScratch(dir);

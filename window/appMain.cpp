@@ -219,7 +219,9 @@ void redraw() {
   Pictures& pictures = app.pictures;
   if (pictures.recording) {
     glReadBuffer(GL_BACK);
-    if (pictures.writer != nullptr) pictures.writer->saveFrame(pictures.nextFrame);
+    // A number another program recording in the same folder took is passed
+    // over: the next frame follows the one just written.
+    if (pictures.writer != nullptr) pictures.nextFrame = pictures.writer->saveFrame(pictures.nextFrame);
     pictures.nextFrame += 1;
   }
   glutSwapBuffers();

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "NumberText.h"
 #include "SafeFile.h"
@@ -109,10 +111,10 @@ bool saveTiff::saveImage(const char* name, const unsigned char* rgba, int w, int
   return true;
 }
 
-void saveTiff::saveFrame(int n) {
+int saveTiff::saveFrame(int n) {
   auto buffer = pixelBuffer(width, height);
   if (buffer) readBack(width, height, buffer.get());
-  writeMovieFrame(n, buffer.get());
+  return writeMovieFrame(n, buffer.get());
 }
 
 void saveTiff::saveFrame(int n, const char* name, int t) {
@@ -121,14 +123,37 @@ void saveTiff::saveFrame(int n, const char* name, int t) {
   writeStill(n, name, t, buffer.get());
 }
 
-void saveTiff::writeMovieFrame(int n, const unsigned char* rgba) {
-  fprintf(stderr, "SAVE  %d %d %d\n", n, width, height);
+int saveTiff::writeMovieFrame(int n, const unsigned char* rgba) {
   char name[kPictureNameSize];
-  movieFrameName(name, n);
+  // The frame's number is claimed first: the file made exclusively, a number
+  // another program holds passed over.
+  int claim = -1;
+  int claimErr = 0;
+  const bool picture = width > 0 && height > 0 && rgba != nullptr;
+  for (;; ++n) {
+    movieFrameName(name, n);
+    if (!picture) break;  // nothing to write: saveImage says so
+    claim = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (claim >= 0 || errno != EEXIST || n == INT_MAX) {
+      claimErr = claim >= 0 ? 0 : errno;
+      break;
+    }
+  }
+  fprintf(stderr, "SAVE  %d %d %d\n", n, width, height);
   fprintf(stderr, "%s\n", shownText(name).c_str());
+  if (picture && claim < 0) {
+    fprintf(stderr, "CANNOT WRITE %s\n", shownText(name).c_str());
+    reportWriteFailure(name, claimErr);
+    return n;
+  }
+  if (claim >= 0) ::close(claim);
   // A frame is not flushed to the disk on its own: that would slow the
   // recording to the disk's pace, and a lost frame is drawn again.
-  saveImage(name, rgba, width, height, false);
+  if (!saveImage(name, rgba, width, height, false) && picture) {
+    // The claim is still the empty file made above: the number is free again.
+    ::unlink(name);
+  }
+  return n;
 }
 
 bool saveTiff::prepareMovieFolder(int* nextFrame) {
@@ -147,6 +172,15 @@ bool saveTiff::prepareMovieFolder(int* nextFrame) {
   if (err != 0) {
     fprintf(stderr, "CANNOT RECORD : folder %s : %s\n", shownText(folder).c_str(), strerror(err));
     return false;
+  }
+  // A recording killed while it wrote a frame left the frame's temporary and
+  // its empty claim: both go, so that the movie holds no empty frame.
+  for (const std::string& frame : removeLeftoverTemporaries(folder)) {
+    const std::string path = std::string(folder) + "/" + frame;
+    struct stat claim;
+    if (::lstat(path.c_str(), &claim) == 0 && S_ISREG(claim.st_mode) && claim.st_size == 0 &&
+        frame.compare(0, 5, "Slide") == 0)
+      ::unlink(path.c_str());
   }
   // A new recording goes on after the frames already there (an earlier run's
   // movie, or this run's earlier recordings), as the sample files do.

@@ -38,10 +38,12 @@ class saveTiff {
   // ("FOLDER Frames MADE for the movie frames"). False, after the line
   // "CANNOT RECORD : folder Frames : <reason>", when it cannot be made or is
   // no folder the program may write in; the recording must not start.
-  // Otherwise *nextFrame (the number of the next frame) is raised past the
-  // highest frame an earlier recording left in Frames, so that no earlier
-  // frame is replaced; the line "RECORDING FROM Frames/SlideNNNNN.tiff
-  // (Frames holds earlier frames)" says so when it was.
+  // Otherwise the temporaries a killed recording left in Frames are removed
+  // (with the empty frame each had claimed), and *nextFrame (the number of
+  // the next frame) is raised past the highest frame an earlier recording
+  // left in Frames, so that no earlier frame is replaced; the line
+  // "RECORDING FROM Frames/SlideNNNNN.tiff (Frames holds earlier frames)"
+  // says so when it was.
   static bool prepareMovieFolder(int* nextFrame);
   // The highest n of a "SlideN.tiff" in folder (N: 1 to 9 decimal digits,
   // leading zeros allowed, as movieFrameName writes them); 0 when there is
@@ -49,15 +51,23 @@ class saveTiff {
   static int highestMovieFrame(const char* folder);
 
   // Movie frame n: reads the back buffer (width x height) and writes
-  // "Frames/SlideNNNNN.tiff".
-  void saveFrame(int n);
+  // "Frames/SlideNNNNN.tiff". Returns the number the frame got (see
+  // writeMovieFrame); the next frame is that plus one.
+  int saveFrame(int n);
   // Still: reads the back buffer and writes "<name>_<t>.tiff" at full size and
   // "<name>_s_<t>.tiff" at a quarter of the width and height (t in seconds).
   void saveFrame(int n, const char* name, int t);
 
   // The file side of the two saveFrame operations, given the read-back
   // (width x height, bottom-up rows).
-  void writeMovieFrame(int n, const unsigned char* rgba);
+  // A movie frame claims its name as a sample file does: the frame file is
+  // created exclusively, and a number whose file exists (another program
+  // recording in the same folder took it) is passed over for the next free
+  // one, so that no frame is ever replaced. The picture then goes to a
+  // temporary and is renamed over the claimed (empty) file when complete; a
+  // frame that cannot be written frees its number again. Returns the number
+  // the frame got.
+  int writeMovieFrame(int n, const unsigned char* rgba);
   void writeStill(int n, const char* name, int t, const unsigned char* rgba);
 
   // 2 x 2 reduction of source (w x h pixels) into target ((w / 2) x (h / 2)):

@@ -248,7 +248,7 @@ TEST_F(OutputFilesTest, FailedWritesKeepTheEarlierFile) {
       writeFile(w.file, earlier);
       const std::string said = run(w, at);
       EXPECT_EQ(readFile(w.file), earlier);
-      EXPECT_FALSE(fileExists(std::string(".") + w.file + ".tmp"));
+      EXPECT_EQ(temporariesIn(), "");
       const size_t failure = said.find(failureLine(w.file));
       ASSERT_NE(failure, std::string::npos) << said;
       EXPECT_EQ(count(said, "FAILURE to write"), 1u) << said;

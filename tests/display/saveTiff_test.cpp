@@ -5,13 +5,18 @@
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,7 +162,7 @@ TEST_F(SaveTiffFiles, FailedWritesKeepTheEarlierPicture) {
     const std::string messages = stderrWithWriteFault(
         "Sample_5.tiff", at, [&] { writer.writeStill(1, "Sample", 5, rgba.data()); });
     EXPECT_EQ(readFile("Sample_5.tiff"), "earlier picture");
-    EXPECT_FALSE(fileExists(".Sample_5.tiff.tmp"));
+    EXPECT_EQ(temporariesIn(), "");
     const size_t cannot = messages.find("CANNOT WRITE Sample_5.tiff\n");
     const size_t failure =
         messages.find("FAILURE to write Sample_5.tiff : No space left on device\n");
@@ -259,6 +264,133 @@ TEST_F(SaveTiffFiles, ASecondRecordingKeepsTheFirstMoviesFrames) {
   ASSERT_TRUE(saveTiff::prepareMovieFolder(&next));
   more.finish();
   EXPECT_EQ(next, 123457);
+}
+
+// A frame number whose file exists (another program recording in the same
+// folder took it) is passed over: the frame goes to the next free number,
+// which writeMovieFrame returns, and the other file stays. A frame that
+// cannot be written frees the number it claimed.
+TEST_F(SaveTiffFiles, ATakenFrameNumberIsPassedOver) {
+  ASSERT_EQ(mkdir("Frames", 0755), 0);
+  writeFile("Frames/Slide00005.tiff", "another program's frame");
+  writeFile("Frames/Slide00006.tiff", "");  // claimed, being written
+  const Pixels rgba = pattern(8, 4);
+  saveTiff writer(8, 4);
+  StreamCapture err(2);
+  EXPECT_EQ(writer.writeMovieFrame(5, rgba.data()), 7);
+  EXPECT_EQ(err.finish(), "SAVE  7 8 4\nFrames/Slide00007.tiff\n");
+  EXPECT_EQ(readFile("Frames/Slide00005.tiff"), "another program's frame");
+  EXPECT_EQ(readFile("Frames/Slide00006.tiff"), "");
+  EXPECT_TRUE(readTiff("Frames/Slide00007.tiff").ok);
+
+  const std::string said = stderrWithWriteFault("Frames/Slide00008.tiff", 100,
+                                                [&] { EXPECT_EQ(writer.writeMovieFrame(8, rgba.data()), 8); });
+  EXPECT_NE(said.find("FAILURE to write Frames/Slide00008.tiff : No space left on device"),
+            std::string::npos)
+      << said;
+  EXPECT_FALSE(fileExists("Frames/Slide00008.tiff"));
+  EXPECT_EQ(temporariesIn("Frames"), "");
+}
+
+// Two programs recording into one folder at once, each from frame 1: every
+// frame either reports written is on the disk, whole, with its own picture,
+// so none replaced another's; no temporary stays.
+TEST_F(SaveTiffFiles, TwoRecordingsInOneFolderNeverReplaceEachOthersFrames) {
+  constexpr int kFrames = 40;
+  ASSERT_EQ(mkdir("Frames", 0755), 0);
+  std::vector<pid_t> children;
+  std::fflush(stderr);
+  for (int w = 0; w < 2; ++w) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int errFd = open(("err" + std::to_string(w) + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(errFd, 2);
+      FILE* written = std::fopen(("written" + std::to_string(w) + ".txt").c_str(), "w");
+      const Pixels rgba(static_cast<size_t>(64) * 48 * 4, static_cast<unsigned char>(10 + w));
+      saveTiff writer(64, 48);
+      int next = 1;
+      for (int f = 0; f < kFrames; ++f) {
+        const int got = writer.writeMovieFrame(next, rgba.data());
+        std::fprintf(written, "%d\n", got);
+        next = got + 1;
+      }
+      std::fclose(written);
+      _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    children.push_back(child);
+  }
+  for (pid_t c : children) {
+    int status = -1;
+    waitpid(c, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  int frames = 0;
+  for (int w = 0; w < 2; ++w) {
+    SCOPED_TRACE("recording " + std::to_string(w));
+    EXPECT_EQ(readFile("err" + std::to_string(w) + ".txt").find("CANNOT"), std::string::npos);
+    std::istringstream written(readFile("written" + std::to_string(w) + ".txt"));
+    for (int n; written >> n; ++frames) {
+      char name[kPictureNameSize];
+      saveTiff::movieFrameName(name, n);
+      const TiffPicture t = readTiff(name);
+      ASSERT_TRUE(t.ok) << name;
+      EXPECT_EQ(t.at(0, 0, 0), 10 + w) << name << " holds the other recording's picture";
+    }
+  }
+  EXPECT_EQ(frames, 2 * kFrames);
+  EXPECT_EQ(saveTiff::highestMovieFrame("Frames"), 2 * kFrames);  // no number written twice
+  EXPECT_EQ(temporariesIn("Frames"), "");
+}
+
+// A recording killed while writing a frame leaves the frame's temporary and
+// its empty claim: the next recording removes both and goes on from there.
+// A temporary of a recording still running stays.
+TEST_F(SaveTiffFiles, AKilledRecordingsHalfFrameGoesWhenTheNextStarts) {
+  ASSERT_EQ(mkdir("Frames", 0755), 0);
+  const Pixels rgba = pattern(8, 4);
+  saveTiff writer(8, 4);
+  StreamCapture quiet(2);
+  for (int n = 1; n <= 6; ++n) writer.writeMovieFrame(n, rgba.data());
+  quiet.finish();
+  // A frame half written, as writeMovieFrame writes it: claim, then temporary.
+  auto halfFrame = [](const char* name, int ready) {
+    close(open(name, O_WRONLY | O_CREAT | O_EXCL, 0666));
+    SafeFile out(name, false);
+    const std::string half(7000, 'h');
+    out.write(half.data(), half.size());
+    const char c = 'r';
+    if (write(ready, &c, 1) != 1) _exit(1);
+    for (;;) pause();
+  };
+  pid_t writers[2];
+  const char* names[2] = {"Frames/Slide00007.tiff", "Frames/Slide00008.tiff"};
+  for (int i = 0; i < 2; ++i) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    std::fflush(stderr);
+    writers[i] = fork();
+    if (writers[i] == 0) halfFrame(names[i], ready[1]);
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+  }
+  kill(writers[0], SIGKILL);
+  waitpid(writers[0], nullptr, 0);
+  const std::string both = temporariesIn("Frames");
+  ASSERT_EQ(std::count(both.begin(), both.end(), ' '), 1) << both;  // two temporaries
+
+  int next = 1;
+  StreamCapture err(2);
+  ASSERT_TRUE(saveTiff::prepareMovieFolder(&next));
+  err.finish();
+  EXPECT_FALSE(fileExists("Frames/Slide00007.tiff"));
+  EXPECT_TRUE(fileExists("Frames/Slide00008.tiff"));  // still being written
+  EXPECT_EQ(temporariesIn("Frames").rfind(".Slide00008.tiff.", 0), 0u) << temporariesIn("Frames");
+  EXPECT_EQ(next, 9);
+  kill(writers[1], SIGKILL);
+  waitpid(writers[1], nullptr, 0);
 }
 
 // ---- the main window (Xvfb) ----

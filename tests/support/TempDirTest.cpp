@@ -8,8 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "SafeFile.h"
 
@@ -52,6 +56,22 @@ bool TempDirTest::writeFile(const std::string& name, const std::string& text) co
   out << text;
   out.close();
   return !out.fail();
+}
+
+std::string TempDirTest::temporariesIn(const std::string& folder) const {
+  std::vector<std::string> found;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name.size() > 5 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0)
+        found.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(found.begin(), found.end());
+  std::string list;
+  for (const std::string& name : found) list += (list.empty() ? "" : " ") + name;
+  return list;
 }
 
 std::string TempDirTest::readFile(const std::string& name) const {

@@ -24,6 +24,9 @@ class TempDirTest : public ::testing::Test {
   // Reads a whole file (relative or absolute name); empty when missing.
   std::string readFile(const std::string& name) const;
   bool fileExists(const std::string& name) const;
+  // The temporaries (".<...>.tmp") in folder of the test directory, sorted and
+  // separated by spaces; empty when there is none.
+  std::string temporariesIn(const std::string& folder = ".") const;
 
   std::string dir_;       // absolute path of the test's directory
   std::string oldDir_;    // working directory before the test

@@ -175,7 +175,7 @@ TEST_F(ToolboxExportTest, NetcdfHoldsTheTrackInTheToolboxConventions) {
   const Said said = netcdf("track.nc", track.exported());
   EXPECT_TRUE(said.ok);
   EXPECT_EQ(said.err, "EXPORT track.nc : 50 samples at 5 Hz\n");
-  EXPECT_FALSE(fileExists(".track.nc.tmp"));
+  EXPECT_EQ(temporariesIn(), "");
 
   NcFile nc("track.nc");
   ASSERT_TRUE(nc.open());
@@ -417,7 +417,7 @@ TEST_F(ToolboxExportTest, FailedWriteKeepsTheEarlierFile) {
       EXPECT_FALSE(ok);
       EXPECT_EQ(said, std::string("FAILURE to write ") + name + " : No space left on device\n");
       EXPECT_EQ(readFile(name), "earlier\n");
-      EXPECT_FALSE(fileExists(std::string(".") + name + ".tmp"));
+      EXPECT_EQ(temporariesIn(), "");
     }
     const std::string missing = std::string("no/such/folder/") + name;
     const Said s = isNetcdf ? netcdf(missing.c_str(), e) : csv(missing.c_str(), e);
