@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iostream>
 
-#include "DiveRule.h"
 #include "SafeFile.h"
 
 namespace {
@@ -99,13 +98,15 @@ bool DiveStats::findNextDive(const char* label, int from, int limit, int& start,
   if (z == nullptr) return false;
   int i = from < 0 ? 0 : from;
   for (;;) {
-    while (i < sampleCount && !isDiveSample(z[i])) i++;  // surface samples
-    if (i >= sampleCount || i > limit) return false;
-    const int s = i;
-    while (i < sampleCount && isDiveSample(z[i])) i++;   // dive samples
-    if (i >= sampleCount) return false;             // the series ends inside the dive
-    const int e = i - 1;
-    if ((e - s) * secPerSample < kMinDiveSeconds) continue;  // too short: search on from i
+    const DiveRun run = rule.next(z, i, sampleCount);
+    if (!run.found() || run.first > limit) return false;
+    if (run.underWay) return false;  // the series ends inside the dive
+    const int s = run.first;
+    const int e = run.last;
+    i = e + 1;
+    // Too short: search on from the sample after it.
+    if (!rule.longEnough(s - 1, e + 1, secPerSample)) continue;
+    if ((e - s) * secPerSample < kMinDiveSeconds) continue;
 
     const float startH = startHours + s * secPerSample / 3600.0f;
     const float endH = startHours + e * secPerSample / 3600.0f;

@@ -4,10 +4,11 @@
 // of roll, pitch and heading rate), with progress and intermediate values on
 // standard error.
 //
-// A sample belongs to a dive when isDiveSample (DiveRule.h) holds: z < -3 m
-// (z = -depth, negative below the surface); z = -3 m exactly and a depth that
-// is not a number are surface samples. A dive runs from its first to its last
-// dive sample and lasts at least 5 s. Series index i is sample i;
+// The dives are those of the dive rule (DiveRule.h; by default runs of
+// samples with z < -3 m, z = -depth, negative below the surface; z = -3 m
+// exactly and a depth that is not a number are surface samples). A dive runs
+// from its first to its last sample below the surface level, is kept by the
+// rule's shortest dive and lasts at least 5 s. Series index i is sample i;
 // a sample lies i * secPerSample seconds after tag-on. Angles are in degrees,
 // angle rates in degrees per second, depth rates in metres per second.
 //
@@ -17,6 +18,8 @@
 #pragma once
 
 #include <cstdio>
+
+#include "DiveRule.h"
 
 // The open "divestats.txt": one stream that every DiveStats made on it
 // writes to, appended to (openCheckedStream), so an earlier run's lines stay.
@@ -55,6 +58,7 @@ class DiveStats {
   float secPerSample = 0.0f; // s per sample, smooth * 0.2
   char dataName[12] = {};    // name of the first column, at most 9 characters
   int analysisCount = 0;     // Analyze calls so far (third column)
+  DiveRule rule;             // what a dive is
 
   // Full form over sampleCount samples of the six series; opens log anew.
   DiveStats(DiveStatsLog& log, const char* name, float* x, float* y, float* z, float* heading,
@@ -69,9 +73,10 @@ class DiveStats {
   // One line per dive of at least 5 s whose first sample lies in
   // [start, end], then one empty line.
   void Analyze(int start, int end, const char* label);
-  // The next dive from sample from whose first sample is at most limit and
-  // that lasts at least 5 s and ends before the series does; writes its first
-  // five columns. Returns false when there is none.
+  // The next dive of the rule from sample from whose first sample is at most
+  // limit and that the rule keeps, lasts at least 5 s and ends before the
+  // series does; writes its first five columns. Returns false when there is
+  // none.
   bool findNextDive(const char* label, int from, int limit, int& start, int& end);
   // Maximum (lowest) and mean z of samples s ... e, m; sets deepestIndex.
   void durationDepth(int s, int e, float& maxDepth);

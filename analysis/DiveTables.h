@@ -1,5 +1,6 @@
 // The dive list of a session and the writers of its tables: the dive
-// statistics table "AllDivesStats.csv", the per-dive statistics
+// statistics table "AllDivesStats.csv", the phase table "DivePhases.csv",
+// the per-dive statistics
 // ("divestats.txt"), the histograms and the averaging intervals.
 #pragma once
 
@@ -48,6 +49,17 @@ class DiveTables {
   // second (m/s) and mean turning rate (rad/s). track may be null only
   // without dives.
   void writeDiveTable(const char* fileName, Track* track, const SampleClock& clock) const;
+
+  // Writes the phase table fileName from the dive list (the header alone
+  // without one): a header naming each column with its unit, then one row per
+  // dive numbered from 1 as in "allDives.txt": start and end (s since tag-on
+  // and clock time), maximum depth (m), the durations of descent, bottom and
+  // ascent (s), the descent and ascent rates (m/s, both positive) and the
+  // mean pitch of descent and ascent (degrees, positive nose-down), phases as
+  // DiveRule::phases gives them with the list's rule. A cell that has no
+  // value (a phase without duration, a depth or pitch that is not a number,
+  // the ascent of a dive still under way at the end of the record) is empty.
+  void writePhaseTable(const char* fileName, const SampleClock& clock) const;
 
  private:
   std::unique_ptr<diveClasses> dives_;

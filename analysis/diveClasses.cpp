@@ -13,8 +13,6 @@ namespace {
 
 // Farther than this (samples) from the set point, a dive cannot be the example.
 constexpr int kExampleReach = 1000;
-// Starting value of the running minimum of z during detection (m).
-constexpr float kNoMinimum = 1000.0f;
 // Distances at and above this value are not taken by the first search of the
 // ranking (they come from dives of very different lengths).
 constexpr float kFarDistance = 10000.0f;
@@ -23,15 +21,18 @@ constexpr float kAngleWeight = 0.05f;
 
 }  // namespace
 
-// Detection: a dive starts at the sample before the first one deeper than
-// 3 m and ends at the first sample after it that is not deeper than 3 m. The
-// scan begins at sample 2. A dive still under way at the last sample ends at
-// that sample (lastDiveUnderWay()), so every stored dive has an end inside the
-// track; its deepest sample may then be its end. Once the
-// list is full, later dives are not recorded.
+// Detection: the dives of the rule from sample 2 on. A dive starts at the
+// sample before its first sample below the surface level and ends at the
+// first sample after it at the surface level or above (or not a number). A
+// dive still under way at the last sample ends at that sample
+// (lastDiveUnderWay()), so every stored dive has an end inside the track; its
+// deepest sample may then be its end. Dives shorter than the rule's shortest
+// dive are left out. Once the list is full, later dives are not recorded.
 diveClasses::diveClasses(DiveSelection* sel, const RecordSettings* rec, int n, float* heading,
-                         float* pitch, float* roll, float* z, float* headingRate)
+                         float* pitch, float* roll, float* z, float* headingRate,
+                         const DiveRule& diveRule)
     : nSamples(n),
+      rule(diveRule),
       headingSeries(heading),
       pitchSeries(pitch),
       rollSeries(roll),
@@ -42,32 +43,28 @@ diveClasses::diveClasses(DiveSelection* sel, const RecordSettings* rec, int n, f
   sortPosition = 0;
   selection->selectedClass = 0;
 
-  float minimum = kNoMinimum;  // m, deepest z of the current dive so far
-  bool inside = false;
   if (zSeries != nullptr) {
-    for (int i = 2; i < nSamples; ++i) {
-      if (isDiveSample(zSeries[i])) {
-        if (!inside) {
-          if (diveCount == MAX_DIVES) break;  // list full
-          diveStart[diveCount] = i - 1;
-          ++diveCount;
-        }
-        inside = true;
-        if (zSeries[i] < minimum) {
-          diveDeepest[diveCount - 1] = i;
-          minimum = zSeries[i];
-        }
-      } else {
-        // Not deeper than 3 m, or not a number.
-        if (inside) {
-          diveEnd[diveCount - 1] = i;
-          minimum = kNoMinimum;
-        }
-        inside = false;
+    for (DiveRun run = rule.next(zSeries, 2, nSamples); run.found();
+         run = rule.next(zSeries, run.last + 2, nSamples)) {
+      const int start = run.first - 1;
+      const int end = run.underWay ? nSamples - 1 : run.last + 1;
+      if (!rule.longEnough(start, end, record != nullptr ? record->secPerSample : 0.0f)) {
+        ++leftOut;
+        continue;
       }
+      if (diveCount == MAX_DIVES) break;  // list full
+      int deepest = run.first;  // first of equal minima
+      for (int i = run.first + 1; i <= run.last; ++i)
+        if (zSeries[i] < zSeries[deepest]) deepest = i;
+      diveStart[diveCount] = start;
+      diveEnd[diveCount] = end;
+      diveDeepest[diveCount] = deepest;
+      ++diveCount;
     }
-    if (inside) diveEnd[diveCount - 1] = nSamples - 1;
   }
+  if (rule.settings().minDuration > 0.0f)
+    std::fprintf(stderr, "DIVES : %d found, %d shorter than %g s left out\n", diveCount, leftOut,
+                 static_cast<double>(rule.settings().minDuration));
 
   for (int k = 0; k < diveCount; ++k) {
     selection->classDistance[k] = -0.5f * zSeries[diveDeepest[k]];  // m, half the dive's depth
@@ -84,9 +81,9 @@ int diveClasses::inDive(int sample, int& start, int& end, float& depth) {
   int found = -1;
   for (int k = 0; k < diveCount; ++k) {
     // The end of a finished dive is a surface sample (or not a number); the
-    // end of a dive still under way at the last sample is a dive sample (and
-    // may be its deepest).
-    const bool endInside = isDiveSample(zSeries[diveEnd[k]]);
+    // end of a dive still under way at the last sample is below the surface
+    // level (and may be its deepest).
+    const bool endInside = rule.belowSurface(zSeries[diveEnd[k]]);
     if (diveStart[k] < sample && (sample < diveEnd[k] || (endInside && sample == diveEnd[k])))
       found = k;
   }

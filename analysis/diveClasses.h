@@ -2,8 +2,10 @@
 // ranking by likeness to an example dive, the stepping through that ranking
 // and the tables written from them.
 //
-// A dive is a run of dive samples (isDiveSample, DiveRule.h: deeper than 3 m,
-// z negative down); its start is the sample before the first of them.
+// A dive is what the dive rule (DiveRule.h) finds: by default a run of
+// samples deeper than 3 m (z negative down); its start is the sample before
+// the first of them and its end the first sample after them. Dives shorter
+// than the rule's shortest dive are left out (and counted).
 // Sample numbers index the track arrays; a sample's time since tag-on is the
 // sample number times SessionSettings::secPerSample (s).
 //
@@ -24,13 +26,15 @@ struct RecordSettings;
 class diveClasses {
  public:
   int diveCount = 0;                   // dives found (0 ... MAX_DIVES)
-  int diveStart[MAX_DIVES] = {};       // sample before the first sample deeper than 3 m
-  int diveEnd[MAX_DIVES] = {};         // first sample after the dive not deeper than 3 m
+  int diveStart[MAX_DIVES] = {};       // sample before the dive's first sample below the surface level
+  int diveEnd[MAX_DIVES] = {};         // first sample after the dive at the surface level or above
   int diveDeepest[MAX_DIVES] = {};     // sample of the smallest z (first of equal ones)
   float diveDistance[MAX_DIVES] = {};  // distance to the example dive; by ranked position after a ranking
   int sortedDive[MAX_DIVES] = {};      // dive index at each ranked position
   int nSamples = 0;                    // track samples scanned
   int sortPosition = 0;                // current ranked position
+  int leftOut = 0;                     // dives shorter than the rule's shortest dive, not listed
+  DiveRule rule;                       // what a dive is
 
   // Series of the track, read and never owned, nSamples values each.
   float* headingSeries = nullptr;  // deg, 0 north, 90 east
@@ -41,16 +45,18 @@ class diveClasses {
   DiveSelection* selection = nullptr;  // the dive selection it publishes to, not owned
   const RecordSettings* record = nullptr;  // the record's time base and clock, not owned
 
-  // Finds the dives in z (n samples) and publishes them through selection.
+  // Finds the dives of rule in z (n samples) and publishes them through
+  // selection. With a shortest dive, one line on standard error counts the
+  // dives left out.
   diveClasses(DiveSelection* selection, const RecordSettings* record, int n, float* heading, float* pitch, float* roll, float* z,
-              float* headingRate);
+              float* headingRate, const DiveRule& rule = DiveRule());
   diveClasses(const diveClasses&) = delete;
   diveClasses& operator=(const diveClasses&) = delete;
 
   // The last dive was still under way at the last sample: its end is that
-  // sample, which is itself deeper than 3 m (and may be its deepest).
+  // sample, which is itself below the surface level (and may be its deepest).
   bool lastDiveUnderWay() const {
-    return diveCount > 0 && isDiveSample(zSeries[diveEnd[diveCount - 1]]);
+    return diveCount > 0 && rule.belowSurface(zSeries[diveEnd[diveCount - 1]]);
   }
 
   // Dive that holds sample strictly between its start and end (or, for a

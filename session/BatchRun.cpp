@@ -38,7 +38,7 @@ std::string writtenFiles(const char* track, const std::vector<std::string>& expo
   std::string t = track;
   std::string files = t + ".vec w" + t + ".txt " + t + "_session.txt";
   for (const std::string& e : exports) files += " " + e;
-  files += " DepthHist.csv allDives.txt AllDivesStats.csv";
+  files += " DepthHist.csv allDives.txt AllDivesStats.csv DivePhases.csv";
   if (georeferenced) files += " geoTimeLatLon.csv";
   return files;
 }

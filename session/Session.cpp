@@ -27,7 +27,6 @@
 #include "acouSpeed.h"
 #include "combineSamples.h"
 #include "constants.h"
-#include "diveClasses.h"
 #include "hillClimb.h"
 
 namespace {
@@ -323,13 +322,8 @@ void Session::buildStartupObjects(const ConfigResult& config) {
   // The strip charts and the time slider are overlay widgets: the display
   // library makes them (makeDisplayObjects) once this constructor has returned.
 
-  tables.setDives(new diveClasses(&settings->selection, &settings->record, data.nSamples, data.track->heading,
-                                  data.track->pitch, data.track->roll, data.track->z,
-                                  data.track->headingRate));
-  if (settings->track.dataState == DATA_TRACK) {
-    tables.dives()->saveDives("allDives.txt");
-    printAllDives("AllDivesStats.csv");
-  }
+  findDives();
+  if (settings->track.dataState == DATA_TRACK) writeDiveList();
 
   if (settings->sound.hasSound && sound.spectrogram() != nullptr && data.track->acou != nullptr)
     data.track->acou->timeStep = sound.spectrogram()->timeStep;

@@ -277,7 +277,8 @@ class Session {
   // every one is on the disk (also when there are none).
   bool writeExports();
   // The depth histogram and the dive list made anew on track 1 as it is now,
-  // and their files "DepthHist.csv", "allDives.txt", "AllDivesStats.csv".
+  // and their files "DepthHist.csv", "allDives.txt", "AllDivesStats.csv",
+  // "DivePhases.csv".
   void writeDiveTables();
 
   // ---- speed-model fitting ----
@@ -376,6 +377,14 @@ class Session {
   // `tables` (analysis/DiveTables.h).
   // Creates the dive statistics table.
   void printAllDives(const char* fileName);
+  // Creates the phase table (DiveTables::writePhaseTable).
+  void printDivePhases(const char* fileName);
+  // Makes the dive list of track 1 anew with the configured dive rule
+  // (settings->dives).
+  void findDives();
+  // Writes the tables of the dive list: "allDives.txt", "AllDivesStats.csv"
+  // and "DivePhases.csv".
+  void writeDiveList();
 
   // ---- annotation inputs ----
   // session/SessionAnnotations.cpp; the readers are in

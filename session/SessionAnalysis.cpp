@@ -14,12 +14,29 @@
 #include "Track.h"
 #include "TrackTables.h"
 #include "TurnStats.h"
+#include "diveClasses.h"
 
 static_assert(kSpectrumSize == kFlukeWindowSamples,
               "the feature line measures the fluking spectrum with the overlay's transform");
 
 void Session::printAllDives(const char* fileName) {
   tables.writeDiveTable(fileName, data.track, sampleClock());
+}
+
+void Session::printDivePhases(const char* fileName) {
+  tables.writePhaseTable(fileName, sampleClock());
+}
+
+void Session::findDives() {
+  Track& t = *data.track;
+  tables.setDives(new diveClasses(&settings->selection, &settings->record, data.nSamples, t.heading,
+                                  t.pitch, t.roll, t.z, t.headingRate, DiveRule(settings->dives)));
+}
+
+void Session::writeDiveList() {
+  tables.dives()->saveDives("allDives.txt");
+  printAllDives("AllDivesStats.csv");
+  printDivePhases("DivePhases.csv");
 }
 
 // The tag-on clock time is echoed in decimal hours before and after.

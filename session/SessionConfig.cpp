@@ -57,6 +57,9 @@ constexpr double kMinRawRate = 0.001;
 constexpr double kMaxRawRate = 1.0e6;
 // Acousonde file numbers (the channel and sound file names hold them).
 constexpr int kMaxFileNumber = 99999;
+// The dive definition: depths in m (positive down), the shortest dive in s.
+constexpr double kMaxDiveDepth = kMaxDepthMetres;
+constexpr double kMaxDiveDuration = kMaxRecordSeconds;
 
 bool within(double v, double lo, double hi) {
   return v >= lo && v <= hi;
@@ -139,6 +142,12 @@ class ConfigReader {
   }
   // Another problem the caller named.
   void named() { ++*problems_; }
+  // Values read and taken earlier that cannot be used together with later
+  // ones: refused now, as numbers() refuses a value.
+  void refuseLater(const char* key, const char* values, const char* kept) {
+    boundedCopy(shown_, sizeof shown_, values);
+    refuse(key, kept);
+  }
 
  private:
   // The values of the last numbers() call cannot be used; the setting keeps its value.
@@ -548,6 +557,56 @@ void readName(KeyStep& s) {
   boundedCopy(s.settings->requests.outputName, kOutputNameSize, name);
 }
 
+// dive_depth: the depth a dive must pass (m, > 0).
+void readDiveDepth(KeyStep& s) {
+  float d = 0.0f;
+  DiveSettings& dives = s.settings->dives;
+  const Kept kept(dives.depth);
+  const auto isDepth = [](const float* v) { return *v > 0.0f && *v <= kMaxDiveDepth; };
+  if (s.in.numbers(s.key, &d, 1, kept.text, isDepth)) dives.depth = d;
+}
+
+// dive_surface: the depth at which a dive is over (m, 0 ... dive_depth; the
+// pair is checked once reading stops, checkDiveSurface).
+void readDiveSurface(KeyStep& s) {
+  float d = 0.0f;
+  DiveSettings& dives = s.settings->dives;
+  const Kept kept(dives.surfaceLevel());
+  if (!s.in.numbers(s.key, &d, 1, kept.text, inRange(0.0, kMaxDiveDepth))) return;
+  dives.surface = d;
+  dives.surfaceGiven = true;
+}
+
+// dive_min_duration: the shortest dive kept (s, >= 0).
+void readDiveMinDuration(KeyStep& s) {
+  float t = 0.0f;
+  DiveSettings& dives = s.settings->dives;
+  const Kept kept(dives.minDuration);
+  if (s.in.numbers(s.key, &t, 1, kept.text, inRange(0.0, kMaxDiveDuration))) dives.minDuration = t;
+}
+
+// dive_bottom: the fraction of a dive's maximum depth beyond which its bottom
+// phase lies (0 < fraction < 1).
+void readDiveBottom(KeyStep& s) {
+  float f = 0.0f;
+  DiveSettings& dives = s.settings->dives;
+  const Kept kept(dives.bottomFraction);
+  const auto isFraction = [](const float* v) { return *v > 0.0f && *v < 1.0f; };
+  if (s.in.numbers(s.key, &f, 1, kept.text, isFraction)) dives.bottomFraction = f;
+}
+
+// A dive is over at its surface level: one deeper than the dive depth (in
+// whichever order the two keys came) is refused, and the surface level is
+// the dive depth again.
+void checkDiveSurface(DiveSettings& dives, ConfigReader& in) {
+  if (!dives.surfaceGiven || dives.surface <= dives.depth) return;
+  const Kept given(dives.surface);
+  const Kept kept(dives.depth);
+  in.refuseLater("dive_surface", given.text, kept.text);
+  dives.surfaceGiven = false;
+  dives.surface = dives.depth;
+}
+
 // ---- the steps (SessionSteps.h), replayed after the load in their order ----
 
 SessionStep stepOf(KeyStep& s, StepKind kind) {
@@ -684,6 +743,10 @@ constexpr ConfigKey kConfigKeys[] = {
     {"bubble_file", readBubbles},
     {"avg_file", readAveraging},
     {"name", readName},
+    {"dive_depth", readDiveDepth},
+    {"dive_surface", readDiveSurface},
+    {"dive_min_duration", readDiveMinDuration},
+    {"dive_bottom", readDiveBottom},
     {"calibrate", readCalibrate},
     {"rotate_tag_to", readRotateTo},
     {"setaz", readPlainStep},
@@ -819,6 +882,7 @@ ConfigResult Session::readConfiguration(FILE* cfg, const char* configName, FILE*
       break;
     }
   }
+  checkDiveSurface(settings->dives, in);
   result.text = textUpTo(cfg, endAt);
   return result;
 }

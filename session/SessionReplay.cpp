@@ -17,7 +17,6 @@
 #include "SessionSettings.h"
 #include "ToolboxExport.h"
 #include "Track.h"
-#include "diveClasses.h"
 
 namespace {
 
@@ -235,8 +234,6 @@ void Session::writeDiveTables() {
     tables.depthHisto()->depthHisto(t.z, 10, data.nSamples - 10, 5.0f, 500.0f, hist.stream());
     hist.commit();
   }
-  tables.setDives(new diveClasses(&settings->selection, &settings->record, data.nSamples, t.heading,
-                                  t.pitch, t.roll, t.z, t.headingRate));
-  tables.dives()->saveDives("allDives.txt");
-  printAllDives("AllDivesStats.csv");
+  findDives();
+  writeDiveList();
 }

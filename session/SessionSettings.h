@@ -1,11 +1,12 @@
 // The settings of a run, grouped by concern: the record and its time base
-// (RecordSettings), the reconstruction (TrackSettings), the dive selection
-// (DiveSelection), the sound view (SoundSettings), the requests of the panel
+// (RecordSettings), the reconstruction (TrackSettings), the dive definition
+// (DiveSettings), the dive selection (DiveSelection), the sound view (SoundSettings), the requests of the panel
 // and overlay (Requests) and what the data set brought (Contents). What the
 // window shows is the window's own (ViewSettings, scene/ViewSettings.h).
 #pragma once
 
 #include "BoundedCopy.h"
+#include "DiveRule.h"
 #include "DiveSelection.h"
 #include "RecordSettings.h"
 #include "SoundSettings.h"
@@ -60,6 +61,7 @@ struct Contents {
 struct SessionSettings {
   RecordSettings record;
   TrackSettings track;
+  DiveSettings dives;
   DiveSelection selection;
   SoundSettings sound;
   Requests requests;

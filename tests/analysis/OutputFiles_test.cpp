@@ -151,6 +151,7 @@ std::vector<Writer> wholeFileWriters() {
        "", 1130, 0xad3dc6816acdd6e1ull},
       {"allDives.txt", [](Session& w) { w.tables.dives()->saveDives("allDives.txt"); }, "SAVE DIVES\n", 213, 0x5f53298dc95bd1e9ull},
       {"AllDivesStats.csv", [](Session& w) { w.printAllDives("AllDivesStats.csv"); }, "", 229, 0x5a22d1ad2484cdacull},
+      {"DivePhases.csv", [](Session& w) { w.printDivePhases("DivePhases.csv"); }, "", 474, 0xee2cf6760c102298ull},
       {"trk.vec", [](Session& w) { w.writeFrameTrack(); }, "Save Track trk\n", 76916, 0xdcf297b1d56199e9ull},
       {"wtrk.txt", [](Session& w) { w.writeFrameTrack(); }, "WRITE TRACK \n", 96, 0x548e11c18679cb26ull},
       {"Track_5sec.txt", [](Session& w) { printGis(*w.data.track, w.georef.fixes(), w.data.nSamples); },

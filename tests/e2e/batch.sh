@@ -29,7 +29,7 @@ sed '/^end$/d' demo_bin.txt >steps.txt
 printf 'calibrate 100 400\ntag_azimuth 40\nsetaz\ngeoref_toggle\nexport demo_out.nc\nexport demo_out.csv\nend\n' >>steps.txt
 cd .. && mkdir out1 && cd out1
 batch ../rec/steps.txt >log.txt 2>&1 || fail "the batch run ended with status $?: $(tail -n 5 log.txt)"
-for f in demo.vec wdemo.txt demo_session.txt demo_out.nc demo_out.csv allDives.txt AllDivesStats.csv \
+for f in demo.vec wdemo.txt demo_session.txt demo_out.nc demo_out.csv allDives.txt AllDivesStats.csv DivePhases.csv \
   DepthHist.csv geoTimeLatLon.csv; do
   [ -s "$f" ] || fail "the batch run wrote no $f"
 done

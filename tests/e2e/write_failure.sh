@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program started on a saved track while no file can grow (a file-size
 # limit of 0, as on a full disk): the start-up tables "DepthHist.csv",
-# "allDives.txt" and "AllDivesStats.csv" of an earlier run stay byte for byte,
+# "allDives.txt", "AllDivesStats.csv" and "DivePhases.csv" of an earlier run stay byte for byte,
 # each failure is named on standard error with its reason ("SAVE DIVES" still
 # comes first), no temporary file is left behind, and the program goes on
 # showing its window.
@@ -15,7 +15,7 @@ build="$(cd "$2" && pwd)"
 err=""
 begin_window_test
 
-tables="DepthHist.csv allDives.txt AllDivesStats.csv"
+tables="DepthHist.csv allDives.txt AllDivesStats.csv DivePhases.csv"
 
 make_tracks
 grep -q '^vec trk.vec wtrk.txt ' maketrack.out || fail "unexpected names: $(cat maketrack.out)"

@@ -489,6 +489,35 @@ TEST_F(ConfigKeys, NumericKeysRefuseValuesOutsideTheirQuantity) {
          EXPECT_EQ(r.result.recordFrame, RECORD_FRAME_TAG);
          EXPECT_NE(r.err.find("FRAME animal\n"), std::string::npos);
        }},
+      // The dive definition: depths in m, the shortest dive in s, the bottom
+      // as a fraction of the maximum depth.
+      {"dive_depth 0", "bad value dive_depth 0, keeping 3",
+       [](const Parsed& r) { EXPECT_EQ(r.gui.dives.depth, 3.0f); }},
+      {"dive_depth nan", "bad value dive_depth nan, keeping 3", nullptr},
+      {"dive_depth 20000", "bad value dive_depth 20000, keeping 3", nullptr},
+      {"dive_depth 10", "", [](const Parsed& r) {
+         EXPECT_EQ(r.gui.dives.depth, 10.0f);
+         EXPECT_EQ(r.gui.dives.surfaceLevel(), 10.0f);  // the surface level follows
+       }},
+      {"dive_surface -1", "bad value dive_surface -1, keeping 3",
+       [](const Parsed& r) { EXPECT_FALSE(r.gui.dives.surfaceGiven); }},
+      // A surface level deeper than the dive depth, in either order.
+      {"dive_surface 5", "bad value dive_surface 5, keeping 3",
+       [](const Parsed& r) { EXPECT_EQ(r.gui.dives.surfaceLevel(), 3.0f); }},
+      {"dive_depth 4 dive_surface 5", "bad value dive_surface 5, keeping 4",
+       [](const Parsed& r) { EXPECT_EQ(r.gui.dives.surfaceLevel(), 4.0f); }},
+      {"dive_surface 1 dive_depth 10", "", [](const Parsed& r) {
+         EXPECT_EQ(r.gui.dives.depth, 10.0f);
+         EXPECT_EQ(r.gui.dives.surfaceLevel(), 1.0f);
+       }},
+      {"dive_surface 10 dive_depth 10", "", [](const Parsed& r) { EXPECT_EQ(r.gui.dives.surfaceLevel(), 10.0f); }},
+      {"dive_min_duration -1", "bad value dive_min_duration -1, keeping 0", nullptr},
+      {"dive_min_duration 1e30", "bad value dive_min_duration 1e30, keeping 0", nullptr},
+      {"dive_min_duration 20", "", [](const Parsed& r) { EXPECT_EQ(r.gui.dives.minDuration, 20.0f); }},
+      {"dive_bottom 1", "bad value dive_bottom 1, keeping 0.85", nullptr},
+      {"dive_bottom 0", "bad value dive_bottom 0, keeping 0.85", nullptr},
+      {"dive_bottom 0.8 dive_bottom 85", "bad value dive_bottom 85, keeping 0.8",
+       [](const Parsed& r) { EXPECT_EQ(r.gui.dives.bottomFraction, 0.8f); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -497,8 +526,10 @@ TEST_F(ConfigKeys, NumericKeysRefuseValuesOutsideTheirQuantity) {
     if (*c.message != '\0') {
       EXPECT_NE(r.err.find(std::string("CONFIG :: ") + c.message + "\n"), std::string::npos)
           << r.err;
+      EXPECT_GE(r.result.problems, 1);  // a run without a window stops on it
     } else {
       EXPECT_EQ(r.err.find("bad value"), std::string::npos) << r.err;
+      EXPECT_EQ(r.result.problems, 0) << r.err;
     }
     // The word after a refused value is still read as a word of its own.
     EXPECT_NE(r.err.find("CONFIG :: end\n"), std::string::npos) << r.err;
