@@ -781,14 +781,15 @@ std::string textUpTo(FILE* cfg, long stop) {
 
 // Keys whose settings still apply to the saved track and that its reload
 // configuration therefore keeps: the body, the declination, the fixes, the
-// sound, the annotations, the chart. (The reload configuration itself writes
+// sound, the annotations, the chart, the dive definition. (The reload configuration itself writes
 // the track, tag-on, name and fix origin; the keys of the raw record, its
 // frame and tag azimuth do not apply to a saved track.)
 bool keptByReload(const char* word) {
   static const char* const kKept[] = {
       "animal",      "declination", "fix_file",   "spectrogram", "tag",          "speed_parms",
       "spd_frm_snd", "fluking_gain", "marker_file", "marker_file_T2", "bubble_file", "cat_file",
-      "avg_file",    "ship_track",  "has_map"};
+      "avg_file",    "ship_track",  "has_map",    "dive_depth", "dive_surface", "dive_min_duration",
+      "dive_bottom"};
   for (const char* k : kKept)
     if (is(word, k)) return true;
   return false;

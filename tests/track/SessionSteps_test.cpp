@@ -410,8 +410,8 @@ TEST_F(SessionSteps, TheReloadConfigurationKeepsWhatStillApplies) {
   SessionSettings g;
   Session wp(&g);
   ConfigResult r;
-  readConfigText(wp, "animal PILOT\ndeclination 500\nfix_file f.txt\nend\n", &r);
-  EXPECT_EQ(r.reloadKeys, (std::vector<std::string>{"animal PILOT", "fix_file f.txt"}));
+  readConfigText(wp, "animal PILOT\ndeclination 500\nfix_file f.txt\ndive_depth 10\ndive_bottom 2\nend\n", &r);
+  EXPECT_EQ(r.reloadKeys, (std::vector<std::string>{"animal PILOT", "fix_file f.txt", "dive_depth 10"}));
 }
 
 }  // namespace
