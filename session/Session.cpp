@@ -180,6 +180,11 @@ ArchiveStatements loadRawRecord(Session& wp, int fileNumber, int layout) {
   data.track = new Track(&record, &wp.settings->track, 0);
   std::fprintf(stderr, "RAW  name %s\n", shownText(data.dataFileName).c_str());
   RawRecord rec = readRawRecord(rawReadRequest(data.dataFileName, fileNumber, record), layout);
+  if (rec.count <= 0) {
+    // A refused record: its reader said why; nothing is worked out from it.
+    data.nSamples = 0;
+    return ArchiveStatements{};
+  }
   applyArchiveStatements(rec.statements, record);
   data.nSamples = startRawTrack(*data.track, data.sensors, wp.calibration, rec, data.dataFileName);
   return std::move(rec.statements);
@@ -230,6 +235,8 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
 
     case LOADER_RAW: {
       const ArchiveStatements said = loadRawRecord(*this, 0, config.rawFormat);
+      // Fixes and "Raw Loaded" only for a record that was loaded.
+      if (data.nSamples <= 0) break;
       useArchiveStatements(config, said);
       if (config.hasFixFile) {
         georef.fixes()->Load(config.fixFileName, data.nSamples > 0 ? data.nSamples : -1);
@@ -246,6 +253,7 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
 
     case LOADER_ACOU:
       loadRawRecord(*this, config.fileNumber, config.rawFormat);
+      if (data.nSamples <= 0) break;
       std::fprintf(stderr, "Raw Loaded \n");
       // Fixes only for a record that was loaded; "Fix Loaded" only when
       // fixes were read.
@@ -259,7 +267,7 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
     default:
       break;
   }
-  applyRecordFrame(config.recordFrame);
+  if (data.nSamples > 0) applyRecordFrame(config.recordFrame);
 
   if (data.nSamples <= 0 || data.track == nullptr) {
     std::fprintf(stderr, "NO SAMPLES LOADED FROM %s\n", shownText(data.dataFileName).c_str());

@@ -289,6 +289,39 @@ TEST_F(Startup, FixLoadedOnlyWhenFixesWereRead) {
   }
 }
 
+// A refused record ends the load with its reader's line and "NO SAMPLES
+// LOADED": nothing is worked out from it (no magnetometer angle, no averages,
+// no fixes placed on its samples, no "Raw Loaded", no frame line).
+TEST_F(Startup, ARefusedRecordIsNotTakenAsLoaded) {
+  ASSERT_EQ(runTool("tagsim", "--preset short --format bin,dma --name sim --no-truth --fixes 20"), 0);
+  const std::string bin = readFile("sim_bin.txt");
+  const std::string dma = readFile("sim_dma.txt");
+  writeFile("sim.dma", "this is no record\n");
+  const struct {
+    const char* what;
+    std::string config;
+  } cases[] = {
+      {"binary record missing", std::string("frame animal\n") + bin.substr(0, bin.find("bin_file")) +
+                                    "bin_file missing.bin\nend\n"},
+      {"text record refused", dma},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.config.find("fix_file"), std::string::npos) << c.config;
+    SessionSettings gui;
+    Session wp(&gui);
+    ConfigResult result;
+    readConfigText(wp, c.config, &result);
+    StreamCapture cap(2);
+    EXPECT_FALSE(wp.tryLoadDataSet(result));
+    const std::string err = cap.finish();
+    EXPECT_NE(err.find("NO SAMPLES LOADED FROM "), std::string::npos) << err;
+    for (const char* never : {"Average Magnetometer Angle", "CALC AVERAGE", "Raw Loaded", "Trk_Index",
+                              "FRAME ignored"})
+      EXPECT_EQ(err.find(never), std::string::npos) << never << "\n" << err;
+  }
+}
+
 // A simulated binary DTAG record: raw state, tag-gravity mode, the depth
 // histogram file, the time base of the decimated record.
 TEST_F(Startup, SimulatedBinaryRecord) {
