@@ -629,6 +629,12 @@ RawRecord readBinaryDtag(const RawReadRequest& request) {
   if (records > INT_MAX) records = INT_MAX;
   rec.recordCount = static_cast<int>(records);
   std::fprintf(stderr, "NREC  %d\n", rec.recordCount);
+  // Bytes after the last whole record (a file cut mid-record, or something
+  // appended) are not read; said, so that the cut is seen.
+  const long long tail = length - (h.length + 1) - records * kDtagRecordBytes;
+  if (records > 0 && tail > 0)
+    std::fprintf(stderr, "%s: %lld byte%s after the last whole record of %d bytes not read\n",
+                 shownText(fileName).c_str(), tail, tail == 1 ? "" : "s", kDtagRecordBytes);
   std::fprintf(stderr, "Header %s\n\n", shownText(h.text).c_str());
 
   // Each channel is checked, repaired and decimated block by block.

@@ -234,6 +234,16 @@ TEST_F(RawLoad, BinaryDtagHeaderAndWordConversions) {
   EXPECT_NEAR(r.magX[0], 0.99997f, 1e-5);    // (53 / 53) * 32767 / 32768
   EXPECT_NEAR(r.depth[0], 3.0f, 1e-6);       // 2 p^2 + 3 p + 1 at p = 0.5
   EXPECT_NEAR(r.temp[0], 75.0f, 1e-6);
+  // The 10 bytes after the last whole record are named, not read.
+  EXPECT_NE(out.find("t.bin: 10 bytes after the last whole record of 24 bytes not read\n"),
+            std::string::npos)
+      << out;
+
+  // Whole records only: no such line.
+  writeFile("w.bin", file.substr(0, file.size() - 10));
+  StreamCapture cap2(2);
+  EXPECT_EQ(readBinaryDtag(request("w.bin")).recordCount, 4);
+  EXPECT_EQ(cap2.finish().find("not read"), std::string::npos);
 }
 
 // Malformed or missing binary files: no samples, a message that says why,
