@@ -53,6 +53,15 @@ void reportInputProblem(FILE* err, const char* name, const char* reason) {
   std::fprintf(err, "%s: %s\n", shownText(name).c_str(), reason);
 }
 
+const char* utf16Kind(const unsigned char* p, long n) {
+  if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) return "UTF-16 little-endian";
+  if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) return "UTF-16 big-endian";
+  // Two ASCII characters, each with its zero byte.
+  if (n >= 4 && p[0] != 0 && p[1] == 0 && p[2] != 0 && p[3] == 0) return "UTF-16 little-endian";
+  if (n >= 4 && p[0] == 0 && p[1] != 0 && p[2] == 0 && p[3] != 0) return "UTF-16 big-endian";
+  return nullptr;
+}
+
 void skipByteOrderMark(FILE* f) {
   if (f == nullptr) return;
   const long start = std::ftell(f);

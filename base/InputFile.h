@@ -41,6 +41,11 @@ inline bool startsWithByteOrderMark(const char* p, long n) {
          static_cast<unsigned char>(p[2]) == kByteOrderMark[2];
 }
 
+// Whether text starting with the n bytes at p is UTF-16 (a UTF-16 byte-order
+// mark, or the zero bytes between ASCII characters that UTF-16 text without
+// a mark has): "UTF-16 little-endian", "UTF-16 big-endian", or nullptr.
+const char* utf16Kind(const unsigned char* p, long n);
+
 // Skips a byte-order mark at the read position of f (the start of a text
 // file); without one, the position is left where it was.
 void skipByteOrderMark(FILE* f);

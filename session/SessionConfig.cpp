@@ -853,6 +853,22 @@ ConfigResult Session::readConfiguration(FILE* cfg, const char* configName, FILE*
   char word[kConfigWordSize] = {};
   KeyStep step{*this, settings, in, result, nullptr, word, configName, err};
 
+  // A configuration saved as UTF-16 (some Windows editors offer it) has a
+  // zero byte in every character: its words would all be unknown. Named
+  // once, and nothing is read.
+  {
+    const long start = std::ftell(cfg);
+    unsigned char head[4] = {};
+    const size_t got = std::fread(head, 1, sizeof head, cfg);
+    const char* kind = utf16Kind(head, static_cast<long>(got));
+    if (kind != nullptr) {
+      std::fprintf(err, "CONFIG :: %s is %s text; save it as UTF-8 (or plain ASCII) text\n",
+                   shownText(configName != nullptr ? configName : "").c_str(), kind);
+      ++result.problems;
+      return result;
+    }
+    if (start >= 0) std::fseek(cfg, start, SEEK_SET);
+  }
   skipByteOrderMark(cfg);
   long endAt = -1;  // where the word that ended the reading starts; -1: the end of the file
   for (;;) {

@@ -185,4 +185,53 @@ TEST_F(ByteOrderMark, SharedReaderEdges) {
   std::fclose(f);
 }
 
+// A configuration saved as UTF-16, with or without its byte-order mark, is
+// named once as such and not read word by word (every word would be unknown);
+// ASCII text, a UTF-8 mark and a binary tag record's header are read as before.
+TEST_F(ByteOrderMark, AUtf16ConfigurationIsNamed) {
+  const auto utf16 = [](const std::string& text, bool little, bool mark) {
+    std::string out;
+    if (mark) out += little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : text) {
+      if (little) {
+        out += c;
+        out += '\0';
+      } else {
+        out += '\0';
+        out += c;
+      }
+    }
+    return out;
+  };
+  const std::string text = "name abc\nend\n";
+  const struct {
+    const char* what;
+    std::string content;
+    const char* kind;  // null: read as usual
+  } cases[] = {
+      {"little-endian with mark", utf16(text, true, true), "UTF-16 little-endian"},
+      {"little-endian without mark", utf16(text, true, false), "UTF-16 little-endian"},
+      {"big-endian with mark", utf16(text, false, true), "UTF-16 big-endian"},
+      {"big-endian without mark", utf16(text, false, false), "UTF-16 big-endian"},
+      {"ASCII", text, nullptr},
+      {"UTF-8 mark", kMark + text, nullptr},
+      {"binary record header", std::string("name abc tag_id") + '\0' + std::string(8, '\0'), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionSettings gui;
+    Session wp(&gui);
+    ConfigResult r;
+    const std::string err = readConfigText(wp, c.content, &r, "cfg.txt");
+    if (c.kind != nullptr) {
+      EXPECT_EQ(err, std::string("CONFIG :: cfg.txt is ") + c.kind +
+                         " text; save it as UTF-8 (or plain ASCII) text\n");
+      EXPECT_EQ(r.problems, 1);
+    } else {
+      EXPECT_STREQ(gui.requests.trackName, "abc") << err;
+      EXPECT_EQ(err.find("UTF-16"), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
