@@ -681,7 +681,8 @@ int readMTChannel(const char* fileName, Begin begin, Take take) {
   MTHeader h;
   if (!h.read(f)) {
     // Shorter than its header: nothing to convert.
-    std::fprintf(stderr, "NO HEADER\n");
+    std::fprintf(stderr, "NO HEADER : %s is shorter than its %d-byte header\n",
+                 shownText(fileName).c_str(), MTHeader::kSize);
     std::fclose(f);
     return 0;
   }

@@ -404,6 +404,11 @@ TEST_F(RawLoad, AcousondeNameTooLongOrFileMissing) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(t->track.sampleCount, 0);
   EXPECT_NE(log.find("Failed to open noneI00001.MT\n"), std::string::npos) << log;
+  // A channel file shorter than its header is named.
+  writeFile("shortI00001.MT", std::string(100, 'x'));
+  t = load("short", RAW_ACOUSONDE, 1);
+  EXPECT_EQ(count, 0);
+  EXPECT_NE(log.find("NO HEADER : shortI00001.MT is shorter than its "), std::string::npos) << log;
 }
 
 // ---- text layouts -----------------------------------------------------------------
