@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ArchiveRecord.h"
+#include "NumberText.h"
 #include "RawLayouts.h"
 #include "constants.h"
 
@@ -88,7 +89,20 @@ std::string archiveConfiguration(const char* fileName, const RawLayout& layout) 
                   whole % 60);
     text += line;
   }
-  if (const char* animal = animalOfSpecies(rec.species)) text += std::string("animal ") + animal + "\n";
+  if (const char* animal = animalOfSpecies(rec.species)) {
+    text += std::string("animal ") + animal + "\n";
+  } else {
+    // Said, and written into the configuration, so that the body model and
+    // speed model used are seen and can be changed.
+    text += "animal HUMPBACK\n";
+    std::fprintf(stderr,
+                 "%s: the file names no species that the program knows%s%s%s; the configuration made "
+                 "from it says animal HUMPBACK: save it and change the word to BLUE, PILOT, BEAKED, "
+                 "DOLPHIN or MANATEE for another animal\n",
+                 shownText(fileName).c_str(), rec.species.empty() ? "" : " (\"",
+                 rec.species.empty() ? "" : shownText(rec.species.c_str(), 40).c_str(),
+                 rec.species.empty() ? "" : "\")");
+  }
   if (acc.present && acc.rate >= 0.001 && acc.rate <= 1.0e6) {
     std::snprintf(line, sizeof line, "raw_sample %.9g\nraw_smooth %ld\n", acc.rate,
                   std::max(1L, std::lround(acc.rate / 5.0)));

@@ -878,9 +878,11 @@ TEST_F(ArchiveLoad, ArchiveNameStartsTheRunWithAMadeConfiguration) {
   wp = startWithFile(&g2, catsName);
   const std::string said2 = cap2.finish();
   EXPECT_TRUE(has(said2, "CONFIG MADE FROM corky210816-97_10Hzprh.mat (save the lines below as a "
-                         ".txt file to edit them):\ntagon_hms 10 0 24\nraw_sample 10\nraw_smooth 2\n"
+                         ".txt file to edit them):\ntagon_hms 10 0 24\nanimal HUMPBACK\nraw_sample 10\nraw_smooth 2\n"
                          "declination 11.2419\nname corky210816-97_10Hz\n"
                          "mat_file corky210816-97_10Hzprh.mat\nend\n")) << said2;
+  EXPECT_TRUE(has(said2, "corky210816-97_10Hzprh.mat: the file names no species that the program "
+                         "knows; the configuration made from it says animal HUMPBACK")) << said2;
   EXPECT_TRUE(has(said2, "corky210816-97_10Hzprh.mat: declination 11.24 degrees from "
                          "INFO.magfield.dec, the same as the configuration's\n")) << said2;
   EXPECT_FALSE(has(said2, "the configuration's declination 11.2419 is used")) << said2;
@@ -918,6 +920,22 @@ RecordAngles recordAngles(const double a[3], const double m[3]) {
   const double deg = kDegPerRad;
   return {std::atan2(ex, nx) * deg, -std::asin(std::max(-1.0, std::min(1.0, a[0] / g))) * deg,
           std::atan2(-a[1], a[2]) * deg};
+}
+
+// A prh file names no species: the configuration made from it says which
+// animal it takes (HUMPBACK), on the console and in its own lines.
+TEST_F(ArchiveLoad, AFileWithoutSpeciesSaysWhichAnimalItTakes) {
+  ASSERT_EQ(runTool("tagsim", "--preset short --format mat --name sp --no-truth"), 0);
+  const RawLayout* layout = archiveLayoutOfName("sp.mat");
+  ASSERT_NE(layout, nullptr);
+  StreamCapture cap(2);
+  const std::string text = archiveConfiguration("sp.mat", *layout);
+  const std::string said = cap.finish();
+  EXPECT_TRUE(has(text, "\nanimal HUMPBACK\n")) << text;
+  EXPECT_TRUE(has(said, "sp.mat: the file names no species that the program knows; the "
+                        "configuration made from it says animal HUMPBACK: save it and change the "
+                        "word to BLUE, PILOT, BEAKED, DOLPHIN or MANATEE for another animal\n"))
+      << said;
 }
 
 // The beaked whale (animal frame, 1 Hz) opened by a configuration and
