@@ -229,6 +229,22 @@ TEST_F(FixesTest, ClockTimesRunOnPastMidnight) {
        9.75,
        nullptr,
        nullptr},
+      // A step back of 6 to 12 hours is a time out of order on the same day,
+      // not a midnight: only more than 12 hours earlier is the next day.
+      {"eight hours back is out of order",
+       "08:00:00",
+       "HMS 3\nT N E\n18:00:00 0 0\n10:00:00 0 0\n20:00:00 0 0\n",
+       {14400, 72000, 86400},
+       10.0,
+       nullptr,
+       "fix.txt: 1 fix out of time order; the fixes are sorted by time\n"},
+      {"eleven and a half hours back is out of order",
+       "08:00:00",
+       "HMS 2\nT N E\n20:00:00 0 0\n08:30:00 0 0\n",
+       {3600, 86400},
+       8.5,
+       nullptr,
+       "fix.txt: 1 fix out of time order; the fixes are sorted by time\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
