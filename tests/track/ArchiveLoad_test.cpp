@@ -266,6 +266,16 @@ TEST_F(ArchiveLoad, GapsAndSlowerSensorsAreRepairedAndNamed) {
   EXPECT_TRUE(has(log, "variable A: its unit says \"m/s2\" but the values are in g")) << log;
   EXPECT_LT(largestDifference(*t, count, *twin, 0), 0.02);
 
+  // The same gaps holding the variables' declared _FillValue: gaps as well.
+  o = NetcdfRecordOptions();
+  o.gapEvery = 200;
+  o.fillValue = -999.0;
+  ASSERT_TRUE(writeNetcdfRecord(sim, "fill.nc", o));
+  t = load("fill.nc", RAW_NETCDF);
+  ASSERT_EQ(count, twinCount) << log;
+  EXPECT_TRUE(has(log, "fill.nc: variable A: 50 not a number (gaps), first at sample 101")) << log;
+  EXPECT_LT(largestDifference(*t, count, *twin, 0), 0.02);
+
   o = NetcdfRecordOptions();
   o.slowDivisor = 5;
   ASSERT_TRUE(writeNetcdfRecord(sim, "slow.nc", o));

@@ -101,7 +101,9 @@ bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
     std::fprintf(stderr, "%s: %s\n", fileName, nc_strerror(w.status));
     return false;
   }
-  const double nan = std::nan("");
+  // What a gap holds: NaN, or the declared fill value.
+  const bool filled = std::isfinite(o.fillValue);
+  const double nan = filled ? o.fillValue : std::nan("");
   const double accUnit = o.metresPerSecond2 ? kGravity : 1.0;
   const std::string unitText = !o.unitText.empty() ? o.unitText : (o.metresPerSecond2 ? "m/s2" : "g");
   const std::string cropText = std::to_string(o.cutSeconds);
@@ -118,6 +120,7 @@ bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
     w.text(var, "frame", o.frame);
     w.text(var, "axes", axes);
     w.number(var, "start_offset", {startOffset});
+    if (filled) w.number(var, "_FillValue", {o.fillValue});
     w.text(var, "start_offset_units", "second");
     if (o.cutByCrop) w.number(var, "crop", {o.cutSeconds, sim.rawCount() / rate});
   };

@@ -5,6 +5,7 @@
 // magnetometer and depth at a lower rate.
 #pragma once
 
+#include <limits>
 #include <string>
 
 class TagSimulator;
@@ -21,6 +22,9 @@ struct NetcdfRecordOptions {
                                  // else as the global udm_segment
   double positionInterval = 0.0; // s between positions in POS; 0: no POS
   int gapEvery = 0;              // a NaN in A (x), M (y) and P every this many samples; 0: none
+  // A finite value: every variable declares it as its _FillValue and the
+  // gaps hold it instead of NaN (as toolboxes write missing readings).
+  double fillValue = std::numeric_limits<double>::quiet_NaN();
   int slowDivisor = 1;           // M and P at the accelerometer's rate / this
   std::string dateForm = "yyyy-mm-dd";  // form of dephist_device_datetime_start
   std::string regset = "dd/mm/yyyy HH:MM:SS";  // what dephist_device_regset claims
