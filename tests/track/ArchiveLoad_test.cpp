@@ -286,6 +286,16 @@ TEST_F(ArchiveLoad, GapsAndSlowerSensorsAreRepairedAndNamed) {
   EXPECT_TRUE(has(log, "the record is cut to the 9996 samples all three sensors cover")) << log;
   ASSERT_EQ(count, 9996 / 10 - 1);
   EXPECT_LT(largestDifference(*t, count, *twin, 0), 0.01);
+
+  // The slower sensors start 1 s (50 accelerometer samples) after A, as
+  // their start_offset says: the record begins where all three cover it, and
+  // its samples are the twin's 5 track samples on. A start offset taken with
+  // the wrong sign would put the magnetometer 2 s off.
+  o.slowStartOffset = 1.0;
+  ASSERT_TRUE(writeNetcdfRecord(sim, "late.nc", o));
+  t = load("late.nc", RAW_NETCDF);
+  ASSERT_GT(count, 900) << log;
+  EXPECT_LT(largestDifference(*t, count, *twin, 5), 0.01) << log;
 }
 
 // The configuration's tagon_hms and declination win over the file's; the

@@ -89,7 +89,9 @@ bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
   const long cut = std::lround(o.cutSeconds * rate);
   const long n = sim.rawCount() - cut;
   const int div = o.slowDivisor > 1 ? o.slowDivisor : 1;
-  const long nSlow = n > 0 ? (n - 1) / div + 1 : 0;
+  // M and P begin `lag` accelerometer samples after A.
+  const long lag = std::lround(o.slowStartOffset * rate);
+  const long nSlow = n - lag > 0 ? (n - lag - 1) / div + 1 : 0;
   if (n <= 0 || o.axes.size() != 3) {
     std::fprintf(stderr, "%s: nothing to write\n", fileName);
     return false;
@@ -111,7 +113,7 @@ bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
 
   // A sensor's attributes, as the toolbox writes them.
   const auto attributes = [&](int var, const char* type, double r, const std::string& unit,
-                              const std::string& axes) {
+                              const std::string& axes, double extraOffset = 0.0) {
     w.text(var, "sampling", "regular");
     w.number(var, "sampling_rate", {r});
     w.text(var, "sampling_rate_unit", "Hz");
@@ -119,7 +121,7 @@ bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
     w.text(var, "unit", unit);
     w.text(var, "frame", o.frame);
     w.text(var, "axes", axes);
-    w.number(var, "start_offset", {startOffset});
+    w.number(var, "start_offset", {startOffset + extraOffset});
     if (filled) w.number(var, "_FillValue", {o.fillValue});
     w.text(var, "start_offset_units", "second");
     if (o.cutByCrop) w.number(var, "crop", {o.cutSeconds, sim.rawCount() / rate});
@@ -129,10 +131,10 @@ bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
   int m = -1;
   if (o.withMagnetometer) {
     m = w.variable("M", nSlow, 3, o.axisFirst);
-    attributes(m, "mag", rate / div, "uT", o.axes);
+    attributes(m, "mag", rate / div, "uT", o.axes, lag / rate);
   }
   const int p = w.variable("P", nSlow, 1, o.axisFirst);
-  attributes(p, "press", rate / div, "m H2O", "D");
+  attributes(p, "press", rate / div, "m H2O", "D", lag / rate);
 
   // Positions at the surface, seconds from the start of the stretch.
   std::vector<double> pos;
@@ -176,8 +178,8 @@ bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
     for (int c = 0; c < 3; ++c) va[static_cast<size_t>(i * 3 + c)] = along(ra, o.axes[static_cast<size_t>(c)]) * accUnit;
     const bool gap = o.gapEvery > 0 && i % o.gapEvery == o.gapEvery / 2;
     if (gap) va[static_cast<size_t>(i * 3)] = nan;
-    if (i % div == 0) {
-      const long j = i / div;
+    if (i >= lag && (i - lag) % div == 0 && (i - lag) / div < nSlow) {
+      const long j = (i - lag) / div;
       for (int c = 0; c < 3; ++c) vm[static_cast<size_t>(j * 3 + c)] = along(rm, o.axes[static_cast<size_t>(c)]);
       vp[static_cast<size_t>(j)] = sim.depth(static_cast<int>(cut + i));
       if (o.gapEvery > 0 && j % o.gapEvery == o.gapEvery / 3) {

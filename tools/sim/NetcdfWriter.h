@@ -26,6 +26,8 @@ struct NetcdfRecordOptions {
   // gaps hold it instead of NaN (as toolboxes write missing readings).
   double fillValue = std::numeric_limits<double>::quiet_NaN();
   int slowDivisor = 1;           // M and P at the accelerometer's rate / this
+  double slowStartOffset = 0.0;  // s (a whole number of accelerometer samples): M and P start
+                                 // this much later than A, stated in their start_offset
   std::string dateForm = "yyyy-mm-dd";  // form of dephist_device_datetime_start
   std::string regset = "dd/mm/yyyy HH:MM:SS";  // what dephist_device_regset claims
   bool withMagnetometer = true;  // write M
