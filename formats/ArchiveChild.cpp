@@ -3,7 +3,8 @@
 //
 // Every message is a Header (its kind and the length of what follows) and
 // that many bytes:
-//   child -> program  kRecord      the ArchiveRecord the opener filled (eachField)
+//   child -> program  kStarted     its resident bytes when it starts (int64)
+//                     kRecord      the ArchiveRecord the opener filled (eachField)
 //                     kRefused     nothing: the opener refused the file and named it
 //                     kBlock       count x components floats, as ArchiveReader::read gives
 //                     kReadFailed  the reason the reader gave
@@ -56,7 +57,14 @@ constexpr int kChildFailed = 4;       // an exception, or a request it cannot ta
 // a signal or an exit after it grew to this share of its allowance.
 constexpr double kNearTheLimit = 0.75;
 
-enum Kind : uint32_t { kRecord = 1, kRefused = 2, kBlock = 3, kReadFailed = 4, kRead = 5 };
+enum Kind : uint32_t {
+  kStarted = 1,
+  kRecord = 2,
+  kRefused = 3,
+  kBlock = 4,
+  kReadFailed = 5,
+  kRead = 6
+};
 
 struct Header {
   uint32_t kind = 0;
@@ -300,6 +308,8 @@ void prepareChild(pid_t parent, long long memoryBytes) {
 [[noreturn]] void runChild(int fd, pid_t parent, const char* fileName, ArchiveOpener open,
                            long long memoryBytes) {
   prepareChild(parent, memoryBytes);
+  const int64_t resident = residentBytes();
+  if (!sendMessage(fd, kStarted, &resident, sizeof resident)) endChild(0);
   try {
     ArchiveRecord rec;
     // Neither the reader nor the record is freed: the child ends by _exit.
@@ -337,8 +347,8 @@ std::string secondsText(double s) {
 // failure() says what happened.
 class ChildLink {
  public:
-  ChildLink(pid_t pid, int fd, const ArchiveChildLimits& limits, long long resident)
-      : pid_(pid), fd_(fd), limits_(limits), resident_(resident) {}
+  ChildLink(pid_t pid, int fd, const ArchiveChildLimits& limits)
+      : pid_(pid), fd_(fd), limits_(limits) {}
   ~ChildLink() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
@@ -349,6 +359,8 @@ class ChildLink {
   ChildLink& operator=(const ChildLink&) = delete;
 
   bool failed() const { return !failure_.empty(); }
+  // The child's resident bytes when it started, what its growth counts from.
+  void started(long long resident) { resident_ = resident; }
   const std::string& failure() const { return failure_; }
 
   bool send(Kind kind, const void* payload, uint64_t length) {
@@ -465,7 +477,7 @@ class ChildLink {
   pid_t pid_;
   int fd_;
   ArchiveChildLimits limits_;
-  long long resident_;          // the program's resident bytes when the child began
+  long long resident_ = -1;     // the child's resident bytes when it started (-1: not known)
   long long peakResident_ = 0;  // the child's peak
   int status_ = 0;
   double spent_ = 0.0;  // s waited on the child so far
@@ -567,7 +579,6 @@ std::unique_ptr<ArchiveReader> openArchiveInChild(const char* fileName, ArchiveR
   // Nothing written so far may be written again by the child.
   std::fflush(stdout);
   std::fflush(stderr);
-  const long long resident = residentBytes();
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -580,8 +591,21 @@ std::unique_ptr<ArchiveReader> openArchiveInChild(const char* fileName, ArchiveR
     refuse(shown, std::string("the archive reader cannot be started (") + std::strerror(errno) + ")");
     return nullptr;
   }
-  auto link = std::make_unique<ChildLink>(pid, ends[0], limits, resident);
+  auto link = std::make_unique<ChildLink>(pid, ends[0], limits);
   Header h;
+  int64_t resident = -1;
+  if (!link->receive(&h, sizeof h) ||
+      (h.kind == kStarted && h.length == sizeof resident && !link->receive(&resident, sizeof resident))) {
+    refuse(shown, link->failure());
+    return nullptr;
+  }
+  if (h.kind != kStarted || h.length != sizeof resident) {
+    link->malformed("message " + std::to_string(h.kind) + " of " + std::to_string(h.length) +
+                    " bytes for its start");
+    refuse(shown, link->failure());
+    return nullptr;
+  }
+  link->started(resident);
   if (!link->receive(&h, sizeof h)) {
     refuse(shown, link->failure());
     return nullptr;
