@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ArchiveChild.h"
 #include "ArchiveRecord.h"
 #include "NumberText.h"
 #include "RawLayouts.h"
@@ -76,7 +77,8 @@ std::string archiveConfiguration(const char* fileName, const RawLayout& layout) 
   const std::string dataLine = std::string(layout.configKey) + " " + fileName + "\n";
   ArchiveRecord rec;
   std::unique_ptr<ArchiveReader> reader =
-      layout.openArchive != nullptr ? layout.openArchive(fileName, rec) : nullptr;
+      layout.openArchive != nullptr ? openArchiveInChild(fileName, rec, layout.openArchive)
+                                    : nullptr;
   if (!reader) return dataLine + "end\n";
   std::string text;
   char line[160];

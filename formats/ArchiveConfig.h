@@ -28,7 +28,8 @@ bool fixConfigName(const char* word, bool acceptBin, char* name, int nameSize);
 // archive layout: the animal its species names, the file's rate as
 // raw_sample with raw_smooth for a track of about 5 Hz or less, the tag-on
 // and declination it states, a name from the file name, and the data key.
-// The program's defaults stand for the rest. A file the reader refuses
-// (named on standard error) gives the data key alone, so that the load
+// The program's defaults stand for the rest. The file is opened in a child
+// process (ArchiveChild.h). A file the reader refuses, or whose child fails
+// (named on standard error), gives the data key alone, so that the load
 // names the refusal again and stops.
 std::string archiveConfiguration(const char* fileName, const RawLayout& layout);

@@ -11,6 +11,7 @@
 #include <vector>
 #include <algorithm>
 
+#include "ArchiveChild.h"
 #include "ArchiveLoader.h"
 #include "ArchiveRecord.h"
 #include "NumberText.h"
@@ -161,7 +162,8 @@ class ArchiveLoad {
 };
 
 bool ArchiveLoad::open(ArchiveOpener opener) {
-  reader_ = opener(request_.name, rec_);
+  // The format's reader runs in a child process of its own (ArchiveChild.h).
+  reader_ = openArchiveInChild(request_.name, rec_, opener);
   if (!reader_) return false;
   file_ = shownText(request_.name);
   for (int s = 0; s < kArchiveSensorCount; ++s)

@@ -1,7 +1,8 @@
 // The archive loader: one path from any tag archive into the raw record the
 // plain layouts' readers return, whatever the archive's format. The format's
 // reader (its RawLayout row's ArchiveOpener) says where each sensor is and
-// what the file states about it (ArchiveRecord.h); this loader
+// what the file states about it (ArchiveRecord.h), running in a child
+// process of its own with its block reads (ArchiveChild.h); this loader
 //   - turns each sensor's axes into the reconstruction's tag frame: x
 //     forward, y right, z up (a left-handed triad), from the file's `axes`
 //     letters: F/B, R/L, U/D in any order, N, E, D standing for forward,

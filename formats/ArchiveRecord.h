@@ -34,6 +34,8 @@ struct ArchiveFix {
   double lon = 0.0;
 };
 
+// A field added here is added to eachField (ArchiveChild.cpp) too: the
+// record crosses from the reading child process field by field.
 struct ArchiveRecord {
   std::string fileName;
   ArchiveSensorInfo sensor[kArchiveSensorCount];

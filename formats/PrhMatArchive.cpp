@@ -48,6 +48,25 @@ void keepMatioMessage(int, char* message) {
   if (message != nullptr) gMatioMessage = message;
 }
 
+// matio's last message as a reason. Where it quotes the HDF5 library's error
+// stack (entries of "HDF5 error #n in <function>", "file : <source>:<line>",
+// "major: ...", "minor: ..."), only the error's kind is kept: "HDF5: <major>:
+// <minor>". Otherwise its first line.
+std::string matioReason() {
+  const std::string& m = gMatioMessage;
+  const size_t major = m.find("major:"), minor = m.find("minor:");
+  auto field = [&m](size_t at) {
+    at = m.find_first_not_of(' ', at + 6);
+    if (at == std::string::npos) return std::string();
+    const size_t end = m.find_first_of("\r\n", at);
+    return m.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  };
+  if (m.find("HDF5") != std::string::npos && major != std::string::npos &&
+      minor != std::string::npos)
+    return "HDF5: " + field(major) + ": " + field(minor);
+  return m.substr(0, m.find_first_of("\r\n"));
+}
+
 void refuse(const char* file, const std::string& what) {
   std::fprintf(stderr, "%s: %s; the record is refused\n", file, what.c_str());
 }
@@ -397,7 +416,7 @@ class PrhMatReader : public ArchiveReader {
     if (all == nullptr || all->data == nullptr || all->class_type != src.var->class_type ||
         elementCount(all.get()) != n * c) {
       error = std::string(src.var->name) + " cannot be read" +
-              (gMatioMessage.empty() ? std::string() : " (" + shownText(gMatioMessage.c_str(), 200) + ")");
+              (gMatioMessage.empty() ? std::string() : " (" + shownText(matioReason().c_str(), 200) + ")");
       return false;
     }
     std::vector<float> whole(n * c);
@@ -440,7 +459,7 @@ class PrhMatReader : public ArchiveReader {
     if (!ok) {
       error = "samples " + std::to_string(start) + " to " + std::to_string(start + count) + " of " +
               src.var->name + " cannot be read" +
-              (gMatioMessage.empty() ? std::string() : " (" + shownText(gMatioMessage.c_str(), 200) + ")");
+              (gMatioMessage.empty() ? std::string() : " (" + shownText(matioReason().c_str(), 200) + ")");
       return false;
     }
     for (int j = 0; j < count; ++j)
@@ -692,7 +711,7 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
     if (mat != nullptr) Mat_Close(mat);
     refuse(shown, std::string("not a readable MATLAB ") + (mat73 ? "7.3" : "5") + " file" +
                          (gMatioMessage.empty() ? std::string()
-                                                : " (" + shownText(gMatioMessage.c_str(), 200) + ")"));
+                                                : " (" + shownText(matioReason().c_str(), 200) + ")"));
     return nullptr;
   }
   auto reader = std::make_unique<PrhMatReader>(mat);

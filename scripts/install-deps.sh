@@ -11,7 +11,7 @@ PACKAGES=(
   libtiff-dev portaudio19-dev libasound2-dev libimgui-dev
   libmatio-dev zlib1g-dev
   xvfb xauth xdotool netpbm
-  libnetcdf-dev netcdf-bin
+  libnetcdf-dev netcdf-bin libhdf5-dev
 )
 
 missing=()
