@@ -1,5 +1,8 @@
 #include "ArchiveConfig.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -73,12 +76,47 @@ bool fixConfigName(const char* word, bool acceptBin, char* name, int nameSize) {
   return true;
 }
 
+namespace {
+
+// Standard error goes nowhere while it lives (also for the reader's child
+// process, which writes to the same descriptor).
+class QuietConsole {
+ public:
+  QuietConsole() {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, 2);
+    if (nowhere >= 0) close(nowhere);
+  }
+  ~QuietConsole() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, 2);
+      close(saved_);
+    }
+  }
+  QuietConsole(const QuietConsole&) = delete;
+  QuietConsole& operator=(const QuietConsole&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
 std::string archiveConfiguration(const char* fileName, const RawLayout& layout) {
   const std::string dataLine = std::string(layout.configKey) + " " + fileName + "\n";
   ArchiveRecord rec;
-  std::unique_ptr<ArchiveReader> reader =
-      layout.openArchive != nullptr ? openArchiveInChild(fileName, rec, layout.openArchive)
-                                    : nullptr;
+  std::unique_ptr<ArchiveReader> reader;
+  {
+    // The load that follows opens the file again and says all there is to
+    // say about it (a date's form, a unit, a refusal): said here as well,
+    // every such line would come twice.
+    const QuietConsole quiet;
+    reader = layout.openArchive != nullptr ? openArchiveInChild(fileName, rec, layout.openArchive)
+                                           : nullptr;
+  }
   if (!reader) return dataLine + "end\n";
   std::string text;
   char line[160];

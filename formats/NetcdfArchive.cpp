@@ -840,7 +840,7 @@ std::unique_ptr<ArchiveReader> openNetcdfArchive(const char* fileName, ArchiveRe
     return nullptr;
   }
   struct stat st {};
-  const long long bytes = stat(fileName, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+  const long long bytes = stat(inputPath(fileName).c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
   return readOpened(nc, fileName, rec, bytes);
 }
 

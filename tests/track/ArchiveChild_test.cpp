@@ -376,10 +376,9 @@ TEST_F(ArchiveChild, TheConfigurationOfACrashingArchiveIsItsDataKeyAlone) {
   layout.openArchive = crashWhenOpening;
   StreamCapture err(2);
   EXPECT_EQ(archiveConfiguration("f.nc", layout), "nc_file f.nc\nend\n");
-  EXPECT_EQ(err.finish(),
-            "f.nc: opening\n"
-            "f.nc: the archive library stopped on it (signal 11, Segmentation fault); the record "
-            "is refused\n");
+  // Nothing is said here: the load that follows opens the file again and
+  // names the crash, once.
+  EXPECT_EQ(err.finish(), "");
 }
 
 }  // namespace

@@ -942,6 +942,26 @@ RecordAngles recordAngles(const double a[3], const double m[3]) {
           std::atan2(-a[1], a[2]) * deg};
 }
 
+// An archive's name typed at the prompt: the file is opened to make the
+// configuration and again to load it, and what the reader says comes once.
+TEST_F(ArchiveLoad, AnArchiveTypedAtThePromptIsDescribedOnce) {
+  TagSimulator sim(TagScenario::shortRecord(50.0));
+  ASSERT_TRUE(writeNetcdfRecord(sim, "once.nc", NetcdfRecordOptions()));
+  char name[kStartNameSize] = "once.nc";
+  SessionSettings g;
+  StreamCapture cap(2);
+  Session* wp = startWithFile(&g, name);
+  const std::string said = cap.finish();
+  ASSERT_GT(wp->data.nSamples, 0) << said;
+  const auto times = [&said](const std::string& text) {
+    int n = 0;
+    for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(times("not as dephist_device_regset"), 1) << said;
+  EXPECT_EQ(times("once.nc: tag-on 10:00:00 from dephist_device_datetime_start"), 1) << said;
+}
+
 // A prh file names no species: the configuration made from it says which
 // animal it takes (HUMPBACK), on the console and in its own lines.
 TEST_F(ArchiveLoad, AFileWithoutSpeciesSaysWhichAnimalItTakes) {
