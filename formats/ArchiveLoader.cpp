@@ -20,6 +20,10 @@
 
 namespace {
 
+// The highest sampling rate an archive may state, Hz.
+constexpr double kMaxArchiveRate = 1.0e6;
+
+
 constexpr double kStandardGravity = 9.81;  // m/s^2 per g (the toolbox's own value)
 constexpr int kBlockSamples = 4096;        // accelerometer samples per block read
 constexpr long long kMaxWindow = 65536;    // samples of another sensor per block read
@@ -183,12 +187,15 @@ bool ArchiveLoad::checkSensors() {
       return refuse("variable " + var_[s] + " holds " + std::to_string(info.components) +
                     " components per sample, not " + std::to_string(want));
     if (info.samples <= 0) return refuse("variable " + var_[s] + " holds no samples");
-    if (info.rate == 0.0) return refuse("variable " + var_[s] + " has no sampling_rate");
-    if (!(info.rate > 0.0 && info.rate <= 1.0e6)) {
-      char buf[64];
+    // A reader gives NaN for a rate the file does not state.
+    if (std::isnan(info.rate))
+      return refuse("variable " + var_[s] + " has no sampling_rate");
+    if (!(info.rate > 0.0 && info.rate <= kMaxArchiveRate)) {
+      char buf[64], most[32];
       std::snprintf(buf, sizeof buf, "%g", info.rate);
+      std::snprintf(most, sizeof most, "%g", kMaxArchiveRate);
       return refuse("variable " + var_[s] + ": sampling_rate " + buf +
-                    " is not a rate (Hz, above 0)");
+                    " is not a rate (Hz, above 0, at most " + most + ")");
     }
     if (!std::isfinite(info.startOffset))
       return refuse("variable " + var_[s] + ": start_offset is not a number");

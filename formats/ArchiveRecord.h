@@ -18,7 +18,7 @@ struct ArchiveSensorInfo {
   std::string variable;     // its variable name in the file (for messages)
   int components = 0;       // 3 (accelerometer, magnetometer) or 1 (depth)
   long long samples = 0;    // samples along time
-  double rate = 0.0;        // samples per second as stated (0: not stated; not yet checked)
+  double rate = 0.0;        // samples per second as stated (0 or NaN: not stated; not yet checked)
   std::string unit;         // as stated ("g", "m/s2", "uT", "m", ...); "" when none
   std::string frame;        // "tag", "sensor", "animal"; "" when none
   std::string axes;         // the directions of the file's x, y, z ("FRU", "NED", ...);

@@ -344,7 +344,8 @@ bool readSensor(int nc, int s, int var, ArchiveRecord& rec, NetcdfReader& reader
                      shownText(shown.c_str()) + "\" is not a number");
     return false;
   }
-  info.rate = rate == AttrRead::Good ? v[0] : 0.0;
+  // Not stated: NaN, so that a stated 0 is told apart from none.
+  info.rate = rate == AttrRead::Good ? v[0] : std::numeric_limits<double>::quiet_NaN();
   info.unit = textAttribute(nc, var, "unit");
   info.frame = lower(textAttribute(nc, var, "frame"));
   info.axes = textAttribute(nc, var, "axes");

@@ -510,7 +510,14 @@ TEST_F(ArchiveLoad, BadArchivesAreRefusedWithTheirReason) {
       {"no rate", three("FRU", nan, 5.0, true),
        "bad.nc: variable A has no sampling_rate; the record is refused"},
       {"negative rate", three("FRU", 5.0, -2.0, true),
-       "bad.nc: variable M: sampling_rate -2 is not a rate (Hz, above 0); the record is refused"},
+       "bad.nc: variable M: sampling_rate -2 is not a rate (Hz, above 0, at most 1e+06); the "
+       "record is refused"},
+      {"rate 0", three("FRU", 0.0, 5.0, true),
+       "bad.nc: variable A: sampling_rate 0 is not a rate (Hz, above 0, at most 1e+06); the "
+       "record is refused"},
+      {"rate beyond the largest", three("FRU", 1e9, 5.0, true),
+       "bad.nc: variable A: sampling_rate 1e+09 is not a rate (Hz, above 0, at most 1e+06); the "
+       "record is refused"},
       {"unreadable axes", three("FRX", 5.0, 5.0, true),
        "bad.nc: variable A: axes \"FRX\" cannot be read"},
       {"an axis twice", three("FRF", 5.0, 5.0, true), "bad.nc: variable A: axes \"FRF\" cannot be read"},
