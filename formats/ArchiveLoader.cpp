@@ -358,7 +358,8 @@ bool ArchiveLoad::streamChannels() {
     const int count = static_cast<int>(std::min<long long>(blockSamples, end_ - i0));
     if (!streamBlock(i0, count)) return false;
   }
-  for (int s = 0; s < kArchiveSensorCount; ++s) tally_[s].report(file_, var_[s]);
+  // The gaps are named once the channels are known to have usable values
+  // to carry into them (finishChannels).
   return true;
 }
 
@@ -432,6 +433,7 @@ bool ArchiveLoad::finishChannels() {
     }
     m = got;
   }
+  for (int s = 0; s < kArchiveSensorCount; ++s) tally_[s].report(file_, var_[s]);
   for (int c = 0; c < 7; ++c) {
     float*& channel = out_.*kChannel[c];
     delete[] channel;

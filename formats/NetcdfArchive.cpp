@@ -524,7 +524,14 @@ class ClassicHeader {
     // record variable only when the file holds records).
     for (const Begin& b : begins_) {
       const unsigned long long bytes = b.record && numRecords_ == 0 ? 0 : b.bytes;
-      if (b.at < at_ || b.at > fileBytes_ || bytes > fileBytes_ - b.at) {
+      if (b.at >= at_ && b.at <= fileBytes_ && bytes > fileBytes_ - b.at) {
+        // Values that begin in the file and run past its end: the file was cut.
+        why = "the file holds " + std::to_string(fileBytes_) + " bytes, fewer than variable " +
+              std::to_string(b.var + 1) + " needs, to byte " + std::to_string(b.at + bytes) +
+              " (it is cut short)";
+        return false;
+      }
+      if (b.at < at_ || b.at > fileBytes_) {
         why = "its header puts variable " + std::to_string(b.var + 1) + " at byte " +
               std::to_string(b.at) + " (" + std::to_string(b.bytes) + " bytes), outside the " +
               std::to_string(fileBytes_) + " bytes of the file after its " +

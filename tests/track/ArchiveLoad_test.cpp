@@ -553,6 +553,20 @@ TEST_F(ArchiveLoad, BadArchivesAreRefusedWithTheirReason) {
     EXPECT_TRUE(has(log, c.said)) << log;
   }
 
+  // A channel wholly without a value: refused for it, and no line says its
+  // gaps were carried from a neighbour (there is none to carry).
+  smallFile("nomag.nc", three("FRU", 5.0, 5.0, true), [](int nc) {
+    fillAll(nc);
+    int m = -1;
+    nc_inq_varid(nc, "M", &m);
+    const std::vector<float> none(300, std::nanf(""));
+    nc_put_var_float(nc, m, none.data());
+  });
+  load("nomag.nc", RAW_NETCDF);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(has(log, "nomag.nc: no usable magnetometer")) << log;
+  EXPECT_FALSE(has(log, "carried from its neighbour")) << log;
+
   // Not netCDF at all, missing, and cut short.
   ASSERT_TRUE(writeFile("text.nc", "tagon_hms 10 0 0\n"));
   load("text.nc", RAW_NETCDF);
@@ -576,8 +590,8 @@ TEST_F(ArchiveLoad, BadArchivesAreRefusedWithTheirReason) {
   ASSERT_TRUE(writeFile("cut.nc", bytes.substr(0, bytes.size() / 2)));
   load("cut.nc", RAW_NETCDF);
   EXPECT_EQ(count, 0);
-  EXPECT_TRUE(has(log, "cut.nc: ")) << log;
-  EXPECT_TRUE(has(log, "the record is refused")) << log;
+  EXPECT_TRUE(has(log, "cut.nc: not a readable netCDF file (the file holds ")) << log;
+  EXPECT_TRUE(has(log, " (it is cut short)); the record is refused")) << log;
 
   // A prh MATLAB file needs a reader this build may not have: never a crash.
   load("none.mat", RAW_PRH_MAT);
