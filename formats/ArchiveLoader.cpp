@@ -458,11 +458,19 @@ void ArchiveLoad::takeStatements() {
 void ArchiveLoad::takeClock() {
   const double startOffset = rec_.sensor[kArchiveAcc].startOffset;
   if (!(rec_.hasStartClock && std::isfinite(rec_.startClockSeconds))) {
-    std::fprintf(stderr,
-                 "%s: the file states no clock time; tag-on is the configuration's "
-                 "tagon_hms %s\n",
-                 file_.c_str(),
-                 clockText(static_cast<int>(std::lround(request_.tagOnSec))).c_str());
+    if (request_.tagOnGiven) {
+      std::fprintf(stderr,
+                   "%s: the file states no clock time; tag-on is the configuration's "
+                   "tagon_hms %s\n",
+                   file_.c_str(),
+                   clockText(static_cast<int>(std::lround(request_.tagOnSec))).c_str());
+    } else {
+      std::fprintf(stderr,
+                   "%s: the file states no clock time and the configuration gives no tagon_hms; "
+                   "tag-on is taken as %s\n",
+                   file_.c_str(),
+                   clockText(static_cast<int>(std::lround(request_.tagOnSec))).c_str());
+    }
     return;
   }
   double clock = std::fmod(rec_.startClockSeconds + startOffset, kDaySeconds);

@@ -567,6 +567,20 @@ TEST_F(ArchiveLoad, BadArchivesAreRefusedWithTheirReason) {
   EXPECT_TRUE(has(log, "nomag.nc: no usable magnetometer")) << log;
   EXPECT_FALSE(has(log, "carried from its neighbour")) << log;
 
+  // A file without a clock: tag-on is the configuration's tagon_hms when it
+  // gives one, otherwise named as the default it is.
+  smallFile("noclock.nc", three("FRU", 5.0, 5.0, true), fillAll);
+  load("noclock.nc", RAW_NETCDF);
+  EXPECT_TRUE(has(log, "noclock.nc: the file states no clock time and the configuration gives no "
+                       "tagon_hms; tag-on is taken as 00:00:00\n")) << log;
+  gui.record.tagOnGiven = true;
+  gui.record.tagOnSec = 36000.0f;
+  load("noclock.nc", RAW_NETCDF);
+  EXPECT_TRUE(has(log, "noclock.nc: the file states no clock time; tag-on is the configuration's "
+                       "tagon_hms 10:00:00\n")) << log;
+  gui.record.tagOnGiven = false;
+  gui.record.tagOnSec = 0.0f;
+
   // Not netCDF at all, missing, and cut short.
   ASSERT_TRUE(writeFile("text.nc", "tagon_hms 10 0 0\n"));
   load("text.nc", RAW_NETCDF);
