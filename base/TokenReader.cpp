@@ -131,6 +131,20 @@ NumberRead TokenReader::readDouble(double& value) {
   return readNumber(value);
 }
 
+void TokenReader::noteRange(double value) {
+  // The last token read ends at the read position (nothing has been read
+  // since, so the buffer still holds it).
+  int b = pos_;
+  while (b > 0 && !isBlankChar(buffer_[b - 1])) --b;
+  double written = 0.0;
+  if (b < pos_ && parseNumberToken(buffer_ + b, buffer_ + pos_, written) == NumberCheck::Good &&
+      (written == value || static_cast<float>(written) == static_cast<float>(value))) {
+    tally_.note(lineIfFirst(), buffer_ + b, buffer_ + pos_, NumberCheck::OutOfRange);
+    return;
+  }
+  tally_.noteRange(lineIfFirst(), value);
+}
+
 bool TokenReader::skip(int count) {
   const char* b;
   const char* e;

@@ -61,8 +61,10 @@ class TokenReader {
   void noteToken(const char* begin, const char* end, NumberCheck why) {
     tally_.note(lineIfFirst(), begin, end, why);
   }
-  // Notes that the value of the last token read lies outside its quantity's range.
-  void noteRange(double value) { tally_.noteRange(lineIfFirst(), value); }
+  // Notes that the value of the last token read lies outside its quantity's
+  // range; it is quoted as written when it is that token ("-1e30", not
+  // "-1e+30").
+  void noteRange(double value);
 
  private:
   bool refill();

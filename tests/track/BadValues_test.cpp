@@ -164,7 +164,7 @@ TEST_F(BadValues, TextLayoutsRepairBadTokensAndStayFinite) {
       {"rec.dma",
        RAW_ASCII_DMA,
        {{"rec.dma", 103, 0, "5e8"}, {"rec.dma", 600, 4, "-inf"}, {"rec.dma", 601, 2, "0.3,"}},
-       "rec.dma: 3 bad values, first at line 103 (\"5e+08\" out of range); each carried from its "
+       "rec.dma: 3 bad values, first at line 103 (\"5e8\" out of range); each carried from its "
        "neighbour sample\n"},
       {"rec3",
        RAW_ASCII_3FILES,

@@ -439,7 +439,7 @@ TEST_F(FixesTest, MalformedFilesAreReadSafely) {
        "2 fixes read from fix.txt\n"},
       {"bad rows dropped", "DEC 5\nT N E\n10 0 0\n1e300 0 0\nnan 0 0\n10.01 1,5 0\n10.0125 0 0\n",
        2, 90,
-       "fix.txt: 3 bad values, first at line 4 (\"1e+300\" out of range); each fix dropped\n"
+       "fix.txt: 3 bad values, first at line 4 (\"1e300\" out of range); each fix dropped\n"
        "2 fixes read from fix.txt\n"},
       {"clock parts out of range", "HMS 3\nT N E\n10:00:00 0 0\n10:61:00 0 0\n10:00:30 0 0\n", 2,
        60, "fix.txt: 1 bad value, first at line 4 (\"10:61:00\" out of range)"},
