@@ -41,7 +41,10 @@ std::vector<std::string> dataFolders() {
   }
   const std::string program = programFolder();
   if (program.empty()) return {};
-  return {program + "/share/tavrix3d", program + "/../share/tavrix3d"};
+  // The folder above the program's, written out (no "/.." in a line that names
+  // a file found there).
+  const std::string above = program.substr(0, program.rfind('/'));
+  return {program + "/share/tavrix3d", above + "/share/tavrix3d"};
 }
 
 std::string findDataFile(const char* name, const char* sub) {
