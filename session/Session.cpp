@@ -10,6 +10,7 @@
 
 #include "ArchiveConfig.h"
 #include "ConfigWords.h"
+#include "DataFiles.h"
 #include "NumberText.h"
 #include "DXF.h"
 #include "Fixes.h"
@@ -303,17 +304,26 @@ void Session::buildStartupObjects(const ConfigResult& config) {
   // Undo buffers of the georeferencing (the wtk reader makes its own).
   if (config.loaderChoice != LOADER_WTK) allocTrackMem(data.nSamples);
 
-  // A model that cannot be used stays empty (no animal is drawn); it is named
-  // once: the reader itself names a binary file.
+  // The body model: the working folder's file of the animal's name (a
+  // researcher's own model), else the one that comes with the program, named
+  // on the console. A model that cannot be used stays empty (no animal is
+  // drawn); it is named once: the reader itself names a binary file. When
+  // neither place has the file, the working folder's name and reason are
+  // given.
   animalModel = new DXF();
-  const char* modelFile = bodyModelFile(settings->record.animal);
+  const char* modelName = bodyModelFile(settings->record.animal);
+  const std::string found = findDataFile(modelName, "models");
+  const std::string modelFile = found.empty() ? modelName : found;
+  if (modelFile != modelName)
+    std::fprintf(stderr, "BODY MODEL %s\n", shownText(modelFile.c_str()).c_str());
   const char* reason = nullptr;
-  if (animalModel->readFrom(modelFile, &reason) != 0) {
+  if (animalModel->readFrom(modelFile.c_str(), &reason) != 0) {
     if (reason != nullptr)
-      std::fprintf(stderr, "BODY MODEL %s cannot be opened: %s; no animal is drawn\n", modelFile,
-                   reason);
+      std::fprintf(stderr, "BODY MODEL %s cannot be opened: %s; no animal is drawn\n",
+                   shownText(modelFile.c_str()).c_str(), reason);
   } else if (animalModel->layerEntityCount() == 0) {
-    std::fprintf(stderr, "BODY MODEL %s holds nothing to draw; no animal is drawn\n", modelFile);
+    std::fprintf(stderr, "BODY MODEL %s holds nothing to draw; no animal is drawn\n",
+                 shownText(modelFile.c_str()).c_str());
   }
 
   if (settings->track.speedFromSoundFile) loadSoundSpeeds(*data.track, config.spdFileName);

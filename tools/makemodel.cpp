@@ -7,7 +7,9 @@
 // KIND is a word of the configuration key `animal` (HUMPBACK, MANATEE, BEAKED,
 // DOLPHIN, BLUE, PILOT; default HUMPBACK); the file is the one the start-up
 // opens for that kind (e.g. "Humpback-whale.dxf"). M is the body length in
-// metres (default: a typical adult of the kind). Prints the file written.
+// metres (default: a typical adult of the kind); the shape is the kind's
+// either way. Prints the file written. The build runs it for every kind into
+// the program's data folder (share/tavrix3d/models).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,16 +20,31 @@
 
 namespace {
 
+// Typical adults, as fractions of the body length: the humpback is stout with
+// flippers nearly a third of its length; the blue whale long and slender with
+// short flippers and a tiny dorsal fin far back; beaked whales cigar-shaped
+// with small flippers and a small fin two thirds back; pilot whales round with
+// long flippers and a broad fin well forward; dolphins with a tall fin at
+// mid-body; the manatee rotund, with no dorsal fin and a rounded paddle for a
+// tail, drawn in the axes the scene expects of a manatee.
 struct Kind {
   const char* word;   // value of the configuration key `animal`
   const char* file;   // body model file the start-up opens
   float length;       // typical adult body length, m
+  double width, height, flipper, dorsal, dorsalAt, flukeSpan, flukeNotch;
+  DxfModelWriter::Axes axes;
 };
 
+constexpr DxfModelWriter::Axes kAnimal = DxfModelWriter::Axes::Animal;
 const Kind kKinds[] = {
-    {"HUMPBACK", "Humpback-whale.dxf", 13.0f}, {"MANATEE", "Manatee.dxf", 3.0f},
-    {"BEAKED", "BeakedWhale.dxf", 6.0f},       {"DOLPHIN", "Dolphin.dxf", 2.5f},
-    {"BLUE", "blue_whale.dxf", 24.0f},         {"PILOT", "pilot_whale.dxf", 5.5f},
+    // word       file                  L      width height flipper dorsal at    span  notch
+    {"HUMPBACK", "Humpback-whale.dxf", 13.0f, 0.16, 0.13, 0.28, 0.05, 0.3, 0.32, 0.05, kAnimal},
+    {"MANATEE", "Manatee.dxf", 3.0f, 0.26, 0.20, 0.12, 0.0, 0.3, 0.26, 0.16,
+     DxfModelWriter::Axes::Manatee},
+    {"BEAKED", "BeakedWhale.dxf", 6.0f, 0.15, 0.15, 0.08, 0.04, 0.32, 0.24, 0.05, kAnimal},
+    {"DOLPHIN", "Dolphin.dxf", 2.5f, 0.15, 0.17, 0.14, 0.10, 0.5, 0.26, 0.06, kAnimal},
+    {"BLUE", "blue_whale.dxf", 24.0f, 0.11, 0.10, 0.12, 0.012, 0.22, 0.24, 0.05, kAnimal},
+    {"PILOT", "pilot_whale.dxf", 5.5f, 0.17, 0.17, 0.18, 0.08, 0.62, 0.24, 0.06, kAnimal},
 };
 
 int usage() {
@@ -67,6 +84,14 @@ int main(int argc, char** argv) {
   }
   DxfModelWriter writer;
   writer.length = length > 0.0f ? length : kind->length;
+  writer.width = kind->width;
+  writer.height = kind->height;
+  writer.flipper = kind->flipper;
+  writer.dorsal = kind->dorsal;
+  writer.dorsalAt = kind->dorsalAt;
+  writer.flukeSpan = kind->flukeSpan;
+  writer.flukeNotch = kind->flukeNotch;
+  writer.axes = kind->axes;
   const std::string path = out + "/" + kind->file;
   if (!writer.write(path.c_str())) {
     std::fprintf(stderr, "makemodel: cannot write %s\n", path.c_str());

@@ -24,6 +24,8 @@
 #include "SessionSettings.h"
 #include "TempDirTest.h"
 #include "ViewSettings.h"
+#include "constants.h"
+#include "sceneRules.h"
 
 namespace {
 
@@ -378,6 +380,66 @@ TEST_F(DXFDrawTest, SimulatedWhaleModel) {
   EXPECT_GE(lines, 360 + 2);     // two eye circles, the blowhole, the mouth
   EXPECT_NEAR(maxY, 6.0, 0.05);  // rostrum at +length / 2
   EXPECT_LT(minY, -6.0);         // flukes behind the tail stock
+}
+
+// The models the build makes for each kind, turned and scaled as the scene
+// poses that kind, lie along the animal: rostrum forward at half the drawn
+// length, body and flippers wider than tall (the manatee's drawing comes in
+// axes of its own).
+TEST_F(DXFDrawTest, ShippedModelsLieAlongTheAnimal) {
+  const struct {
+    int animal;
+    const char* file;
+    double length;  // m
+  } kinds[] = {
+      {ANIMAL_HUMPBACK, "Humpback-whale.dxf", 13.0}, {ANIMAL_BLUE, "blue_whale.dxf", 24.0},
+      {ANIMAL_PILOT, "pilot_whale.dxf", 5.5},        {ANIMAL_BEAKED, "BeakedWhale.dxf", 6.0},
+      {ANIMAL_DOLPHIN, "Dolphin.dxf", 2.5},          {ANIMAL_MANATEE, "Manatee.dxf", 3.0},
+  };
+  box.x0 = box.y0 = box.z0 = -40;
+  box.x1 = box.y1 = box.z1 = 40;
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.file);
+    DXF model;
+    ASSERT_EQ(model.readFrom((std::string(TAVRIX_BINARY_DIR) + "/share/tavrix3d/models/" + k.file)
+                                 .c_str()),
+              0);
+    const BodyPose pose = bodyTransform(k.animal, 1.0f);
+    double scale = 1.0, shift = 0.0;
+    glTestResetState();
+    GlFeedback fb(box);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    for (int i = 0; i < pose.stepCount; ++i) {
+      const BodyStep& s = pose.steps[i];
+      if (s.kind == BodyStep::SCALE) {
+        glScalef(s.v[0], s.v[1], s.v[2]);
+        scale *= s.v[1];
+      } else if (s.kind == BodyStep::TRANSLATE) {
+        glTranslatef(s.v[0], s.v[1], s.v[2]);
+        shift += s.v[1];
+      } else {
+        glRotatef(s.v[0], s.v[1], s.v[2], s.v[3]);
+      }
+    }
+    drawDxfModel(model);
+    glPopMatrix();
+    ASSERT_TRUE(fb.finish());
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (const FbPrim& p : fb.prims)
+      for (const FbVertex& v : p.v) {
+        const double c[3] = {v.x, v.y, v.z};
+        for (int a = 0; a < 3; ++a) {
+          lo[a] = std::min(lo[a], c[a]);
+          hi[a] = std::max(hi[a], c[a]);
+        }
+      }
+    EXPECT_NEAR(hi[1], shift + scale * k.length / 2, 0.01 * scale * k.length);  // rostrum
+    EXPECT_LT(lo[1], shift - scale * k.length / 2);                             // flukes behind
+    EXPECT_GT(hi[0] - lo[0], hi[2] - lo[2]);
+    EXPECT_LT(hi[0] - lo[0], hi[1] - lo[1]);
+    EXPECT_NEAR(hi[0] + lo[0], 0.0, 0.01 * scale * k.length);  // starboard and port alike
+  }
 }
 
 // The program's own path: the start-up reads the humpback's model file and

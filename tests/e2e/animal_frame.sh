@@ -115,8 +115,9 @@ printf 'smooth 1\nvec_file bw.vec\ntagon_hms 10 30 0\nname bw\nanimal HUMPBACK\n
   fail "wbw.txt is not the reload configuration the guide shows: $(cat wbw.txt)"
 
 # ---- 3. reload ----------------------------------------------------------------------
-# The lines the guide says to add back by hand: the animal (its model file is
-# asked for) and a fix file (the same simulated animal's fixes).
+# The lines the guide says to add back by hand: the animal (its model, none in
+# the working folder, comes from the program's data folder) and a fix file (the
+# same simulated animal's fixes).
 "$build/tagsim" --preset demo --rate 5 --smooth 1 --hours 0.7 --fixes 120 --format dma \
   --axes fru --mount 0,0,0 --name bw --out fixes --no-truth >tagsim2.log 2>&1 ||
   fail "tagsim could not write the fixes: $(cat tagsim2.log)"
@@ -126,7 +127,7 @@ start_program wbw.txt err2.txt --frame-data
 wait_line '^ANIMAL BEAKED$'
 wait_line '^Frame Data Loaded '
 wait_line ' fixes read from bw_fix.txt$'
-wait_line '^BODY MODEL BeakedWhale.dxf '
+wait_line '^BODY MODEL .*/share/tavrix3d/models/BeakedWhale\.dxf$'
 wait_line '^FILE NAME bw[0-9]+\.txt$'
 quit_program
 report="$(awk '
