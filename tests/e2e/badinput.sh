@@ -71,7 +71,7 @@ cases=(
   "amd_nan|sim_amd.txt|set_token sim.amd 101 1 nan|runs|sim.amd: 1 bad value, first at line 101 (\"nan\" not finite); each carried from its neighbour sample"
   "amd_csv|sim_amd.txt|sed -i '2,\$ s/ /,/g' sim.amd|exit|sim.amd: no usable sample; the record is refused"
   "dma_word|sim_dma.txt|set_token sim.dma 500 3 abc|runs|sim.dma: 1 bad value, first at line 500 (\"abc\" not a number)"
-  "dma_depth|sim_dma.txt|set_token sim.dma 700 1 -5e8|runs|sim.dma: 1 bad value, first at line 700 (\"-5e+08\" out of range)"
+  "dma_depth|sim_dma.txt|set_token sim.dma 700 1 -5e8|runs|sim.dma: 1 bad value, first at line 700 (\"-5e8\" out of range)"
   "3f_short|sim_3f.txt|sed -i '501,\$ d' sim_pres.txt|exit|sim_pres.txt: 499 of 10000 samples read (the file ends early)"
   "3f_trailing|sim_3f.txt|set_token sim_mag.txt 40 2 0.5abc|runs|sim_mag.txt: 1 bad value, first at line 40 (\"0.5abc\" not a number)"
   "bin_not_tag|sim_bin.txt|fill_bytes sim.bin 700 A|exit|sim.bin is not a tag record: no text header ended by a NUL byte"
