@@ -1,6 +1,9 @@
 // Rules of the scene and the track drawing that need no OpenGL (see sceneRules.h).
 #include "sceneRules.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "Fourier.h"
 #include "Session.h"
 #include "SessionSettings.h"
@@ -188,4 +191,26 @@ int markerColourRow(int code, int rows) { return (code >= 0 && code < rows) ? co
 bool sectionMarksShown(int interactionMode) {
   return interactionMode == MODE_KEY_POINTS || interactionMode == MODE_TRACK_SECTION ||
          interactionMode == MODE_SECTION_HISTOGRAMS;
+}
+
+float chartHalfRange(float largest, float minimum) {
+  if (!(minimum > 0.0f)) minimum = kMinVertSpeedRange;
+  float want = largest > minimum ? largest : minimum;  // NaN fails the test: the minimum
+  if (!std::isfinite(want)) want = minimum;
+  // The steps of one decade; the last one is the first of the next decade.
+  constexpr float kSteps[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 8.0f, 10.0f};
+  float decade = std::pow(10.0f, std::floor(std::log10(want)));
+  for (float s : kSteps) {
+    // A value a rounding error above a step (the difference of two depths
+    // in float) still takes that step.
+    if (s * decade >= want * (1.0f - 1e-4f)) return s * decade;
+  }
+  return 10.0f * decade;
+}
+
+ChartScaleLabels chartScaleLabels(float halfRange) {
+  ChartScaleLabels l;
+  std::snprintf(l.top, sizeof l.top, "+%g", static_cast<double>(halfRange));
+  std::snprintf(l.bottom, sizeof l.bottom, "-%g", static_cast<double>(halfRange));
+  return l;
 }

@@ -132,3 +132,25 @@ int markerColourRow(int code, int rows);
 // The section marks (set-point line, set-point and deepest cubes) belong to
 // this interaction mode.
 bool sectionMarksShown(int interactionMode);
+
+// ---- the vertical-speed strip chart of the overlay ----
+
+// What the chart shows and its unit: the change of height per second, m/s,
+// positive while the animal rises.
+constexpr const char* kVertSpeedTitle = "Vertical speed m/s (+ up)";
+// Half the height of the chart never shows less than this, m/s: a resting
+// animal's small changes do not fill the chart.
+constexpr float kMinVertSpeedRange = 0.5f;
+// The speed at the chart's top and (negated) at its bottom grid line for the
+// largest absolute value shown (m/s): the next of 1, 2, 3, 4, 5, 6, 8, 10
+// times a power of ten at or above it, never below minimum (a minimum that is
+// not positive counts as kMinVertSpeedRange). A largest value that is not a
+// number gives the minimum.
+float chartHalfRange(float largest, float minimum);
+// The scale label of a half range (m/s): "+3" for the top and "-3" for the
+// bottom grid line (at most 6 significant digits, no trailing zeros: "+0.5").
+struct ChartScaleLabels {
+  char top[16] = {};
+  char bottom[16] = {};
+};
+ChartScaleLabels chartScaleLabels(float halfRange);
