@@ -409,6 +409,29 @@ TEST(OverlayVisibility, ControlsByState) {
 
 // ---- time-slider input of the scene ----
 
+// The program's time slider is a depth strip tall enough to read a dive: a
+// 239-m dive drawn on the scale of a 1087-m one rises at least 8 px on the
+// first 480-px window; the strip stays in the top tenth of the window (where
+// a press goes to the slider), and a press anywhere up its height grabs the
+// cursor box.
+TEST(HandleSliderTest, TheTimeSliderIsADepthStripTallEnoughToReadADive) {
+  SessionSettings gui;
+  Session wp(&gui);
+  Scene scene;
+  wp.data.nSamples = 1000;
+  scene.makeDisplayObjects(wp);
+  Slider* s = scene.timeSlider;
+  ASSERT_NE(s, nullptr);
+  EXPECT_GE(s->y, 0.9f * 120.0f);
+  EXPECT_LE(s->y + s->height, 120.0f);
+  const float pixelsPerUnit = 480.0f / 120.0f;
+  EXPECT_GE((s->profileY(0.0f, -1087.0f) - s->profileY(-239.0f, -1087.0f)) * pixelsPerUnit, 8.0f);
+  s->setValue(300);
+  const float boxX = s->x + s->cursorPos;
+  scene.handleSlider(wp, fx(boxX + 2), fy(s->y + 1.0f), 0);
+  EXPECT_EQ(s->dragging, 1) << "a press low in the strip";
+}
+
 TEST(HandleSliderTest, PressDragReleaseMoveTheCursor) {
   SessionSettings gui;
   Session wp(&gui);
