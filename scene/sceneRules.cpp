@@ -214,3 +214,15 @@ ChartScaleLabels chartScaleLabels(float halfRange) {
   std::snprintf(l.bottom, sizeof l.bottom, "-%g", static_cast<double>(halfRange));
   return l;
 }
+
+float pixelsPerMetre(const float m[16], float viewportWidth, const float p[3]) {
+  const float w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+  if (!(w > 0.0f)) return 0.0f;
+  const float row = std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
+  return 0.5f * viewportWidth * row / w;
+}
+
+float ribbonCoreWidth(float acrossMetres, float pixelsPerMetre) {
+  if (!(acrossMetres * pixelsPerMetre >= kRibbonCoreBelow)) return kMinTrackPixels;
+  return 0.0f;
+}

@@ -154,3 +154,24 @@ struct ChartScaleLabels {
   char bottom[16] = {};
 };
 ChartScaleLabels chartScaleLabels(float halfRange);
+
+// ---- the track at a distance ----
+
+// Pixels across the window per metre at world point p (in the frame of the
+// model-view in use): the projection-times-model-view matrix m (column-major,
+// as OpenGL keeps it) scales a metre along the window's x by the length of its
+// first row's x, y, z entries, divided by the point's clip w; a viewport
+// viewportWidth pixels wide spans 2 clip units. 0 for a point at or behind
+// the eye.
+float pixelsPerMetre(const float m[16], float viewportWidth, const float p[3]);
+// The drawn track is never thinner than this on the window (px): a box
+// ribbon whose width across (m) shows narrower than kRibbonCoreBelow pixels
+// at the animal gets a line of kMinTrackPixels along its middle axis (with a
+// margin for the parts of the track farther from the eye than the animal,
+// and for the box seen from the side, where its 1-m height is all it shows).
+// A flat band (the narrow ribbon, passed as 0 m) always has it: seen edge-on
+// it has no width at any zoom.
+constexpr float kMinTrackPixels = 2.0f;
+constexpr float kRibbonCoreBelow = 8.0f;
+// The width (px) of that line, 0 for none.
+float ribbonCoreWidth(float acrossMetres, float pixelsPerMetre);

@@ -328,3 +328,39 @@ TEST(VertSpeedChart, HalfRangeAndItsLabels) {
     EXPECT_EQ(std::string(l.bottom), "-" + std::string(c.top + 1));
   }
 }
+
+// Pixels per metre at a point, from the projection-times-model-view matrix
+// (column-major) and the viewport's width; and when a ribbon gets its middle
+// line: narrower than 8 px across at the animal, or flat (the narrow band).
+TEST(TrackFarOff, PixelsPerMetreAndTheMiddleLine) {
+  const float c = std::cos(0.5f), s = std::sin(0.5f);
+  struct Case {
+    const char* what;
+    float m[16];
+    float p[3];
+    float ppm;
+  };
+  const Case cases[] = {
+      {"orthographic, 2 clip units over 720 px", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+       {5, 5, 5}, 360.0f},
+      {"perspective, 4 m ahead of the eye", {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, -1, 0, 0, 0, 0},
+       {0, 0, -4}, 180.0f},
+      {"turned about z: the same scale", {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+       {1, 2, 3}, 360.0f},
+      {"behind the eye", {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, -1, 0, 0, 0, 0}, {0, 0, 4}, 0.0f},
+  };
+  for (const Case& k : cases) EXPECT_NEAR(pixelsPerMetre(k.m, 720.0f, k.p), k.ppm, 1e-3f) << k.what;
+
+  struct Width {
+    float across, ppm, line;
+  };
+  const Width widths[] = {
+      {4.0f, 0.36f, 2.0f},   // a 4-m ribbon with a whole deep dive in the window
+      {4.0f, 2.76f, 0.0f},   // the same at the first zoom: 11 px
+      {1.2f, 2.76f, 2.0f},   // a small animal's ribbon at the first zoom: 3.3 px
+      {0.0f, 100.0f, 2.0f},  // the flat band, close up
+      {4.0f, NAN, 2.0f},
+  };
+  for (const Width& w : widths)
+    EXPECT_FLOAT_EQ(ribbonCoreWidth(w.across, w.ppm), w.line) << w.across << " m at " << w.ppm;
+}
