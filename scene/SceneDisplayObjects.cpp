@@ -26,9 +26,11 @@ void Scene::makeDisplayObjects(const Session& s) {
   // 25-s strip chart of the sound view, one value per flow-noise speed value.
   if (gui->sound.hasSound && s.sound.spectrogram() != nullptr)
     soundStripPlot = new simplePlot(25.0f, s.sound.spectrogram()->timeStep, 12.0f, 0.0f, 89.0f, " ");
-  // Time slider: x, y, width in overlay units; value 0.01; range 2 ... samples - 100.
+  // Time slider: x, y, width in overlay units; value 0.01; range 2 ... samples - 100;
+  // the depth strip kTimeSliderHeight high.
   int sampleCount = s.data.track != nullptr ? s.data.track->sampleCount : s.data.nSamples;
-  timeSlider = new Slider(1.0f, 115.0f, 158.0f, 0.01f, 2.0f, static_cast<float>(sampleCount - 100));
+  timeSlider = new Slider(1.0f, kTimeSliderY, 158.0f, 0.01f, 2.0f,
+                          static_cast<float>(sampleCount - 100), kTimeSliderHeight);
   // The vessel track of the key ship_track (its file reader touches no OpenGL state).
   if (s.scene.hasShipTrack && shipTrack == nullptr) shipTrack = new ShipTrack();
 }

@@ -17,6 +17,7 @@
 #include "Track.h"
 #include "ViewSettings.h"
 #include "acouSpeed.h"
+#include "sceneRules.h"
 #include "screenInfoText.h"
 #include "simplePlot.h"
 
@@ -32,6 +33,9 @@ void strokeText(float x, float y, const char* text, float scale = 0.015f, int ma
 }
 
 constexpr int kAheadSamples = 300;  // samples of the fast-depth-change scatter
+// Overlay height of the vertical-speed chart's coordinates: its frame starts
+// above the scatter's cross.
+constexpr float kVertSpeedChartY = 35.0f;
 }  // namespace
 
 void Scene::drawScreenInfo(Session& s, const ViewSettings& view) {
@@ -79,10 +83,12 @@ void Scene::drawScreenInfo(Session& s, const ViewSettings& view) {
   if (view.plotFreqPitch || view.plotLatFreq || view.plotFreqAccel) plotFFT(wp);
 
   if (view.plotVertVel && stripPlot != nullptr && haveTrack) {
+    // Above the cross of the fast-depth-change scatter (x 10 ... 30, y 10 ...
+    // 30): the frame spans y 32.3 ... 54.8 and its texts rise to about 57.
     glPushMatrix();
-    glTranslatef(0.0f, 10.0f, 0.0f);  // y' = 10 + 0.9 y
+    glTranslatef(0.0f, kVertSpeedChartY, 0.0f);  // y' = kVertSpeedChartY + 0.9 y
     glScalef(1.0f, 0.9f, 1.0f);
-    stripPlot->plotDelta(track->z, cursor, "Ascent m/s", n);
+    stripPlot->plotRate(track->z, cursor, kVertSpeedTitle, n, kMinVertSpeedRange);
     glPopMatrix();
   }
   if (view.plotVAccel && stripPlot != nullptr && haveTrack)
@@ -102,8 +108,13 @@ void Scene::drawScreenInfo(Session& s, const ViewSettings& view) {
     glPopMatrix();
   }
 
-  if (gui->track.dataState != DATA_TRACK && haveTrack)
+  if (gui->track.dataState != DATA_TRACK && haveTrack) {
     simplePlot::Plot2DdescAscent(track->axes.lateral, track->z, cursor, cursor + kAheadSamples, n);
+    // What the marks are: depth changes of more than 0.4 m from one sample
+    // to the next over the next kAheadSamples samples, rises up.
+    glColor3f(0.2f, 0.2f, 0.0f);
+    strokeText(10.0f, 30.8f, "Depth steps > 0.4 m (+ up)", 0.012f);
+  }
 
   if (view.controlsMode == CONTROLS_SHOWN && timeSlider != nullptr && track != nullptr &&
       track->z != nullptr) {

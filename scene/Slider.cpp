@@ -7,14 +7,13 @@
 
 namespace {
 
-constexpr float kStripHeight = 4.0f;   // overlay units
 constexpr float kBoxWidth = 8.0f;      // overlay units, the cursor box
 constexpr int kProfileTarget = 500;    // profile samples aimed at (at most about twice this)
 
 }  // namespace
 
-Slider::Slider(float px, float py, float w, float v, float min, float max)
-    : value(v), dragging(0), x(px), y(py), width(w), minValue(min), maxValue(max),
+Slider::Slider(float px, float py, float w, float v, float min, float max, float h)
+    : value(v), dragging(0), x(px), y(py), width(w), height(h), minValue(min), maxValue(max),
       enabled(true) {
   // The full width, not the cursor's travel: the first setValue corrects it.
   cursorPos = positionFor(v, width);
@@ -48,7 +47,7 @@ float Slider::update(float px, float py, int type) {
   }
   // The grab area is the cursor box moved one unit to the left.
   const float b = x + cursorPos - 1.0f;
-  if (px > b && px < b + kBoxWidth && py > y && py < y + kStripHeight) {
+  if (px > b && px < b + kBoxWidth && py > y && py < y + height) {
     std::fprintf(stderr, "IN SL CURSOR \n");
     if (type == SLIDER_PRESS) {
       dragging = 1;
@@ -111,8 +110,8 @@ float Slider::profileX(int i, int n) const {
 }
 
 float Slider::profileY(float v, float max) const {
-  if (max == 0.0f) return y + kStripHeight;
-  return y + kStripHeight * (1.0f - v / max);
+  if (max == 0.0f) return y + height;
+  return y + height * (1.0f - v / max);
 }
 
 void Slider::draw(float* series, float max, int n) {
@@ -122,8 +121,8 @@ void Slider::draw(float* series, float max, int n) {
   glBegin(GL_QUADS);
   glVertex2f(x, y);
   glVertex2f(x + width, y);
-  glVertex2f(x + width, y + kStripHeight);
-  glVertex2f(x, y + kStripHeight);
+  glVertex2f(x + width, y + height);
+  glVertex2f(x, y + height);
   glEnd();
 
   if (series != nullptr && n > 0) {
@@ -139,16 +138,16 @@ void Slider::draw(float* series, float max, int n) {
   glBegin(GL_QUADS);
   glVertex2f(left, y);
   glVertex2f(left + kBoxWidth, y);
-  glVertex2f(left + kBoxWidth, y + kStripHeight);
-  glVertex2f(left, y + kStripHeight);
+  glVertex2f(left + kBoxWidth, y + height);
+  glVertex2f(left, y + height);
   glEnd();
 
   glColor4f(1.0f, 0.4f, 0.4f, 0.4f);
   glBegin(GL_QUADS);
   glVertex2f(left + 3.68f, y);
   glVertex2f(left + 4.32f, y);
-  glVertex2f(left + 4.32f, y + kStripHeight);
-  glVertex2f(left + 3.68f, y + kStripHeight);
+  glVertex2f(left + 4.32f, y + height);
+  glVertex2f(left + 3.68f, y + height);
   glEnd();
 }
 

@@ -1,6 +1,7 @@
-// A horizontal slider of the overlay (160 x 120 overlay units): a strip 4
-// units high with the profile of a series and an 8-unit cursor box that the
-// user drags. The time slider of a run spans (1, 115) to (159, 119) and its
+// A horizontal slider of the overlay (160 x 120 overlay units): a strip
+// (4 units high unless asked otherwise) with the profile of a series and an
+// 8-unit cursor box that the user drags. The time slider of a run is the
+// depth strip at the top: it spans (1, kTimeSliderY) to (159, 119), and its
 // value is a sample index of track 1 between 2 and samples - 100; the scene
 // sets it to the cursor at every frame.
 //
@@ -11,6 +12,13 @@
 // Input types of Slider::update.
 enum { SLIDER_PRESS = 1, SLIDER_RELEASE = 2, SLIDER_DRAG = 33 };
 
+// The time slider's strip: 10 overlay units high (40 px on the first
+// 480-px window, where a 239-m dive drawn on the scale of a 1087-m one spans
+// about 9 px), from y 109 to 119, inside the top tenth of the window where a
+// press goes to the slider.
+constexpr float kTimeSliderHeight = 10.0f;
+constexpr float kTimeSliderY = 119.0f - kTimeSliderHeight;
+
 class Slider {
  public:
   float value = 0.0f;            // current value
@@ -18,6 +26,7 @@ class Slider {
   float x = 0.0f;                // overlay units, left end of the strip
   float y = 0.0f;                // overlay units, bottom of the strip
   float width = 0.0f;            // overlay units, length of the strip
+  float height = 4.0f;           // overlay units, height of the strip and the cursor box
   float cursorPos = 0.0f;        // overlay units, left edge of the cursor box from x (0 ... width - 8)
   float dragStartCursor = 0.0f;  // cursorPos when the grab began
   float dragStartX = 0.0f;       // overlay units, pointer x when the grab began
@@ -28,7 +37,7 @@ class Slider {
   // The cursor starts at width * (value - min) / (max - min) (the full width,
   // no range check); the first setValue places it properly. An empty range
   // (max = min) puts it at 0.
-  Slider(float x, float y, float width, float value, float min, float max);
+  Slider(float x, float y, float width, float value, float min, float max, float height = 4.0f);
   virtual ~Slider() = default;  // draw is virtual: so is the destructor
   Slider(const Slider&) = delete;
   Slider& operator=(const Slider&) = delete;

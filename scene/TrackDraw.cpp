@@ -8,6 +8,8 @@
 
 #include <GL/glut.h>
 
+#include <cmath>
+
 #include "Matrix.h"
 #include "MatrixGL.h"
 #include "SensorRecord.h"
@@ -186,6 +188,44 @@ void drawStrip(GLenum mode, int unit, int first, int end, bool withAttribs,
   }
 }
 
+// A grey line of widthPx pixels through core(i) for samples first ... end - 1
+// (drawn unlit and unsmoothed; the caller's colour, normal, lighting, line
+// smoothing and line width are kept). depthShift moves it a hair in depth:
+// +1 nearer than the surface it lies on (the narrow band's middle, which the
+// band must never hide), -1 farther (the box's middle axis, which any of the
+// box's own faces drawn at a pixel hides), 0 not at all.
+template <class Core>
+void drawRibbonCore(const GLfloat m[16], int first, int end, float widthPx, int depthShift,
+                    const Core& core) {
+  if (end - first < 2 || !(widthPx > 0.0f)) return;
+  glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_VIEWPORT_BIT);
+  glDisable(GL_LIGHTING);
+  // Unsmoothed: a smoothed line of segments shorter than a pixel covers each
+  // pixel only in part and comes out faint.
+  glDisable(GL_LINE_SMOOTH);
+  glLineWidth(widthPx);
+  glColor3f(0.45f, 0.45f, 0.45f);
+  if (depthShift > 0) glDepthRange(0.0, 0.9995);
+  if (depthShift < 0) glDepthRange(0.0005, 1.0);
+  unsigned char* code = codeSeries(2, end - first);
+  pointCodes(m, first, end, core, code);
+  auto unitCode = [code, first](int i) { return static_cast<unsigned>(code[i - first]); };
+  auto fill = [&core](int i, StripVertex* out) { core(i, out->pos); };
+  drawStrip(GL_LINE_STRIP, 1, first, end, false, unitCode, fill);
+  glPopAttrib();
+}
+
+float distance3(const float* a, const float* b) {
+  const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+float viewportWidth() {
+  GLint vp[4];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  return static_cast<float>(vp[2]);
+}
+
 }  // namespace
 
 void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, bool showFluking) {
@@ -260,6 +300,21 @@ void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, b
     }
   }
 
+  // Far off, the ribbon is thinner than a pixel and would break into dots: a
+  // line along its middle axis (inside the box, drawn a hair farther) keeps
+  // the track whole. Its width across decides, at the animal.
+  if (!r.top.empty()) {
+    const int a = clampSample(c, t.sampleCount);
+    const float across = distance3(t.ribbon.ribbonTop1[a], t.ribbon.ribbonTop2[a]);
+    const GLfloat animal[3] = {t.x[a], t.y[a], t.z[a]};
+    const float width = ribbonCoreWidth(across, pixelsPerMetre(m, viewportWidth(), animal));
+    drawRibbonCore(m, t0, t1, width, -1, [&t](int i, GLfloat* p) {
+      for (int k = 0; k < 3; ++k)
+        p[k] = 0.25f * (t.ribbon.ribbonTop1[i][k] + t.ribbon.ribbonTop2[i][k] +
+                        t.ribbon.ribbonBottom1[i][k] + t.ribbon.ribbonBottom2[i][k]);
+    });
+  }
+
   // Fluking fin: from the centre line to the fluking point, shaded from dark
   // grey to the fluking colour. Leaves lighting off and smooth shading.
   if (showFluking && t.ribbon.flukePoint != nullptr && t.ribbon.flukeColour != nullptr) {
@@ -315,6 +370,11 @@ void drawNarrowTrack(const Track& t, int n) {
     side(i, -0.5f, out[1].pos);
   };
   drawStrip(GL_QUAD_STRIP, 2, 0, end, true, unitCode, fill);
+  // The band is flat: edge-on, or far off, it has no width on the window. A
+  // line along its middle keeps the track whole.
+  drawRibbonCore(m, 0, end, ribbonCoreWidth(0.0f, 0.0f), 1, [&side](int i, GLfloat* p) {
+    side(i, 0.0f, p);
+  });
 }
 
 void drawTrackLine(const Track& t, int n) {

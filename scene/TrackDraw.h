@@ -9,9 +9,13 @@ class Track;
 struct SensorRecord;
 
 // Box ribbon; n = usable samples, c = cursor, rangeMode = controlsMode,
-// lengthMode = trackLengthMode; showFluking draws the fluking fin.
+// lengthMode = trackLengthMode; showFluking draws the fluking fin. A ribbon
+// narrower than kRibbonCoreBelow pixels across at the animal also gets a grey
+// line kMinTrackPixels wide along its middle axis (sceneRules.h).
 void drawTrackBox(const Track& t, int n, int c, int rangeMode, int lengthMode, bool showFluking);
-// A band 1 m wide across the lateral axis over samples 0 ... n - 21.
+// A band 1 m wide across the lateral axis over samples 0 ... n - 21, with a
+// grey line kMinTrackPixels wide along its middle (the flat band has no width
+// edge-on or far off).
 void drawNarrowTrack(const Track& t, int n);
 // The centre line over samples 0 ... n - 21, width 4.5, in the caller's colour.
 void drawTrackLine(const Track& t, int n);

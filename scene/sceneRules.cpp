@@ -1,6 +1,9 @@
 // Rules of the scene and the track drawing that need no OpenGL (see sceneRules.h).
 #include "sceneRules.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "Fourier.h"
 #include "Session.h"
 #include "SessionSettings.h"
@@ -188,4 +191,38 @@ int markerColourRow(int code, int rows) { return (code >= 0 && code < rows) ? co
 bool sectionMarksShown(int interactionMode) {
   return interactionMode == MODE_KEY_POINTS || interactionMode == MODE_TRACK_SECTION ||
          interactionMode == MODE_SECTION_HISTOGRAMS;
+}
+
+float chartHalfRange(float largest, float minimum) {
+  if (!(minimum > 0.0f)) minimum = kMinVertSpeedRange;
+  float want = largest > minimum ? largest : minimum;  // NaN fails the test: the minimum
+  if (!std::isfinite(want)) want = minimum;
+  // The steps of one decade; the last one is the first of the next decade.
+  constexpr float kSteps[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 8.0f, 10.0f};
+  float decade = std::pow(10.0f, std::floor(std::log10(want)));
+  for (float s : kSteps) {
+    // A value a rounding error above a step (the difference of two depths
+    // in float) still takes that step.
+    if (s * decade >= want * (1.0f - 1e-4f)) return s * decade;
+  }
+  return 10.0f * decade;
+}
+
+ChartScaleLabels chartScaleLabels(float halfRange) {
+  ChartScaleLabels l;
+  std::snprintf(l.top, sizeof l.top, "+%g", static_cast<double>(halfRange));
+  std::snprintf(l.bottom, sizeof l.bottom, "-%g", static_cast<double>(halfRange));
+  return l;
+}
+
+float pixelsPerMetre(const float m[16], float viewportWidth, const float p[3]) {
+  const float w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+  if (!(w > 0.0f)) return 0.0f;
+  const float row = std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
+  return 0.5f * viewportWidth * row / w;
+}
+
+float ribbonCoreWidth(float acrossMetres, float pixelsPerMetre) {
+  if (!(acrossMetres * pixelsPerMetre >= kRibbonCoreBelow)) return kMinTrackPixels;
+  return 0.0f;
 }

@@ -132,3 +132,46 @@ int markerColourRow(int code, int rows);
 // The section marks (set-point line, set-point and deepest cubes) belong to
 // this interaction mode.
 bool sectionMarksShown(int interactionMode);
+
+// ---- the vertical-speed strip chart of the overlay ----
+
+// What the chart shows and its unit: the change of height per second, m/s,
+// positive while the animal rises.
+constexpr const char* kVertSpeedTitle = "Vertical speed m/s (+ up)";
+// Half the height of the chart never shows less than this, m/s: a resting
+// animal's small changes do not fill the chart.
+constexpr float kMinVertSpeedRange = 0.5f;
+// The speed at the chart's top and (negated) at its bottom grid line for the
+// largest absolute value shown (m/s): the next of 1, 2, 3, 4, 5, 6, 8, 10
+// times a power of ten at or above it, never below minimum (a minimum that is
+// not positive counts as kMinVertSpeedRange). A largest value that is not a
+// number gives the minimum.
+float chartHalfRange(float largest, float minimum);
+// The scale label of a half range (m/s): "+3" for the top and "-3" for the
+// bottom grid line (at most 6 significant digits, no trailing zeros: "+0.5").
+struct ChartScaleLabels {
+  char top[16] = {};
+  char bottom[16] = {};
+};
+ChartScaleLabels chartScaleLabels(float halfRange);
+
+// ---- the track at a distance ----
+
+// Pixels across the window per metre at world point p (in the frame of the
+// model-view in use): the projection-times-model-view matrix m (column-major,
+// as OpenGL keeps it) scales a metre along the window's x by the length of its
+// first row's x, y, z entries, divided by the point's clip w; a viewport
+// viewportWidth pixels wide spans 2 clip units. 0 for a point at or behind
+// the eye.
+float pixelsPerMetre(const float m[16], float viewportWidth, const float p[3]);
+// The drawn track is never thinner than this on the window (px): a box
+// ribbon whose width across (m) shows narrower than kRibbonCoreBelow pixels
+// at the animal gets a line of kMinTrackPixels along its middle axis (with a
+// margin for the parts of the track farther from the eye than the animal,
+// and for the box seen from the side, where its 1-m height is all it shows).
+// A flat band (the narrow ribbon, passed as 0 m) always has it: seen edge-on
+// it has no width at any zoom.
+constexpr float kMinTrackPixels = 2.0f;
+constexpr float kRibbonCoreBelow = 8.0f;
+// The width (px) of that line, 0 for none.
+float ribbonCoreWidth(float acrossMetres, float pixelsPerMetre);

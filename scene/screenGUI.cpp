@@ -107,11 +107,13 @@ OverlayControls visibleControls(const SessionSettings& gui, const ViewSettings& 
 
 screenGUI::screenGUI(SessionSettings* g, ViewSettings* v, float width, float height)
     : gui(g), view(v), overlayWidth(width), overlayHeight(height) {
-  setButton = new Toggle(132.0f, 2.0f, 8.0f, 5.0f, kGrey, "Set", "Set");
-  recButton = new Toggle(141.0f, 2.0f, 8.0f, 5.0f, kRed, "Rec", "Rec");
+  setButton = new Toggle(kSetButtonX, kButtonY, kSetButtonWidth, kButtonHeight, kGrey, "Set", "Set");
+  recButton = new Toggle(kRecButtonX, kButtonY, kRecButtonWidth, kButtonHeight, kRed, "Rec", "Rec");
   recButton->setState(false);
-  playButton = new Toggle(150.0f, 2.0f, 8.0f, 5.0f, kGrey, "Stop", "Play");
-  setAzButton = new Toggle(150.0f, 2.0f, 10.0f, 5.0f, kGrey, "SetAz", "SetAz");
+  playButton =
+      new Toggle(kPlayButtonX, kButtonY, kPlayButtonWidth, kButtonHeight, kGrey, "Stop", "Play");
+  setAzButton =
+      new Toggle(kSetAzButtonX, kButtonY, kSetAzButtonWidth, kButtonHeight, kGrey, "SetAz", "SetAz");
   refreshButton = new Toggle(8.0f, 2.0f, 12.0f, 5.0f, kGrey, "Rfrsh", "Rfrsh");
 }
 

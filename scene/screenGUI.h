@@ -22,6 +22,24 @@ constexpr float kSpectGlyphSize = 5.0f;
 constexpr float kBrightnessGlyphY = 2.0f;
 constexpr float kFrequencyGlyphY = 8.0f;
 
+// The buttons at the bottom right, overlay units: boxes kButtonHeight high
+// from y kButtonY, left edges and widths below. "Play" and "SetAz" share a
+// place (one of them is shown at a time). Every box, with its 3-pixel outline,
+// stays at least kButtonEdgeMargin inside the overlay's right edge, so the
+// last one is whole at any window size (1 unit is 4.5 px at the first 720-px
+// window, 8 px on a full 1280-px screen).
+constexpr float kButtonY = 2.0f;
+constexpr float kButtonHeight = 5.0f;
+constexpr float kSetButtonX = 131.0f;
+constexpr float kSetButtonWidth = 8.0f;
+constexpr float kRecButtonX = 140.0f;
+constexpr float kRecButtonWidth = 8.0f;
+constexpr float kPlayButtonX = 150.0f;
+constexpr float kPlayButtonWidth = 8.0f;
+constexpr float kSetAzButtonX = 149.0f;
+constexpr float kSetAzButtonWidth = 10.0f;  // the label "SetAz" takes 9.5 of it
+constexpr float kButtonEdgeMargin = 1.0f;
+
 // Which parts of the overlay controls screenGUI::Draw draws for a state of
 // the shared record and of the window's view.
 struct OverlayControls {

@@ -3,13 +3,14 @@
 #include <GL/freeglut.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "SessionSettings.h"
+#include "sceneRules.h"
 
 namespace {
 
 constexpr float kTextScale = 0.018f;  // stroke-font units to overlay units
-constexpr float kValueUnit = 5.0f;    // overlay units per unit of the plotted quantity
 
 void strokeText(float x, float y, const char* text) {
   if (text == nullptr) return;
@@ -49,7 +50,11 @@ void simplePlot::plotFrame(const char* title) {
   const float right = left + width;
   strokeText(right - 20.0f, baseline + 11.0f, title);
   strokeText(right - 3.0f, baseline + 11.0f, unitsLabel);
+  frameLines();
+}
 
+void simplePlot::frameLines() {
+  const float right = left + width;
   glBegin(GL_LINES);
   glColor3f(0.8f, 0.0f, 0.0f);
   hLine(left, right, baseline);
@@ -65,7 +70,7 @@ void simplePlot::plotFrame(const char* title) {
 }
 
 template <class F>
-void simplePlot::plotLine(int start, int first, int count, F q) {
+void simplePlot::plotLine(int start, int first, int count, F q, float unit) {
   // Chart positions i whose series index start + i lies in first ... count - 1.
   const long lo = static_cast<long>(first) - start;
   const long hi = static_cast<long>(count) - 1 - start;
@@ -82,7 +87,7 @@ void simplePlot::plotLine(int start, int first, int count, F q) {
       glBegin(GL_LINE_STRIP);
       continue;
     }
-    glVertex2f(left + static_cast<float>(i) * pointSpacing, baseline + kValueUnit * v);
+    glVertex2f(left + static_cast<float>(i) * pointSpacing, baseline + unit * v);
   }
   glEnd();
 }
@@ -102,6 +107,36 @@ void simplePlot::plotDelta(const float* series, int start, const char* title, in
   if (series == nullptr || !(sampleTime > 0.0f)) return;
   // Each value is compared with the one before it, so series index 0 has no point.
   plotLine(start, 1, count, [&](int k) { return (series[k] - series[k - 1]) / sampleTime; });
+}
+
+void simplePlot::plotRate(const float* series, int start, const char* title, int count,
+                          float minHalfRange) {
+  const bool values = series != nullptr && sampleTime > 0.0f;
+  auto rate = [&](int k) { return (series[k] - series[k - 1]) / sampleTime; };
+  // The largest absolute value of the window, over the indices plotLine draws.
+  float largest = 0.0f;
+  if (values) {
+    const int first = start > 1 ? start : 1;
+    const int last = start + pointCount < count - 1 ? start + pointCount : count - 1;
+    for (int k = first; k <= last; ++k) {
+      const float v = std::fabs(rate(k));
+      if (std::isfinite(v) && v > largest) largest = v;
+    }
+  }
+  const float half = chartHalfRange(largest, minHalfRange);
+  lastHalfRange = half;
+
+  const float right = left + width;
+  const ChartScaleLabels labels = chartScaleLabels(half);
+  strokeText(left + 1.0f, baseline + 11.0f, title);
+  strokeText(left + 1.0f, baseline + 10.5f - 2.0f, labels.top);
+  strokeText(left + 1.0f, baseline - 10.0f + 0.5f, labels.bottom);
+  char span[16];
+  const float seconds = unitsPerSecond > 0.0f ? width / unitsPerSecond : 0.0f;
+  std::snprintf(span, sizeof span, "%g s", static_cast<double>(seconds));
+  strokeText(right - 6.0f, baseline + 11.0f, span);
+  frameLines();
+  if (values) plotLine(start, 1, count, rate, 10.0f / half);
 }
 
 void simplePlot::plotSpeed(const float* xs, const float* ys, const float* zs, int start,

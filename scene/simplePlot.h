@@ -4,8 +4,9 @@
 //
 // Chart geometry: the frame spans baseline - 15 ... baseline + 10 vertically
 // and left ... left + width horizontally; one unit of the plotted quantity is
-// 5 overlay units up. A chart draws pointCount + 1 values, indices 0 ...
-// pointCount, the first at the left edge and the last at the right edge.
+// 5 overlay units up (plotRate scales to what it shows). A chart draws
+// pointCount + 1 values, indices 0 ... pointCount, the first at the left edge
+// and the last at the right edge.
 //
 // Every plotting operation takes the number of values its series holds and
 // draws no point whose index lies outside 0 ... count - 1, nor one whose value
@@ -44,16 +45,29 @@ class simplePlot {
   // not a finite number has no mark. Reads no field of a chart.
   static void Plot2DdescAscent(const float axes[][3], const float* series, int from, int to,
                                int count);
+  // Chart of the change per second, as plotDelta, scaled to what it shows:
+  // the largest absolute value of the window sets the half range R
+  // (chartHalfRange, at least minHalfRange), drawn at the grid lines
+  // baseline + 10 (+R) and baseline - 10 (-R) and labelled there at the left
+  // edge; the title stands at the chart's top left and the window's span
+  // ("30 s") at its top right (in place of the units label).
+  void plotRate(const float* series, int start, const char* title, int count, float minHalfRange);
+  // The half range the last plotRate drew with (m/s for a series in m); 0
+  // before any.
+  float lastHalfRange = 0.0f;
   // Chart of the 3-D step length per second between points start + i - 1 and
   // start + i of the coordinate series xs, ys, zs (m).
   void plotSpeed(const float* xs, const float* ys, const float* zs, int start, const char* title,
                  int count);
 
  private:
-  // Green line strip through (left + i * pointSpacing, baseline + 5 * q(start + i))
+  // Frame lines: the zero line, the grid at baseline + 10, 5, -5, -10, -15,
+  // the time marks at 10 and 20 s and the black borders.
+  void frameLines();
+  // Green line strip through (left + i * pointSpacing, baseline + unit * q(start + i))
   // for the i in 0 ... pointCount whose series index start + i lies in
   // first ... count - 1; the others are not drawn. An index whose q is not
   // finite has no point and breaks the line.
   template <class F>
-  void plotLine(int start, int first, int count, F q);
+  void plotLine(int start, int first, int count, F q, float unit = 5.0f);
 };

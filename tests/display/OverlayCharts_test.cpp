@@ -19,6 +19,7 @@
 #include "Track.h"
 #include "ViewSettings.h"
 #include "acouSpeed.h"
+#include "sceneRules.h"
 #include "simplePlot.h"
 
 namespace {
@@ -337,9 +338,10 @@ TEST_F(ChartDrawTest, InformationOverlayDrawsTheChosenChart) {
     float y;  // of the green line, overlay units after the chart's mapping
   };
   const Case cases[] = {
-      // 0.5 m/s: 10 + 0.9 (12 + 2.5)
-      {"ascent", [](ViewSettings& v) { return &v.plotVertVel; }, 100, 150, 23.05f},
-      {"ascent near the end", [](ViewSettings& v) { return &v.plotVertVel; }, 995, 4, 23.05f},
+      // 0.5 m/s fills the least half range (0.5 m/s): the top grid line,
+      // 35 + 0.9 (12 + 10), above the scatter's cross
+      {"ascent", [](ViewSettings& v) { return &v.plotVertVel; }, 100, 150, 54.8f},
+      {"ascent near the end", [](ViewSettings& v) { return &v.plotVertVel; }, 995, 4, 54.8f},
       // 20 m/s2 scaled by 0.1: 12 + 10
       {"acceleration", [](ViewSettings& v) { return &v.plotVAccel; }, 100, 150, 22.0f},
       {"acceleration near the end", [](ViewSettings& v) { return &v.plotVAccel; }, 990, 9, 22.0f},
@@ -424,4 +426,55 @@ TEST_F(ChartDrawTest, SpeedChartLeavesOutValuesWithoutSound) {
   const Extent e = extentOf(line);
   EXPECT_NEAR(e.y0, 28.5f, 1e-3);
   EXPECT_NEAR(e.y1, 28.5f, 1e-3);
+}
+
+// A 2.6 m/s descent fills most of the vertical-speed chart (half range 3
+// m/s, labelled "+3" and "-3"), and nothing of the chart comes down onto the
+// cross of the fast-depth-change scatter (x 10 ... 30, y 10 ... 30) drawn for
+// raw and calibrated data.
+TEST_F(ChartDrawTest, VerticalSpeedChartIsScaledToItsDataAndClearOfTheScatter) {
+  for (int state : {DATA_RAW, DATA_TRACK}) {
+    SCOPED_TRACE(state);
+    ChartScene s(1000);
+    for (int i = 0; i < 1000; ++i) s.trk->z[i] = -10.0f - 0.52f * static_cast<float>(i);
+    s.gui.track.dataState = state;
+    s.view.plotVertVel = true;
+    s.wp.playback.cursor = 100;
+
+    // The chart alone: every vertex above the cross.
+    GlFeedback chart(overlayBox());
+    glColor3f(0.0f, 0.0f, 0.0f);
+    glPushMatrix();
+    glTranslatef(0.0f, 35.0f, 0.0f);
+    glScalef(1.0f, 0.9f, 1.0f);
+    s.scene.stripPlot->plotRate(s.trk->z, 100, kVertSpeedTitle, 1000, kMinVertSpeedRange);
+    glPopMatrix();
+    ASSERT_TRUE(chart.finish());
+    const Extent all = [&] {
+      Extent e;
+      for (const FbPrim& p : chart.prims)
+        for (const FbVertex& v : p.v) e.add(v);
+      return e;
+    }();
+
+    GlFeedback fb(overlayBox());
+    glColor3f(0.0f, 0.0f, 0.0f);
+    s.scene.drawScreenInfo(s.wp, s.view);
+    ASSERT_TRUE(fb.finish());
+    EXPECT_FLOAT_EQ(s.scene.stripPlot->lastHalfRange, 3.0f);
+    const Extent line = extentOf(linesOf(fb, 0, 1, 0));
+    // -2.6 m/s at 10 units per 3 m/s below the zero line: 35 + 0.9 (12 - 8.667)
+    EXPECT_NEAR(line.y0, 38.0, 1e-2);
+    EXPECT_NEAR(line.y1, 38.0, 1e-2);
+    // The frame is that of the drawn chart, clear of the cross.
+    std::vector<FbPrim> borders;  // black lines left of the information box
+    for (const FbPrim& p : linesOf(fb, 0, 0, 0))
+      if (p.v[0].x < 100.0) borders.push_back(p);
+    EXPECT_NEAR(extentOf(borders).y0, 35.0 - 0.9 * 3.0, 1e-3);
+    EXPECT_GT(all.y0, 31.0);
+    EXPECT_LT(all.x0, 6.0);
+  }
+  const ChartScaleLabels labels = chartScaleLabels(3.0f);
+  EXPECT_STREQ(labels.top, "+3");
+  EXPECT_STREQ(labels.bottom, "-3");
 }

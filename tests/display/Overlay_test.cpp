@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "AppState.h"
 #include "GLUTWindow.h"
@@ -92,9 +93,11 @@ TEST(OverlayHitTest, RegionsCodesValuesAndEffects) {
       {"play", 154, 4, DATA_TRACK, false, OVERLAY_NONE, 0, "", 1, 0.8f, true},
       {"SetAz instead of play", 154, 4, DATA_CALIBRATED, false, OVERLAY_SET_AZIMUTH, 0, "", 1,
        0.8f, false},
-      {"SetAz is wider than play", 159.5f, 4, DATA_CALIBRATED, false, OVERLAY_SET_AZIMUTH, 0, "",
+      {"SetAz is wider than play", 158.5f, 4, DATA_CALIBRATED, false, OVERLAY_SET_AZIMUTH, 0, "",
        1, 0.8f, false},
       {"beside play", 159.5f, 4, DATA_TRACK, false, OVERLAY_NONE, 0, "", 1, 0.8f, false},
+      {"SetAz keeps clear of the right edge", 159.5f, 4, DATA_CALIBRATED, false, OVERLAY_NONE, 0,
+       "", 1, 0.8f, false},
   };
   for (const HitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,7 +154,7 @@ TEST(OverlayHitTest, SetThenRecRaiseTheirRequestsAndLightRecBetween) {
   EXPECT_FALSE(buttons.recButton->state);
   int code = OVERLAY_NONE;
 
-  buttons.mouseAction(fx(132), fy(2), code);  // the box's corner belongs to it
+  buttons.mouseAction(fx(131), fy(2), code);  // the box's corner belongs to it
   EXPECT_EQ(code, OVERLAY_TOGGLE);
   EXPECT_EQ(gui.requests.pendingAction, ACTION_SET_TIME);
   EXPECT_TRUE(buttons.recButton->state);
@@ -406,6 +409,29 @@ TEST(OverlayVisibility, ControlsByState) {
 
 // ---- time-slider input of the scene ----
 
+// The program's time slider is a depth strip tall enough to read a dive: a
+// 239-m dive drawn on the scale of a 1087-m one rises at least 8 px on the
+// first 480-px window; the strip stays in the top tenth of the window (where
+// a press goes to the slider), and a press anywhere up its height grabs the
+// cursor box.
+TEST(HandleSliderTest, TheTimeSliderIsADepthStripTallEnoughToReadADive) {
+  SessionSettings gui;
+  Session wp(&gui);
+  Scene scene;
+  wp.data.nSamples = 1000;
+  scene.makeDisplayObjects(wp);
+  Slider* s = scene.timeSlider;
+  ASSERT_NE(s, nullptr);
+  EXPECT_GE(s->y, 0.9f * 120.0f);
+  EXPECT_LE(s->y + s->height, 120.0f);
+  const float pixelsPerUnit = 480.0f / 120.0f;
+  EXPECT_GE((s->profileY(0.0f, -1087.0f) - s->profileY(-239.0f, -1087.0f)) * pixelsPerUnit, 8.0f);
+  s->setValue(300);
+  const float boxX = s->x + s->cursorPos;
+  scene.handleSlider(wp, fx(boxX + 2), fy(s->y + 1.0f), 0);
+  EXPECT_EQ(s->dragging, 1) << "a press low in the strip";
+}
+
 TEST(HandleSliderTest, PressDragReleaseMoveTheCursor) {
   SessionSettings gui;
   Session wp(&gui);
@@ -528,6 +554,48 @@ TEST_F(OverlayDrawTest, ButtonsAndGlyphsOnTheWindow) {
   drawOnWhite(buttons);
   expectRgb(pixelAt(recX, boxY), 255, 255, 255, "hidden Rec");
   expectRgb(pixelAt(speedX, speedY), 255, 255, 255, "hidden speed bar");
+}
+
+// The buttons at the bottom right are whole on the window at the first size
+// and on a wide one: the right outline of the last one ("SetAz") is drawn
+// inside the window with background to its right, and every label ends inside
+// its box.
+TEST_F(OverlayDrawTest, RightButtonsAreWholeOnTheWindow) {
+  SessionSettings gui;
+  ViewSettings view;
+  gui.track.dataState = DATA_CALIBRATED;  // "SetAz" in the place of "Play"
+  screenGUI buttons(&gui, &view, 160.0f, 120.0f);
+  for (int width : {kW, 1280}) {
+    SCOPED_TRACE(width);
+    ASSERT_TRUE(glTestWindow(width, kH));
+    ASSERT_EQ(glutGet(GLUT_WINDOW_WIDTH), width);
+    glutSwapBuffers();  // the buffers take the window's new size
+    glViewport(0, 0, width, kH);
+    drawOnWhite(buttons);
+    glFinish();
+    std::vector<GLubyte> row(static_cast<size_t>(width) * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, static_cast<int>(3.0f / 120.0f * kH), width, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                 row.data());
+    int outline = -1;  // rightmost column of the dark outline (0.2 grey)
+    for (int x = width - 1; x >= 0 && outline < 0; --x)
+      if (row[x * 4] < 80 && row[x * 4 + 1] < 80 && row[x * 4 + 2] < 80) outline = x;
+    ASSERT_GE(outline, 0) << "no outline on the row";
+    EXPECT_GE(outline, static_cast<int>(0.95f * width)) << "the outline found is SetAz's";
+    for (int x = outline + 2; x < width; ++x)
+      EXPECT_EQ(row[x * 4], 255) << "column " << x << " right of the outline is background";
+    EXPECT_LE(outline, width - 4) << "the outline stands clear of the window's edge";
+  }
+  ASSERT_TRUE(glTestWindow(kW, kH));
+  Toggle* all[] = {buttons.setButton, buttons.recButton, buttons.playButton,
+                   buttons.setAzButton};
+  for (Toggle* t : all)
+    for (const char* label : {t->onLabel, t->offLabel}) {
+      const float length =
+          0.025f * glutStrokeLength(GLUT_STROKE_ROMAN, reinterpret_cast<const unsigned char*>(label));
+      EXPECT_LT(t->boxLeft + 1.2f + length, t->boxRight) << label;
+      EXPECT_LE(t->boxRight, 160.0f - kButtonEdgeMargin) << label;
+    }
 }
 
 TEST_F(OverlayDrawTest, DiveBarsFromTheSharedRecord) {

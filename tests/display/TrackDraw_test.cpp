@@ -350,6 +350,22 @@ void referenceBox(Track& t, int first, int end, int s0, int s1, bool fin) {
     }
     glEnd();
   }
+  // The line along the box's middle axis (the ribbon is thinner than
+  // kRibbonCoreBelow pixels in every case here), unlit grey, a hair farther.
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_VIEWPORT_BIT);
+  glDisable(GL_LIGHTING);
+  glColor3f(0.45f, 0.45f, 0.45f);
+  glDepthRange(0.0005, 1.0);  // a hair farther: the box's faces hide it
+  glBegin(GL_LINE_STRIP);
+  for (int i = first; i < end; ++i) {
+    float p[3];
+    for (int k = 0; k < 3; ++k)
+      p[k] = 0.25f * (t.ribbon.ribbonTop1[i][k] + t.ribbon.ribbonTop2[i][k] +
+                      t.ribbon.ribbonBottom1[i][k] + t.ribbon.ribbonBottom2[i][k]);
+    glVertex3fv(p);
+  }
+  glEnd();
+  glPopAttrib();
   if (!fin) return;
   glBegin(GL_QUAD_STRIP);
   for (int i = first; i < end; ++i) {
@@ -373,6 +389,15 @@ void referenceNarrow(Track& t, int n) {
                t.z[i] - 0.5f * t.axes.lateral[i][2]);
   }
   glEnd();
+  // The line along the band's middle, unlit grey, a hair nearer in depth.
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_VIEWPORT_BIT);
+  glDisable(GL_LIGHTING);
+  glColor3f(0.45f, 0.45f, 0.45f);
+  glDepthRange(0.0, 0.9995);
+  glBegin(GL_LINE_STRIP);
+  for (int i = 0; i <= n - 21; ++i) glVertex3f(t.x[i], t.y[i], t.z[i]);
+  glEnd();
+  glPopAttrib();
 }
 
 void referenceLine(Track& t, int n) {
@@ -409,16 +434,16 @@ TEST_F(TrackDrawTest, PiecewiseStripsGiveTheWholeStripsPicture) {
   struct Case {
     const char* what;
     int kind;        // 0 box with fin, 1 narrow, 2 line
-    size_t whole;    // triangles or segments of the whole strips
+    size_t whole;    // triangles or segments of the whole strips (with the middle line)
     float zoom;      // view zoom
     bool mostInView;
   };
   const Case cases[] = {
-      {"box ribbon with fin", 0, 6u * (n - 22) + 6u * 7199, 1.0f, false},
-      {"narrow ribbon", 1, 2u * (n - 21), 1.0f, false},
+      {"box ribbon with fin", 0, 7u * (n - 22) + 6u * 7199, 1.0f, false},
+      {"narrow ribbon", 1, 3u * (n - 21), 1.0f, false},
       {"line", 2, n - 21u, 1.0f, false},
       // Zoomed far out: runs longer than one piece of the buffer.
-      {"box ribbon, all in view", 0, 6u * (n - 22) + 6u * 7199, 0.004f, true},
+      {"box ribbon, all in view", 0, 7u * (n - 22) + 6u * 7199, 0.004f, true},
       {"line, all in view", 2, n - 21u, 0.004f, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+
+#include <cmath>
 #include <memory>
 
 #include "Fourier.h"
@@ -290,4 +293,74 @@ TEST(SceneIndices, MarkerColourCodesOutsideTheTableAreBlack) {
   EXPECT_TRUE(sectionMarksShown(MODE_SECTION_HISTOGRAMS));
   EXPECT_FALSE(sectionMarksShown(MODE_DIVE_CLASSES));
   EXPECT_FALSE(sectionMarksShown(MODE_SAVE_TRACK));
+}
+
+// The vertical-speed chart's half range: the next of 1, 2, 3, 4, 5, 6, 8, 10
+// times a power of ten at or above the largest value, never below the least.
+TEST(VertSpeedChart, HalfRangeAndItsLabels) {
+  struct Case {
+    float largest, minimum, half;
+    const char* top;
+  };
+  const Case cases[] = {
+      {2.6f, 0.5f, 3.0f, "+3"},       // a deep diver's descent
+      {0.1f, 0.5f, 0.5f, "+0.5"},     // resting: the least range
+      {0.0f, 0.5f, 0.5f, "+0.5"},
+      {NAN, 0.5f, 0.5f, "+0.5"},
+      {0.5f, 0.5f, 0.5f, "+0.5"},
+      {0.50003f, 0.1f, 0.5f, "+0.5"},  // a rounding error above a step
+      {0.61f, 0.5f, 0.8f, "+0.8"},
+      {3.0f, 0.5f, 3.0f, "+3"},      // a step itself
+      {6.5f, 0.5f, 8.0f, "+8"},
+      {9.0f, 0.5f, 10.0f, "+10"},
+      {10.0f, 0.5f, 10.0f, "+10"},
+      {35.0f, 0.5f, 40.0f, "+40"},   // a bad sample: still a range that holds it
+      {1.2f, 0.0f, 2.0f, "+2"},      // no minimum given: kMinVertSpeedRange
+      {0.2f, -1.0f, 0.5f, "+0.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.largest);
+    const float half = chartHalfRange(c.largest, c.minimum);
+    EXPECT_NEAR(half, c.half, 1e-5f * c.half);
+    EXPECT_GE(half, (c.largest > 0.0f ? c.largest : 0.0f) * (1.0f - 1e-4f));
+    const ChartScaleLabels l = chartScaleLabels(half);
+    EXPECT_STREQ(l.top, c.top);
+    EXPECT_EQ(std::string(l.bottom), "-" + std::string(c.top + 1));
+  }
+}
+
+// Pixels per metre at a point, from the projection-times-model-view matrix
+// (column-major) and the viewport's width; and when a ribbon gets its middle
+// line: narrower than 8 px across at the animal, or flat (the narrow band).
+TEST(TrackFarOff, PixelsPerMetreAndTheMiddleLine) {
+  const float c = std::cos(0.5f), s = std::sin(0.5f);
+  struct Case {
+    const char* what;
+    float m[16];
+    float p[3];
+    float ppm;
+  };
+  const Case cases[] = {
+      {"orthographic, 2 clip units over 720 px", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+       {5, 5, 5}, 360.0f},
+      {"perspective, 4 m ahead of the eye", {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, -1, 0, 0, 0, 0},
+       {0, 0, -4}, 180.0f},
+      {"turned about z: the same scale", {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+       {1, 2, 3}, 360.0f},
+      {"behind the eye", {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, -1, 0, 0, 0, 0}, {0, 0, 4}, 0.0f},
+  };
+  for (const Case& k : cases) EXPECT_NEAR(pixelsPerMetre(k.m, 720.0f, k.p), k.ppm, 1e-3f) << k.what;
+
+  struct Width {
+    float across, ppm, line;
+  };
+  const Width widths[] = {
+      {4.0f, 0.36f, 2.0f},   // a 4-m ribbon with a whole deep dive in the window
+      {4.0f, 2.76f, 0.0f},   // the same at the first zoom: 11 px
+      {1.2f, 2.76f, 2.0f},   // a small animal's ribbon at the first zoom: 3.3 px
+      {0.0f, 100.0f, 2.0f},  // the flat band, close up
+      {4.0f, NAN, 2.0f},
+  };
+  for (const Width& w : widths)
+    EXPECT_FLOAT_EQ(ribbonCoreWidth(w.across, w.ppm), w.line) << w.across << " m at " << w.ppm;
 }

@@ -437,3 +437,116 @@ TEST_F(SceneTest, CircleOutlineAndFan) {
   EXPECT_NEAR(rMax[0], 4.0, 1e-3);
   EXPECT_NEAR(rMax[1], 4.0, 1e-3);
 }
+
+// A whole deep dive seen from the side at the zoom that fits it in the first
+// window (about 0.36 px per metre): the box ribbon (4 m wide, 1 m deep, as the
+// program makes it) and the narrow ribbon are thinner than a pixel there, yet
+// the dive is drawn as one unbroken line from the surface to 1000 m and back.
+TEST_F(SceneTest, AWholeDeepDiveFarOffIsOneConnectedLine) {
+  const int n = 2060;
+  const float zoom = 0.13f;
+  useStraightTrack(n);
+  Track& t = *wp->data.track;
+  for (int i = 0; i < n; ++i) {  // 0.3 m north and 1 m down (then up) per sample
+    const float depth = 2.0f + static_cast<float>(i < 1000 ? i : (i < 2000 ? 2000 - i : 0));
+    const float y = 0.3f * static_cast<float>(i);
+    t.y[i] = y;
+    t.z[i] = -depth;
+    t.ribbon.ribbonTop1[i][0] = 2.0f;
+    t.ribbon.ribbonTop2[i][0] = -2.0f;
+    t.ribbon.ribbonBottom1[i][0] = 2.0f;
+    t.ribbon.ribbonBottom2[i][0] = -2.0f;
+    float(*corners[4])[3] = {t.ribbon.ribbonTop1, t.ribbon.ribbonTop2, t.ribbon.ribbonBottom1,
+                             t.ribbon.ribbonBottom2};
+    for (int k = 0; k < 4; ++k) {
+      corners[k][i][1] = y;
+      corners[k][i][2] = -depth - (k >= 2 ? 1.0f : 0.0f);
+    }
+    t.ribbon.flukePoint[i][1] = y;
+    t.ribbon.flukePoint[i][2] = -depth + 2.0f;
+  }
+  wp->playback.cursor = 500;
+  view.viewScale = zoom;  // the box ribbon's zoom range (the far line starts below 0.1)
+  for (bool narrow : {false, true}) {
+    SCOPED_TRACE(narrow ? "narrow ribbon" : "box ribbon");
+    view.narrowTrack = narrow;
+    glTestResetState();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    scene.setLighting(*wp);
+    glTestProjection(kW, kH);
+    glMatrixMode(GL_PROJECTION);
+    glScalef(zoom, zoom, zoom);
+    glMatrixMode(GL_MODELVIEW);
+    frame(-90.0f, 90.0f);  // from the side: the ribbon's top is edge-on
+
+    std::vector<unsigned char> rgb(kW * kH * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    auto drawn = [&](int x, int y) {
+      if (x < 0 || x >= kW || y < 0 || y >= kH) return false;
+      const unsigned char* p = &rgb[(y * kW + x) * 3];
+      return p[0] < 250 || p[1] < 250 || p[2] < 250;
+    };
+    // Connected parts of the drawn pixels (8-neighbours).
+    std::vector<int> part(kW * kH, -1);
+    int parts = 0;
+    for (int start = 0; start < kW * kH; ++start) {
+      if (part[start] >= 0 || !drawn(start % kW, start / kW)) continue;
+      std::vector<int> stack{start};
+      part[start] = parts;
+      while (!stack.empty()) {
+        const int q = stack.back();
+        stack.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int x = q % kW + dx, y = q / kW + dy;
+            if (!drawn(x, y) || part[y * kW + x] >= 0) continue;
+            part[y * kW + x] = parts;
+            stack.push_back(y * kW + x);
+          }
+      }
+      ++parts;
+    }
+    GLdouble proj[16];
+    GLint vp[4];
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    // The part under sample i (a drawn pixel within 1 px of its place), -1 for none.
+    auto partAt = [&](int i) {
+      GLdouble wx, wy, wz;
+      gluProject(t.x[i], t.y[i] - t.y[500], t.z[i] - t.z[500], modelView, proj, vp, &wx, &wy,
+                 &wz);
+      const int px = static_cast<int>(wx), py = static_cast<int>(wy);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (drawn(px + dx, py + dy)) return part[(py + dy) * kW + px + dx];
+      return -1;
+    };
+    const int surface = partAt(20);
+    ASSERT_GE(surface, 0) << "nothing drawn at the start of the dive";
+    int onTrack = 0, checked = 0;
+    for (int i = 20; i <= n - 21; i += 10) {
+      ++checked;
+      if (partAt(i) == surface) ++onTrack;
+    }
+    EXPECT_EQ(onTrack, checked) << "samples on the line joined to the start";
+    // Not faint: the line's pixels at the samples are at least mid grey.
+    int dark = 0;
+    for (int i = 20; i <= n - 21; i += 10) {
+      GLdouble wx, wy, wz;
+      gluProject(t.x[i], t.y[i] - t.y[500], t.z[i] - t.z[500], modelView, proj, vp, &wx, &wy,
+                 &wz);
+      int least = 255;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int x = static_cast<int>(wx) + dx, y = static_cast<int>(wy) + dy;
+          if (x < 0 || x >= kW || y < 0 || y >= kH) continue;
+          least = std::min<int>(least, rgb[(y * kW + x) * 3 + 1]);
+        }
+      if (least < 160) ++dark;
+    }
+    EXPECT_GE(dark, checked * 9 / 10) << "samples where the line is at least mid grey";
+  }
+}

@@ -87,9 +87,9 @@ overlay_click() {
 }
 
 # Overlay buttons (centres of their boxes).
-click_set() { overlay_click 136 4.5; }
-click_rec() { overlay_click 145 4.5; }
-click_setaz() { overlay_click 155 4.5; }
+click_set() { overlay_click 135 4.5; }
+click_rec() { overlay_click 144 4.5; }
+click_setaz() { overlay_click 154 4.5; }
 
 # Finds the "Control Panel" window and lays out its controls, rollouts closed,
 # for the data set: $1 is --raw for a raw record, --frame-data for a saved
