@@ -12,6 +12,10 @@ bash scripts/install-deps.sh
 
 # ---- a private X display for the window tests ---------------------------------
 export LIBGL_ALWAYS_SOFTWARE=1
+# No shader cache on the disk: its writer thread, still busy when a test ends,
+# made LeakSanitizer's check at exit crash now and then (and the tests should
+# not depend on what an earlier run left in ~/.cache).
+export MESA_SHADER_CACHE_DISABLE=true
 XVFB_PID=""
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 91 120); do
