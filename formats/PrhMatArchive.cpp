@@ -372,6 +372,8 @@ struct SensorSource {
   // matio inflates such a variable from its start for every slab it reads, so
   // reading it block by block would inflate it once per block.
   bool readWhole = false;
+  // A MATLAB 7.3 (HDF5) variable: a block of every component is one slab.
+  bool hdf5 = false;
   std::vector<float> whole;  // components floats per sample
 };
 
@@ -446,7 +448,11 @@ class PrhMatReader : public ArchiveReader {
     char* buf = d.empty() ? reinterpret_cast<char*>(f.data()) : reinterpret_cast<char*>(d.data());
     gMatioMessage.clear();
     bool ok = true;
-    if (src.alongColumns || c == 1) {
+    if (src.hdf5 && !src.alongColumns && c > 1) {
+      // n x components in HDF5: the block's rows of every column in one read.
+      int from[2] = {static_cast<int>(start), 0}, stride[2] = {1, 1}, edge[2] = {count, c};
+      ok = Mat_VarReadData(mat_, src.var.get(), buf, from, stride, edge) == 0;
+    } else if (src.alongColumns || c == 1) {
       // components x n (or a vector): the samples lie one after the other.
       ok = Mat_VarReadDataLinear(mat_, src.var.get(), buf, static_cast<int>(start * c), 1,
                                  static_cast<int>(n)) == 0;
@@ -524,6 +530,7 @@ bool takeSensor(Opening& o, const char* name, const char* what, int components,
   }
   src.components = components;
   src.readWhole = !o.mat73 && v->compression == MAT_COMPRESSION_ZLIB;
+  src.hdf5 = o.mat73;
   return true;
 }
 
