@@ -749,9 +749,19 @@ class PrhMatReader : public ArchiveReader {
     char* buf = d.empty() ? reinterpret_cast<char*>(f.data()) : reinterpret_cast<char*>(d.data());
     gMatioMessage.clear();
     bool ok = true;
-    if (src.hdf5 && !src.alongColumns && c > 1) {
-      // n x components in HDF5: the block's rows of every column in one read.
-      int from[2] = {static_cast<int>(start), 0}, stride[2] = {1, 1}, edge[2] = {count, c};
+    if (src.hdf5) {
+      // HDF5: the block of every component in one slab (n x components: its
+      // rows; components x n or a vector: its columns).
+      const bool rows = !src.alongColumns && c > 1;
+      int from[2] = {rows ? static_cast<int>(start) : 0, rows ? 0 : static_cast<int>(start)};
+      int stride[2] = {1, 1};
+      int edge[2] = {rows ? count : c, rows ? c : count};
+      if (c == 1 && src.var->dims[1] == 1) {  // n x 1
+        from[0] = static_cast<int>(start);
+        from[1] = 0;
+        edge[0] = count;
+        edge[1] = 1;
+      }
       ok = Mat_VarReadData(mat_, src.var.get(), buf, from, stride, edge) == 0;
     } else if (src.alongColumns || c == 1) {
       // components x n (or a vector): the samples lie one after the other.
