@@ -798,7 +798,34 @@ struct Opening {
   mat_t* mat;
   long long budget;  // bytes a variable may claim
   bool mat73;
+  // Compressed variables of a MATLAB 5 file, and the file to inflate them from.
+  const std::map<std::string, CompressedVariable>* compressed = nullptr;
+  FILE* again = nullptr;
 };
+
+// Elements i and j >= i of a compressed double vector of n elements,
+// inflated as a stream; false when it cannot be read so.
+bool streamedPair(Opening& o, const char* name, long long n, long long i, long long j,
+                  double& first, double& last) {
+  if (o.compressed == nullptr || o.again == nullptr || i < 0 || j < i || j >= n) return false;
+  const auto found = o.compressed->find(name);
+  if (found == o.compressed->end()) return false;
+  const CompressedVariable& v = found->second;
+  if (v.valuesType != 9 || v.valuesBytes != static_cast<unsigned long long>(n) * 8) return false;
+  Inflater z(o.again, v.at, v.bytes);
+  unsigned char bytes[8];
+  size_t got = 0;
+  const unsigned long long at = v.valuesAt + static_cast<unsigned long long>(i) * 8;
+  const unsigned long long to = v.valuesAt + static_cast<unsigned long long>(j) * 8;
+  if (!z.next(nullptr, static_cast<size_t>(at), got) || got != at || !z.next(bytes, 8, got) || got != 8)
+    return false;
+  std::memcpy(&first, bytes, 8);
+  if (!z.next(nullptr, static_cast<size_t>(to - z.position()), got) || z.position() != to ||
+      !z.next(bytes, 8, got) || got != 8)
+    return false;
+  std::memcpy(&last, bytes, 8);
+  return true;
+}
 
 MatvarPtr infoOf(Opening& o, const char* name) {
   gMatioMessage.clear();
@@ -937,9 +964,12 @@ void takeClock(Opening& o, long long n, double fs, ArchiveRecord& rec) {
     why = "not double precision";
   }
   double first = 0.0, last = 0.0;
-  if (dn != nullptr && !o.mat73 && dn->compression == MAT_COMPRESSION_ZLIB) {
-    // Compressed: read whole (matio's partial reads of damaged compressed
-    // data keep memory).
+  if (dn != nullptr && !o.mat73 && dn->compression == MAT_COMPRESSION_ZLIB &&
+      streamedPair(o, "DN", n, rec.firstSample, rec.endSample - 1, first, last)) {
+    // Compressed: the two values inflated as a stream (done above).
+  } else if (dn != nullptr && !o.mat73 && dn->compression == MAT_COMPRESSION_ZLIB) {
+    // Compressed, of another type: read whole (matio's partial reads of
+    // damaged compressed data keep memory).
     dn = takeVector(o, "DN", n, true, why);
     if (dn != nullptr) {
       first = valueAt(dn.get(), static_cast<size_t>(rec.firstSample));
@@ -1037,7 +1067,7 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
   // Compressed sensor variables are inflated from the file as streams.
   FILE* again = mat73 ? nullptr : std::fopen(inputPath(fileName).c_str(), "rb");
   auto reader = std::make_unique<PrhMatReader>(mat, again);
-  Opening o{shown, mat, budget, mat73};
+  Opening o{shown, mat, budget, mat73, &compressed, reader->file()};
 
   SensorSource& acc = reader->source(kArchiveAcc);
   SensorSource& mag = reader->source(kArchiveMag);
