@@ -505,6 +505,10 @@ class ClassicHeader {
   ClassicHeader(const unsigned char* p, size_t n, unsigned long long fileBytes)
       : p_(p), n_(n), fileBytes_(fileBytes) {}
 
+  // After fits() failed: the bytes given end inside the header (more of
+  // the file may hold the rest of it).
+  bool endsInside() const { return short_; }
+
   bool fits(std::string& why) {
     if (n_ < 4 || p_[0] != 'C' || p_[1] != 'D' || p_[2] != 'F') return true;
     version_ = p_[3];
@@ -734,7 +738,8 @@ class ClassicHeader {
   std::vector<Begin> begins_;
 };
 
-// The same check on the first bytes of a file (up to 64 MB of header).
+// The same check on the first bytes of a file (up to 64 MB of header): the
+// file is read only as far as its header goes.
 bool classicHeaderFits(const char* fileName, std::string& why) {
   FILE* f = std::fopen(inputPath(fileName).c_str(), "rb");
   if (f == nullptr) return true;  // the library names why it cannot open it
@@ -742,16 +747,20 @@ bool classicHeaderFits(const char* fileName, std::string& why) {
   const bool sized = fstat(fileno(f), &st) == 0 && st.st_size >= 0;
   std::vector<unsigned char> bytes(1 << 16);
   size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-  // A header longer than the first block: read on, within the file.
-  while (got == bytes.size() && bytes.size() < (64u << 20)) {
+  for (;;) {
+    const unsigned long long fileBytes =
+        sized && static_cast<unsigned long long>(st.st_size) > got ? static_cast<unsigned long long>(st.st_size) : got;
+    ClassicHeader header(bytes.data(), got, fileBytes);
+    why.clear();
+    const bool fits = header.fits(why);
+    if (fits || !header.endsInside() || got < bytes.size() || bytes.size() >= (64u << 20)) {
+      std::fclose(f);
+      return fits;
+    }
+    // A header longer than the bytes read: read on, within the file.
     bytes.resize(bytes.size() * 2);
     got += std::fread(bytes.data() + got, 1, bytes.size() - got, f);
   }
-  std::fclose(f);
-  const unsigned long long fileBytes =
-      sized && static_cast<unsigned long long>(st.st_size) > got ? static_cast<unsigned long long>(st.st_size) : got;
-  ClassicHeader header(bytes.data(), got, fileBytes);
-  return header.fits(why);
 }
 
 // A classic-format file shorter than its variables' values: the library

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -241,31 +242,203 @@ std::string matrixProblem(const unsigned char* p, unsigned long long bytes, bool
   return "";
 }
 
-// The whole of a zlib stream of inBytes bytes, at most `limit` bytes of it;
-// false when it is damaged or longer.
-bool inflateAll(const unsigned char* in, size_t inBytes, size_t limit, std::vector<unsigned char>& out) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return false;
-  z.next_in = const_cast<unsigned char*>(in);
-  z.avail_in = static_cast<uInt>(inBytes);
-  out.clear();
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    const size_t have = out.size();
-    if (have >= limit) break;
-    out.resize(std::min(limit, std::max<size_t>(4096, have * 2)));
-    z.next_out = out.data() + have;
-    z.avail_out = static_cast<uInt>(out.size() - have);
-    rc = inflate(&z, Z_NO_FLUSH);
-    out.resize(out.size() - z.avail_out);
+// A zlib stream read from a file as it is needed: `bytes` compressed bytes
+// from byte `at`. Its plain bytes come out in order (next); positions already
+// passed are reached again from the start or from a copy of the stream kept
+// at a position on the way (a checkpoint).
+class Inflater {
+ public:
+  Inflater(FILE* f, long long at, long long bytes) : f_(f), at_(at), bytes_(bytes) {}
+  ~Inflater() {
+    if (open_) inflateEnd(&z_);
   }
-  inflateEnd(&z);
-  return rc == Z_STREAM_END;
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // Plain bytes produced so far.
+  unsigned long long position() const { return open_ ? z_.total_out : 0; }
+  bool ended() const { return ended_; }
+
+  // Up to n plain bytes into out (out null: passed over); got: how many.
+  // False when the data are damaged or cannot be read; at the stream's end
+  // true with got < n.
+  bool next(unsigned char* out, size_t n, size_t& got) {
+    got = 0;
+    if (!open_ && !start()) return false;
+    unsigned char scratch[16384];
+    while (got < n && !ended_) {
+      if (z_.avail_in == 0 && !fill()) return false;
+      const size_t want = std::min(n - got, out != nullptr ? n - got : sizeof scratch);
+      z_.next_out = out != nullptr ? out + got : scratch;
+      z_.avail_out = static_cast<uInt>(std::min<size_t>(want, 1u << 30));
+      const uInt before = z_.avail_out;
+      const int rc = inflate(&z_, Z_NO_FLUSH);
+      got += before - z_.avail_out;
+      if (rc == Z_STREAM_END) ended_ = true;
+      else if (rc != Z_OK && rc != Z_BUF_ERROR) return false;  // damaged data
+    }
+    return true;
+  }
+
+  // Back to the stream's start.
+  bool restart() {
+    if (open_) inflateEnd(&z_);
+    open_ = false;
+    return start();
+  }
+
+  // This stream made a copy of `from` (its input read from the file again).
+  bool copyOf(const Inflater& from) {
+    if (!from.open_) return restart();
+    if (open_) inflateEnd(&z_);
+    open_ = false;
+    if (inflateCopy(&z_, const_cast<z_stream*>(&from.z_)) != Z_OK) return false;
+    open_ = true;
+    ended_ = from.ended_;
+    // The input the copy has not used yet is read again from the file.
+    consumed_ = from.consumed_ - from.z_.avail_in;
+    z_.avail_in = 0;
+    z_.next_in = in_;
+    return true;
+  }
+
+ private:
+  bool start() {
+    z_ = z_stream{};
+    if (inflateInit(&z_) != Z_OK) return false;
+    open_ = true;
+    ended_ = false;
+    consumed_ = 0;
+    return true;
+  }
+  bool fill() {
+    const long long left = bytes_ - consumed_;
+    if (left <= 0) return false;  // no more input: the stream is cut short
+    const size_t want = static_cast<size_t>(std::min<long long>(left, sizeof in_));
+    if (fseeko(f_, at_ + consumed_, SEEK_SET) != 0 || std::fread(in_, 1, want, f_) != want) return false;
+    consumed_ += static_cast<long long>(want);
+    z_.next_in = in_;
+    z_.avail_in = static_cast<uInt>(want);
+    return true;
+  }
+
+  FILE* f_;
+  long long at_, bytes_;
+  long long consumed_ = 0;  // compressed bytes read into in_ so far
+  z_stream z_{};
+  bool open_ = false, ended_ = false;
+  unsigned char in_[65536];
+};
+
+// Where a compressed top-level variable of a MATLAB 5 file lies: its
+// compressed bytes in the file, and within its plain bytes the values of a
+// numeric matrix without members (their MAT type and bytes).
+struct CompressedVariable {
+  long long at = 0, bytes = 0;
+  unsigned long long valuesAt = 0, valuesBytes = 0;
+  uint32_t valuesType = 0;  // 0: not known (the variable is read whole)
+};
+
+// The values element of a matrix without members whose start (flags,
+// dimensions, name, the values' tag) is in p, n bytes: its type, where its
+// data begin and how many bytes they take. False when it is not there.
+bool valuesElement(const unsigned char* p, size_t n, bool little, uint32_t& type,
+                   unsigned long long& at, unsigned long long& bytes) {
+  if (n < 24) return false;
+  const uint32_t dimsBytes = word32(p + 20, little);
+  unsigned long long pos = 24 + (dimsBytes + 7ull) / 8 * 8;
+  for (int element = 0; element < 2; ++element) {  // the name, then the values
+    if (pos + 8 > n) return false;
+    const uint32_t tag = word32(p + pos, little);
+    if ((tag >> 16) != 0) {
+      type = tag & 0xffff;
+      bytes = tag >> 16;
+      at = pos + 4;
+      pos += 8;
+    } else {
+      type = tag;
+      bytes = word32(p + pos + 4, little);
+      at = pos + 8;
+      pos += 8 + (bytes + 7) / 8 * 8;
+    }
+  }
+  return true;
+}
+
+// A compressed matrix (type 15) of `bytes` bytes at byte `at` of the file,
+// inflated as a stream (never whole, unless it holds members): "" when it
+// holds one whole sound matrix, else what is wrong. A numeric matrix's
+// values are noted in `compressed` under its name.
+std::string compressedProblem(FILE* f, long long at, long long bytes, long long budget, bool little,
+                              std::map<std::string, CompressedVariable>* compressed) {
+  const char* const broken = "compressed data that hold no whole matrix";
+  const size_t limit = static_cast<size_t>(std::min<long long>(budget, SIZE_MAX / 2));
+  Inflater z(f, at, bytes);
+  std::vector<unsigned char> plain(8 + 8192);
+  size_t got = 0;
+  if (!z.next(plain.data(), plain.size(), got) || got < 8 || word32(plain.data(), little) != 14 ||
+      got > limit)
+    return broken;
+  const unsigned long long length = word32(plain.data() + 4, little);
+  plain.resize(got);
+  const unsigned char* m = plain.data() + 8;
+  const int cls = got >= 24 ? static_cast<int>(word32(m + 8, little) & 0xff) : 0;
+  const bool complex = got >= 24 && (word32(m + 8, little) & 0x0800) != 0;
+  const bool holdsMembers = cls == MAT_C_STRUCT || cls == MAT_C_CELL || cls == MAT_C_FUNCTION;
+  if (holdsMembers || complex) {
+    // Checked whole: its members (or both parts) lie all through it.
+    unsigned char chunk[65536];
+    while (!z.ended()) {
+      size_t more = 0;
+      if (!z.next(chunk, sizeof chunk, more)) return broken;
+      if (plain.size() + more > limit) return broken;
+      plain.insert(plain.end(), chunk, chunk + more);
+      if (more == 0) break;
+    }
+    if (!z.ended() || length > plain.size() - 8) return broken;
+    return matrixProblem(plain.data() + 8, length, little, 0);
+  }
+  // The rest is passed over, only counted.
+  unsigned long long total = got;
+  while (!z.ended()) {
+    size_t more = 0;
+    if (!z.next(nullptr, 1u << 20, more)) return broken;
+    total += more;
+    if (total > limit) return broken;
+    if (more == 0) break;
+  }
+  if (!z.ended() || length > total - 8) return broken;
+  const std::string problem = matrixProblem(m, length, little, 0);
+  if (!problem.empty() || compressed == nullptr || got < 24) return problem;
+  // The name and the values, for the block reads.
+  uint32_t type = 0;
+  unsigned long long nameAt = 0, nameBytes = 0;
+  {
+    const uint32_t dimsBytes = word32(m + 20, little);
+    const unsigned long long pos = 24 + (dimsBytes + 7ull) / 8 * 8;
+    if (pos + 8 > got - 8) return problem;
+    const uint32_t tag = word32(m + pos, little);
+    nameAt = (tag >> 16) != 0 ? pos + 4 : pos + 8;
+    nameBytes = (tag >> 16) != 0 ? tag >> 16 : word32(m + pos + 4, little);
+    if (nameAt + nameBytes > got - 8) return problem;
+  }
+  CompressedVariable v;
+  unsigned long long valuesAt = 0, valuesBytes = 0;
+  if (valuesElement(m, got - 8, little, type, valuesAt, valuesBytes) && valuesAt + valuesBytes <= length) {
+    v.at = at;
+    v.bytes = bytes;
+    v.valuesAt = 8 + valuesAt;
+    v.valuesBytes = valuesBytes;
+    v.valuesType = little ? type : 0;  // a big-endian file is read whole
+  }
+  (*compressed)[std::string(reinterpret_cast<const char*>(m + nameAt), static_cast<size_t>(nameBytes))] = v;
+  return problem;
 }
 
 // The header of a MATLAB 5 or 7.3 file and, for version 5, the walk over its
 // top-level elements: "" when whole, else why not.
-std::string checkFileLayout(FILE* f, long long size, long long budget, bool& mat73) {
+std::string checkFileLayout(FILE* f, long long size, long long budget, bool& mat73,
+                            std::map<std::string, CompressedVariable>* compressed) {
   unsigned char h[128];
   if (size < 128 || std::fread(h, 1, 128, f) != 128)
     return "not a MATLAB 5 or 7.3 file (shorter than the 128-byte MATLAB header)";
@@ -322,32 +495,25 @@ std::string checkFileLayout(FILE* f, long long size, long long budget, bool& mat
     // A matrix (14) or a compressed one (15), checked whole.
     std::string problem;
     if (type == 14 || type == 15) {
-      // An uncompressed matrix is read whole only when it holds members
-      // (struct, cell, function handle); for the others the start holds all
-      // that is checked (flags, dimensions, a name of at most 4096 bytes,
-      // the values' tags).
-      size_t want = static_cast<size_t>(type == 15 ? bytes : std::min<long long>(bytes, 8192));
-      std::vector<unsigned char> raw(want);
-      if (std::fread(raw.data(), 1, want, f) != want) return "cannot be read at " + where;
-      const int cls = want >= 16 ? static_cast<int>(u32(raw.data() + 8) & 0xff) : 0;
-      if (type == 14 && want < static_cast<size_t>(bytes) && (cls == MAT_C_STRUCT || cls == MAT_C_CELL || cls == MAT_C_FUNCTION)) {
-        raw.resize(static_cast<size_t>(bytes));
-        if (std::fread(raw.data() + want, 1, raw.size() - want, f) != raw.size() - want)
-          return "cannot be read at " + where;
-        want = raw.size();
-      }
-      if (type == 14) {
+      if (type == 15) {
+        problem = compressedProblem(f, pos + 8, bytes, budget, little, compressed);
+      } else {
+        // An uncompressed matrix is read whole only when it holds members
+        // (struct, cell, function handle); for the others the start holds all
+        // that is checked (flags, dimensions, a name of at most 4096 bytes,
+        // the values' tags).
+        size_t want = static_cast<size_t>(std::min<long long>(bytes, 8192));
+        std::vector<unsigned char> raw(want);
+        if (std::fread(raw.data(), 1, want, f) != want) return "cannot be read at " + where;
+        const int cls = want >= 16 ? static_cast<int>(u32(raw.data() + 8) & 0xff) : 0;
+        if (want < static_cast<size_t>(bytes) && (cls == MAT_C_STRUCT || cls == MAT_C_CELL || cls == MAT_C_FUNCTION)) {
+          raw.resize(static_cast<size_t>(bytes));
+          if (std::fread(raw.data() + want, 1, raw.size() - want, f) != raw.size() - want)
+            return "cannot be read at " + where;
+        }
         // Of a matrix without members matrixProblem reads no further than
         // the tags of its values, well within the start read.
         problem = matrixProblem(raw.data(), static_cast<unsigned long long>(bytes), little, 0);
-      } else {
-        std::vector<unsigned char> plain;
-        const size_t limit = static_cast<size_t>(std::min<long long>(budget, SIZE_MAX / 2));
-        if (!inflateAll(raw.data(), raw.size(), limit, plain) || plain.size() < 8 || u32(plain.data()) != 14 ||
-            u32(plain.data() + 4) > plain.size() - 8)
-          problem = "compressed data that hold no whole matrix";
-        else
-          problem = matrixProblem(plain.data() + 8, u32(plain.data() + 4), little, 0);
       }
     }
     if (!problem.empty()) return "damaged: " + where + " has " + problem;
@@ -372,16 +538,36 @@ struct SensorSource {
   // matio inflates such a variable from its start for every slab it reads, so
   // reading it block by block would inflate it once per block.
   bool readWhole = false;
-  std::vector<float> whole;  // components floats per sample
+  // A MATLAB 7.3 (HDF5) variable: a block of every component is one slab.
+  bool hdf5 = false;
+  std::vector<float> whole;
+  // A compressed variable whose values are inflated as a stream into the
+  // blocks (valuesType set): one stream per component of an n x components
+  // matrix (each column lies in one run), else one; streams kept every
+  // kCheckpointBytes of plain bytes let a stream go back without inflating
+  // the variable from its start again.
+  CompressedVariable packed;
+  std::vector<std::unique_ptr<Inflater>> streams;
+  std::vector<std::unique_ptr<Inflater>> checkpoints;
+  // Each stream's last plain bytes, up to where it stands: the next block
+  // may begin a little before (the other sensors' windows overlap).
+  std::vector<std::vector<unsigned char>> tails;
+  std::vector<unsigned char> raw;  // components floats per sample
 };
 
 class PrhMatReader : public ArchiveReader {
  public:
-  explicit PrhMatReader(mat_t* mat) : mat_(mat) {}
+  PrhMatReader(mat_t* mat, FILE* file) : mat_(mat), file_(file) {}
   ~PrhMatReader() override {
-    for (SensorSource& s : src_) s.var.reset();
+    for (SensorSource& s : src_) {
+      s.var.reset();
+      s.streams.clear();
+      s.checkpoints.clear();
+    }
     if (mat_ != nullptr) Mat_Close(mat_);
+    if (file_ != nullptr) std::fclose(file_);
   }
+  FILE* file() { return file_; }
 
   mat_t* mat() { return mat_; }
   SensorSource& source(int s) { return src_[s]; }
@@ -399,6 +585,7 @@ class PrhMatReader : public ArchiveReader {
     }
     if (count == 0) return true;
     if (!src.readWhole) return readSlab(src, start, count, out, error);
+    if (src.packed.valuesType != 0) return readStreamed(src, start, count, out, error);
     if (src.whole.empty() && !readWholeVariable(src, error)) return false;
     std::memcpy(out, src.whole.data() + static_cast<size_t>(start) * src.components,
                 sizeof(float) * static_cast<size_t>(count) * src.components);
@@ -406,6 +593,122 @@ class PrhMatReader : public ArchiveReader {
   }
 
  private:
+  static constexpr unsigned long long kCheckpointBytes = 4ull << 20;
+  static constexpr size_t kTailBytes = 64 << 10;
+
+  // Bytes of one value of a MAT data type this reader converts; 0 for others.
+  static size_t typeBytes(uint32_t type) {
+    switch (type) {
+      case 1: case 2: return 1;    // int8, uint8
+      case 3: case 4: return 2;    // int16, uint16
+      case 5: case 6: case 7: return 4;  // int32, uint32, single
+      case 9: case 12: case 13: return 8;  // double, int64, uint64
+      default: return 0;
+    }
+  }
+  static float valueOf(uint32_t type, const unsigned char* p) {
+    switch (type) {
+      case 1: { int8_t v; std::memcpy(&v, p, 1); return static_cast<float>(static_cast<double>(v)); }
+      case 2: return static_cast<float>(static_cast<double>(p[0]));
+      case 3: { int16_t v; std::memcpy(&v, p, 2); return static_cast<float>(static_cast<double>(v)); }
+      case 4: { uint16_t v; std::memcpy(&v, p, 2); return static_cast<float>(static_cast<double>(v)); }
+      case 5: { int32_t v; std::memcpy(&v, p, 4); return static_cast<float>(static_cast<double>(v)); }
+      case 6: { uint32_t v; std::memcpy(&v, p, 4); return static_cast<float>(static_cast<double>(v)); }
+      case 7: { float v; std::memcpy(&v, p, 4); return static_cast<float>(static_cast<double>(v)); }
+      case 9: { double v; std::memcpy(&v, p, 8); return static_cast<float>(v); }
+      case 12: { int64_t v; std::memcpy(&v, p, 8); return static_cast<float>(static_cast<double>(v)); }
+      default: { uint64_t v; std::memcpy(&v, p, 8); return static_cast<float>(static_cast<double>(v)); }
+    }
+  }
+
+ public:
+  // Makes the streams of src's values when they can be read so (their MAT
+  // type known, their bytes those of the matrix); else src is read whole.
+  void streamValues(SensorSource& src, FILE* file) {
+    const size_t size = typeBytes(src.packed.valuesType);
+    const unsigned long long values = static_cast<unsigned long long>(src.samples) * src.components;
+    if (file == nullptr || size == 0 || src.packed.valuesBytes != values * size) {
+      src.packed.valuesType = 0;
+      return;
+    }
+    const int streams = src.alongColumns || src.components == 1 ? 1 : src.components;
+    for (int k = 0; k < streams; ++k)
+      src.streams.push_back(std::make_unique<Inflater>(file, src.packed.at, src.packed.bytes));
+    src.tails.resize(static_cast<size_t>(streams));
+  }
+
+ private:
+  // Plain bytes [at, at + n) of src's stream k into out.
+  bool inflateRange(SensorSource& src, int k, unsigned long long at, size_t n, unsigned char* out) {
+    Inflater& z = *src.streams[static_cast<size_t>(k)];
+    std::vector<unsigned char>& tail = src.tails[static_cast<size_t>(k)];
+    // What the last read gave again from its tail.
+    if (at < z.position() && z.position() - at <= tail.size()) {
+      const size_t back = static_cast<size_t>(z.position() - at);
+      const size_t part = std::min(n, back);
+      std::memcpy(out, tail.data() + (tail.size() - back), part);
+      if (part == n) return true;
+      at += part;
+      out += part;
+      n -= part;
+    }
+    tail.clear();
+    // From the latest checkpoint at or before `at` when that is nearer.
+    const size_t below = static_cast<size_t>(at / kCheckpointBytes);  // checkpoints at (i + 1) * step
+    const size_t usable = std::min(below, src.checkpoints.size());
+    const unsigned long long from = usable > 0 ? usable * kCheckpointBytes : 0;
+    if (z.position() > at || z.position() < from) {
+      const bool ok = usable > 0 ? z.copyOf(*src.checkpoints[usable - 1]) : z.restart();
+      if (!ok) return false;
+    }
+    // Forward to `at`, keeping a checkpoint at each step passed the first time.
+    while (z.position() < at) {
+      const unsigned long long next = (z.position() / kCheckpointBytes + 1) * kCheckpointBytes;
+      const unsigned long long to = std::min(at, next);
+      size_t got = 0;
+      if (!z.next(nullptr, static_cast<size_t>(to - z.position()), got) || z.position() != to) return false;
+      if (to == next && src.checkpoints.size() == next / kCheckpointBytes - 1) {
+        auto copy = std::make_unique<Inflater>(file_, src.packed.at, src.packed.bytes);
+        if (copy->copyOf(z)) src.checkpoints.push_back(std::move(copy));
+      }
+    }
+    size_t got = 0;
+    if (!z.next(out, n, got) || got != n) return false;
+    const size_t keep = std::min<size_t>(n, kTailBytes);
+    tail.assign(out + (n - keep), out + n);
+    return true;
+  }
+
+  // Samples [start, start + count) of a compressed variable from its streams.
+  bool readStreamed(SensorSource& src, long long start, int count, float* out, std::string& error) {
+    const uint32_t type = src.packed.valuesType;
+    const size_t size = typeBytes(type);
+    const int c = src.components;
+    const unsigned long long base = src.packed.valuesAt;
+    bool ok = true;
+    if (src.streams.size() == 1) {
+      const size_t n = static_cast<size_t>(count) * c;
+      src.raw.resize(n * size);
+      ok = inflateRange(src, 0, base + static_cast<unsigned long long>(start) * c * size, n * size, src.raw.data());
+      for (size_t i = 0; ok && i < n; ++i) out[i] = valueOf(type, src.raw.data() + i * size);
+    } else {
+      src.raw.resize(static_cast<size_t>(count) * size);
+      for (int k = 0; k < c && ok; ++k) {
+        const unsigned long long at =
+            base + (static_cast<unsigned long long>(k) * src.samples + start) * size;
+        ok = inflateRange(src, k, at, src.raw.size(), src.raw.data());
+        for (int j = 0; ok && j < count; ++j)
+          out[static_cast<size_t>(j) * c + k] = valueOf(type, src.raw.data() + j * size);
+      }
+    }
+    if (!ok) {
+      error = "samples " + std::to_string(start) + " to " + std::to_string(start + count) + " of " +
+              src.var->name + " cannot be read (its compressed data are damaged)";
+      return false;
+    }
+    return true;
+  }
+
   // The whole of a compressed variable, sample after sample, as floats. (Also
   // because matio's partial reads of compressed data keep the inflater's
   // memory when the data are damaged.)
@@ -446,7 +749,21 @@ class PrhMatReader : public ArchiveReader {
     char* buf = d.empty() ? reinterpret_cast<char*>(f.data()) : reinterpret_cast<char*>(d.data());
     gMatioMessage.clear();
     bool ok = true;
-    if (src.alongColumns || c == 1) {
+    if (src.hdf5) {
+      // HDF5: the block of every component in one slab (n x components: its
+      // rows; components x n or a vector: its columns).
+      const bool rows = !src.alongColumns && c > 1;
+      int from[2] = {rows ? static_cast<int>(start) : 0, rows ? 0 : static_cast<int>(start)};
+      int stride[2] = {1, 1};
+      int edge[2] = {rows ? count : c, rows ? c : count};
+      if (c == 1 && src.var->dims[1] == 1) {  // n x 1
+        from[0] = static_cast<int>(start);
+        from[1] = 0;
+        edge[0] = count;
+        edge[1] = 1;
+      }
+      ok = Mat_VarReadData(mat_, src.var.get(), buf, from, stride, edge) == 0;
+    } else if (src.alongColumns || c == 1) {
       // components x n (or a vector): the samples lie one after the other.
       ok = Mat_VarReadDataLinear(mat_, src.var.get(), buf, static_cast<int>(start * c), 1,
                                  static_cast<int>(n)) == 0;
@@ -472,6 +789,7 @@ class PrhMatReader : public ArchiveReader {
   }
 
   mat_t* mat_;
+  FILE* file_;  // the file again, for the compressed variables' streams
   SensorSource src_[kArchiveSensorCount];
 };
 
@@ -480,7 +798,34 @@ struct Opening {
   mat_t* mat;
   long long budget;  // bytes a variable may claim
   bool mat73;
+  // Compressed variables of a MATLAB 5 file, and the file to inflate them from.
+  const std::map<std::string, CompressedVariable>* compressed = nullptr;
+  FILE* again = nullptr;
 };
+
+// Elements i and j >= i of a compressed double vector of n elements,
+// inflated as a stream; false when it cannot be read so.
+bool streamedPair(Opening& o, const char* name, long long n, long long i, long long j,
+                  double& first, double& last) {
+  if (o.compressed == nullptr || o.again == nullptr || i < 0 || j < i || j >= n) return false;
+  const auto found = o.compressed->find(name);
+  if (found == o.compressed->end()) return false;
+  const CompressedVariable& v = found->second;
+  if (v.valuesType != 9 || v.valuesBytes != static_cast<unsigned long long>(n) * 8) return false;
+  Inflater z(o.again, v.at, v.bytes);
+  unsigned char bytes[8];
+  size_t got = 0;
+  const unsigned long long at = v.valuesAt + static_cast<unsigned long long>(i) * 8;
+  const unsigned long long to = v.valuesAt + static_cast<unsigned long long>(j) * 8;
+  if (!z.next(nullptr, static_cast<size_t>(at), got) || got != at || !z.next(bytes, 8, got) || got != 8)
+    return false;
+  std::memcpy(&first, bytes, 8);
+  if (!z.next(nullptr, static_cast<size_t>(to - z.position()), got) || z.position() != to ||
+      !z.next(bytes, 8, got) || got != 8)
+    return false;
+  std::memcpy(&last, bytes, 8);
+  return true;
+}
 
 MatvarPtr infoOf(Opening& o, const char* name) {
   gMatioMessage.clear();
@@ -524,6 +869,7 @@ bool takeSensor(Opening& o, const char* name, const char* what, int components,
   }
   src.components = components;
   src.readWhole = !o.mat73 && v->compression == MAT_COMPRESSION_ZLIB;
+  src.hdf5 = o.mat73;
   return true;
 }
 
@@ -618,9 +964,12 @@ void takeClock(Opening& o, long long n, double fs, ArchiveRecord& rec) {
     why = "not double precision";
   }
   double first = 0.0, last = 0.0;
-  if (dn != nullptr && !o.mat73 && dn->compression == MAT_COMPRESSION_ZLIB) {
-    // Compressed: read whole (matio's partial reads of damaged compressed
-    // data keep memory).
+  if (dn != nullptr && !o.mat73 && dn->compression == MAT_COMPRESSION_ZLIB &&
+      streamedPair(o, "DN", n, rec.firstSample, rec.endSample - 1, first, last)) {
+    // Compressed: the two values inflated as a stream (done above).
+  } else if (dn != nullptr && !o.mat73 && dn->compression == MAT_COMPRESSION_ZLIB) {
+    // Compressed, of another type: read whole (matio's partial reads of
+    // damaged compressed data keep memory).
     dn = takeVector(o, "DN", n, true, why);
     if (dn != nullptr) {
       first = valueAt(dn.get(), static_cast<size_t>(rec.firstSample));
@@ -697,7 +1046,8 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
   const long long size = fileSize(f);
   bool mat73 = false;
   const long long budget = size > LLONG_MAX / kMaxExpansion ? LLONG_MAX : size * kMaxExpansion;
-  const std::string layout = checkFileLayout(f, size, budget, mat73);
+  std::map<std::string, CompressedVariable> compressed;
+  const std::string layout = checkFileLayout(f, size, budget, mat73, &compressed);
   std::fclose(f);
   if (!layout.empty()) {
     refuse(shown, layout);
@@ -714,8 +1064,10 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
                                                 : " (" + shownText(matioReason().c_str(), 200) + ")"));
     return nullptr;
   }
-  auto reader = std::make_unique<PrhMatReader>(mat);
-  Opening o{shown, mat, budget, mat73};
+  // Compressed sensor variables are inflated from the file as streams.
+  FILE* again = mat73 ? nullptr : std::fopen(inputPath(fileName).c_str(), "rb");
+  auto reader = std::make_unique<PrhMatReader>(mat, again);
+  Opening o{shown, mat, budget, mat73, &compressed, reader->file()};
 
   SensorSource& acc = reader->source(kArchiveAcc);
   SensorSource& mag = reader->source(kArchiveMag);
@@ -724,6 +1076,13 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
       !takeSensor(o, "Mw", "the magnetometer, whale frame", 3, mag) ||
       !takeSensor(o, "p", "the depth", 1, dep))
     return nullptr;
+  for (SensorSource* s : {&acc, &mag, &dep}) {
+    const auto found = compressed.find(s->var->name);
+    if (s->readWhole && found != compressed.end()) {
+      s->packed = found->second;
+      reader->streamValues(*s, reader->file());
+    }
+  }
   const long long n = acc.samples;
   for (const SensorSource* s : {&mag, &dep})
     if (s->samples != n) {

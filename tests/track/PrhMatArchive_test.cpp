@@ -149,6 +149,49 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PrhMatShapes,
                                            ShapeCase{"mat73_columns", true, true, true}),
                          [](const ::testing::TestParamInfo<ShapeCase>& i) { return i.param.name; });
 
+// A compressed MATLAB 5 variable is inflated as a stream: blocks asked out
+// of order (back to the start, across the variable, overlapping the last
+// one) give what the blocks in order give, on a record long enough that its
+// columns pass several of the stream's kept positions (every 4 MB of plain
+// bytes), in both matrix shapes.
+TEST_F(PrhMatArchive, CompressedBlocksInAnyOrderReadAsInOrder) {
+  TagSimulator sim(TagScenario::humpbackDemo(50.0, 3.0));
+  for (const bool alongColumns : {false, true}) {
+    SCOPED_TRACE(alongColumns ? "3 x n" : "n x 3");
+    PrhMatOptions opt;
+    opt.compress = true;
+    opt.samplesAlongColumns = alongColumns;
+    ASSERT_TRUE(writePrhMat(sim, "long.mat", opt));
+    auto r = open("long.mat");
+    ASSERT_NE(r, nullptr) << log;
+    const long long total = rec.sensor[kArchiveAcc].samples;
+    ASSERT_GT(total * 8, 4LL << 20);  // a column beyond the first kept position
+    for (int s = 0; s < kArchiveSensorCount; ++s) {
+      SCOPED_TRACE(s);
+      const int c = rec.sensor[s].components;
+      const std::vector<float> inOrder = readAll(*r, s, 4096);
+      // Sample by sample against the simulator where it is on the animal.
+      for (long long j = opt.samplesBefore; j < total - opt.samplesAfter; j += 997) {
+        const int i = static_cast<int>(j - opt.samplesBefore);
+        double a[3], m[3];
+        prhWhaleFrame(sim, i, a, m);
+        const double want = s == kArchiveDepth ? sim.depth(i) : s == kArchiveAcc ? a[1] : m[1];
+        ASSERT_EQ(inOrder[static_cast<size_t>(j) * c + (c == 1 ? 0 : 1)], static_cast<float>(want)) << j;
+      }
+      const long long starts[] = {total - 5000, 10, total / 2, total / 2 + 4999, total / 2 - 1,
+                                  700000 % total, 3, total - 1};
+      std::string error;
+      for (const long long start : starts) {
+        const int count = static_cast<int>(std::min<long long>(5000, total - start));
+        std::vector<float> block(static_cast<size_t>(count) * c);
+        ASSERT_TRUE(r->read(s, start, count, block.data(), error)) << error;
+        for (size_t k = 0; k < block.size(); ++k)
+          ASSERT_EQ(block[k], inOrder[static_cast<size_t>(start) * c + k]) << "from " << start << " value " << k;
+      }
+    }
+  }
+}
+
 // The simulator's command writes the file (format word "mat").
 TEST_F(PrhMatArchive, SimulatorCommandWritesTheFile) {
   ASSERT_EQ(runTool("tagsim", "--preset short --duration 40 --rate 20 --format mat "
