@@ -499,20 +499,24 @@ std::string checkFileLayout(FILE* f, long long size, long long budget, bool& mat
         problem = compressedProblem(f, pos + 8, bytes, budget, little, compressed);
       } else {
         // An uncompressed matrix is read whole only when it holds members
-        // (struct, cell, function handle); for the others the start holds all
-        // that is checked (flags, dimensions, a name of at most 4096 bytes,
-        // the values' tags).
+        // (struct, cell, function handle) or two parts (complex); for the
+        // others the start holds all that is checked (flags, dimensions, a
+        // name of at most 4096 bytes, the values' tag).
         size_t want = static_cast<size_t>(std::min<long long>(bytes, 8192));
         std::vector<unsigned char> raw(want);
         if (std::fread(raw.data(), 1, want, f) != want) return "cannot be read at " + where;
         const int cls = want >= 16 ? static_cast<int>(u32(raw.data() + 8) & 0xff) : 0;
-        if (want < static_cast<size_t>(bytes) && (cls == MAT_C_STRUCT || cls == MAT_C_CELL || cls == MAT_C_FUNCTION)) {
+        // A complex matrix's second part has its tag after the first part's
+        // values, beyond the start read: it is read whole too.
+        const bool complex = want >= 16 && (u32(raw.data() + 8) & 0x0800) != 0;
+        if (want < static_cast<size_t>(bytes) &&
+            (complex || cls == MAT_C_STRUCT || cls == MAT_C_CELL || cls == MAT_C_FUNCTION)) {
           raw.resize(static_cast<size_t>(bytes));
           if (std::fread(raw.data() + want, 1, raw.size() - want, f) != raw.size() - want)
             return "cannot be read at " + where;
         }
-        // Of a matrix without members matrixProblem reads no further than
-        // the tags of its values, well within the start read.
+        // Of a real matrix without members matrixProblem reads no further
+        // than the tag of its values, well within the start read.
         problem = matrixProblem(raw.data(), static_cast<unsigned long long>(bytes), little, 0);
       }
     }

@@ -293,6 +293,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusalCase>& i) { return i.param.name; });
 
 // Files that are no MATLAB file, or only part of one.
+// A prh file may hold other variables of the researcher's; an uncompressed
+// complex one larger than the start of a variable the file check reads is
+// checked whole (its second part's tag lies beyond that start) and does not
+// keep the record from loading.
+TEST_F(PrhMatArchive, ALargeComplexVariableBesideTheRecordIsChecked) {
+  ASSERT_TRUE(writeMat("extra.mat", goodVars()));
+  mat_t* mat = Mat_Open("extra.mat", MAT_ACC_RDWR);
+  ASSERT_NE(mat, nullptr);
+  std::vector<double> re(2000, 1.5), im(2000, -0.5);  // 16 KB each part
+  mat_complex_split_t parts{re.data(), im.data()};
+  size_t dims[2] = {2000, 1};
+  matvar_t* v = Mat_VarCreate("z", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims, &parts,
+                              MAT_F_COMPLEX | MAT_F_DONT_COPY_DATA);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(Mat_VarWrite(mat, v, MAT_COMPRESSION_NONE), 0);
+  Mat_VarFree(v);
+  Mat_Close(mat);
+  auto r = open("extra.mat");
+  EXPECT_NE(r, nullptr) << log;
+  EXPECT_EQ(rec.endSample - rec.firstSample, 20) << log;
+}
+
 TEST_F(PrhMatArchive, RefusesFilesThatAreNotWholeMatlabFiles) {
   TagSimulator sim(TagScenario::shortRecord(10.0));
   PrhMatOptions opt;
