@@ -187,6 +187,12 @@ ArchiveStatements loadRawRecord(Session& wp, int fileNumber, int layout) {
     return ArchiveStatements{};
   }
   applyArchiveStatements(rec.statements, record);
+  // Without a declination the headings are magnetic: said once, with the key.
+  if (!record.declinationGiven && !rec.statements.declinationFromFile)
+    // One literal, so that the guide's console table finds the line in the sources.
+    // clang-format off
+    std::fputs("DECLINATION : none given; headings are magnetic (the key declination, in degrees east, makes them true)\n", stderr);
+    // clang-format on
   data.nSamples = startRawTrack(*data.track, data.sensors, wp.calibration, rec, data.dataFileName);
   return std::move(rec.statements);
 }

@@ -322,6 +322,36 @@ TEST_F(Startup, ARefusedRecordIsNotTakenAsLoaded) {
   }
 }
 
+// A raw record without a declination says once that its headings are
+// magnetic and which key makes them true; with one (configuration or
+// archive) nothing is said.
+TEST_F(Startup, AMissingDeclinationIsNamedOnce) {
+  ASSERT_EQ(runTool("tagsim", "--preset short --format bin,nc --name sim --no-truth"), 0);
+  std::string bin = readFile("sim_bin.txt");
+  const size_t at = bin.find("declination ");
+  ASSERT_NE(at, std::string::npos) << bin;
+  const std::string without = bin.substr(0, at) + bin.substr(bin.find('\n', at) + 1);
+  const char* line = "DECLINATION : none given; headings are magnetic (the key declination, in degrees east, makes them true)\n";
+  const struct {
+    const char* what;
+    std::string config;
+    int times;
+  } cases[] = {
+      {"no declination", without, 1},
+      {"declination given", bin, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionSettings gui;
+    StreamCapture cap(2);
+    startWithConfig(&gui, c.config);
+    const std::string err = cap.finish();
+    int n = 0;
+    for (size_t p = err.find(line); p != std::string::npos; p = err.find(line, p + 1)) ++n;
+    EXPECT_EQ(n, c.times) << err;
+  }
+}
+
 // A simulated binary DTAG record: raw state, tag-gravity mode, the depth
 // histogram file, the time base of the decimated record.
 TEST_F(Startup, SimulatedBinaryRecord) {
