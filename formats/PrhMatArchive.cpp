@@ -168,6 +168,35 @@ uint32_t word32(const unsigned char* p, bool little) {
                 : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
 }
 
+// The element tag at byte pos of p (8 bytes there): a small element (type
+// and length in one word, at most 4 bytes of data in the next) or a tag of
+// 8 bytes whose data are padded to 8. Where its data begin and where the
+// next element begins.
+struct ElementTag {
+  uint32_t type = 0;
+  unsigned long long length = 0;  // bytes of data
+  unsigned long long dataAt = 0;
+  unsigned long long next = 0;
+  bool small = false;
+};
+ElementTag elementTagAt(const unsigned char* p, unsigned long long pos, bool little) {
+  ElementTag t;
+  const uint32_t tag = word32(p + pos, little);
+  if ((tag >> 16) != 0) {
+    t.small = true;
+    t.type = tag & 0xffff;
+    t.length = tag >> 16;
+    t.dataAt = pos + 4;
+    t.next = pos + 8;
+  } else {
+    t.type = tag;
+    t.length = word32(p + pos + 4, little);
+    t.dataAt = pos + 8;
+    t.next = pos + 8 + (t.length + 7) / 8 * 8;
+  }
+  return t;
+}
+
 // A MATLAB 5 matrix element's content (array flags, dimensions, name, and
 // for a struct, cell or function handle the elements it holds), `bytes` bytes at p. matio
 // sizes its arrays by the lengths and counts these hold before it reads them,
@@ -193,20 +222,16 @@ std::string matrixProblem(const unsigned char* p, unsigned long long bytes, bool
   // tag of 8 bytes and its data padded to 8; its type and length out.
   auto element = [&](uint32_t& type, unsigned long long& length, unsigned long long& dataAt) {
     if (at + 8 > bytes) return false;
-    const uint32_t tag = word32(p + at, little);
-    if ((tag >> 16) != 0) {
-      type = tag & 0xffff;
-      length = tag >> 16;
-      dataAt = at + 4;
-      at += 8;
+    const ElementTag t = elementTagAt(p, at, little);
+    type = t.type;
+    length = t.length;
+    dataAt = t.dataAt;
+    if (t.small) {
+      at = t.next;
       return length <= 4;
     }
-    type = tag;
-    length = word32(p + at + 4, little);
-    dataAt = at + 8;
     if (length > bytes - at - 8) return false;
-    at += 8 + (length + 7) / 8 * 8;
-    if (at > bytes) at = bytes;
+    at = t.next > bytes ? bytes : t.next;
     return true;
   };
   uint32_t type;
@@ -349,18 +374,11 @@ bool valuesElement(const unsigned char* p, size_t n, bool little, uint32_t& type
   unsigned long long pos = 24 + (dimsBytes + 7ull) / 8 * 8;
   for (int element = 0; element < 2; ++element) {  // the name, then the values
     if (pos + 8 > n) return false;
-    const uint32_t tag = word32(p + pos, little);
-    if ((tag >> 16) != 0) {
-      type = tag & 0xffff;
-      bytes = tag >> 16;
-      at = pos + 4;
-      pos += 8;
-    } else {
-      type = tag;
-      bytes = word32(p + pos + 4, little);
-      at = pos + 8;
-      pos += 8 + (bytes + 7) / 8 * 8;
-    }
+    const ElementTag t = elementTagAt(p, pos, little);
+    type = t.type;
+    bytes = t.length;
+    at = t.dataAt;
+    pos = t.next;
   }
   return true;
 }
