@@ -32,6 +32,7 @@ double reducedDegrees(double deg) {
 void TagCalibration::setConfigAzimuth(double deg) {
   configAzimuth_ = static_cast<float>(reducedDegrees(deg));
   configAzimuthGiven_ = true;
+  configSource_ = Source::Value;
 }
 
 void TagCalibration::startRecord() {

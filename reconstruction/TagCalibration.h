@@ -47,6 +47,13 @@ class TagCalibration {
   bool configAzimuthGiven() const { return configAzimuthGiven_; }
   float configAzimuth() const { return configAzimuth_; }
   void setConfigAzimuth(double deg);
+  // Where the configuration's tag_azimuth comes from: a value, or a method
+  // the session carries out right after the first calibration (`fit`: the
+  // fixes, `dives`: the dive edges). The last tag_azimuth before the first
+  // calibrate wins: a value sets Value again.
+  enum class Source { Value, FitToFixes, Dives };
+  Source configAzimuthSource() const { return configSource_; }
+  void setConfigAzimuthSource(Source source) { configSource_ = source; }
 
   // ---- calibration ----
   // The frame a newly loaded record starts with: identity rows, gravity along
@@ -125,4 +132,5 @@ class TagCalibration {
   int calibrations_ = 0;
   bool configAzimuthGiven_ = false;
   float configAzimuth_ = 0.0f;  // degrees, reduced to -180 ... 180
+  Source configSource_ = Source::Value;
 };

@@ -232,6 +232,14 @@ class Session {
   // calibration starts with and rebuilds the track. False when refused
   // (no raw record, a stretch without direction).
   bool setTagGrav();
+  // setTagGrav without the configured azimuth method (the replay of a
+  // calibrate step counts that method's refusal itself).
+  bool calibrateTag();
+  // After the first calibration: the configuration's `tag_azimuth fit` or
+  // `tag_azimuth dives` (TagCalibration::configAzimuthSource). False when
+  // that method refused; true when there is none or it is not the first
+  // calibration.
+  bool runConfiguredAzimuthMethod();
   // Turns the tag about the animal's vertical axis by step degrees (only after
   // a calibration); the track is not rebuilt.
   void rotateTag(float step);
@@ -244,7 +252,22 @@ class Session {
   // now, then prints the "TAG AZIMUTH" line. Text that is not wholly a finite
   // number, or a tag not calibrated (or a track already saved), is refused
   // with a line and the azimuth kept. True when the azimuth was set.
-  bool typeTagAzimuth(const char* text);
+  // how names the azimuth's origin in the line (the fit and the dive
+  // estimate set theirs through here, so that the journal notes them as a
+  // typed value and a repeat gives the same track).
+  bool typeTagAzimuth(const char* text, const char* how = "typed");
+  // "Fit Azimuth", tag_azimuth fit: the azimuth that best aligns the
+  // dead-reckoned legs between consecutive fixes with the fixes' own
+  // (fitAzimuthToFixes, reconstruction/AzimuthFit.h), set as a typed value
+  // would be, with one or two lines of its figures. Refused with one line,
+  // the azimuth kept, when the tag is not calibrated or no leg is usable.
+  bool fitTagAzimuth();
+  // "Azimuth from Dives", tag_azimuth dives: the azimuth from the lean of
+  // the accelerometer on the dive edges (azimuthFromDives,
+  // analysis/DiveAzimuth.h), set as a typed value would be, with its line.
+  // Refused with one line, the azimuth kept, when the tag is not calibrated
+  // or too few edges are usable.
+  bool diveTagAzimuth();
   // Prints "TAG AZIMUTH <degrees> deg (<how>)" when the tag azimuth of a
   // calibrated track 1 differs from the one last printed (the display calls
   // it with "rotate" when a hold of the rotate arrows ends).

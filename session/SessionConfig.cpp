@@ -126,6 +126,18 @@ class ConfigReader {
     refuse(key, kept);
     return false;
   }
+  // Takes the next word when it is `expected` (true); otherwise leaves it
+  // to be read as before (false).
+  bool takeWord(const char* expected) {
+    const long before = std::ftell(cfg_);
+    if (before < 0) return false;
+    char text[64] = {};
+    bool cut = false;
+    const bool read = readConfigWord(cfg_, text, sizeof text, &cut);
+    if (read && !cut && std::strcmp(text, expected) == 0) return true;
+    std::fseek(cfg_, before, SEEK_SET);
+    return false;
+  }
   // Copies a value into a smaller field, warning when it does not fit.
   void store(const char* key, char* dst, int dstSize, const char* src) {
     if (!boundedCopy(dst, dstSize, src)) {
@@ -424,11 +436,34 @@ bool hasCalibrateStep(const ConfigResult& result) {
 }
 
 void readDegreesStep(KeyStep& s, StepKind kind);
+SessionStep stepOf(KeyStep& s, StepKind kind);
+
+// tag_azimuth fit | dives: a step after a calibrate step, else the method of
+// the first calibration. False, with nothing read, when the next word is
+// neither.
+bool readAzimuthMethod(KeyStep& s) {
+  const bool fit = s.in.takeWord("fit");
+  const bool dives = !fit && s.in.takeWord("dives");
+  if (!fit && !dives) return false;
+  if (hasCalibrateStep(s.result)) {
+    SessionStep step = stepOf(s, fit ? StepKind::FitAzimuth : StepKind::DiveAzimuth);
+    step.values = fit ? "fit" : "dives";
+    s.result.steps.push_back(step);
+  } else {
+    s.wp.calibration.setConfigAzimuthSource(fit ? TagCalibration::Source::FitToFixes
+                                                : TagCalibration::Source::Dives);
+  }
+  return true;
+}
 
 // tag_azimuth: the tag azimuth set at the first calibration (degrees, any
 // finite value, reduced to -180 ... 180); after a calibrate step, the value
 // typed after that calibration (a step).
 void readTagAzimuth(KeyStep& s) {
+  // `fit` and `dives`: the azimuth found from the fixes or the dive edges,
+  // after the calibrate before it or else right after the first one. Any
+  // other word is read as before.
+  if (readAzimuthMethod(s)) return;
   if (hasCalibrateStep(s.result)) {
     readDegreesStep(s, StepKind::TypedAzimuth);
     return;

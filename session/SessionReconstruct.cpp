@@ -40,6 +40,12 @@ bool rebuildPossible(const Session& wp) {
 }  // namespace
 
 bool Session::setTagGrav() {
+  if (!calibrateTag()) return false;
+  runConfiguredAzimuthMethod();
+  return true;
+}
+
+bool Session::calibrateTag() {
   if (data.track == nullptr) {
     std::fprintf(stderr, "NO RAW SENSOR DATA\n");
     return false;
@@ -75,7 +81,7 @@ void syncRebuildStart(Session& wp) {
 
 }  // namespace
 
-bool Session::typeTagAzimuth(const char* text) {
+bool Session::typeTagAzimuth(const char* text, const char* how) {
   if (data.track == nullptr || settings->track.dataState != DATA_CALIBRATED || !rebuildPossible(*this)) {
     // One literal, so that the guide's console table finds the line in the sources.
     static const char kNotCalibrated[] =
@@ -95,7 +101,7 @@ bool Session::typeTagAzimuth(const char* text) {
   const int s = settings->track.azimuthFromCursor ? playback.cursor : 0;
   data.track->defineTrack(data.sensors, calibration, s, data.nSamples);
   data.track->makeTrackBox(s, data.nSamples);
-  calibration.reportAzimuth("typed");
+  calibration.reportAzimuth(how != nullptr ? how : "typed");
   return true;
 }
 

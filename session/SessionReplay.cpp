@@ -32,6 +32,8 @@ const char* stepRefusal(const Session& wp, const SessionStep& step) {
       if (wp.settings->track.dataState == DATA_TRACK) return "the track is already saved";
       return nullptr;
     case StepKind::TypedAzimuth:
+    case StepKind::FitAzimuth:
+    case StepKind::DiveAzimuth:
     case StepKind::RotateTo:
     case StepKind::SetAz:
       return calibrated ? nullptr : "the tag is not calibrated (a calibrate step comes first)";
@@ -100,14 +102,25 @@ int Session::replaySteps(const std::vector<SessionStep>& steps) {
         // Set on `set`, then Rec with the cursor on `rec`.
         section.setPoint = set;
         playback.cursor = rec;
-        done = setTagGrav();
-        if (!done)
+        done = calibrateTag();
+        if (!done) {
           std::fprintf(stderr, "SESSION STEP REFUSED : %s : no calibration on samples %d ... %d\n",
                        (step.key + " " + step.values).c_str(), set, rec);
+          break;
+        }
+        // A tag_azimuth fit or dives before the first calibrate: its own
+        // line says why when it cannot be done.
+        done = runConfiguredAzimuthMethod();
         break;
       }
       case StepKind::TypedAzimuth:
         done = typeTagAzimuth(step.values.c_str());
+        break;
+      case StepKind::FitAzimuth:
+        done = fitTagAzimuth();
+        break;
+      case StepKind::DiveAzimuth:
+        done = diveTagAzimuth();
         break;
       case StepKind::RotateTo:
         calibration.setTagAzimuth(static_cast<float>(step.degrees));

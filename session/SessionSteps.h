@@ -17,6 +17,8 @@
 enum class StepKind {
   Calibrate,        // calibrate <set> <rec>: Set on <set>, Rec on <rec>
   TypedAzimuth,     // tag_azimuth <deg> after a calibrate: the typed value
+  FitAzimuth,       // tag_azimuth fit after a calibrate: "Fit Azimuth"
+  DiveAzimuth,      // tag_azimuth dives after a calibrate: "Azimuth from Dives"
   RotateTo,         // rotate_tag_to <deg>: where the rotate arrows left the tag (no rebuild)
   SetAz,            // setaz: the overlay's "SetAz" (speed model, then the track again)
   TrackSet,         // track_set: the panel's "Track Set" (rebuilds start at the cursor)

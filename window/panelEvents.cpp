@@ -158,6 +158,10 @@ PanelAction applyPanelEvent(SessionSettings* gui, ViewSettings* view,
       return PANEL_DRIFT;
     case ID_TAG_AZIMUTH:
       return PANEL_TYPE_AZIMUTH;
+    case ID_FIT_AZIMUTH:
+      return PANEL_FIT_AZIMUTH;
+    case ID_DIVES_AZIMUTH:
+      return PANEL_DIVES_AZIMUTH;
     case ID_STATISTICS:
       chooseStatistics(gui, v, err);
       break;

@@ -28,6 +28,8 @@ enum {
   ID_FIT_FIXES = 30,
   ID_DRIFT_TO_FIXES = 31,
   ID_TAG_AZIMUTH = 32,  // the typed tag azimuth
+  ID_FIT_AZIMUTH = 36,     // "Fit Azimuth": the tag azimuth fitted to the fixes
+  ID_DIVES_AZIMUTH = 37,   // "Azimuth from Dives"
   ID_STATISTICS = 40,
   ID_PLOT_OPTIONS = 50,
   ID_PATTERN_PART = 60,  // no control carries 60 ... 64
@@ -62,6 +64,8 @@ enum PanelAction {
   PANEL_DRIFT,          // Session::driftToFixes
   PANEL_SAVE_IMAGE,     // the still of "Save Image"
   PANEL_TYPE_AZIMUTH,   // Session::typeTagAzimuth with the typed text
+  PANEL_FIT_AZIMUTH,    // Session::fitTagAzimuth
+  PANEL_DIVES_AZIMUTH,  // Session::diveTagAzimuth
   PANEL_QUIT            // end the process with status 0
 };
 

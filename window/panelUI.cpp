@@ -63,6 +63,12 @@ void handleGLUIEvent(int id) {
     case PANEL_TYPE_AZIMUTH:
       if (session != nullptr) session->typeTagAzimuth(p.tagAzimuthText);
       break;
+    case PANEL_FIT_AZIMUTH:
+      if (session != nullptr) session->fitTagAzimuth();
+      break;
+    case PANEL_DIVES_AZIMUTH:
+      if (session != nullptr) session->diveTagAzimuth();
+      break;
     case PANEL_QUIT:
       exit(0);
     case PANEL_NONE:
@@ -160,6 +166,9 @@ void panelUI::addControls(PanelWindow* win, SessionSettings* gui, ViewSettings* 
     const int typed = win->addEditText(azimuth, "Set (deg):", p.tagAzimuthText, kTagAzimuthTextSize,
                                        ID_TAG_AZIMUTH, handleGLUIEvent);
     win->setWidth(typed, kAzimuthFieldWidth);
+    // The azimuth found from the record: fitted to the fixes, or read from the dives.
+    win->addButton(azimuth, "Fit Azimuth", ID_FIT_AZIMUTH, handleGLUIEvent);
+    win->addButton(azimuth, "Azimuth from Dives", ID_DIVES_AZIMUTH, handleGLUIEvent);
   }
 
   win->addSeparator(top);

@@ -121,6 +121,8 @@ TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
       {PANEL_BOX, "Tag Azimuth", -1, ""},
       {PANEL_READOUT, "Now:", -1, "Tag Azimuth"},
       {PANEL_EDIT_TEXT, "Set (deg):", 32, "Tag Azimuth"},
+      {PANEL_BUTTON, "Fit Azimuth", 36, "Tag Azimuth"},
+      {PANEL_BUTTON, "Azimuth from Dives", 37, "Tag Azimuth"},
       {PANEL_SEPARATOR, "", -1, ""},
       {PANEL_BUTTON, "Quit", 99, ""},
   };
@@ -162,7 +164,7 @@ TEST(PanelLayout, OptionalSectionsFollowTheDataSet) {
        [](PanelTarget& g) { g.track.dataState = DATA_TRACK; },
        {"Viewing Options", "Output File:", "Statistics", "Plot Options", "Quit"},
        {"Show Markers", "Sound", "1:1", "Pattern Recorder", "Create New Track", "Toggle Georef",
-        "Save Track", "Tag Azimuth", "Set (deg):"}},
+        "Save Track", "Tag Azimuth", "Set (deg):", "Fit Azimuth", "Azimuth from Dives"}},
       {"calibrated raw data has no new-track section",
        [](PanelTarget& g) {
          g.track.dataState = DATA_CALIBRATED;

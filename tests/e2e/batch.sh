@@ -46,6 +46,29 @@ else
 fi
 cd ..
 
+# ---- the tag azimuth fitted to the fixes, and repeated --------------------------------
+# The demo's calibration stretch heads 40 degrees true with declination -14.5:
+# the true azimuth is 54.5 degrees.
+mkdir fit && cd fit
+# A fix every minute.
+"$build/tagsim" --preset demo --hours 0.25 --fixes 60 --format bin --name demo --out . >tagsim.log 2>&1 ||
+  fail "tagsim: $(cat tagsim.log)"
+sed '/^end$/d' demo_bin.txt >fit.txt
+printf 'calibrate 100 400\ntag_azimuth fit\nend\n' >>fit.txt
+mkdir one two
+(cd one && batch ../fit.txt >log.txt 2>&1) || fail "tag_azimuth fit: status $?: $(tail -n 5 one/log.txt)"
+line="$(grep '^TAG AZIMUTH FIT [-0-9.]* deg : [0-9]* legs used' one/log.txt)" ||
+  fail "no fit line: $(grep 'TAG AZIMUTH' one/log.txt)"
+grep -q '^TAG AZIMUTH FIT speed scale ' one/log.txt && grep -q '^TAG AZIMUTH 5[45].[0-9] deg (fitted to the fixes)$' one/log.txt ||
+  fail "the fit's lines are missing: $(grep 'TAG AZIMUTH' one/log.txt)"
+awk -v l="$line" 'BEGIN { split(l, w, " "); d = w[4] - 54.5; exit !(d < 0.5 && d > -0.5) }' ||
+  fail "the fitted azimuth is not within 0.5 degrees of 54.5: $line"
+grep -q '^tag_azimuth fit$' one/demo_session.txt || fail "the session file does not keep tag_azimuth fit"
+cp one/demo_session.txt again.txt
+(cd two && batch ../again.txt >log.txt 2>&1) || fail "the session file's repeat: status $?: $(tail -n 5 two/log.txt)"
+cmp -s one/demo.vec two/demo.vec || fail "the repeat of tag_azimuth fit gives another track"
+cd ..
+
 # ---- exit statuses and reasons --------------------------------------------------------
 # Each case: a configuration's lines (or none: the file is missing), the
 # status, and a piece of the reason on the BATCH FAILED line.
@@ -84,6 +107,12 @@ end"
 check_status 4 "1 step could not be done" "$base
 bin_file demo.bin
 setaz
+end"
+# No dives in the first 12 minutes of the demo: the dive estimate is refused.
+check_status 4 "1 step could not be done" "$base
+bin_file demo.bin
+calibrate 100 400
+tag_azimuth dives
 end"
 check_status 4 "not calibrated" "$base
 bin_file demo.bin
