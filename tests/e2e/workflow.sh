@@ -5,8 +5,8 @@
 # 1. A simulated 42-minute humpback record (binary DTAG, 5 Hz track, two
 #    dives, a fix every two minutes at the surface) is loaded. The tag frame is
 #    calibrated on the level start (overlay "Set", the cursor key ], "Rec");
-#    the tag is turned with the overlay arrows and "SetAz" until the track
-#    heads as the animal did; "Toggle Georef" shifts the track onto the first
+#    "Fit Azimuth" aims the tag at the fixes, and the overlay arrows and
+#    "SetAz" check (and would turn it) until the track heads as the animal did; "Toggle Georef" shifts the track onto the first
 #    fix, "Fit Fixes" fits the speed model, the keys a (and u once) tie the
 #    track to every fix; "Save Track" writes wf.vec and its reload
 #    configuration wwf.txt, and the session file wf_session.txt.
@@ -43,6 +43,16 @@ want_course="$(awk '$1 == 400 { e0 = $3; n0 = $4 } $1 == 1000 { e1 = $3; n1 = $4
 start_program wf_bin.txt err1.txt --raw
 wait_line '^FIX FILE SUCCESS'
 calibrate 100 15                 # samples 100 ... 399; the cursor ends on 400
+# "Fit Azimuth" aims the tag at the fixes; the turn below then only checks the
+# course (it turns no further when the course is within 1.5 degrees).
+skip_lines
+panel_click button "Fit Azimuth"
+wait_line '^TAG AZIMUTH FIT [-0-9.]+ deg : [0-9]+ legs used'
+wait_line '^TAG AZIMUTH [-0-9.]+ deg \(fitted to the fixes\)$'
+fitted="${line#TAG AZIMUTH }"
+fitted="${fitted% deg (fitted to the fixes)}"
+awk -v a="$fitted" 'BEGIN { exit !(a > 54.0 && a < 55.0) }' ||
+  fail "Fit Azimuth set $fitted degrees; the record's azimuth is 54.5"
 turn_tag_to "$want_course"
 
 panel_open "Create New Track"
