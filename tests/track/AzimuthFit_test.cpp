@@ -270,3 +270,24 @@ TEST_F(AzimuthFit, DiveEdgesGiveTheMountOrAreRefused) {
   EXPECT_EQ(wp->calibration.tagAzimuth(), 10.0f);
   EXPECT_TRUE(wp->journal.steps().empty());
 }
+
+// A real record in the animal frame (the toolbox's beaked whale): its own x
+// axis is forward, so the azimuth the calibration computes is the truth the
+// dive estimate must find from the four dives' edges.
+TEST_F(AzimuthFit, RealBeakedWhaleDivesGiveItsForwardAxis) {
+  SKIP_WITHOUT_REALDATA();
+  ASSERT_TRUE(writeFile("beaked_whale.nc", readFile(realDataPath("tags/beaked_whale.nc"))));
+  SessionSettings g;
+  testing::internal::CaptureStderr();
+  Session* wp = startWithConfig(&g, "raw_smooth 1\nnc_file beaked_whale.nc\nname bw\ncalibrate 40 100\nend\n",
+                                "bw.txt");
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_NE(log.find("(computed: the record's x axis forward)"), std::string::npos) << log;
+  const float computed = wp->calibration.tagAzimuth();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(wp->diveTagAzimuth());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_LT(std::fabs(std::remainder(wp->calibration.tagAzimuth() - computed, 360.0)), 3.0) << said;
+  EXPECT_NE(said.find(" : 4 dive edges used in 4 dives (4 left out), spread "), std::string::npos)
+      << said;
+}
