@@ -90,8 +90,10 @@ AzimuthFitResult fitAzimuthToFixes(const DeadReckoningInputs& in,
     }
     double dr[2];
     deadReckonedLeg(in, calibration, start, a, b, dr);
-    if (std::hypot(leg.fix[0], leg.fix[1]) < kFitMinLegMetres ||
-        std::hypot(dr[0], dr[1]) < kFitMinDeadReckonedMetres) {
+    // (A leg that is not a number, from a speed or a reference that is not
+    // one, has no movement either.)
+    if (!(std::hypot(leg.fix[0], leg.fix[1]) >= kFitMinLegMetres) ||
+        !(std::hypot(dr[0], dr[1]) >= kFitMinDeadReckonedMetres)) {
       ++r.legsStill;
       continue;
     }
@@ -143,6 +145,7 @@ AzimuthFitResult fitAzimuthToFixes(const DeadReckoningInputs& in,
     sDF += w * (D[0] * F[0] + D[1] * F[1]);
     sDD += w * (D[0] * D[0] + D[1] * D[1]);
   }
+  if (!std::isfinite(azimuth) || !(sw > 0.0)) return r;
   r.fitted = true;
   r.azimuthDeg = azimuth;
   r.residualDeg = std::sqrt(sAngle / sw) * kDegPerRad;

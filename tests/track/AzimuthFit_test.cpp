@@ -16,6 +16,8 @@
 #include "Fixes.h"
 #include "Session.h"
 #include "SessionSettings.h"
+#include "SessionSteps.h"
+#include "TagCalibration.h"
 #include "TagScenario.h"
 #include "TagSimulator.h"
 #include "TagWriter.h"
@@ -290,4 +292,36 @@ TEST_F(AzimuthFit, RealBeakedWhaleDivesGiveItsForwardAxis) {
   EXPECT_LT(std::fabs(std::remainder(wp->calibration.tagAzimuth() - computed, 360.0)), 3.0) << said;
   EXPECT_NE(said.find(" : 4 dive edges used in 4 dives (4 left out), spread "), std::string::npos)
       << said;
+}
+
+// tag_azimuth fit and dives: the method of the first calibration before a
+// calibrate (the last tag_azimuth wins), a step after one; any other word is
+// read as before.
+TEST(AzimuthKeys, FitAndDivesBeforeAndAfterACalibrate) {
+  using Source = TagCalibration::Source;
+  const struct {
+    const char* text;
+    Source source;
+    std::vector<StepKind> steps;
+    int problems;
+  } cases[] = {
+      {"tag_azimuth fit\nend\n", Source::FitToFixes, {}, 0},
+      {"tag_azimuth dives\nend\n", Source::Dives, {}, 0},
+      {"tag_azimuth fit\ntag_azimuth 30\nend\n", Source::Value, {}, 0},
+      {"tag_azimuth 30\ntag_azimuth dives\nend\n", Source::Dives, {}, 0},
+      {"calibrate 1 2\ntag_azimuth fit\ntag_azimuth dives\nend\n", Source::Value,
+       {StepKind::Calibrate, StepKind::FitAzimuth, StepKind::DiveAzimuth}, 0},
+      {"tag_azimuth fits\nend\n", Source::Value, {}, 2},  // no value; unknown word fits
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SessionSettings g;
+    Session wp(&g);
+    ConfigResult r;
+    const std::string err = readConfigText(wp, c.text, &r);
+    EXPECT_EQ(r.problems, c.problems) << err;
+    EXPECT_EQ(wp.calibration.configAzimuthSource(), c.source);
+    ASSERT_EQ(r.steps.size(), c.steps.size());
+    for (size_t i = 0; i < c.steps.size(); ++i) EXPECT_EQ(r.steps[i].kind, c.steps[i]);
+  }
 }
