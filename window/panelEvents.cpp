@@ -158,6 +158,8 @@ PanelAction applyPanelEvent(SessionSettings* gui, ViewSettings* view,
       return PANEL_DRIFT;
     case ID_TAG_AZIMUTH:
       return PANEL_TYPE_AZIMUTH;
+    case ID_SPEED_MODEL:
+      return PANEL_SPEED_MODEL;
     case ID_STATISTICS:
       chooseStatistics(gui, v, err);
       break;
