@@ -64,7 +64,9 @@ struct AcouSpeedStep {
 constexpr float kDepthRateMinPitch = 30.0f;   // degrees, |pitch| the window's mean sine must reach
 constexpr float kDepthRateWindow = 5.0f;      // s, centred window of the depth change (at least)
 constexpr float kDepthRateMinDepth = 1.0f;    // m, the window lies deeper than this
+constexpr float kDepthRateMinChange = 1.0f;   // m, the depth changes at least this much over it
 constexpr float kDepthRateMaxSpeed = 10.0f;   // m/s, faster results are not taken
+constexpr float kDepthRateMinSteepTime = 30.0f;  // s of steep samples their median needs
 
 // What a run of the depth-rate speed found.
 struct DepthRateSpeed {
@@ -72,7 +74,8 @@ struct DepthRateSpeed {
   int steep = 0;           // of them, samples whose speed came from the depth rate
   float carried = 0.0f;    // m/s, the speed of the other samples
   bool fromSteep = false;  // carried is the median of the steep samples' speeds
-                           // (false: no steep sample, the constant speed)
+                           // (false: the constant speed, as there are steep samples
+                           // over less than kDepthRateMinSteepTime s, or none)
   int windowSamples = 0;   // samples spanned by the window (its ends apart)
 };
 
@@ -209,8 +212,9 @@ class Track {
   // the pitch does within the window, so fluking strokes cancel), taken when
   // the depth change has the pitch's sign and the speed is at most
   // kDepthRateMaxSpeed. Every other sample gets the median of the steep
-  // samples' speeds, or `constantSpeed` (m/s) when there is none. Sets
-  // speedModelActive.
+  // samples' speeds, or `constantSpeed` (m/s) when the steep samples cover
+  // less than kDepthRateMinSteepTime s (too few to stand for the animal's
+  // speed). Sets speedModelActive.
   DepthRateSpeed makeSpeedDepthRate(int count, float constantSpeed);
   // 30 soundSpeed values from start on, from the flow-noise record of a
   // refresh at sample start; count := 30. Sample start + i lies i x

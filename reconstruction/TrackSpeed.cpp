@@ -141,6 +141,7 @@ DepthRateSpeed Track::makeSpeedDepthRate(int count, float constantSpeed) {
     const double span = (b - a) * dt;
     const double along = area[static_cast<size_t>(b)] - area[static_cast<size_t>(a)];
     if (!(std::fabs(along) >= minSine * span)) continue;  // not steep (or not a number)
+    if (!(std::fabs(db - da) >= kDepthRateMinChange)) continue;
     const double v = (db - da) / along;  // m/s; negative: depth and pitch disagree
     if (!(v >= 0.0 && v <= kDepthRateMaxSpeed)) continue;
     modelSpeed[i] = static_cast<float>(v);
@@ -150,7 +151,7 @@ DepthRateSpeed Track::makeSpeedDepthRate(int count, float constantSpeed) {
 
   out.samples = count;
   out.steep = static_cast<int>(steepSpeeds.size());
-  out.fromSteep = out.steep > 0;
+  out.fromSteep = out.steep > 0 && out.steep * dt >= kDepthRateMinSteepTime - 1e-3;
   out.carried = constantSpeed;
   if (out.fromSteep) {
     // The median: the constant that fits the steep samples' speeds best in

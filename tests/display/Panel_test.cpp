@@ -121,6 +121,10 @@ TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
       {PANEL_BOX, "Tag Azimuth", -1, ""},
       {PANEL_READOUT, "Now:", -1, "Tag Azimuth"},
       {PANEL_EDIT_TEXT, "Set (deg):", 32, "Tag Azimuth"},
+      {PANEL_BOX, "Speed Model", -1, ""},
+      {PANEL_RADIO_GROUP, "", 71, "Speed Model"},
+      {PANEL_RADIO_BUTTON, "Animal Model", 71, ""},
+      {PANEL_RADIO_BUTTON, "Depth Rate", 71, ""},
       {PANEL_SEPARATOR, "", -1, ""},
       {PANEL_BUTTON, "Quit", 99, ""},
   };
@@ -136,11 +140,14 @@ TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
     }
   }
   // Every checkbox and group shares the panel's live value but the "Sound"
-  // group, which has its own; the text field lives in the panel's outputFile.
+  // and "Speed Model" groups, which have their own; the text field lives in
+  // the panel's outputFile.
   for (int i = 0; i < win.count(); ++i) {
     const PanelControl& c = win.control(i);
     if (c.kind == PANEL_CHECKBOX || c.kind == PANEL_RADIO_GROUP) {
-      EXPECT_EQ(c.live, c.id == ID_SOUND_RATIO ? &app.panel.soundChoice : &app.panel.liveValue)
+      EXPECT_EQ(c.live, c.id == ID_SOUND_RATIO   ? &app.panel.soundChoice
+                        : c.id == ID_SPEED_MODEL ? &app.panel.speedModelChoice
+                                                 : &app.panel.liveValue)
           << c.label;
     }
     if (c.kind == PANEL_EDIT_TEXT) {
@@ -162,7 +169,7 @@ TEST(PanelLayout, OptionalSectionsFollowTheDataSet) {
        [](PanelTarget& g) { g.track.dataState = DATA_TRACK; },
        {"Viewing Options", "Output File:", "Statistics", "Plot Options", "Quit"},
        {"Show Markers", "Sound", "1:1", "Pattern Recorder", "Create New Track", "Toggle Georef",
-        "Save Track", "Tag Azimuth", "Set (deg):"}},
+        "Save Track", "Tag Azimuth", "Set (deg):", "Speed Model", "Depth Rate"}},
       {"calibrated raw data has no new-track section",
        [](PanelTarget& g) {
          g.track.dataState = DATA_CALIBRATED;
@@ -779,6 +786,30 @@ TEST_F(RealPanelTest, SoundGroupShowsThePlaybackInUse) {
   panelUI().addControls(&second, &other, &other.view);
   second.syncLive();
   EXPECT_EQ(second.control(second.findId(ID_SOUND_RATIO)).selected, 0);
+}
+
+// The "Speed Model" group shows the model the configuration chose ("Animal
+// Model" unless speed_model said otherwise), follows its own clicks and is
+// left alone by the other controls' values.
+TEST_F(RealPanelTest, SpeedModelGroupShowsTheModelChosen) {
+  const int group = win->findId(ID_SPEED_MODEL);
+  ASSERT_GE(group, 0);
+  EXPECT_EQ(win->control(group).selected, 0);
+  StreamCapture err(2);
+  click(PANEL_RADIO_BUTTON, "Depth Rate");
+  EXPECT_EQ(win->control(group).selected, 1);
+  EXPECT_EQ(app.panel.speedModelChoice, 1);
+  click(PANEL_CHECKBOX, "Show Grid");  // the live value becomes 1, then 0
+  click(PANEL_CHECKBOX, "Show Grid");
+  EXPECT_EQ(win->control(group).selected, 1);
+  EXPECT_EQ(err.finish(), "GUI ID OPT 71 1\nGUI ID OPT 4 1\nGUI ID OPT 4 0\n");
+
+  PanelTarget other = everythingGui();
+  other.track.speedModel = SPEED_MODEL_DEPTH_RATE;
+  PanelWindow second("Control Panel", 1000, 0);
+  panelUI().addControls(&second, &other, &other.view);
+  second.syncLive();
+  EXPECT_EQ(second.control(second.findId(ID_SPEED_MODEL)).selected, 1);
 }
 
 TEST_F(RealPanelTest, ClicksReachTheCallbackWithTheValueOfTheControlThatFired) {

@@ -46,22 +46,23 @@ std::unique_ptr<Track> steadyTrack(SessionSettings& gui, int n, float pitch, flo
 
 }  // namespace
 
-// Which samples are steep, and what the others get: a table of steady
-// tracks 100 samples (20 s) long, with a 5.2 s window (13 samples either
-// side, so samples 13 ... 86 can be steep).
+// Which samples are steep: a table of steady tracks 100 samples (20 s)
+// long, with a 5.2 s window (13 samples either side, so samples 13 ... 86
+// can be steep). 74 steep samples cover 14.8 s, too few for their median:
+// the others keep the constant speed.
 TEST(DepthRateSpeed, SteepSamplesTakeTheDepthRateOnDescentsAndAscents) {
   const struct {
     const char* name;
     float pitch, speed, depth0;
-    int steep;       // samples taken from the depth rate
-    float expected;  // every sample's speed
+    bool steep;
   } cases[] = {
-      {"descent at 45 deg", 45.0f, 2.0f, 10.0f, 74, 2.0f},
-      {"ascent at -60 deg", -60.0f, 1.5f, 80.0f, 74, 1.5f},
-      {"just steep enough, 31 deg", 31.0f, 1.2f, 10.0f, 74, 1.2f},
-      {"too level, 25 deg: the constant speed", 25.0f, 2.0f, 10.0f, 0, 0.7f},
-      {"near the surface: the constant speed", 45.0f, 0.05f, 0.0f, 0, 0.7f},
-      {"too fast for a swimmer: the constant speed", 45.0f, 12.0f, 10.0f, 0, 0.7f},
+      {"descent at 45 deg", 45.0f, 2.0f, 10.0f, true},
+      {"ascent at -60 deg", -60.0f, 1.5f, 80.0f, true},
+      {"just steep enough, 31 deg", 31.0f, 1.2f, 10.0f, true},
+      {"too level, 25 deg", 25.0f, 2.0f, 10.0f, false},
+      {"near the surface", 45.0f, 0.05f, 0.0f, false},
+      {"too fast for a swimmer", 45.0f, 12.0f, 10.0f, false},
+      {"rocking in place, 0.2 m over the window", 45.0f, 0.05f, 10.0f, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,10 +71,12 @@ TEST(DepthRateSpeed, SteepSamplesTakeTheDepthRateOnDescentsAndAscents) {
     const DepthRateSpeed r = t->makeSpeedDepthRate(100, 0.7f);
     EXPECT_TRUE(t->speedModelActive);
     EXPECT_EQ(r.samples, 100);
-    EXPECT_EQ(r.steep, c.steep);
-    EXPECT_EQ(r.fromSteep, c.steep > 0);
+    EXPECT_EQ(r.steep, c.steep ? 74 : 0);
+    EXPECT_FALSE(r.fromSteep);
+    EXPECT_EQ(r.carried, 0.7f);
     EXPECT_EQ(r.windowSamples, 26);
-    for (int i = 0; i < 100; ++i) ASSERT_NEAR(t->modelSpeed[i], c.expected, 1e-3f) << i;
+    for (int i = 0; i < 100; ++i)
+      ASSERT_NEAR(t->modelSpeed[i], c.steep && i >= 13 && i <= 86 ? c.speed : 0.7f, 1e-3f) << i;
   }
 
   // Depth and pitch disagree (sinking tail first while pitched nose-down):
@@ -85,30 +88,30 @@ TEST(DepthRateSpeed, SteepSamplesTakeTheDepthRateOnDescentsAndAscents) {
 }
 
 // The steep samples' median carries across the level stretch between a
-// descent and an ascent; a wild window does not move it.
+// descent and an ascent (each 40 s) and the record's ends.
 TEST(DepthRateSpeed, TheLevelStretchGetsTheMedianOfTheSteepSpeeds) {
   SessionSettings gui;
-  const int n = 300;
+  const int n = 600;
   auto t = std::make_unique<Track>(&gui.record, &gui.track, 1);
   t->allocTrackMem(n);
   t->sampleInterval = 0.2f;
   // Descent at 45 deg and 2 m/s, level at 1 m/s, ascent at -45 deg and 1.6 m/s.
   double depth = 5.0;
   for (int i = 0; i < n; ++i) {
-    const float pitch = i < 100 ? 45.0f : (i < 200 ? 0.0f : -45.0f);
-    const float speed = i < 100 ? 2.0f : (i < 200 ? 1.0f : 1.6f);
+    const float pitch = i < 200 ? 45.0f : (i < 400 ? 0.0f : -45.0f);
+    const float speed = i < 200 ? 2.0f : (i < 400 ? 1.0f : 1.6f);
     t->pitch[i] = pitch;
     t->z[i] = static_cast<float>(-depth);
     depth += speed * std::sin(pitch * kDegToRad) * 0.2;
   }
   const DepthRateSpeed r = t->makeSpeedDepthRate(n, 0.5f);
   ASSERT_TRUE(r.fromSteep);
-  // Windows wholly inside a steep part: 13 ... 86 and 213 ... 286.
-  for (int i = 13; i <= 86; ++i) ASSERT_NEAR(t->modelSpeed[i], 2.0f, 1e-3f) << i;
-  for (int i = 213; i <= 286; ++i) ASSERT_NEAR(t->modelSpeed[i], 1.6f, 1e-3f) << i;
+  // Windows wholly inside a steep part: 13 ... 186 and 413 ... 586.
+  for (int i = 13; i <= 186; ++i) ASSERT_NEAR(t->modelSpeed[i], 2.0f, 1e-3f) << i;
+  for (int i = 413; i <= 586; ++i) ASSERT_NEAR(t->modelSpeed[i], 1.6f, 1e-3f) << i;
   EXPECT_GT(r.carried, 1.55f);
   EXPECT_LT(r.carried, 2.05f);
-  for (int i = 120; i < 180; ++i) ASSERT_EQ(t->modelSpeed[i], r.carried) << i;
+  for (int i = 220; i < 380; ++i) ASSERT_EQ(t->modelSpeed[i], r.carried) << i;
   for (int i = 0; i < 13; ++i) ASSERT_EQ(t->modelSpeed[i], r.carried) << i;
 }
 
@@ -178,7 +181,11 @@ TEST_F(DepthRateSession, WithinTenPercentOfTheTrueSpeedOnTheSteepParts) {
   const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_EQ(log.find("REFUSED"), std::string::npos) << log;
   ASSERT_NE(log.find("SPEED MODEL depth_rate : "), std::string::npos) << log;
-  EXPECT_NE(log.find("%) steep (mean |pitch| at least 30 deg over 5.2 s, deeper than 1 m)"), std::string::npos) << log;
+  EXPECT_NE(log.find("%) steep (pitch at least 30 deg up or down over 5.2 s, depth changing at least 1 m, "
+                     "deeper than 1 m): speed from "
+                     "the depth rate; the others at "),
+            std::string::npos)
+      << log;
   const Track& t = *wp->data.track;
   ASSERT_TRUE(t.speedModelActive);
 
