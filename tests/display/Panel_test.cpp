@@ -789,9 +789,12 @@ TEST_F(RealPanelTest, SoundGroupShowsThePlaybackInUse) {
 }
 
 // The "Speed Model" group shows the model the configuration chose ("Animal
-// Model" unless speed_model said otherwise), follows its own clicks and is
-// left alone by the other controls' values.
+// Model" unless speed_model said otherwise), follows its own clicks, is left
+// alone by the other controls' values, and goes back to the model in force
+// when the session refuses the choice (a data set that is no raw record).
 TEST_F(RealPanelTest, SpeedModelGroupShowsTheModelChosen) {
+  Session* const before = app.panel.session;
+  app.panel.session = nullptr;  // the clicks reach no session
   const int group = win->findId(ID_SPEED_MODEL);
   ASSERT_GE(group, 0);
   EXPECT_EQ(win->control(group).selected, 0);
@@ -802,7 +805,21 @@ TEST_F(RealPanelTest, SpeedModelGroupShowsTheModelChosen) {
   click(PANEL_CHECKBOX, "Show Grid");  // the live value becomes 1, then 0
   click(PANEL_CHECKBOX, "Show Grid");
   EXPECT_EQ(win->control(group).selected, 1);
-  EXPECT_EQ(err.finish(), "GUI ID OPT 71 1\nGUI ID OPT 4 1\nGUI ID OPT 4 0\n");
+  click(PANEL_RADIO_BUTTON, "Animal Model");
+  EXPECT_EQ(app.panel.speedModelChoice, 0);
+
+  // A session without a raw record refuses: the group shows the animal's
+  // model again.
+  SessionSettings noRecordGui;
+  Session noRecord(&noRecordGui);
+  app.panel.session = &noRecord;
+  click(PANEL_RADIO_BUTTON, "Depth Rate");
+  EXPECT_EQ(app.panel.speedModelChoice, 0);
+  EXPECT_EQ(noRecordGui.track.speedModel, SPEED_MODEL_ANIMAL);
+  app.panel.session = before;
+  EXPECT_EQ(err.finish(),
+            "GUI ID OPT 71 1\nGUI ID OPT 4 1\nGUI ID OPT 4 0\nGUI ID OPT 71 0\nGUI ID OPT 71 1\n"
+            "SPEED MODEL REFUSED : the data set is not a raw record (a saved track keeps its speeds)\n");
 
   PanelTarget other = everythingGui();
   other.track.speedModel = SPEED_MODEL_DEPTH_RATE;
