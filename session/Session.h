@@ -244,7 +244,8 @@ class Session {
   // for a calibrated track, rebuilds it at once: with the depth-rate speed,
   // or back to the constant speed for the animal's model (whose SetAz then
   // runs it). Before the calibration the choice waits for it. False, with a
-  // line, for a data set that is not a raw record or another value.
+  // line, for a data set that is not a raw record or a track already saved,
+  // and for another value.
   bool chooseSpeedModel(int model);
   // A typed tag azimuth (degrees, any finite value, reduced to -180 ... 180):
   // sets it as the rotate steps would reach it and rebuilds the track from

@@ -193,6 +193,11 @@ bool Session::chooseSpeedModel(int model) {
     std::fputs(kNoRecord, stderr);
     return false;
   }
+  if (settings->track.dataState == DATA_TRACK) {
+    static const char kSaved[] = "SPEED MODEL REFUSED : the track is saved (its speeds are fixed)\n";
+    std::fputs(kSaved, stderr);
+    return false;
+  }
   if (model == settings->track.speedModel) return true;
   settings->track.speedModel = model;
   const bool depthRate = model == SPEED_MODEL_DEPTH_RATE;

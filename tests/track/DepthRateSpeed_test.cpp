@@ -301,4 +301,12 @@ TEST_F(DepthRateSession, TheChoiceIsAStepTheSessionFileRepeats) {
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(win->data.track->speedModelActive);
   for (int j = 0; j < win->data.nSamples; ++j) ASSERT_EQ(win->data.track->x[j], constantX[j]) << j;
+
+  // Once the track is saved its speeds are fixed.
+  gWin.track.dataState = DATA_TRACK;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(win->chooseSpeedModel(SPEED_MODEL_DEPTH_RATE));
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("SPEED MODEL REFUSED : the track is saved (its speeds are fixed)"), std::string::npos) << log;
+  EXPECT_EQ(gWin.track.speedModel, SPEED_MODEL_ANIMAL);
 }
