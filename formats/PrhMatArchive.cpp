@@ -2,6 +2,7 @@
 
 #include "InputFile.h"
 #include "NumberText.h"
+#include "QuantityRanges.h"
 #include "fileSize.h"
 
 #include <matio.h>
@@ -977,8 +978,9 @@ bool takeTagOn(Opening& o, long long n, ArchiveRecord& rec) {
   return true;
 }
 
-// DN: the clock time of the first sample used.
-void takeClock(Opening& o, long long n, double fs, ArchiveRecord& rec) {
+// DN: the clock time of the first sample used. Gives its date number (NaN
+// when the clock is not taken from the file).
+double takeClock(Opening& o, long long n, double fs, ArchiveRecord& rec) {
   std::string why;
   MatvarPtr dn = takeVector(o, "DN", n, false, why);
   if (dn != nullptr && dn->class_type != MAT_C_DOUBLE) {
@@ -1009,7 +1011,7 @@ void takeClock(Opening& o, long long n, double fs, ArchiveRecord& rec) {
   if (dn == nullptr) {
     std::fprintf(stderr, "%s: DN %s; the clock time is not taken from the file\n", o.file,
                  why == "missing" ? "is missing" : why.c_str());
-    return;
+    return std::nan("");
   }
   // Rounded to the millisecond: a datenum near the present resolves about
   // 10 microseconds.
@@ -1024,6 +1026,7 @@ void takeClock(Opening& o, long long n, double fs, ArchiveRecord& rec) {
   if (std::isfinite(last) && std::fabs(span - bySamples) > std::max(1.0, 0.01 * bySamples))
     std::fprintf(stderr, "%s: DN spans %.1f s over the samples used, fs %g Hz gives %.1f s\n",
                  o.file, span, fs, bySamples);
+  return first;
 }
 
 // INFO.magfield.dec (radians): the declination, when the file has a usable one.
@@ -1053,6 +1056,103 @@ void takeDeclination(Opening& o, ArchiveRecord& rec) {
   rec.hasDeclination = true;
   rec.declinationDegrees = radians * 180.0 / kPi;
   rec.declinationSource = "INFO.magfield.dec";
+}
+
+// Positions a GPS variable may hold at most (a fix a second for 11 days).
+constexpr unsigned long long kMaxGpsRows = 1000000;
+// A GPS time column holds date numbers when its first time lies this many
+// days or fewer from the DN of the first sample used; otherwise seconds.
+constexpr double kGpsDateReach = 10.0;
+// Date numbers from 1 January 1900 on: seconds this large (an 8-day record)
+// are not taken for a GPS time without a DN to tell them apart.
+constexpr double kGpsFirstDate = 693962.0;
+
+// A position the console and the fixes can use: finite latitude and
+// longitude in degrees, not the (0, 0) that stands for "no fix".
+bool usablePosition(double lat, double lon) {
+  return lat >= -90.0 && lat <= 90.0 && lon >= -180.0 && lon <= 180.0 && !(lat == 0.0 && lon == 0.0);
+}
+
+// GPS, the positions of a CATS prh file, as fixes: 1 x 2 [latitude
+// longitude] (degrees), the deployment position without a time, is a fix at
+// the first sample used (tag-on); n x 3 (or 3 x n) rows [time latitude
+// longitude], the time a MATLAB date number in DN's clock or seconds from the
+// file's first sample, are fixes at their times. firstDn is the DN of the
+// first sample used (NaN without a usable DN). A variable of another shape
+// or that cannot be read is named and gives none; the record loads either way.
+void takePositions(Opening& o, double fs, double firstDn, ArchiveRecord& rec) {
+  MatvarPtr v = infoOf(o, "GPS");
+  if (v == nullptr) return;
+  const auto none = [&o](const std::string& why) {
+    std::fprintf(stderr, "%s: positions GPS %s; no positions read\n", o.file, why.c_str());
+  };
+  if (!isRealNumeric(v.get()) || v->rank != 2) {
+    none("is not a real matrix");
+    return;
+  }
+  const size_t r = v->dims[0], c = v->dims[1];
+  const bool deployment = (r == 1 && c == 2) || (r == 2 && c == 1);
+  const bool rows = c == 3;               // n x 3: a row per position
+  const bool columns = !rows && r == 3;   // 3 x n: a column per position
+  if (!deployment && !rows && !columns) {
+    none("is " + std::to_string(r) + " x " + std::to_string(c) +
+         ", not 1 x 2 (the deployment position) or n x 3 (time, latitude, longitude)");
+    return;
+  }
+  const unsigned long long count = rows ? r : (columns ? c : 1);
+  if (count == 0) return;
+  if (count > kMaxGpsRows || claimedBytes(v.get()) > static_cast<unsigned long long>(o.budget)) {
+    none("claims " + std::to_string(r) + " x " + std::to_string(c) + " values, more than it may hold");
+    return;
+  }
+  gMatioMessage.clear();
+  v.reset(Mat_VarRead(o.mat, "GPS"));
+  if (v == nullptr || v->data == nullptr || elementCount(v.get()) != static_cast<unsigned long long>(r) * c ||
+      !isRealNumeric(v.get())) {
+    none("cannot be read");
+    return;
+  }
+  // Seconds from the file's first sample to the first sample used.
+  const double firstSeconds = static_cast<double>(rec.firstSample) / fs;
+  if (deployment) {
+    const double lat = valueAt(v.get(), 0), lon = valueAt(v.get(), 1);
+    if (!usablePosition(lat, lon)) {
+      none("holds " + number(lat) + " " + number(lon) + ", not a latitude and longitude in degrees");
+      return;
+    }
+    rec.fixes.push_back({firstSeconds, lat, lon});
+    rec.fixVariable = "GPS";
+    std::fprintf(stderr,
+                 "%s: GPS holds one position without a time (the deployment position %.6f %.6f); it is taken as a fix at tag-on\n",
+                 o.file, lat, lon);
+    return;
+  }
+  // Element k of position i (column-major storage).
+  const auto at = [&](unsigned long long i, int k) {
+    return valueAt(v.get(), rows ? static_cast<size_t>(k) * r + i : i * 3 + static_cast<size_t>(k));
+  };
+  const double t0 = at(0, 0);
+  const bool dates = std::isfinite(firstDn) && std::fabs(t0 - firstDn) <= kGpsDateReach;
+  if (!dates && !std::isfinite(firstDn) && t0 >= kGpsFirstDate) {
+    none("has date numbers as times but the file has no usable DN to place them");
+    return;
+  }
+  long long bad = 0, first = -1;
+  for (unsigned long long i = 0; i < count; ++i) {
+    const double t = at(i, 0), lat = at(i, 1), lon = at(i, 2);
+    const double seconds = dates ? (t - firstDn) * kSecondsPerDay + firstSeconds : t;
+    if (!(seconds >= 0.0 && seconds <= kMaxRecordSeconds) || !usablePosition(lat, lon)) {
+      if (first < 0) first = static_cast<long long>(i) + 1;
+      ++bad;
+      continue;
+    }
+    rec.fixes.push_back({seconds, lat, lon});
+  }
+  rec.fixVariable = "GPS";
+  if (bad > 0)
+    std::fprintf(stderr,
+                 "%s: positions GPS: %lld row%s not usable (first: row %lld; a time within the record, latitude and longitude in degrees are needed); each dropped\n",
+                 o.file, bad, bad == 1 ? "" : "s", first);
 }
 
 }  // namespace
@@ -1131,8 +1231,9 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
   }
 
   if (!takeTagOn(o, n, rec)) return nullptr;
-  takeClock(o, n, fs, rec);
+  const double firstDn = takeClock(o, n, fs, rec);
   takeDeclination(o, rec);
+  takePositions(o, fs, firstDn, rec);
 
   const char* names[kArchiveSensorCount] = {"Aw", "Mw", "p"};
   for (int s = 0; s < kArchiveSensorCount; ++s) {

@@ -57,6 +57,28 @@ struct AcouSpeedStep {
   float first[kAcouStepSamples] = {};  // m/s, the sample's first value (console echo)
 };
 
+// The speed from the depth rate (Track::makeSpeedDepthRate): where the
+// animal swims steeply, the speed along its body axis is the depth change
+// over the distance the pitch turns into depth; elsewhere the median of those
+// speeds.
+constexpr float kDepthRateMinPitch = 30.0f;   // degrees, |pitch| the window's mean sine must reach
+constexpr float kDepthRateWindow = 5.0f;      // s, centred window of the depth change (at least)
+constexpr float kDepthRateMinDepth = 1.0f;    // m, the window lies deeper than this
+constexpr float kDepthRateMinChange = 1.0f;   // m, the depth changes at least this much over it
+constexpr float kDepthRateMaxSpeed = 10.0f;   // m/s, faster results are not taken
+constexpr float kDepthRateMinSteepTime = 30.0f;  // s of steep samples their median needs
+
+// What a run of the depth-rate speed found.
+struct DepthRateSpeed {
+  int samples = 0;         // samples given a speed
+  int steep = 0;           // of them, samples whose speed came from the depth rate
+  float carried = 0.0f;    // m/s, the speed of the other samples
+  bool fromSteep = false;  // carried is the median of the steep samples' speeds
+                           // (false: the constant speed, as there are steep samples
+                           // over less than kDepthRateMinSteepTime s, or none)
+  int windowSamples = 0;   // samples spanned by the window (its ends apart)
+};
+
 // The drawn ribbon of a track: its edges, colours and fluking line, world
 // metres and RGB 0 ... 1, sampleCount entries each.
 struct TrackRibbon {
@@ -179,6 +201,21 @@ class Track {
   void makeSpeedHumpback(int count, float* params);
   // Acceleration model into modelSpeed[0 ... count - 1]. Sets speedModelActive.
   void makeSpeedManatee(int count, float* params);
+  // Speed from the depth rate into modelSpeed[0 ... count - 1] from z and
+  // pitch as they are (the body axes of the last rebuild). A sample is steep
+  // when the window of at least kDepthRateWindow s (a whole number of samples
+  // either side) centred on it lies inside the
+  // record and deeper than kDepthRateMinDepth, and the mean sine of the
+  // pitch over it is at least sin(kDepthRateMinPitch) in size: its speed is
+  // the depth change over the window divided by the integral of sin(pitch)
+  // dt over it (m/s, along the body axis; exact for a steady speed whatever
+  // the pitch does within the window, so fluking strokes cancel), taken when
+  // the depth change has the pitch's sign and the speed is at most
+  // kDepthRateMaxSpeed. Every other sample gets the median of the steep
+  // samples' speeds, or `constantSpeed` (m/s) when the steep samples cover
+  // less than kDepthRateMinSteepTime s (too few to stand for the animal's
+  // speed). Sets speedModelActive.
+  DepthRateSpeed makeSpeedDepthRate(int count, float constantSpeed);
   // 30 soundSpeed values from start on, from the flow-noise record of a
   // refresh at sample start; count := 30. Sample start + i lies i x
   // sampleInterval s after the refresh and takes speed value

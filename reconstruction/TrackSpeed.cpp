@@ -5,9 +5,11 @@
 //
 // Units: speeds m/s, positions m (x east, y north), angles degrees, times s.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "Fourier.h"
 #include "QuantityRanges.h"
@@ -104,6 +106,69 @@ void Track::makeSpeedManatee(int count, float* params) {
   }
   delete[] thrust;
   speedModelActive = true;
+}
+
+DepthRateSpeed Track::makeSpeedDepthRate(int count, float constantSpeed) {
+  DepthRateSpeed out;
+  if (count > sampleCount) count = sampleCount;
+  if (count <= 0 || modelSpeed == nullptr || z == nullptr || pitch == nullptr) return out;
+  const double dt = sampleInterval > 0.0f ? sampleInterval : 1.0;  // s per sample
+  // Half the window in samples, at least one: the window is i - h ... i + h,
+  // at least kDepthRateWindow s long (a sample interval held in float, 0.2 s
+  // as 0.2000000030, must not lose a sample).
+  const int h = std::max(1, static_cast<int>(std::ceil(0.5 * kDepthRateWindow / dt - 1e-4)));
+  out.windowSamples = 2 * h;
+  const double minSine = std::sin(kDepthRateMinPitch * kPi / 180.0);
+
+  // Running integral of sin(pitch) dt by the trapezoid rule: area[i] is the
+  // integral from sample 0 to sample i (s; pitch positive nose-down, so the
+  // integral grows on a descent).
+  std::vector<double> area(static_cast<size_t>(count), 0.0);
+  double prev = std::sin(pitch[0] * kPi / 180.0);
+  for (int i = 1; i < count; ++i) {
+    const double sine = std::sin(pitch[i] * kPi / 180.0);
+    area[static_cast<size_t>(i)] = area[static_cast<size_t>(i - 1)] + 0.5 * (prev + sine) * dt;
+    prev = sine;
+  }
+
+  std::vector<char> steep(static_cast<size_t>(count), 0);
+  std::vector<float> steepSpeeds;
+  for (int i = h; i + h < count; ++i) {
+    const int a = i - h, b = i + h;
+    // Depth, m positive down (z is up).
+    const double da = -z[a], db = -z[b], di = -z[i];
+    if (!(std::min(da, std::min(db, di)) > kDepthRateMinDepth)) continue;
+    const double span = (b - a) * dt;
+    const double along = area[static_cast<size_t>(b)] - area[static_cast<size_t>(a)];
+    if (!(std::fabs(along) >= minSine * span)) continue;  // not steep (or not a number)
+    if (!(std::fabs(db - da) >= kDepthRateMinChange)) continue;
+    const double v = (db - da) / along;  // m/s; negative: depth and pitch disagree
+    if (!(v >= 0.0 && v <= kDepthRateMaxSpeed)) continue;
+    modelSpeed[i] = static_cast<float>(v);
+    steep[static_cast<size_t>(i)] = 1;
+    steepSpeeds.push_back(static_cast<float>(v));
+  }
+
+  out.samples = count;
+  out.steep = static_cast<int>(steepSpeeds.size());
+  out.fromSteep = out.steep > 0 && out.steep * dt >= kDepthRateMinSteepTime - 1e-3;
+  out.carried = constantSpeed;
+  if (out.fromSteep) {
+    // The median: the constant that fits the steep samples' speeds best in
+    // absolute error, unmoved by a few wild windows.
+    const size_t mid = steepSpeeds.size() / 2;
+    std::nth_element(steepSpeeds.begin(), steepSpeeds.begin() + static_cast<long>(mid), steepSpeeds.end());
+    float median = steepSpeeds[mid];
+    if (steepSpeeds.size() % 2 == 0) {
+      const float below = *std::max_element(steepSpeeds.begin(), steepSpeeds.begin() + static_cast<long>(mid));
+      median = 0.5f * (median + below);
+    }
+    out.carried = median;
+  }
+  for (int i = 0; i < count; ++i)
+    if (steep[static_cast<size_t>(i)] == 0) modelSpeed[i] = out.carried;
+  speedModelActive = true;
+  return out;
 }
 
 bool isStorableSoundSpeed(float v) {

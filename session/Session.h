@@ -243,9 +243,18 @@ class Session {
   // Turns the tag about the animal's vertical axis by step degrees (only after
   // a calibration); the track is not rebuilt.
   void rotateTag(float step);
-  // Rebuilds the track with the animal's speed model; false (after the
-  // line saying why) without raw data or a calibration.
+  // Rebuilds the track with the speed model chosen (the animal's, or the
+  // depth-rate speed with `speed_model depth_rate`); false (after the line
+  // saying why) without raw data or a calibration.
   bool setTagAzim();
+  // The speed model of the panel's "Speed Model" and the key speed_model
+  // (SPEED_MODEL_*, TrackSettings.h): notes the choice in the journal and,
+  // for a calibrated track, rebuilds it at once: with the depth-rate speed,
+  // or back to the constant speed for the animal's model (whose SetAz then
+  // runs it). Before the calibration the choice waits for it. False, with a
+  // line, for a data set that is not a raw record or a track already saved,
+  // and for another value.
+  bool chooseSpeedModel(int model);
   // A typed tag azimuth (degrees, any finite value, reduced to -180 ... 180):
   // sets it as the rotate steps would reach it and rebuilds the track from
   // sample 0 (from the cursor with "Track Set") with the speed the track has

@@ -713,6 +713,24 @@ void readPlainStep(KeyStep& s) {
     if (is(s.key, p.key)) s.result.steps.push_back(stepOf(s, p.kind));
 }
 
+// speed_model animal|depth_rate: the speed model of the panel's "Speed
+// Model"; another word is refused.
+void readSpeedModel(KeyStep& s) {
+  SessionStep step = stepOf(s, StepKind::SpeedModel);
+  char word[16] = {};
+  if (!s.in.word(s.key, word, sizeof word)) return;
+  step.values = word;
+  if (is(word, "animal")) {
+    step.model = SPEED_MODEL_ANIMAL;
+  } else if (is(word, "depth_rate")) {
+    step.model = SPEED_MODEL_DEPTH_RATE;
+  } else {
+    s.in.refuseStep(s.key, step.values);
+    return;
+  }
+  s.result.steps.push_back(step);
+}
+
 // export <file>: the track in the tag toolbox's layout, written with the
 // track; the ending chooses netCDF (.nc) or a comma-separated table (.csv).
 void readExport(KeyStep& s) {
@@ -794,6 +812,7 @@ constexpr ConfigKey kConfigKeys[] = {
     {"georef_fit", readPlainStep},
     {"georef_drift", readPlainStep},
     {"speed_fit", readPlainStep},
+    {"speed_model", readSpeedModel},
     {"export", readExport},
     {"end", readEnd},
 };

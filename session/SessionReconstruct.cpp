@@ -15,12 +15,62 @@
 
 namespace {
 
-// Fills modelSpeed of track 1 with the animal's speed model and sets
-// speedModelActive, so that the next defineTrack integrates with it:
-// manatees and dolphins by their dynamic acceleration, every other kind
-// (humpback, blue, pilot, beaked whales) by the fluking signal.
+bool depthRateChosen(const Session& wp) {
+  return wp.settings->track.speedModel == SPEED_MODEL_DEPTH_RATE;
+}
+
+// The speed from the depth rate into modelSpeed of track 1, from the pitch of
+// its last rebuild, and its one line.
+void runDepthRateSpeed(Session& wp) {
+  const DepthRateSpeed r =
+      wp.data.track->makeSpeedDepthRate(wp.data.nSamples, wp.settings->track.defaultSpeed);
+  const double window = r.windowSamples * static_cast<double>(wp.data.track->sampleInterval);
+  if (r.fromSteep) {
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f%%", r.samples > 0 ? 100.0 * r.steep / r.samples : 0.0);
+    std::fprintf(stderr,
+                 "SPEED MODEL depth_rate : %d of %d samples (%s) steep (pitch at least %g deg up or down over %.1f s, depth changing at least %g m, deeper than %g m): speed from the depth rate; the others at %.2f m/s, the median of the steep samples\n",
+                 r.steep, r.samples, share, static_cast<double>(kDepthRateMinPitch), window,
+                 static_cast<double>(kDepthRateMinChange), static_cast<double>(kDepthRateMinDepth),
+                 static_cast<double>(r.carried));
+  } else if (r.steep > 0) {
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f%%", r.samples > 0 ? 100.0 * r.steep / r.samples : 0.0);
+    std::fprintf(stderr,
+                 "SPEED MODEL depth_rate : %d of %d samples (%s) steep (pitch at least %g deg up or down over %.1f s, depth changing at least %g m, deeper than %g m): speed from the depth rate; the others at the constant speed %g m/s (steep samples over less than %g s are too few for their median)\n",
+                 r.steep, r.samples, share, static_cast<double>(kDepthRateMinPitch), window,
+                 static_cast<double>(kDepthRateMinChange), static_cast<double>(kDepthRateMinDepth),
+                 static_cast<double>(r.carried), static_cast<double>(kDepthRateMinSteepTime));
+  } else {
+    std::fprintf(stderr,
+                 "SPEED MODEL depth_rate : no steep sample among %d (pitch at least %g deg up or down over %.1f s, depth changing at least %g m, deeper than %g m); the constant speed %g m/s is used throughout\n",
+                 r.samples, static_cast<double>(kDepthRateMinPitch), window,
+                 static_cast<double>(kDepthRateMinChange), static_cast<double>(kDepthRateMinDepth),
+                 static_cast<double>(r.carried));
+  }
+}
+
+// Fills modelSpeed of track 1 with the chosen speed model and sets
+// speedModelActive, so that the next defineTrack integrates with it: the
+// depth-rate speed when chosen, else the animal's model: manatees and
+// dolphins by their dynamic acceleration, every other kind (humpback, blue,
+// pilot, beaked whales) by the fluking signal.
 void runSpeedModel(Session& wp) {
+  if (depthRateChosen(wp)) {
+    runDepthRateSpeed(wp);
+    return;
+  }
   wp.speedModel.runModel(*wp.data.track, wp.data.nSamples, wp.settings->record.animal);
+}
+
+// With the depth-rate speed chosen, a rebuild of track 1 from sample s that
+// changed its pitch is followed by the speed of the new pitch and the track
+// again with it.
+void followWithDepthRate(Session& wp, int s) {
+  if (!depthRateChosen(wp)) return;
+  runDepthRateSpeed(wp);
+  wp.data.track->defineTrack(wp.data.sensors, wp.calibration, s, wp.data.nSamples);
+  wp.data.track->makeTrackBox(s, wp.data.nSamples);
 }
 
 // True when track 1 has the raw references and a calibrated tag frame;
@@ -63,9 +113,9 @@ bool Session::calibrateTag() {
   journal.knowCursor(playback.cursor);
   calibration.settleAzimuth(data.sensors);
   journal.knowAzimuth(calibration.tagAzimuth());
-  data.track->rebuildAfterCalibration(
-      data.sensors, calibration,
-      playback.cursor < data.track->sampleCount ? playback.cursor : data.track->sampleCount);
+  const int end = playback.cursor < data.track->sampleCount ? playback.cursor : data.track->sampleCount;
+  data.track->rebuildAfterCalibration(data.sensors, calibration, end);
+  followWithDepthRate(*this, settings->track.azimuthFromCursor ? end : 0);
   settings->track.dataState = DATA_CALIBRATED;
   return true;
 }
@@ -101,6 +151,7 @@ bool Session::typeTagAzimuth(const char* text, const char* how) {
   const int s = settings->track.azimuthFromCursor ? playback.cursor : 0;
   data.track->defineTrack(data.sensors, calibration, s, data.nSamples);
   data.track->makeTrackBox(s, data.nSamples);
+  followWithDepthRate(*this, s);
   calibration.reportAzimuth(how != nullptr ? how : "typed");
   return true;
 }
@@ -136,6 +187,43 @@ bool Session::setTagAzim() {
   runSpeedModel(*this);
   data.track->defineTrack(data.sensors, calibration, s, data.nSamples);
   data.track->makeTrackBox(s, data.nSamples);
+  return true;
+}
+
+bool Session::chooseSpeedModel(int model) {
+  if (model != SPEED_MODEL_ANIMAL && model != SPEED_MODEL_DEPTH_RATE) return false;
+  if (data.track == nullptr || !data.sensors.hasAxisReferences()) {
+    // One literal, so that the guide's console table finds the line in the sources.
+    static const char kNoRecord[] =
+        "SPEED MODEL REFUSED : the data set is not a raw record (a saved track keeps its speeds)\n";
+    std::fputs(kNoRecord, stderr);
+    return false;
+  }
+  if (settings->track.dataState == DATA_TRACK) {
+    static const char kSaved[] = "SPEED MODEL REFUSED : the track is saved (its speeds are fixed)\n";
+    std::fputs(kSaved, stderr);
+    return false;
+  }
+  if (model == settings->track.speedModel) return true;
+  settings->track.speedModel = model;
+  const bool depthRate = model == SPEED_MODEL_DEPTH_RATE;
+  if (calibration.calibrated() && settings->track.dataState == DATA_CALIBRATED) {
+    journal.syncAzimuth(true, calibration.tagAzimuth());
+    syncRebuildStart(*this);
+  }
+  journal.note(depthRate ? "speed_model depth_rate" : "speed_model animal");
+  std::fprintf(stderr, "SPEED MODEL %s\n", depthRate ? "depth_rate" : "animal");
+  if (!calibration.calibrated() || settings->track.dataState != DATA_CALIBRATED) return true;
+  const int s = settings->track.azimuthFromCursor ? playback.cursor : 0;
+  if (depthRate) {
+    // The pitch of the current frame is the track's; the speed from it.
+    followWithDepthRate(*this, s);
+  } else {
+    // Back to the constant speed until SetAz runs the animal's model.
+    data.track->speedModelActive = false;
+    data.track->defineTrack(data.sensors, calibration, s, data.nSamples);
+    data.track->makeTrackBox(s, data.nSamples);
+  }
   return true;
 }
 

@@ -37,7 +37,12 @@ const char* stepRefusal(const Session& wp, const SessionStep& step) {
     case StepKind::RotateTo:
     case StepKind::SetAz:
       return calibrated ? nullptr : "the tag is not calibrated (a calibrate step comes first)";
+    case StepKind::SpeedModel:
+      return raw ? nullptr : "the data set is not a raw record";
     case StepKind::SpeedFit:
+      if (wp.settings->track.speedModel == SPEED_MODEL_DEPTH_RATE)
+        return "the depth-rate speed has no parameters to fit (speed_model animal first)";
+      [[fallthrough]];
     case StepKind::GeorefToggle:
     case StepKind::GeorefStep:
     case StepKind::GeorefUndo:
@@ -166,6 +171,9 @@ int Session::replaySteps(const std::vector<SessionStep>& steps) {
         break;
       case StepKind::SpeedFit:
         Optimize();
+        break;
+      case StepKind::SpeedModel:
+        done = chooseSpeedModel(step.model);
         break;
     }
     if (!done) ++refused;

@@ -66,6 +66,6 @@ const std::vector<std::string>& stepKeys() {
   static const std::vector<std::string> keys = {
       "calibrate",   "tag_azimuth", "rotate_tag_to", "setaz",        "track_set",
       "cursor",      "clip_end",    "georef_toggle", "georef_step",  "georef_undo",
-      "georef_fit",  "georef_drift", "speed_fit"};
+      "georef_fit",  "georef_drift", "speed_fit",   "speed_model"};
   return keys;
 }

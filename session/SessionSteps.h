@@ -30,6 +30,7 @@ enum class StepKind {
   GeorefFit,        // georef_fit: key f
   GeorefDrift,      // georef_drift: the panel's "drift to fixes"
   SpeedFit,         // speed_fit: the menu's "Optimize"
+  SpeedModel,       // speed_model animal|depth_rate: the panel's "Speed Model"
 };
 
 // A sample given as a number or as a clock time.
@@ -47,6 +48,7 @@ struct SessionStep {
   std::string values;           // its values as written, "" when none
   SamplePlace place[2];         // calibrate: set, rec; cursor, clip_end: place[0]
   double degrees = 0.0;         // tag_azimuth, rotate_tag_to
+  int model = 0;                // speed_model: SPEED_MODEL_* (TrackSettings.h)
 };
 
 // A sample number (digits, at most 2^31 - 1) or a clock time h:m:s with hours

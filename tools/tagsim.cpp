@@ -8,7 +8,7 @@
 //          [--axes loader|fru|frd|flu] [--mount H,P,R] [--no-truth]
 //          [--nc-axes XYZ] [--nc-frame tag|animal] [--nc-unit g|m/s2] [--nc-dims axis|sample]
 //          [--nc-cut S] [--nc-crop] [--nc-pos S] [--nc-gaps N] [--nc-slow D] [--nc-netcdf4]
-//          [--mat-version 5|7.3] [--nan-gaps N]
+//          [--mat-version 5|7.3] [--nan-gaps N] [--mat-gps S|deploy] [--mat-gps-seconds]
 //
 // Files written in DIR for NAME (at most 12 characters):
 //   bin:   NAME.bin, DTAG7.txt, NAME_bin.txt (configuration)
@@ -29,7 +29,11 @@
 // magnetometer and depth at the rate / D, --nc-netcdf4 a netCDF-4 file.
 //   mat:   NAME.mat, the prh MATLAB file of a CATS tag (whale frame; see
 //          sim/PrhMatWriter.h), NAME_mat.txt: --mat-version 5 (default,
-//          compressed) or 7.3, --nan-gaps N short gaps of NaN rows in Aw and Mw.
+//          compressed) or 7.3, --nan-gaps N short gaps of NaN rows in Aw and Mw,
+//          --mat-gps S positions of the true track every S seconds at the
+//          surface in GPS (times as datenums; seconds from the file's first
+//          sample with --mat-gps-seconds; then no fix file), --mat-gps deploy
+//          the deployment position alone (1 x 2, no time).
 //   NAME_truth.txt (truth at the track samples) and NAME_fix.txt (fixes).
 //
 // --axes: loader (default) writes each layout as its loader needs it; fru, frd
@@ -65,7 +69,8 @@ void usage() {
                "              [--nc-axes XYZ] [--nc-frame tag|animal] [--nc-unit g|m/s2]\n"
                "              [--nc-dims axis|sample] [--nc-cut S] [--nc-crop] [--nc-pos S]\n"
                "              [--nc-gaps N] [--nc-slow D] [--nc-netcdf4]\n"
-               "              [--mat-version 5|7.3] [--nan-gaps N]\n");
+               "              [--mat-version 5|7.3] [--nan-gaps N] [--mat-gps S|deploy]\n"
+               "              [--mat-gps-seconds]\n");
 }
 
 // "all" stands for every layout this build writes but the tag_id record.
@@ -126,6 +131,16 @@ int parseArguments(int argc, char** argv, Options& o) {
       o.prh.mat73 = v == "7.3";
     } else if (a == "--nan-gaps" && hasValue) {
       o.prh.nanGaps = std::atoi(argv[++i]);
+    } else if (a == "--mat-gps" && hasValue) {
+      const std::string v = argv[++i];
+      o.prh.gpsDeployment = v == "deploy";
+      if (!o.prh.gpsDeployment) o.prh.gpsInterval = std::atof(v.c_str());
+      if (!o.prh.gpsDeployment && !(o.prh.gpsInterval > 0.0)) {
+        usage();
+        return 2;
+      }
+    } else if (a == "--mat-gps-seconds") {
+      o.prh.gpsSeconds = true;
     } else if (a == "--help" || a == "-h") {
       usage();
       return 0;
@@ -238,7 +253,10 @@ int writeFiles(const Options& o, const TagScenario& sc, TagWriter::Axes axesChoi
     const std::string data = name + layout.fileEnding;
     const std::string config = name + "_" + layout.simWord + ".txt";
     // An archive with positions has no fix file in its configuration.
-    const char* fixes = layout.code == RAW_NETCDF && nc.positionInterval > 0.0 ? nullptr : fix;
+    const char* fixes = (layout.code == RAW_NETCDF && nc.positionInterval > 0.0) ||
+                                (layout.code == RAW_PRH_MAT && o.prh.gpsInterval > 0.0)
+                            ? nullptr
+                            : fix;
     ok = ok && writer.writeRecord(layout.code, data.c_str()) &&
          writer.writeConfig(config.c_str(), layout.code, data.c_str(), smooth, speed, fixes, track);
   }

@@ -162,6 +162,8 @@ PanelAction applyPanelEvent(SessionSettings* gui, ViewSettings* view,
       return PANEL_FIT_AZIMUTH;
     case ID_DIVES_AZIMUTH:
       return PANEL_DIVES_AZIMUTH;
+    case ID_SPEED_MODEL:
+      return PANEL_SPEED_MODEL;
     case ID_STATISTICS:
       chooseStatistics(gui, v, err);
       break;

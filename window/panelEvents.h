@@ -38,6 +38,7 @@ enum {
   ID_USE_ROLL = 63,
   ID_USE_DAZIM = 64,
   ID_SOUND_RATIO = 70,
+  ID_SPEED_MODEL = 71,   // "Speed Model": 0 the animal's model, 1 the depth rate
   ID_CATEGORY_BASE = 80,  // category i has 80 + i
   ID_QUIT = 99
 };
@@ -66,6 +67,7 @@ enum PanelAction {
   PANEL_TYPE_AZIMUTH,   // Session::typeTagAzimuth with the typed text
   PANEL_FIT_AZIMUTH,    // Session::fitTagAzimuth
   PANEL_DIVES_AZIMUTH,  // Session::diveTagAzimuth
+  PANEL_SPEED_MODEL,    // Session::chooseSpeedModel with the entry chosen
   PANEL_QUIT            // end the process with status 0
 };
 

@@ -45,7 +45,9 @@ void handleGLUIEvent(int id) {
   if (p.settings == nullptr || p.view == nullptr) return;
   // The "Sound" group has a live value of its own: it shows the program's
   // playback ratio from the first frame, not whatever the last control left.
-  const int value = id == ID_SOUND_RATIO ? p.soundChoice : p.liveValue;
+  const int value = id == ID_SOUND_RATIO ? p.soundChoice
+                    : id == ID_SPEED_MODEL ? p.speedModelChoice
+                                           : p.liveValue;
   Session* session = p.session;
   switch (applyPanelEvent(p.settings, p.view, p.plots, id, value, p.outputFile, stderr)) {
     case PANEL_TOGGLE_GEOREF:
@@ -68,6 +70,11 @@ void handleGLUIEvent(int id) {
       break;
     case PANEL_DIVES_AZIMUTH:
       if (session != nullptr) session->diveTagAzimuth();
+      break;
+    case PANEL_SPEED_MODEL:
+      if (session != nullptr &&
+          !session->chooseSpeedModel(value == 1 ? SPEED_MODEL_DEPTH_RATE : SPEED_MODEL_ANIMAL))
+        p.speedModelChoice = p.settings->track.speedModel == SPEED_MODEL_DEPTH_RATE ? 1 : 0;
       break;
     case PANEL_QUIT:
       exit(0);
@@ -169,6 +176,14 @@ void panelUI::addControls(PanelWindow* win, SessionSettings* gui, ViewSettings* 
     // The azimuth found from the record: fitted to the fixes, or read from the dives.
     win->addButton(azimuth, "Fit Azimuth", ID_FIT_AZIMUTH, handleGLUIEvent);
     win->addButton(azimuth, "Azimuth from Dives", ID_DIVES_AZIMUTH, handleGLUIEvent);
+
+    // The speed dead reckoning uses (section 9.4 of the guide); the animal's
+    // model, as before, is the first entry.
+    const int speed = win->addPanel(top, "Speed Model", true);
+    p.speedModelChoice = gui->track.speedModel == SPEED_MODEL_DEPTH_RATE ? 1 : 0;
+    const int models = win->addRadioGroup(speed, &p.speedModelChoice, ID_SPEED_MODEL, handleGLUIEvent);
+    win->addRadioButton(models, "Animal Model");
+    win->addRadioButton(models, "Depth Rate");
   }
 
   win->addSeparator(top);

@@ -4,7 +4,8 @@
 // buttons that build a new track and the tag azimuth (readout and typed
 // value). Every control reports to handleGLUIEvent with its id; checkboxes
 // and radio groups share the panel's live value (PanelState::liveValue),
-// except the "Sound" group (soundChoice).
+// except the "Sound" group (soundChoice) and the "Speed Model" group
+// (speedModelChoice).
 #pragma once
 
 #include "panelEvents.h"
@@ -31,6 +32,9 @@ struct PanelState {
   // Live value of the "Sound" group: the position of the entry shown, set from
   // the shared record's soundRatio when the panel is built.
   int soundChoice = 1;
+  // Live value of the "Speed Model" group: 0 the animal's model, 1 the depth
+  // rate (SPEED_MODEL_*), set from the shared record when the panel is built.
+  int speedModelChoice = 0;
   char outputFile[kOutputFileSize] = {};          // live text of "Output File:"
   char tagAzimuthText[kTagAzimuthTextSize] = {};  // live text of the typed tag azimuth
   PlotPositions plots;  // positions of the optional "Plot Options" entries

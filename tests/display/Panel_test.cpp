@@ -123,6 +123,10 @@ TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
       {PANEL_EDIT_TEXT, "Set (deg):", 32, "Tag Azimuth"},
       {PANEL_BUTTON, "Fit Azimuth", 36, "Tag Azimuth"},
       {PANEL_BUTTON, "Azimuth from Dives", 37, "Tag Azimuth"},
+      {PANEL_BOX, "Speed Model", -1, ""},
+      {PANEL_RADIO_GROUP, "", 71, "Speed Model"},
+      {PANEL_RADIO_BUTTON, "Animal Model", 71, ""},
+      {PANEL_RADIO_BUTTON, "Depth Rate", 71, ""},
       {PANEL_SEPARATOR, "", -1, ""},
       {PANEL_BUTTON, "Quit", 99, ""},
   };
@@ -138,11 +142,14 @@ TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
     }
   }
   // Every checkbox and group shares the panel's live value but the "Sound"
-  // group, which has its own; the text field lives in the panel's outputFile.
+  // and "Speed Model" groups, which have their own; the text field lives in
+  // the panel's outputFile.
   for (int i = 0; i < win.count(); ++i) {
     const PanelControl& c = win.control(i);
     if (c.kind == PANEL_CHECKBOX || c.kind == PANEL_RADIO_GROUP) {
-      EXPECT_EQ(c.live, c.id == ID_SOUND_RATIO ? &app.panel.soundChoice : &app.panel.liveValue)
+      EXPECT_EQ(c.live, c.id == ID_SOUND_RATIO   ? &app.panel.soundChoice
+                        : c.id == ID_SPEED_MODEL ? &app.panel.speedModelChoice
+                                                 : &app.panel.liveValue)
           << c.label;
     }
     if (c.kind == PANEL_EDIT_TEXT) {
@@ -164,7 +171,8 @@ TEST(PanelLayout, OptionalSectionsFollowTheDataSet) {
        [](PanelTarget& g) { g.track.dataState = DATA_TRACK; },
        {"Viewing Options", "Output File:", "Statistics", "Plot Options", "Quit"},
        {"Show Markers", "Sound", "1:1", "Pattern Recorder", "Create New Track", "Toggle Georef",
-        "Save Track", "Tag Azimuth", "Set (deg):", "Fit Azimuth", "Azimuth from Dives"}},
+        "Save Track", "Tag Azimuth", "Set (deg):", "Fit Azimuth", "Azimuth from Dives",
+        "Speed Model", "Depth Rate"}},
       {"calibrated raw data has no new-track section",
        [](PanelTarget& g) {
          g.track.dataState = DATA_CALIBRATED;
@@ -781,6 +789,47 @@ TEST_F(RealPanelTest, SoundGroupShowsThePlaybackInUse) {
   panelUI().addControls(&second, &other, &other.view);
   second.syncLive();
   EXPECT_EQ(second.control(second.findId(ID_SOUND_RATIO)).selected, 0);
+}
+
+// The "Speed Model" group shows the model the configuration chose ("Animal
+// Model" unless speed_model said otherwise), follows its own clicks, is left
+// alone by the other controls' values, and goes back to the model in force
+// when the session refuses the choice (a data set that is no raw record).
+TEST_F(RealPanelTest, SpeedModelGroupShowsTheModelChosen) {
+  Session* const before = app.panel.session;
+  app.panel.session = nullptr;  // the clicks reach no session
+  const int group = win->findId(ID_SPEED_MODEL);
+  ASSERT_GE(group, 0);
+  EXPECT_EQ(win->control(group).selected, 0);
+  StreamCapture err(2);
+  click(PANEL_RADIO_BUTTON, "Depth Rate");
+  EXPECT_EQ(win->control(group).selected, 1);
+  EXPECT_EQ(app.panel.speedModelChoice, 1);
+  click(PANEL_CHECKBOX, "Show Grid");  // the live value becomes 1, then 0
+  click(PANEL_CHECKBOX, "Show Grid");
+  EXPECT_EQ(win->control(group).selected, 1);
+  click(PANEL_RADIO_BUTTON, "Animal Model");
+  EXPECT_EQ(app.panel.speedModelChoice, 0);
+
+  // A session without a raw record refuses: the group shows the animal's
+  // model again.
+  SessionSettings noRecordGui;
+  Session noRecord(&noRecordGui);
+  app.panel.session = &noRecord;
+  click(PANEL_RADIO_BUTTON, "Depth Rate");
+  EXPECT_EQ(app.panel.speedModelChoice, 0);
+  EXPECT_EQ(noRecordGui.track.speedModel, SPEED_MODEL_ANIMAL);
+  app.panel.session = before;
+  EXPECT_EQ(err.finish(),
+            "GUI ID OPT 71 1\nGUI ID OPT 4 1\nGUI ID OPT 4 0\nGUI ID OPT 71 0\nGUI ID OPT 71 1\n"
+            "SPEED MODEL REFUSED : the data set is not a raw record (a saved track keeps its speeds)\n");
+
+  PanelTarget other = everythingGui();
+  other.track.speedModel = SPEED_MODEL_DEPTH_RATE;
+  PanelWindow second("Control Panel", 1000, 0);
+  panelUI().addControls(&second, &other, &other.view);
+  second.syncLive();
+  EXPECT_EQ(second.control(second.findId(ID_SPEED_MODEL)).selected, 1);
 }
 
 TEST_F(RealPanelTest, ClicksReachTheCallbackWithTheValueOfTheControlThatFired) {

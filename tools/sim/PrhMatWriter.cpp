@@ -102,6 +102,27 @@ bool prhNanSample(const TagSimulator& sim, const PrhMatOptions& opt, int i) {
   return false;
 }
 
+std::vector<PrhGpsFix> prhGpsFixes(const TagSimulator& sim, const PrhMatOptions& opt) {
+  std::vector<PrhGpsFix> out;
+  const double rate = sim.scenario().rawRate;
+  const double cosLat = std::cos(opt.gpsOriginLat * kPi / 180.0);
+  const auto fixAt = [&](double t) {
+    const TagSimulator::Truth tr = sim.truthAt(t);
+    return PrhGpsFix{t, opt.gpsOriginLat + tr.y / kGpsMetresPerDegree,
+                     opt.gpsOriginLon + tr.x / (kGpsMetresPerDegree * cosLat)};
+  };
+  if (opt.gpsDeployment) {
+    out.push_back(fixAt(0.0));
+  } else if (opt.gpsInterval > 0.0) {
+    const double end = (sim.rawCount() - 1) / rate;
+    for (double t = opt.gpsInterval; t < end; t += opt.gpsInterval) {
+      if (-sim.truthAt(t).z > opt.gpsMaxDepth) continue;
+      out.push_back(fixAt(t));
+    }
+  }
+  return out;
+}
+
 bool writePrhMat(const TagSimulator& sim, const char* fileName, const PrhMatOptions& opt) {
   const int n = sim.rawCount();
   if (n <= 0 || opt.samplesBefore < 0 || opt.samplesAfter < 0) {
@@ -154,6 +175,25 @@ bool writePrhMat(const TagSimulator& sim, const char* fileName, const PrhMatOpti
             putMatrix(mat, "tagon", MAT_C_UINT8, MAT_T_UINT8, vRows, vCols, tagon.data(), z,
                       MAT_F_LOGICAL) &&
             putInfo(mat, sc.declination * kPi / 180.0, sc.inclination * kPi / 180.0, z);
+  const std::vector<PrhGpsFix> gps = prhGpsFixes(sim, opt);
+  if (ok && !gps.empty()) {
+    std::vector<double> g;  // column-major
+    if (opt.gpsDeployment) {
+      g = {gps[0].lat, gps[0].lon};
+      ok = putMatrix(mat, "GPS", MAT_C_DOUBLE, MAT_T_DOUBLE, 1, 2, g.data(), z);
+    } else {
+      const size_t m = gps.size();
+      g.resize(m * 3);
+      for (size_t k = 0; k < m; ++k) {
+        const double fromFile = opt.samplesBefore / sc.rawRate + gps[k].seconds;  // s
+        g[k] = opt.gpsSeconds ? fromFile
+                              : opt.dateNumberDay + (tagOnSeconds + gps[k].seconds) / 86400.0;
+        g[m + k] = gps[k].lat;
+        g[2 * m + k] = gps[k].lon;
+      }
+      ok = putMatrix(mat, "GPS", MAT_C_DOUBLE, MAT_T_DOUBLE, m, 3, g.data(), z);
+    }
+  }
   ok = Mat_Close(mat) == 0 && ok;
   if (!ok) {
     std::fprintf(stderr, "FAILURE to write %s : matio could not write the variables\n", fileName);

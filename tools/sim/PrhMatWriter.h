@@ -11,11 +11,17 @@
 //   DN      MATLAB datenum of each sample (days since year 0), n x 1
 //   tagon   logical, n x 1: 1 on the animal
 //   INFO.magfield.dec, .inc  declination and inclination, radians
+//   GPS     (when asked) positions of the true track: n x 3 rows [time
+//           latitude longitude] at the surface, the time a datenum in DN's
+//           clock (or seconds from the file's first sample), or 1 x 2
+//           [latitude longitude], the deployment position at tag-on
 // The simulator's samples are the samples on the animal; samplesBefore and
 // samplesAfter off-animal samples (tagon 0) repeat the first and last of them,
 // as a tag on deck would, so the tag-on span holds the simulated record
 // exactly and its first sample is at the scenario's tag-on clock time.
 #pragma once
+
+#include <vector>
 
 class TagSimulator;
 
@@ -29,7 +35,30 @@ struct PrhMatOptions {
   // tag-on span (never at its first or last sample).
   int nanGaps = 0;
   double dateNumberDay = 738384.0;  // MATLAB datenum of the tag-on day (2021-08-16)
+  // GPS: positions every gpsInterval s (0: none) while the animal is no
+  // deeper than gpsMaxDepth m, with times as datenums or, with gpsSeconds,
+  // seconds from the file's first sample; or with gpsDeployment the one
+  // position at tag-on without a time. Latitude and longitude from the true
+  // track's metres east and north of the origin (kGpsMetresPerDegree per
+  // degree of latitude, times the cosine of gpsOriginLat per degree of
+  // longitude).
+  double gpsInterval = 0.0;
+  double gpsMaxDepth = 2.0;
+  bool gpsSeconds = false;
+  bool gpsDeployment = false;
+  double gpsOriginLat = 32.7645, gpsOriginLon = -117.229;  // degrees
 };
+
+// Metres per degree of latitude of the GPS positions written (the program's
+// own conversion, formats/Fixes.h).
+constexpr double kGpsMetresPerDegree = 111111.11;
+
+// The positions writePrhMat puts into GPS, one {seconds after tag-on,
+// latitude, longitude} per row (the deployment position at 0 s).
+struct PrhGpsFix {
+  double seconds, lat, lon;
+};
+std::vector<PrhGpsFix> prhGpsFixes(const TagSimulator& sim, const PrhMatOptions& opt);
 
 constexpr int kNanGapSamples = 4;
 
