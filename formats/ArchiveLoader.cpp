@@ -138,6 +138,8 @@ class ArchiveLoad {
   void takeStatements();
 
  private:
+  // The file holds sensor s (only the magnetometer may be missing).
+  bool has(int s) const { return rec_.sensor[s].present; }
   bool refuse(const std::string& why) const {
     std::fprintf(stderr, "%s: %s; the record is refused\n", file_.c_str(), why.c_str());
     return false;
@@ -179,6 +181,8 @@ bool ArchiveLoad::open(ArchiveOpener opener) {
 bool ArchiveLoad::checkSensors() {
   for (int s = 0; s < kArchiveSensorCount; ++s) {
     const ArchiveSensorInfo& info = rec_.sensor[s];
+    // Without a magnetometer the record still gives its depth and dives.
+    if (s == kArchiveMag && !info.present) continue;
     if (!info.present)
       return refuse(std::string("no ") + kSensorWhat[s] +
                     (info.variable.empty() ? "" : " (looked for " + var_[s] + ")"));
@@ -205,6 +209,7 @@ bool ArchiveLoad::checkSensors() {
 
 bool ArchiveLoad::readAxes() {
   for (int s = kArchiveAcc; s <= kArchiveMag; ++s) {
+    if (!has(s)) continue;
     const std::string& text = rec_.sensor[s].axes;
     if (text.empty()) {
       std::fprintf(stderr,
@@ -224,6 +229,7 @@ bool ArchiveLoad::readAxes() {
 bool ArchiveLoad::cutSpan() {
   const ArchiveSensorInfo& acc = rec_.sensor[kArchiveAcc];
   for (int s = 0; s < kArchiveSensorCount; ++s) {
+    if (!has(s)) continue;
     when_[s].shift = (rec_.sensor[s].startOffset - acc.startOffset) * acc.rate;
     when_[s].ratio = rec_.sensor[s].rate / acc.rate;
   }
@@ -232,6 +238,7 @@ bool ArchiveLoad::cutSpan() {
   if (first > end) first = end;
   const long long spanFirst = first, spanEnd = end;
   for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
+    if (!has(s)) continue;
     // Sample i is covered when 0 <= at(i) <= the sensor's last sample.
     const double last = static_cast<double>(rec_.sensor[s].samples - 1);
     const double lo = std::ceil(when_[s].shift - 1e-9);
@@ -241,8 +248,11 @@ bool ArchiveLoad::cutSpan() {
     if (hi < static_cast<double>(end))
       end = hi <= static_cast<double>(first) ? first : static_cast<long long>(hi);
   }
-  if (first != spanFirst || end != spanEnd)
+  if ((first != spanFirst || end != spanEnd) && has(kArchiveMag))
     std::fprintf(stderr, "%s: the record is cut to the %lld samples all three sensors cover\n",
+                 file_.c_str(), end - first);
+  else if (first != spanFirst || end != spanEnd)
+    std::fprintf(stderr, "%s: the record is cut to the %lld samples both sensors cover\n",
                  file_.c_str(), end - first);
   first_ = first;
   end_ = end;
@@ -335,6 +345,7 @@ void ArchiveLoad::takeRate() {
   said.rawSampleRate = static_cast<float>(acc.rate);
   std::fprintf(stderr, "RAW SAMPLE RATE FROM FILE %g\n", static_cast<double>(said.rawSampleRate));
   for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
+    if (!has(s)) continue;
     if (when_[s].ratio != 1.0 || when_[s].shift != 0.0)
       std::fprintf(stderr,
                    "%s: variable %s (%g Hz, start offset %g s) is brought to the "
@@ -348,9 +359,12 @@ void ArchiveLoad::takeRate() {
 // samples with the other sensors' samples they need.
 bool ArchiveLoad::streamChannels() {
   const int hint = static_cast<int>(std::min<long long>(n_, 1 << 20));
-  for (auto& s : sink_) s = std::make_unique<RawChannelSink>(request_.rawSmooth, hint);
+  for (int c = 0; c < 7; ++c)
+    if (has(c >= 3 && c < 6 ? kArchiveMag : kArchiveAcc))
+      sink_[c] = std::make_unique<RawChannelSink>(request_.rawSmooth, hint);
   int blockSamples = kBlockSamples;
   for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
+    if (!has(s)) continue;
     const double fit = static_cast<double>(kMaxWindow - 4) / when_[s].ratio;
     if (fit < blockSamples) blockSamples = fit < 1.0 ? 1 : static_cast<int>(fit);
   }
@@ -382,6 +396,7 @@ bool ArchiveLoad::streamBlock(long long i0, int count) {
     }
   }
   for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
+    if (!has(s)) continue;
     const ArchiveSensorInfo& info = rec_.sensor[s];
     const int comps = info.components;
     const long long lo =
@@ -426,6 +441,7 @@ bool ArchiveLoad::finishChannels() {
   float* out[7] = {};
   int m = 0;
   for (int c = 0; c < 7; ++c) {
+    if (!sink_[c]) continue;  // no magnetometer
     const int got = sink_[c]->finish(n_, out[c]);
     if (got < 0) {
       for (float* o : out) delete[] o;
@@ -433,13 +449,15 @@ bool ArchiveLoad::finishChannels() {
     }
     m = got;
   }
-  for (int s = 0; s < kArchiveSensorCount; ++s) tally_[s].report(file_, var_[s]);
+  for (int s = 0; s < kArchiveSensorCount; ++s)
+    if (has(s)) tally_[s].report(file_, var_[s]);
   for (int c = 0; c < 7; ++c) {
     float*& channel = out_.*kChannel[c];
     delete[] channel;
     channel = out[c];
   }
   out_.count = m;
+  out_.hasMagnetometer = has(kArchiveMag);
   return true;
 }
 
@@ -450,9 +468,26 @@ void ArchiveLoad::takeStatements() {
   takeClock();
   takeDeclination();
   takePositions();
-  std::fprintf(stderr, "%s: %lld samples at %g Hz from %s, %s, %s, %s\n", file_.c_str(), n_,
-               rec_.sensor[kArchiveAcc].rate, var_[0].c_str(), var_[1].c_str(), var_[2].c_str(),
-               out_.animalFrame ? "in the animal frame" : "in the tag frame");
+  const char* frame = out_.animalFrame ? "in the animal frame" : "in the tag frame";
+  if (has(kArchiveMag)) {
+    std::fprintf(stderr, "%s: %lld samples at %g Hz from %s, %s, %s, %s\n", file_.c_str(), n_,
+                 rec_.sensor[kArchiveAcc].rate, var_[0].c_str(), var_[1].c_str(),
+                 var_[2].c_str(), frame);
+  } else {
+    std::fprintf(stderr, "%s: %lld samples at %g Hz from %s, %s (no magnetometer), %s\n",
+                 file_.c_str(), n_, rec_.sensor[kArchiveAcc].rate, var_[0].c_str(),
+                 var_[2].c_str(), frame);
+    return;
+  }
+  out_.statements.magnetometerCalibrated = rec_.sensor[kArchiveMag].calibrated;
+  const std::string& accFrame = rec_.sensor[kArchiveAcc].frame;
+  const std::string& magFrame = rec_.sensor[kArchiveMag].frame;
+  if (magFrame == "sensor" && accFrame != "sensor")
+    std::fprintf(stderr,
+                 "%s: variable %s is in the sensor frame, %s in the %s frame: the "
+                 "magnetometer's axes may not be the accelerometer's\n",
+                 file_.c_str(), var_[kArchiveMag].c_str(), var_[kArchiveAcc].c_str(),
+                 accFrame.empty() ? "tag" : shownText(accFrame.c_str()).c_str());
 }
 
 void ArchiveLoad::takeClock() {

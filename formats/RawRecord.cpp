@@ -58,6 +58,7 @@ RawRecord& RawRecord::operator=(RawRecord&& other) noexcept {
     other.*c = nullptr;
   }
   count = other.count;
+  hasMagnetometer = other.hasMagnetometer;
   tagNumber = other.tagNumber;
   startTime = other.startTime;
   recordCount = other.recordCount;

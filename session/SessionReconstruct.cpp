@@ -8,6 +8,7 @@
 
 #include "SessionSettings.h"
 #include "Matrix.h"
+#include "RecordMagnetometer.h"
 #include "SensorRecord.h"
 #include "TagCalibration.h"
 #include "Track.h"
@@ -26,6 +27,10 @@ void runSpeedModel(Session& wp) {
 // True when track 1 has the raw references and a calibrated tag frame;
 // otherwise says why on standard error.
 bool rebuildPossible(const Session& wp) {
+  if (wp.data.track != nullptr && wp.data.sensors.depthOnly()) {
+    reportNoMagnetometer("SetAz");
+    return false;
+  }
   if (wp.data.track == nullptr || !wp.data.sensors.hasAxisReferences()) {
     std::fprintf(stderr, "NO RAW SENSOR DATA\n");
     return false;
@@ -42,6 +47,10 @@ bool rebuildPossible(const Session& wp) {
 bool Session::setTagGrav() {
   if (data.track == nullptr) {
     std::fprintf(stderr, "NO RAW SENSOR DATA\n");
+    return false;
+  }
+  if (data.sensors.depthOnly()) {
+    reportNoMagnetometer("the calibration (Set, Rec)");
     return false;
   }
   // A later calibration keeps the azimuth the rotate arrows reached.
@@ -76,6 +85,10 @@ void syncRebuildStart(Session& wp) {
 }  // namespace
 
 bool Session::typeTagAzimuth(const char* text) {
+  if (data.track != nullptr && data.sensors.depthOnly()) {
+    reportNoMagnetometer("a typed tag azimuth");
+    return false;
+  }
   if (data.track == nullptr || settings->track.dataState != DATA_CALIBRATED || !rebuildPossible(*this)) {
     // One literal, so that the guide's console table finds the line in the sources.
     static const char kNotCalibrated[] =

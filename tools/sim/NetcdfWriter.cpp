@@ -113,13 +113,14 @@ bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
 
   // A sensor's attributes, as the toolbox writes them.
   const auto attributes = [&](int var, const char* type, double r, const std::string& unit,
-                              const std::string& axes, double extraOffset = 0.0) {
+                              const std::string& axes, double extraOffset = 0.0,
+                              const std::string& frame = std::string()) {
     w.text(var, "sampling", "regular");
     w.number(var, "sampling_rate", {r});
     w.text(var, "sampling_rate_unit", "Hz");
     w.text(var, "type", type);
     w.text(var, "unit", unit);
-    w.text(var, "frame", o.frame);
+    w.text(var, "frame", frame.empty() ? o.frame : frame);
     w.text(var, "axes", axes);
     w.number(var, "start_offset", {startOffset + extraOffset});
     if (filled) w.number(var, "_FillValue", {o.fillValue});
@@ -131,7 +132,8 @@ bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
   int m = -1;
   if (o.withMagnetometer) {
     m = w.variable("M", nSlow, 3, o.axisFirst);
-    attributes(m, "mag", rate / div, "uT", o.axes, lag / rate);
+    attributes(m, "mag", rate / div, "uT", o.axes, lag / rate, o.magFrame);
+    if (!o.magHistory.empty()) w.text(m, "history", o.magHistory);
   }
   const int p = w.variable("P", nSlow, 1, o.axisFirst);
   attributes(p, "press", rate / div, "m H2O", "D", lag / rate);
