@@ -16,11 +16,12 @@
 //   angle spread = (p95 - p5) of the A-M angle, degrees, over the samples
 //                  whose |A| is within kSteadyAccel of 1 g (no strong
 //                  acceleration).
-// Thresholds: kFieldSpreadLimit (0.10) and kAngleSpreadLimit (15 degrees).
-// Simulated clean records, fluking and turning, give below 0.01 and about 2
-// degrees; the real calibrated archives (beaked whale, killer whale) give
-// field 0.03 / 0.07 and angle 4 / 8 degrees; a hard-iron offset of a fifth of
-// the field gives about 0.35 and 20 degrees.
+// Thresholds: kFieldSpreadLimit (0.12) and kAngleSpreadLimit (20 degrees).
+// Simulated clean records, fluking and turning, give below 0.001 and 1 ... 2.4
+// degrees; the real calibrated archives give 0.034 and 4.1 degrees (beaked
+// whale, DTAG) and 0.096 and 15.8 degrees (killer whale in a pool, CATS: a
+// disturbed field and strong turns); a hard-iron offset of a fifth of the
+// field gives 0.17 ... 0.19 and 16 ... 18 degrees.
 //
 // The fit. The usual linear least-squares sphere: |m - c|^2 = r^2 is linear
 // in c and r^2 - |c|^2, so the hard-iron offset c comes from a small normal
@@ -49,7 +50,7 @@
 #pragma once
 
 // The two-sided limits of the check.
-constexpr double kFieldSpreadLimit = 0.15;  // (p95 - p5) / median of |M|
+constexpr double kFieldSpreadLimit = 0.12;  // (p95 - p5) / median of |M|
 constexpr double kAngleSpreadLimit = 20.0;  // degrees, (p95 - p5) of the A-M angle
 constexpr double kSteadyAccel = 0.1;        // g: | |A| - 1 | below this counts for the angle
 // Shares of the field's variance along a principal axis (1/3 each for a

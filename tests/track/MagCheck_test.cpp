@@ -235,7 +235,7 @@ TEST_F(MagRecord, AnOffsetRecordIsNamedAndTheSphereFitGivesTheTruthHeading) {
   const std::string steps = "calibrate 100 500\ntag_azimuth 72\n";
 
   Session* plain = start(sim, NetcdfRecordOptions(), steps);
-  EXPECT_TRUE(has(log, "MAGNETOMETER CHECK : |M| spreads ")) << log;
+  EXPECT_TRUE(has(log, "MAGNETOMETER CHECK : the field's length spreads ")) << log;
   EXPECT_TRUE(has(log, "likely an uncalibrated magnetometer (hard- or soft-iron offset): headings "
                        "cannot be trusted")) << log;
   EXPECT_FALSE(has(log, "MAG CALIBRATION : ")) << log;
@@ -279,7 +279,7 @@ TEST_F(MagRecord, AnArchiveMarkedNotCalibratedIsFitted) {
 
   start(sim, raw, "mag_calibration none\n", "none.txt");
   EXPECT_FALSE(has(log, "MAG CALIBRATION : ")) << log;
-  EXPECT_TRUE(has(log, "MAGNETOMETER CHECK : |M| spreads ")) << log;
+  EXPECT_TRUE(has(log, "MAGNETOMETER CHECK : the field's length spreads ")) << log;
 
   NetcdfRecordOptions sensorFrame;
   sensorFrame.magFrame = "sensor";
