@@ -850,6 +850,8 @@ std::unique_ptr<ArchiveReader> readOpened(int nc, const char* fileName, ArchiveR
     rec.animalFrame = accAnimal;
   }
   if (acc.present) readStartClock(nc, rec, reader->layout[kArchiveAcc].var, fileName);
+  else if (rec.sensor[kArchiveDepth].present)  // a record of depth alone
+    readStartClock(nc, rec, reader->layout[kArchiveDepth].var, fileName);
   rec.species = textAttribute(nc, NC_GLOBAL, "animal_species_common") + " " +
                 textAttribute(nc, NC_GLOBAL, "animal_species_science");
   readPositions(nc, rec, fileName);

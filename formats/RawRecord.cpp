@@ -59,6 +59,7 @@ RawRecord& RawRecord::operator=(RawRecord&& other) noexcept {
   }
   count = other.count;
   hasMagnetometer = other.hasMagnetometer;
+  hasAccelerometer = other.hasAccelerometer;
   tagNumber = other.tagNumber;
   startTime = other.startTime;
   recordCount = other.recordCount;

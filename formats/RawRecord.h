@@ -76,7 +76,8 @@ void applyArchiveStatements(const ArchiveStatements& statements, RecordSettings&
 // A record without a magnetometer (an archive of depth and acceleration
 // only): hasMagnetometer is false and magX, magY, magZ stay null; the other
 // channels are as for every record. Such a record gives the depth profile,
-// the dives and the strips, but no heading and so no 3-D track.
+// the dives and the strips, but no heading and so no 3-D track. A record of
+// depth alone has hasAccelerometer false as well, and accX, accY, accZ null.
 struct RawRecord {
   float* accX = nullptr;  // accelerometer, tag coordinates, g
   float* accY = nullptr;
@@ -88,6 +89,7 @@ struct RawRecord {
   float* temp = nullptr;   // temperature of a binary DTAG record file, deg C
   int count = 0;           // decimated samples (0: refused or too short)
   bool hasMagnetometer = true;  // false: no magnetometer channels (magX ... null)
+  bool hasAccelerometer = true;  // false: no accelerometer channels (accX ... null): depth alone
 
   int tagNumber = 0;            // tag number from a binary DTAG header
   double startTime = 0.0;       // second binary DTAG header value; only printed

@@ -102,6 +102,15 @@ int startRawTrack(Track& t, SensorRecord& sensors, TagCalibration& calibration, 
   const int n = rec.count > 0 ? rec.count : 0;
   // x, y, z and dynAccel are written in full below.
   t.allocTrackMem(n, true);
+  if (!rec.hasAccelerometer || rec.accX == nullptr) {
+    // Depth alone: no references at all, no dynamic acceleration.
+    sensors.clear();
+    sensors.hasMagnetometer = false;
+    for (int i = 0; i < n; ++i) t.dynAccel[i] = 0.0f;
+    rec.releaseSensorChannels();
+    timeBaseAndPositions(t, rec, n);
+    return n;
+  }
   referenceVectors(t, sensors, rec, n);
   // Without a magnetometer there is no angle to average (and no line).
   sensors.avgMagAngle = sensors.hasMagnetometer ? sensors.calcAverageMagAngle(400, n / 2) : 0.0f;

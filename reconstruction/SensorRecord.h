@@ -10,7 +10,8 @@
 // A record without a magnetometer (RawRecord::hasMagnetometer false) has
 // accelUnit only: hasMagnetometer is false and magUnit, eastRef and northRef
 // stay null, so hasAxisReferences() is false (no calibration, heading or
-// 3-D track), while the accelerometer's series is there for the strips.
+// 3-D track), while the accelerometer's series is there for the strips. A
+// record of depth alone has no series at all and hasMagnetometer false.
 #pragma once
 
 struct SensorRecord {
@@ -46,9 +47,9 @@ struct SensorRecord {
   // Replaces the four series by n unwritten vectors each, releasing earlier
   // ones; without a magnetometer only accelUnit (the other three null).
   void allocate(int n, bool withMagnetometer = true);
-  // A raw record without a magnetometer: its accelerometer series is there,
-  // its field references are not.
-  bool depthOnly() const { return accelUnit != nullptr && !hasMagnetometer; }
+  // A raw record without a magnetometer: its accelerometer series is there
+  // (null too for a record of depth alone), its field references are not.
+  bool depthOnly() const { return !hasMagnetometer; }
   // Frees the four series and sets every field back to its start value, as
   // before a raw load.
   void clear();

@@ -26,6 +26,10 @@ const char* kindName(MagFitKind kind) {
 // clang-format off
 void prepareMagnetometer(RawRecord& rec, int magCalibration, const char* name) {
   const std::string shown = shownText(name);
+  if (!rec.hasAccelerometer || rec.accX == nullptr) {
+    std::fprintf(stderr, "NO MAGNETOMETER : %s holds depth alone (no accelerometer, no magnetometer): no heading, so no 3-D track and no georeferencing; depth profile and dives only\n", shown.c_str());
+    return;
+  }
   if (!rec.hasMagnetometer || rec.magX == nullptr) {
     std::fprintf(stderr, "NO MAGNETOMETER : %s holds depth and acceleration but no magnetometer: no heading, so no 3-D track and no georeferencing; depth profile and dives only\n", shown.c_str());
     return;

@@ -193,7 +193,8 @@ ArchiveStatements loadRawRecord(Session& wp, int fileNumber, int layout, int mag
   prepareMagnetometer(rec, magCalibration, data.dataFileName);
   // Without a declination the headings are magnetic: said once, with the key
   // (a record without a magnetometer has no headings).
-  if (!record.declinationGiven && !rec.statements.declinationFromFile && rec.hasMagnetometer)
+  if (!record.declinationGiven && !rec.statements.declinationFromFile && rec.hasMagnetometer &&
+      rec.hasAccelerometer)
     // One literal, so that the guide's console table finds the line in the sources.
     // clang-format off
     std::fputs("DECLINATION : none given; headings are magnetic (the key declination, in degrees east, makes them true)\n", stderr);

@@ -9,7 +9,7 @@
 //          [--nc-axes XYZ] [--nc-frame tag|animal] [--nc-unit g|m/s2] [--nc-dims axis|sample]
 //          [--nc-cut S] [--nc-crop] [--nc-pos S] [--nc-gaps N] [--nc-slow D] [--nc-netcdf4]
 //          [--mat-version 5|7.3] [--nan-gaps N]
-//          [--mag-offset X,Y,Z] [--mag-scale X,Y,Z] [--nc-no-mag] [--nc-mag-raw]
+//          [--mag-offset X,Y,Z] [--mag-scale X,Y,Z] [--nc-no-mag] [--nc-no-acc] [--nc-mag-raw]
 //          [--nc-mag-frame tag|sensor]
 //
 // Files written in DIR for NAME (at most 12 characters):
@@ -29,7 +29,8 @@
 // crop with --nc-crop), --nc-pos positions every S seconds at the surface in
 // POS (then no fix file), --nc-gaps a NaN every N samples, --nc-slow the
 // magnetometer and depth at the rate / D, --nc-netcdf4 a netCDF-4 file,
-// --nc-no-mag no magnetometer (A and P only), --nc-mag-raw M's history names
+// --nc-no-mag no magnetometer (A and P only), --nc-no-acc no accelerometer
+// (with --nc-no-mag: depth alone), --nc-mag-raw M's history names
 // no calibration step (the file marks it as not calibrated), --nc-mag-frame
 // M's frame attribute when it differs from the others'.
 //
@@ -75,7 +76,7 @@ void usage() {
                "              [--nc-dims axis|sample] [--nc-cut S] [--nc-crop] [--nc-pos S]\n"
                "              [--nc-gaps N] [--nc-slow D] [--nc-netcdf4]\n"
                "              [--mat-version 5|7.3] [--nan-gaps N]\n"
-               "              [--mag-offset X,Y,Z] [--mag-scale X,Y,Z] [--nc-no-mag]\n"
+               "              [--mag-offset X,Y,Z] [--mag-scale X,Y,Z] [--nc-no-mag] [--nc-no-acc]\n"
                "              [--nc-mag-raw] [--nc-mag-frame tag|sensor]\n");
 }
 
@@ -116,6 +117,8 @@ int parseArguments(int argc, char** argv, Options& o) {
       nc.netcdf4 = true;
     } else if (a == "--nc-no-mag") {
       nc.withMagnetometer = false;
+    } else if (a == "--nc-no-acc") {
+      nc.withAccelerometer = false;
     } else if (a == "--nc-mag-raw") {
       nc.magHistory = "sens_struct";
     } else if (a == "--nc-mag-frame" && hasValue) {

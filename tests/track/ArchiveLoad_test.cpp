@@ -505,14 +505,14 @@ TEST_F(ArchiveLoad, BadArchivesAreRefusedWithTheirReason) {
     };
   };
   const Bad cases[] = {
-      // (A record without a magnetometer loads for its depth and dives: MagCheck_test.cpp.)
-      {"no accelerometer",
+      // (A record without a magnetometer, or of depth alone, loads for its
+      // depth and dives: MagCheck_test.cpp.)
+      {"no depth",
        [](int nc) {
+         sensor(nc, "A", 3, 100, 5.0, "FRU");
          sensor(nc, "M", 3, 100, 5.0, "FRU");
-         sensor(nc, "P", 1, 100, 5.0, "D");
        },
-       "bad.nc: no accelerometer (looked for A, Aa or a variable of type acc); the record is "
-       "refused"},
+       "bad.nc: no depth (looked for P or a variable of type press); the record is refused"},
       {"no rate", three("FRU", nan, 5.0, true),
        "bad.nc: variable A has no sampling_rate; the record is refused"},
       {"negative rate", three("FRU", 5.0, -2.0, true),

@@ -302,10 +302,10 @@ TEST_F(MagRecord, AnArchiveMarkedNotCalibratedIsFitted) {
   EXPECT_EQ(r.problems, 1);
 }
 
-// The same record with and without its magnetometer: the one without loads
-// for its depth profile and dives, gives the same dive table, says at load
-// and wherever headings are asked for why there is no 3-D track, and a run
-// without a window writes its dive tables.
+// The same record with and without its magnetometer (and of depth alone):
+// the one without loads for its depth profile and dives, gives the same
+// dive tables, says at load and wherever headings are asked for why there is
+// no 3-D track, and a run without a window writes its dive tables.
 TEST_F(MagRecord, ADepthOnlyArchiveGivesTheDiveTableOfTheFullRecord) {
   const TagSimulator sim(swimmingTag(50.0));
   start(sim, NetcdfRecordOptions(), "dive_depth 5\n", "full.txt")->writeDiveTables();
@@ -313,38 +313,55 @@ TEST_F(MagRecord, ADepthOnlyArchiveGivesTheDiveTableOfTheFullRecord) {
   const std::string fullList = readFile("allDives.txt");
   ASSERT_FALSE(fullTable.empty());
 
-  NetcdfRecordOptions noMag;
-  noMag.withMagnetometer = false;
-  Session* s = start(sim, noMag, "dive_depth 5\n", "depth.txt");
-  ASSERT_GT(s->data.nSamples, 0) << log;
-  EXPECT_TRUE(has(log, "rec.nc: 28500 samples at 50 Hz from A, P (no magnetometer), in the tag frame\n")) << log;
-  EXPECT_TRUE(has(log, "NO MAGNETOMETER : rec.nc holds depth and acceleration but no magnetometer: "
-                       "no heading, so no 3-D track and no georeferencing; depth profile and dives "
-                       "only\n")) << log;
-  EXPECT_FALSE(has(log, "Average Magnetometer Angle")) << log;
-  EXPECT_FALSE(has(log, "DECLINATION : none given")) << log;
-  EXPECT_TRUE(s->data.sensors.depthOnly());
-  EXPECT_GE(s->tables.dives()->diveCount, 1);
-  s->writeDiveTables();
-  EXPECT_EQ(readFile("AllDivesStats.csv"), fullTable);
-  EXPECT_EQ(readFile("allDives.txt"), fullList);
+  const struct {
+    const char* label;
+    bool accelerometer;
+    const char* loadLine;
+    const char* noMagnetometer;
+  } cases[] = {
+      {"depth and acceleration", true,
+       "rec.nc: 28500 samples at 50 Hz from A, P (no magnetometer), in the tag frame\n",
+       "NO MAGNETOMETER : rec.nc holds depth and acceleration but no magnetometer: no heading, so "
+       "no 3-D track and no georeferencing; depth profile and dives only\n"},
+      {"depth alone", false, "rec.nc: 28500 samples at 50 Hz from P (no accelerometer, no magnetometer)\n",
+       "NO MAGNETOMETER : rec.nc holds depth alone (no accelerometer, no magnetometer): no heading, "
+       "so no 3-D track and no georeferencing; depth profile and dives only\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.label);
+    NetcdfRecordOptions noMag;
+    noMag.withMagnetometer = false;
+    noMag.withAccelerometer = k.accelerometer;
+    Session* s = start(sim, noMag, "dive_depth 5\n", k.accelerometer ? "depth.txt" : "alone.txt");
+    ASSERT_GT(s->data.nSamples, 0) << log;
+    EXPECT_TRUE(has(log, k.loadLine)) << log;
+    EXPECT_TRUE(has(log, k.noMagnetometer)) << log;
+    EXPECT_FALSE(has(log, "Average Magnetometer Angle")) << log;
+    EXPECT_FALSE(has(log, "DECLINATION : none given")) << log;
+    EXPECT_TRUE(s->data.sensors.depthOnly());
+    EXPECT_EQ(s->data.sensors.accelUnit != nullptr, k.accelerometer);
+    EXPECT_GE(s->tables.dives()->diveCount, 1);
+    s->writeDiveTables();
+    EXPECT_EQ(readFile("AllDivesStats.csv"), fullTable);
+    EXPECT_EQ(readFile("allDives.txt"), fullList);
 
-  // Where headings are asked for: one line each, nothing changed.
-  testing::internal::CaptureStderr();
-  s->section.setPoint = 100;
-  s->playback.cursor = 500;
-  EXPECT_FALSE(s->setTagGrav());
-  EXPECT_FALSE(s->setTagAzim());
-  EXPECT_FALSE(s->typeTagAzimuth("40"));
-  EXPECT_FALSE(s->writeFrameTrack());
-  s->toggleGeoref();
-  const std::string asked = testing::internal::GetCapturedStderr();
-  for (const char* what : {"the calibration (Set, Rec)", "SetAz", "a typed tag azimuth",
-                           "Save Track", "georeferencing"})
-    EXPECT_TRUE(has(asked, std::string("NO MAGNETOMETER : ") + what +
-                               " needs headings, which a record without a magnetometer does not "
-                               "give; depth profile and dives only\n")) << asked;
-  EXPECT_FALSE(fileExists("rec.vec"));
+    // Where headings are asked for: one line each, nothing changed.
+    testing::internal::CaptureStderr();
+    s->section.setPoint = 100;
+    s->playback.cursor = 500;
+    EXPECT_FALSE(s->setTagGrav());
+    EXPECT_FALSE(s->setTagAzim());
+    EXPECT_FALSE(s->typeTagAzimuth("40"));
+    EXPECT_FALSE(s->writeFrameTrack());
+    s->toggleGeoref();
+    const std::string asked = testing::internal::GetCapturedStderr();
+    for (const char* what : {"the calibration (Set, Rec)", "SetAz", "a typed tag azimuth",
+                             "Save Track", "georeferencing"})
+      EXPECT_TRUE(has(asked, std::string("NO MAGNETOMETER : ") + what +
+                                 " needs headings, which a record without a magnetometer does not "
+                                 "give; depth profile and dives only\n")) << asked;
+    EXPECT_FALSE(fileExists("rec.vec"));
+  }
 
   // The run without a window: the dive tables, no track; a calibrate step refused.
   ASSERT_TRUE(writeFile("batch.txt", "raw_smooth 10\nname rec\ndive_depth 5\nnc_file rec.nc\nend\n"));

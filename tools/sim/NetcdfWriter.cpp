@@ -127,8 +127,11 @@ bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
     w.text(var, "start_offset_units", "second");
     if (o.cutByCrop) w.number(var, "crop", {o.cutSeconds, sim.rawCount() / rate});
   };
-  const int a = w.variable("A", n, 3, o.axisFirst);
-  attributes(a, "acc", rate, unitText, o.axes);
+  int a = -1;
+  if (o.withAccelerometer) {
+    a = w.variable("A", n, 3, o.axisFirst);
+    attributes(a, "acc", rate, unitText, o.axes);
+  }
   int m = -1;
   if (o.withMagnetometer) {
     m = w.variable("M", nSlow, 3, o.axisFirst);
@@ -190,7 +193,7 @@ bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
       }
     }
   }
-  w.put(a, va, n, 3, o.axisFirst);
+  if (a >= 0) w.put(a, va, n, 3, o.axisFirst);
   if (m >= 0) w.put(m, vm, nSlow, 3, o.axisFirst);
   w.put(p, vp, nSlow, 1, o.axisFirst);
   if (!pos.empty()) {
