@@ -121,6 +121,8 @@ void Session::tagAzimuthText(char* buf, int size) const {
   if (buf == nullptr || size <= 0) return;
   if (data.track == nullptr) {
     std::snprintf(buf, static_cast<size_t>(size), "not calibrated");
+  } else if (data.sensors.depthOnly()) {
+    std::snprintf(buf, static_cast<size_t>(size), "no magnetometer");
   } else {
     calibration.azimuthText(buf, size);
   }

@@ -361,6 +361,9 @@ TEST_F(MagRecord, ADepthOnlyArchiveGivesTheDiveTableOfTheFullRecord) {
                                  " needs headings, which a record without a magnetometer does not "
                                  "give; depth profile and dives only\n")) << asked;
     EXPECT_FALSE(fileExists("rec.vec"));
+    char readout[32];
+    s->tagAzimuthText(readout, sizeof readout);
+    EXPECT_STREQ(readout, "no magnetometer");
   }
 
   // The run without a window: the dive tables, no track; a calibrate step refused.
