@@ -168,7 +168,7 @@ class ArchiveLoad {
   // The sensor whose samples are the record's: the accelerometer, or the
   // depth of a record without one.
   int base_ = kArchiveAcc;
-  long long first_ = 0, end_ = 0, n_ = 0;  // the record: accelerometer samples [first_, end_)
+  long long first_ = 0, end_ = 0, n_ = 0;  // the record: base_ samples [first_, end_)
   float accScale_ = 1.0f;                  // g per unit of the file's accelerometer
   std::unique_ptr<RawChannelSink> sink_[7];
   Tally tally_[kArchiveSensorCount];
@@ -465,7 +465,7 @@ bool ArchiveLoad::finishChannels() {
   float* out[7] = {};
   int m = 0;
   for (int c = 0; c < 7; ++c) {
-    if (!sink_[c]) continue;  // no magnetometer
+    if (!sink_[c]) continue;  // a sensor the record does not have
     const int got = sink_[c]->finish(n_, out[c]);
     if (got < 0) {
       for (float* o : out) delete[] o;

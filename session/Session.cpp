@@ -163,7 +163,8 @@ void Session::loadDataSet(const ConfigResult& config) {
 void Session::applyRecordFrame(int recordFrame) {
   if (recordFrame == RECORD_FRAME_UNSET) return;
   // Only a raw record has sensor axes to take as the animal's.
-  if (data.track == nullptr || data.sensors.accelUnit == nullptr) {
+  // (A record of depth alone has no axes either, but is a raw record: the mark changes nothing.)
+  if (data.track == nullptr || (data.sensors.accelUnit == nullptr && !data.sensors.depthOnly())) {
     std::fprintf(stderr, "FRAME ignored: the data set is not a raw record\n");
     return;
   }

@@ -395,3 +395,27 @@ TEST_F(MagRecord, RealRecordWithoutMagnetometerLoadsWithItsDives) {
   EXPECT_GE(s->tables.dives()->diveCount, 5) << log;
   EXPECT_GT(-s->settings->track.bottomZ, 100.0f);  // a pilot whale's deep dives, m
 }
+
+// The real calibrated archives pass the check without a line, and are not
+// fitted: the beaked whale's magnetometer is in the animal frame (marked
+// calibrated), the killer whale's prh file says nothing.
+TEST_F(MagRecord, RealCalibratedArchivesPassTheCheck) {
+  SKIP_WITHOUT_REALDATA();
+  const struct {
+    const char* file;
+    const char* key;
+  } cases[] = {{"beaked_whale.nc", "nc_file"}, {"corky210816-97_10Hzprh.mat", "mat_file"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.file);
+    ASSERT_TRUE(writeFile(k.file, readFile(realDataPath(std::string("tags/") + k.file))));
+    testing::internal::CaptureStderr();
+    Session* s = startWithConfig(&gui_.emplace_back(),
+                                 std::string("name real\nraw_smooth 1\n") + k.key + " " + k.file + "\nend\n",
+                                 "real.txt");
+    log = testing::internal::GetCapturedStderr();
+    ASSERT_GT(s->data.nSamples, 1000) << log;
+    EXPECT_FALSE(has(log, "MAGNETOMETER CHECK")) << log;
+    EXPECT_FALSE(has(log, "MAG CALIBRATION")) << log;
+    EXPECT_FALSE(has(log, "NO MAGNETOMETER")) << log;
+  }
+}
