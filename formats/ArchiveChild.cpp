@@ -179,6 +179,7 @@ void eachField(Io& io, Record& r) {
     io(s.frame);
     io(s.axes);
     io(s.startOffset);
+    io(s.calibrated);
   }
   io(r.firstSample);
   io(r.endSample);

@@ -138,6 +138,12 @@ class ArchiveLoad {
   void takeStatements();
 
  private:
+  // The file holds sensor s and the record uses it: the accelerometer and
+  // the magnetometer may be missing (a record of depth and acceleration, or
+  // of depth alone); a magnetometer without an accelerometer gives nothing.
+  bool has(int s) const {
+    return rec_.sensor[s].present && (s != kArchiveMag || rec_.sensor[kArchiveAcc].present);
+  }
   bool refuse(const std::string& why) const {
     std::fprintf(stderr, "%s: %s; the record is refused\n", file_.c_str(), why.c_str());
     return false;
@@ -145,6 +151,8 @@ class ArchiveLoad {
   bool checkSensors();
   bool readAxes();
   bool streamBlock(long long i0, int count);
+  bool streamAccelerometer(long long i0, int count);
+  bool streamOthers(long long i0, int count);
   void takeClock();
   void takeDeclination();
   void takePositions();
@@ -157,7 +165,10 @@ class ArchiveLoad {
   std::string var_[kArchiveSensorCount];  // the sensors' variables as messages show them
   AxisMap axes_[2];                       // accelerometer, magnetometer
   TimeMap when_[kArchiveSensorCount];
-  long long first_ = 0, end_ = 0, n_ = 0;  // the record: accelerometer samples [first_, end_)
+  // The sensor whose samples are the record's: the accelerometer, or the
+  // depth of a record without one.
+  int base_ = kArchiveAcc;
+  long long first_ = 0, end_ = 0, n_ = 0;  // the record: base_ samples [first_, end_)
   float accScale_ = 1.0f;                  // g per unit of the file's accelerometer
   std::unique_ptr<RawChannelSink> sink_[7];
   Tally tally_[kArchiveSensorCount];
@@ -169,6 +180,7 @@ bool ArchiveLoad::open(ArchiveOpener opener) {
   // The format's reader runs in a child process of its own (ArchiveChild.h).
   reader_ = openArchiveInChild(request_.name, rec_, opener);
   if (!reader_) return false;
+  base_ = rec_.sensor[kArchiveAcc].present ? kArchiveAcc : kArchiveDepth;
   file_ = shownText(request_.name);
   for (int s = 0; s < kArchiveSensorCount; ++s)
     var_[s] = shownText(rec_.sensor[s].variable.c_str());
@@ -179,6 +191,10 @@ bool ArchiveLoad::open(ArchiveOpener opener) {
 bool ArchiveLoad::checkSensors() {
   for (int s = 0; s < kArchiveSensorCount; ++s) {
     const ArchiveSensorInfo& info = rec_.sensor[s];
+    // Without a magnetometer (or without an accelerometer either) the
+    // record still gives its depth and dives.
+    if (s == kArchiveMag && !has(s)) continue;
+    if (s == kArchiveAcc && !info.present && rec_.sensor[kArchiveDepth].present) continue;
     if (!info.present)
       return refuse(std::string("no ") + kSensorWhat[s] +
                     (info.variable.empty() ? "" : " (looked for " + var_[s] + ")"));
@@ -205,6 +221,7 @@ bool ArchiveLoad::checkSensors() {
 
 bool ArchiveLoad::readAxes() {
   for (int s = kArchiveAcc; s <= kArchiveMag; ++s) {
+    if (!has(s)) continue;
     const std::string& text = rec_.sensor[s].axes;
     if (text.empty()) {
       std::fprintf(stderr,
@@ -222,8 +239,9 @@ bool ArchiveLoad::readAxes() {
 // The record: the file's span, cut to the time every sensor covers; at least
 // one track sample's worth.
 bool ArchiveLoad::cutSpan() {
-  const ArchiveSensorInfo& acc = rec_.sensor[kArchiveAcc];
+  const ArchiveSensorInfo& acc = rec_.sensor[base_];
   for (int s = 0; s < kArchiveSensorCount; ++s) {
+    if (!has(s)) continue;
     when_[s].shift = (rec_.sensor[s].startOffset - acc.startOffset) * acc.rate;
     when_[s].ratio = rec_.sensor[s].rate / acc.rate;
   }
@@ -232,6 +250,7 @@ bool ArchiveLoad::cutSpan() {
   if (first > end) first = end;
   const long long spanFirst = first, spanEnd = end;
   for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
+    if (!has(s) || s == base_) continue;
     // Sample i is covered when 0 <= at(i) <= the sensor's last sample.
     const double last = static_cast<double>(rec_.sensor[s].samples - 1);
     const double lo = std::ceil(when_[s].shift - 1e-9);
@@ -241,8 +260,11 @@ bool ArchiveLoad::cutSpan() {
     if (hi < static_cast<double>(end))
       end = hi <= static_cast<double>(first) ? first : static_cast<long long>(hi);
   }
-  if (first != spanFirst || end != spanEnd)
+  if ((first != spanFirst || end != spanEnd) && has(kArchiveMag))
     std::fprintf(stderr, "%s: the record is cut to the %lld samples all three sensors cover\n",
+                 file_.c_str(), end - first);
+  else if ((first != spanFirst || end != spanEnd) && has(kArchiveAcc))
+    std::fprintf(stderr, "%s: the record is cut to the %lld samples both sensors cover\n",
                  file_.c_str(), end - first);
   first_ = first;
   end_ = end;
@@ -258,6 +280,7 @@ bool ArchiveLoad::cutSpan() {
 // g or m/s^2: the median length of A over a bounded subsample, against the
 // unit the file states.
 bool ArchiveLoad::decideUnit() {
+  if (!has(kArchiveAcc)) return true;
   const ArchiveSensorInfo& acc = rec_.sensor[kArchiveAcc];
   const long long first = first_, end = end_, n = n_;
   std::vector<float> lengths;
@@ -323,18 +346,19 @@ bool ArchiveLoad::decideUnit() {
 
 // The file's rate is the record's; the slower or later sensors are named.
 void ArchiveLoad::takeRate() {
-  const ArchiveSensorInfo& acc = rec_.sensor[kArchiveAcc];
+  const ArchiveSensorInfo& acc = rec_.sensor[base_];
   if (request_.rawSampleGiven && std::fabs(request_.rawSampleRate - acc.rate) > 1e-6 * acc.rate)
     std::fprintf(stderr,
                  "%s: raw_sample %g of the configuration is not the file's rate %g Hz "
                  "(variable %s); the file's rate is used\n",
                  file_.c_str(), static_cast<double>(request_.rawSampleRate), acc.rate,
-                 var_[kArchiveAcc].c_str());
+                 var_[base_].c_str());
   ArchiveStatements& said = out_.statements;
   said.rateFromFile = true;
   said.rawSampleRate = static_cast<float>(acc.rate);
   std::fprintf(stderr, "RAW SAMPLE RATE FROM FILE %g\n", static_cast<double>(said.rawSampleRate));
   for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
+    if (!has(s) || s == base_) continue;
     if (when_[s].ratio != 1.0 || when_[s].shift != 0.0)
       std::fprintf(stderr,
                    "%s: variable %s (%g Hz, start offset %g s) is brought to the "
@@ -348,9 +372,12 @@ void ArchiveLoad::takeRate() {
 // samples with the other sensors' samples they need.
 bool ArchiveLoad::streamChannels() {
   const int hint = static_cast<int>(std::min<long long>(n_, 1 << 20));
-  for (auto& s : sink_) s = std::make_unique<RawChannelSink>(request_.rawSmooth, hint);
+  for (int c = 0; c < 7; ++c)
+    if (has(c == 6 ? kArchiveDepth : (c >= 3 ? kArchiveMag : kArchiveAcc)))
+      sink_[c] = std::make_unique<RawChannelSink>(request_.rawSmooth, hint);
   int blockSamples = kBlockSamples;
   for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
+    if (!has(s)) continue;
     const double fit = static_cast<double>(kMaxWindow - 4) / when_[s].ratio;
     if (fit < blockSamples) blockSamples = fit < 1.0 ? 1 : static_cast<int>(fit);
   }
@@ -366,6 +393,13 @@ bool ArchiveLoad::streamChannels() {
 // Accelerometer samples [i0, i0 + count) and the magnetometer and depth
 // interpolated to their times, checked and handed to the sinks.
 bool ArchiveLoad::streamBlock(long long i0, int count) {
+  // The depth of a record without an accelerometer is read below, its own
+  // samples (the identity time map).
+  if (has(kArchiveAcc) && !streamAccelerometer(i0, count)) return false;
+  return streamOthers(i0, count);
+}
+
+bool ArchiveLoad::streamAccelerometer(long long i0, int count) {
   block_.resize(static_cast<size_t>(count) * 3);
   if (!reader_->read(kArchiveAcc, i0, count, block_.data(), error_))
     return refuse("variable " + var_[kArchiveAcc] + ": samples " + std::to_string(i0 + 1) +
@@ -381,7 +415,12 @@ bool ArchiveLoad::streamBlock(long long i0, int count) {
       sink_[c]->push(v);
     }
   }
+  return true;
+}
+
+bool ArchiveLoad::streamOthers(long long i0, int count) {
   for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
+    if (!has(s)) continue;
     const ArchiveSensorInfo& info = rec_.sensor[s];
     const int comps = info.components;
     const long long lo =
@@ -426,6 +465,7 @@ bool ArchiveLoad::finishChannels() {
   float* out[7] = {};
   int m = 0;
   for (int c = 0; c < 7; ++c) {
+    if (!sink_[c]) continue;  // a sensor the record does not have
     const int got = sink_[c]->finish(n_, out[c]);
     if (got < 0) {
       for (float* o : out) delete[] o;
@@ -433,13 +473,16 @@ bool ArchiveLoad::finishChannels() {
     }
     m = got;
   }
-  for (int s = 0; s < kArchiveSensorCount; ++s) tally_[s].report(file_, var_[s]);
+  for (int s = 0; s < kArchiveSensorCount; ++s)
+    if (has(s)) tally_[s].report(file_, var_[s]);
   for (int c = 0; c < 7; ++c) {
     float*& channel = out_.*kChannel[c];
     delete[] channel;
     channel = out[c];
   }
   out_.count = m;
+  out_.hasMagnetometer = has(kArchiveMag);
+  out_.hasAccelerometer = has(kArchiveAcc);
   return true;
 }
 
@@ -450,13 +493,34 @@ void ArchiveLoad::takeStatements() {
   takeClock();
   takeDeclination();
   takePositions();
-  std::fprintf(stderr, "%s: %lld samples at %g Hz from %s, %s, %s, %s\n", file_.c_str(), n_,
-               rec_.sensor[kArchiveAcc].rate, var_[0].c_str(), var_[1].c_str(), var_[2].c_str(),
-               out_.animalFrame ? "in the animal frame" : "in the tag frame");
+  const char* frame = out_.animalFrame ? "in the animal frame" : "in the tag frame";
+  if (has(kArchiveMag)) {
+    std::fprintf(stderr, "%s: %lld samples at %g Hz from %s, %s, %s, %s\n", file_.c_str(), n_,
+                 rec_.sensor[kArchiveAcc].rate, var_[0].c_str(), var_[1].c_str(),
+                 var_[2].c_str(), frame);
+  } else if (!has(kArchiveAcc)) {
+    std::fprintf(stderr, "%s: %lld samples at %g Hz from %s (no accelerometer, no magnetometer)\n",
+                 file_.c_str(), n_, rec_.sensor[kArchiveDepth].rate, var_[2].c_str());
+    return;
+  } else {
+    std::fprintf(stderr, "%s: %lld samples at %g Hz from %s, %s (no magnetometer), %s\n",
+                 file_.c_str(), n_, rec_.sensor[kArchiveAcc].rate, var_[0].c_str(),
+                 var_[2].c_str(), frame);
+    return;
+  }
+  out_.statements.magnetometerCalibrated = rec_.sensor[kArchiveMag].calibrated;
+  const std::string& accFrame = rec_.sensor[kArchiveAcc].frame;
+  const std::string& magFrame = rec_.sensor[kArchiveMag].frame;
+  if (magFrame == "sensor" && accFrame != "sensor")
+    std::fprintf(stderr,
+                 "%s: variable %s is in the sensor frame, %s in the %s frame: the "
+                 "magnetometer's axes may not be the accelerometer's\n",
+                 file_.c_str(), var_[kArchiveMag].c_str(), var_[kArchiveAcc].c_str(),
+                 accFrame.empty() ? "tag" : shownText(accFrame.c_str()).c_str());
 }
 
 void ArchiveLoad::takeClock() {
-  const double startOffset = rec_.sensor[kArchiveAcc].startOffset;
+  const double startOffset = rec_.sensor[base_].startOffset;
   if (!(rec_.hasStartClock && std::isfinite(rec_.startClockSeconds))) {
     if (request_.tagOnGiven) {
       std::fprintf(stderr,
@@ -519,7 +583,7 @@ void ArchiveLoad::takeDeclination() {
 void ArchiveLoad::takePositions() {
   if (rec_.fixes.empty()) return;
   ArchiveStatements& said = out_.statements;
-  const ArchiveSensorInfo& acc = rec_.sensor[kArchiveAcc];
+  const ArchiveSensorInfo& acc = rec_.sensor[base_];
   const float tagOnSec = said.tagOn >= 0 ? static_cast<float>(said.tagOn) : request_.tagOnSec;
   const double base = tagOnSec - acc.startOffset - static_cast<double>(first_) / acc.rate;
   for (const ArchiveFix& f : rec_.fixes) {

@@ -24,6 +24,11 @@ struct ArchiveSensorInfo {
   std::string axes;         // the directions of the file's x, y, z ("FRU", "NED", ...);
                             // "" when none
   double startOffset = 0.0; // s from the start of the file's stretch to its first sample
+  // What the file says of the sensor's calibration: 1 calibrated (its
+  // history names a calibration step, it carries a calibration polynomial,
+  // or it is in the animal frame), 0 not calibrated (it is in the sensor
+  // frame, or its history names no calibration step), -1 the file does not say.
+  int calibrated = -1;
 };
 
 // One position of the file: seconds from the start of the file's stretch,

@@ -323,6 +323,19 @@ std::string claimedForm(const std::string& regset) {
   return r.substr(0, blank);
 }
 
+// What the variable's attributes say of its calibration (ArchiveSensorInfo::
+// calibrated). The toolbox names each processing step in `history`
+// ("sens_struct,do_cal,crop_to") and keeps a calibration's polynomial in
+// `cal_poly`; a sensor still in its `sensor` frame has not been through it.
+int calibrationStated(int nc, int var, const std::string& frame) {
+  const std::string history = lower(textAttribute(nc, var, "history"));
+  int att = -1;
+  const bool hasPoly = nc_inq_attid(nc, var, "cal_poly", &att) == NC_NOERR;
+  if (frame == "animal" || hasPoly || history.find("cal") != std::string::npos) return 1;
+  if (frame == "sensor" || !history.empty()) return 0;
+  return -1;
+}
+
 bool readSensor(int nc, int s, int var, ArchiveRecord& rec, NetcdfReader& reader,
                 const char* file) {
   ArchiveSensorInfo& info = rec.sensor[s];
@@ -356,6 +369,7 @@ bool readSensor(int nc, int s, int var, ArchiveRecord& rec, NetcdfReader& reader
     return false;
   }
   info.startOffset = offset == AttrRead::Good ? v[0] : 0.0;
+  info.calibrated = calibrationStated(nc, var, info.frame);
   return true;
 }
 
@@ -836,6 +850,8 @@ std::unique_ptr<ArchiveReader> readOpened(int nc, const char* fileName, ArchiveR
     rec.animalFrame = accAnimal;
   }
   if (acc.present) readStartClock(nc, rec, reader->layout[kArchiveAcc].var, fileName);
+  else if (rec.sensor[kArchiveDepth].present)  // a record of depth alone
+    readStartClock(nc, rec, reader->layout[kArchiveDepth].var, fileName);
   rec.species = textAttribute(nc, NC_GLOBAL, "animal_species_common") + " " +
                 textAttribute(nc, NC_GLOBAL, "animal_species_science");
   readPositions(nc, rec, fileName);

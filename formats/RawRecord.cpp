@@ -58,6 +58,8 @@ RawRecord& RawRecord::operator=(RawRecord&& other) noexcept {
     other.*c = nullptr;
   }
   count = other.count;
+  hasMagnetometer = other.hasMagnetometer;
+  hasAccelerometer = other.hasAccelerometer;
   tagNumber = other.tagNumber;
   startTime = other.startTime;
   recordCount = other.recordCount;

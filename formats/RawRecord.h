@@ -58,6 +58,11 @@ struct ArchiveStatements {
   // degrees; and where they came from ("<file> variable POS").
   std::vector<double> fixHours, fixLat, fixLon;
   std::string fixSource;
+  // What the file says of its magnetometer's calibration (ArchiveRecord.h):
+  // 1 calibrated, 0 not calibrated (the start-up then fits it as
+  // mag_calibration sphere does), -1 the file does not say (every record
+  // that is no archive).
+  int magnetometerCalibrated = -1;
 };
 
 // Sets the rate, tag-on and declination an archive's statements hold into
@@ -67,6 +72,12 @@ void applyArchiveStatements(const ArchiveStatements& statements, RecordSettings&
 // One raw record as read. The channels are new[] arrays of `count` decimated
 // samples each (null when the record was refused or holds none) and are
 // owned by the record.
+//
+// A record without a magnetometer (an archive of depth and acceleration
+// only): hasMagnetometer is false and magX, magY, magZ stay null; the other
+// channels are as for every record. Such a record gives the depth profile,
+// the dives and the strips, but no heading and so no 3-D track. A record of
+// depth alone has hasAccelerometer false as well, and accX, accY, accZ null.
 struct RawRecord {
   float* accX = nullptr;  // accelerometer, tag coordinates, g
   float* accY = nullptr;
@@ -77,6 +88,8 @@ struct RawRecord {
   float* depth = nullptr;  // depth, m, positive down
   float* temp = nullptr;   // temperature of a binary DTAG record file, deg C
   int count = 0;           // decimated samples (0: refused or too short)
+  bool hasMagnetometer = true;  // false: no magnetometer channels (magX ... null)
+  bool hasAccelerometer = true;  // false: no accelerometer channels (accX ... null): depth alone
 
   int tagNumber = 0;            // tag number from a binary DTAG header
   double startTime = 0.0;       // second binary DTAG header value; only printed

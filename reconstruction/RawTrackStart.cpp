@@ -18,10 +18,18 @@ namespace {
 // Every value of the four reference series and of dynAccel is written here
 // before any is read: they are not zeroed first.
 void referenceVectors(Track& t, SensorRecord& s, const RawRecord& rec, int n) {
-  s.allocate(n);
+  const bool withMag = rec.hasMagnetometer && rec.magX != nullptr;
+  s.allocate(n, withMag);
 
   for (int i = 0; i < n; ++i) {
     const float a[3] = {rec.accX[i], rec.accY[i], rec.accZ[i]};
+    if (!withMag) {
+      // No magnetometer: the accelerometer's direction and |A| only.
+      const float aLen = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+      t.dynAccel[i] = aLen;
+      for (int c = 0; c < 3; ++c) s.accelUnit[i][c] = aLen > 0.0f ? a[c] / aLen : 0.0f;
+      continue;
+    }
     const float m[3] = {rec.magX[i], rec.magY[i], rec.magZ[i]};
     const float aLen = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
     const float mLen = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
@@ -94,8 +102,18 @@ int startRawTrack(Track& t, SensorRecord& sensors, TagCalibration& calibration, 
   const int n = rec.count > 0 ? rec.count : 0;
   // x, y, z and dynAccel are written in full below.
   t.allocTrackMem(n, true);
+  if (!rec.hasAccelerometer || rec.accX == nullptr) {
+    // Depth alone: no references at all, no dynamic acceleration.
+    sensors.clear();
+    sensors.hasMagnetometer = false;
+    for (int i = 0; i < n; ++i) t.dynAccel[i] = 0.0f;
+    rec.releaseSensorChannels();
+    timeBaseAndPositions(t, rec, n);
+    return n;
+  }
   referenceVectors(t, sensors, rec, n);
-  sensors.avgMagAngle = sensors.calcAverageMagAngle(400, n / 2);
+  // Without a magnetometer there is no angle to average (and no line).
+  sensors.avgMagAngle = sensors.hasMagnetometer ? sensors.calcAverageMagAngle(400, n / 2) : 0.0f;
   std::fprintf(stderr, "CALC AVERAGE MAG");
   dynamicAcceleration(t, n, name);
 

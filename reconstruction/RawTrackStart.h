@@ -20,6 +20,11 @@ struct SensorRecord;
 // record, whose sampleRate and secPerSample follow it); x = time, y = 0,
 // z = -depth, and the settings' bottomZ from the deepest sample. Releases
 // the record's accelerometer and magnetometer channels (its depth stays).
+// A record without a magnetometer (rec.hasMagnetometer false) gives the
+// unit accelerometer vectors only (sensors.hasMagnetometer false; no
+// magnetometer, east or north series, no average magnetometer angle); one
+// of depth alone (rec.hasAccelerometer false) none, and a zero dynamic
+// acceleration, without the lines of the averages.
 // Returns the sample count, rec.count.
 int startRawTrack(Track& t, SensorRecord& sensors, TagCalibration& calibration, RawRecord& rec,
                   const char* name);

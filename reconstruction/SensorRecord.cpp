@@ -36,14 +36,17 @@ SensorRecord& SensorRecord::operator=(SensorRecord&& other) noexcept {
   tagNumber = other.tagNumber;
   avgMagAngle = other.avgMagAngle;
   animalFrameRecord = other.animalFrameRecord;
+  hasMagnetometer = other.hasMagnetometer;
   other.clear();
   return *this;
 }
 
-void SensorRecord::allocate(int n) {
+void SensorRecord::allocate(int n, bool withMagnetometer) {
   const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
-  for (float(**v)[3] : {&accelUnit, &magUnit, &eastRef, &northRef})
-    replaceSeries(*v, new float[count][3]);
+  replaceSeries(accelUnit, new float[count][3]);
+  for (float(**v)[3] : {&magUnit, &eastRef, &northRef})
+    replaceSeries(*v, withMagnetometer ? new float[count][3] : nullptr);
+  hasMagnetometer = withMagnetometer;
 }
 
 void SensorRecord::clear() {
@@ -51,6 +54,7 @@ void SensorRecord::clear() {
   tagNumber = 0;
   avgMagAngle = 0.0f;
   animalFrameRecord = false;
+  hasMagnetometer = true;
 }
 
 float SensorRecord::calcAverageMagAngle(int start, int end) const {

@@ -6,6 +6,12 @@
 // Vectors are in tag coordinates (the sensor axes of the tag), one float[3]
 // per track sample. The four series are allocated with new[] and owned: the
 // destructor and clear() free them.
+//
+// A record without a magnetometer (RawRecord::hasMagnetometer false) has
+// accelUnit only: hasMagnetometer is false and magUnit, eastRef and northRef
+// stay null, so hasAxisReferences() is false (no calibration, heading or
+// 3-D track), while the accelerometer's series is there for the strips. A
+// record of depth alone has no series at all and hasMagnetometer false.
 #pragma once
 
 struct SensorRecord {
@@ -19,6 +25,8 @@ struct SensorRecord {
   // lateral, z vertical, as the reconstruction's tag frame): set from the
   // record by every raw load, or by the configuration.
   bool animalFrameRecord = false;
+  // The record had a magnetometer (false: depth and acceleration only).
+  bool hasMagnetometer = true;
 
   SensorRecord() = default;
   ~SensorRecord();
@@ -36,8 +44,12 @@ struct SensorRecord {
   // All four series are there.
   bool hasAllSeries() const { return hasAxisReferences() && magUnit != nullptr; }
 
-  // Replaces the four series by n unwritten vectors each, releasing earlier ones.
-  void allocate(int n);
+  // Replaces the four series by n unwritten vectors each, releasing earlier
+  // ones; without a magnetometer only accelUnit (the other three null).
+  void allocate(int n, bool withMagnetometer = true);
+  // A raw record without a magnetometer: its accelerometer series is there
+  // (null too for a record of depth alone), its field references are not.
+  bool depthOnly() const { return !hasMagnetometer; }
   // Frees the four series and sets every field back to its start value, as
   // before a raw load.
   void clear();

@@ -91,6 +91,22 @@ int runBatch(const char* configName, FILE* err) {
     return failed(err, shown, BATCH_STEP_REFUSED, why.c_str());
   }
 
+  // A record without a magnetometer has no track to save: its dive tables.
+  if (session.data.sensors.depthOnly()) {
+    std::fprintf(err, "BATCH %s : no magnetometer: the dive tables only, no track\n",
+                 shown.c_str());
+    session.writeDiveTables();
+    session.closeSampleFile();
+    const long failures = writeFailuresReported() - failuresBefore;
+    if (failures > 0) {
+      const std::string why = std::to_string(failures) + " file(s) could not be written (named above)";
+      return failed(err, shown, BATCH_WRITE_FAILED, why.c_str());
+    }
+    std::fprintf(err, "BATCH DONE : %s : %s written in %.1f s\n", shown.c_str(),
+                 "DepthHist.csv allDives.txt AllDivesStats.csv DivePhases.csv", secondsSince(start));
+    return BATCH_OK;
+  }
+
   // "Save Track", as the panel asks for it.
   const bool raw = session.data.sensors.hasAxisReferences();
   if (raw && !session.calibration.calibrated()) {

@@ -22,6 +22,7 @@
 #include "RawLayouts.h"
 #include "RawRecord.h"
 #include "RawTrackStart.h"
+#include "RecordMagnetometer.h"
 #include "SafeFile.h"
 #include "SoundSpectrogram.h"
 #include "TrackFiles.h"
@@ -162,7 +163,8 @@ void Session::loadDataSet(const ConfigResult& config) {
 void Session::applyRecordFrame(int recordFrame) {
   if (recordFrame == RECORD_FRAME_UNSET) return;
   // Only a raw record has sensor axes to take as the animal's.
-  if (data.track == nullptr || data.sensors.accelUnit == nullptr) {
+  // (A record of depth alone has no axes either, but is a raw record: the mark changes nothing.)
+  if (data.track == nullptr || (data.sensors.accelUnit == nullptr && !data.sensors.depthOnly())) {
     std::fprintf(stderr, "FRAME ignored: the data set is not a raw record\n");
     return;
   }
@@ -175,7 +177,7 @@ namespace {
 // new track 1 of wp: the layout's reader, the rate, tag-on and declination
 // an archive states applied to the settings, then the first track
 // state. Returns what an archive stated besides its sensors.
-ArchiveStatements loadRawRecord(Session& wp, int fileNumber, int layout) {
+ArchiveStatements loadRawRecord(Session& wp, int fileNumber, int layout, int magCalibration) {
   DataSet& data = wp.data;
   RecordSettings& record = wp.settings->record;
   data.track = new Track(&record, &wp.settings->track, 0);
@@ -187,8 +189,13 @@ ArchiveStatements loadRawRecord(Session& wp, int fileNumber, int layout) {
     return ArchiveStatements{};
   }
   applyArchiveStatements(rec.statements, record);
-  // Without a declination the headings are magnetic: said once, with the key.
-  if (!record.declinationGiven && !rec.statements.declinationFromFile)
+  // The magnetometer checked (and fitted, when asked) before the
+  // reconstruction uses it; a record without one says what it gives.
+  prepareMagnetometer(rec, magCalibration, data.dataFileName);
+  // Without a declination the headings are magnetic: said once, with the key
+  // (a record without a magnetometer has no headings).
+  if (!record.declinationGiven && !rec.statements.declinationFromFile && rec.hasMagnetometer &&
+      rec.hasAccelerometer)
     // One literal, so that the guide's console table finds the line in the sources.
     // clang-format off
     std::fputs("DECLINATION : none given; headings are magnetic (the key declination, in degrees east, makes them true)\n", stderr);
@@ -241,7 +248,8 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
       break;
 
     case LOADER_RAW: {
-      const ArchiveStatements said = loadRawRecord(*this, 0, config.rawFormat);
+      const ArchiveStatements said =
+          loadRawRecord(*this, 0, config.rawFormat, config.magCalibration);
       // Fixes and "Raw Loaded" only for a record that was loaded.
       if (data.nSamples <= 0) break;
       useArchiveStatements(config, said);
@@ -259,7 +267,7 @@ bool Session::tryLoadDataSet(const ConfigResult& config) {
     }
 
     case LOADER_ACOU:
-      loadRawRecord(*this, config.fileNumber, config.rawFormat);
+      loadRawRecord(*this, config.fileNumber, config.rawFormat, config.magCalibration);
       if (data.nSamples <= 0) break;
       std::fprintf(stderr, "Raw Loaded \n");
       // Fixes only for a record that was loaded; "Fix Loaded" only when

@@ -75,6 +75,10 @@ struct ConfigResult {
   // frame: whether a raw record's axes are the animal's (applied to the track
   // after the raw load); RECORD_FRAME_UNSET leaves what the reader decided.
   int recordFrame = RECORD_FRAME_UNSET;
+  // mag_calibration (MAG_CALIBRATION_*, session/RecordMagnetometer.h): fit
+  // the raw record's magnetometer before the reconstruction, as the file
+  // says (an archive marked not calibrated), always (`sphere`) or never (`none`).
+  int magCalibration = 0;
   // The choices to replay after the load, in the configuration's order
   // (SessionSteps.h), and the exports "Save Track" writes (export).
   std::vector<SessionStep> steps;

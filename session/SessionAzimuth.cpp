@@ -10,6 +10,7 @@
 #include "DiveAzimuth.h"
 #include "DiveRule.h"
 #include "Fixes.h"
+#include "RecordMagnetometer.h"
 #include "SensorRecord.h"
 #include "Session.h"
 #include "SessionSettings.h"
@@ -37,6 +38,10 @@ bool setFoundAzimuth(Session& wp, double deg, const char* how) {
 
 bool Session::fitTagAzimuth() {
   static const char kRefused[] = "TAG AZIMUTH FIT REFUSED : %s; the azimuth stays %.1f deg\n";
+  if (data.track != nullptr && data.sensors.depthOnly()) {
+    reportNoMagnetometer("Fit Azimuth");
+    return false;
+  }
   if (!azimuthMayChange(*this)) {
     std::fprintf(stderr, kRefused,
                  "calibrate the tag first (the azimuth is fixed once the track is saved)",
@@ -81,6 +86,10 @@ bool Session::fitTagAzimuth() {
 
 bool Session::diveTagAzimuth() {
   static const char kRefused[] = "TAG AZIMUTH FROM DIVES REFUSED : %s; the azimuth stays %.1f deg\n";
+  if (data.track != nullptr && data.sensors.depthOnly()) {
+    reportNoMagnetometer("Azimuth from Dives");
+    return false;
+  }
   if (!azimuthMayChange(*this)) {
     std::fprintf(stderr, kRefused,
                  "calibrate the tag first (the azimuth is fixed once the track is saved)",

@@ -497,6 +497,25 @@ void readRecordFrame(KeyStep& s) {
   std::fprintf(s.err, "FRAME %s\n", word);
 }
 
+// mag_calibration: `sphere` fits and removes the raw record's magnetometer
+// offset (and scales) before the reconstruction, `none` never does, `auto`
+// (the default) when an archive marks its magnetometer as not calibrated.
+void readMagCalibration(KeyStep& s) {
+  char word[kConfigShortWordSize] = {};
+  if (!s.in.word(s.key, word, kConfigShortWordSize)) return;
+  static const char* const kWords[] = {"auto", "sphere", "none"};
+  for (int k = 0; k < 3; ++k) {
+    if (is(word, kWords[k])) {
+      s.result.magCalibration = k;
+      std::fprintf(s.err, "MAG CALIBRATION %s\n", word);
+      return;
+    }
+  }
+  std::fprintf(s.err, "CONFIG :: bad value %s %s, keeping %s\n", s.key, shownText(word).c_str(),
+               kWords[s.result.magCalibration]);
+  s.in.named();
+}
+
 // tag_id: the configuration file is itself the raw record; reading stops.
 // Without an earlier raw key the record is a binary DTAG file (the result's
 // rawFormat starts at that layout).
@@ -784,6 +803,7 @@ constexpr ConfigKey kConfigKeys[] = {
     {"declination", readDeclination},
     {"tag_azimuth", readTagAzimuth},
     {"frame", readRecordFrame},
+    {"mag_calibration", readMagCalibration},
     {"tag_id", readTagId},
     {"fix_file", readFixFile},
     {"spd_frm_snd", readSpeedFromSound},

@@ -5,6 +5,7 @@
 
 #include "Fixes.h"
 #include "GeorefOutputs.h"
+#include "RecordMagnetometer.h"
 #include "Session.h"
 #include "SessionSettings.h"
 #include "Track.h"
@@ -20,6 +21,14 @@ void finishStep(Session& wp, const GeorefStep& done) {
   if (done.cursor >= 0) wp.playback.cursor = done.cursor;
 }
 
+// A record without a magnetometer has no horizontal track to georeference:
+// true after the line that says so.
+bool noHeadings(const Session& wp) {
+  if (!wp.data.sensors.depthOnly()) return false;
+  reportNoMagnetometer("georeferencing");
+  return true;
+}
+
 }  // namespace
 
 void noteGeorefStep(Session& wp, const char* key) {
@@ -33,17 +42,20 @@ void Session::moveNextFix(int step) {
 }
 
 void Session::toggleGeoref() {
+  if (noHeadings(*this)) return;
   noteGeorefStep(*this, "georef_toggle");
   finishStep(*this, georef.toggle(data.track, data.nSamples, settings->track.georefShiftPending));
 }
 
 void Session::adjustForward() {
+  if (noHeadings(*this)) return;
   noteGeorefStep(*this, "georef_step");
   finishStep(*this, georef.adjustForward(data.track, data.nSamples, data.smoothFactor,
                                          settings->track.georefShiftPending));
 }
 
 void Session::undoLastAdjustment() {
+  if (noHeadings(*this)) return;
   noteGeorefStep(*this, "georef_undo");
   finishStep(*this, georef.undoLastAdjustment(data.track, data.nSamples));
 }
@@ -53,11 +65,13 @@ void Session::allocTrackMem(int n) {
 }
 
 void Session::driftToFixes() {
+  if (noHeadings(*this)) return;
   noteGeorefStep(*this, "georef_drift");
   georef.driftToFixes(data.track, data.nSamples);
 }
 
 void Session::fit_197a() {
+  if (noHeadings(*this)) return;
   noteGeorefStep(*this, "georef_fit");
   georef.fitWindows(data.track, data.nSamples);
 }

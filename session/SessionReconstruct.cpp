@@ -8,6 +8,7 @@
 
 #include "SessionSettings.h"
 #include "Matrix.h"
+#include "RecordMagnetometer.h"
 #include "SensorRecord.h"
 #include "TagCalibration.h"
 #include "Track.h"
@@ -76,6 +77,10 @@ void followWithDepthRate(Session& wp, int s) {
 // True when track 1 has the raw references and a calibrated tag frame;
 // otherwise says why on standard error.
 bool rebuildPossible(const Session& wp) {
+  if (wp.data.track != nullptr && wp.data.sensors.depthOnly()) {
+    reportNoMagnetometer("SetAz");
+    return false;
+  }
   if (wp.data.track == nullptr || !wp.data.sensors.hasAxisReferences()) {
     std::fprintf(stderr, "NO RAW SENSOR DATA\n");
     return false;
@@ -98,6 +103,10 @@ bool Session::setTagGrav() {
 bool Session::calibrateTag() {
   if (data.track == nullptr) {
     std::fprintf(stderr, "NO RAW SENSOR DATA\n");
+    return false;
+  }
+  if (data.sensors.depthOnly()) {
+    reportNoMagnetometer("the calibration (Set, Rec)");
     return false;
   }
   // A later calibration keeps the azimuth the rotate arrows reached.
@@ -132,6 +141,10 @@ void syncRebuildStart(Session& wp) {
 }  // namespace
 
 bool Session::typeTagAzimuth(const char* text, const char* how) {
+  if (data.track != nullptr && data.sensors.depthOnly()) {
+    reportNoMagnetometer("a typed tag azimuth");
+    return false;
+  }
   if (data.track == nullptr || settings->track.dataState != DATA_CALIBRATED || !rebuildPossible(*this)) {
     // One literal, so that the guide's console table finds the line in the sources.
     static const char kNotCalibrated[] =
@@ -165,6 +178,8 @@ void Session::tagAzimuthText(char* buf, int size) const {
   if (buf == nullptr || size <= 0) return;
   if (data.track == nullptr) {
     std::snprintf(buf, static_cast<size_t>(size), "not calibrated");
+  } else if (data.sensors.depthOnly()) {
+    std::snprintf(buf, static_cast<size_t>(size), "no magnetometer");
   } else {
     calibration.azimuthText(buf, size);
   }
@@ -192,6 +207,10 @@ bool Session::setTagAzim() {
 
 bool Session::chooseSpeedModel(int model) {
   if (model != SPEED_MODEL_ANIMAL && model != SPEED_MODEL_DEPTH_RATE) return false;
+  if (data.track != nullptr && data.sensors.depthOnly()) {
+    reportNoMagnetometer("a speed model");
+    return false;
+  }
   if (data.track == nullptr || !data.sensors.hasAxisReferences()) {
     // One literal, so that the guide's console table finds the line in the sources.
     static const char kNoRecord[] =

@@ -28,6 +28,8 @@ const char* stepRefusal(const Session& wp, const SessionStep& step) {
   const bool fixes = wp.georef.fixes() != nullptr && wp.georef.fixes()->fixCount > 0;
   switch (step.kind) {
     case StepKind::Calibrate:
+      if (wp.data.sensors.depthOnly())
+        return "the record has no magnetometer (depth profile and dives only)";
       if (!raw) return "the data set is not a raw record";
       if (wp.settings->track.dataState == DATA_TRACK) return "the track is already saved";
       return nullptr;
@@ -49,6 +51,8 @@ const char* stepRefusal(const Session& wp, const SessionStep& step) {
     case StepKind::GeorefFit:
     case StepKind::GeorefDrift:
       if (wp.data.track == nullptr) return "there is no track";
+      if (wp.data.sensors.depthOnly())
+        return "the record has no magnetometer (depth profile and dives only)";
       return fixes ? nullptr : "no fixes are loaded";
     default:
       return wp.data.track != nullptr ? nullptr : "there is no track";

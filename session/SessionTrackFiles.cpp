@@ -23,6 +23,7 @@
 #include "WtkFile.h"
 #include "constants.h"
 #include "timeConvert.h"
+#include "RecordMagnetometer.h"
 #include "Session.h"
 
 namespace {
@@ -57,6 +58,15 @@ void Session::loadFrameData(const char* fileName, Track* trk, int& count) {
 }
 
 bool Session::writeFrameTrack() {
+  if (data.track != nullptr && data.sensors.depthOnly()) {
+    // Its track is the depth against time: no headings, nothing to save
+    // as a 3-D track; the dive tables stand.
+    reportNoMagnetometer("Save Track");
+    // Back out of the save mode, so that the next request does not ask again.
+    settings->requests.interactionMode = MODE_TAG_GRAVITY;
+    settings->track.dataState = DATA_RAW;
+    return false;
+  }
   if (data.track != nullptr && data.sensors.accelUnit != nullptr && !calibration.calibrated()) {
     // A raw record before its first calibration has no axes yet: its track
     // would replace a good saved one with one that cannot be loaded. Nothing

@@ -9,6 +9,8 @@
 //          [--nc-axes XYZ] [--nc-frame tag|animal] [--nc-unit g|m/s2] [--nc-dims axis|sample]
 //          [--nc-cut S] [--nc-crop] [--nc-pos S] [--nc-gaps N] [--nc-slow D] [--nc-netcdf4]
 //          [--mat-version 5|7.3] [--nan-gaps N] [--mat-gps S|deploy] [--mat-gps-seconds]
+//          [--mag-offset X,Y,Z] [--mag-scale X,Y,Z] [--nc-no-mag] [--nc-no-acc] [--nc-mag-raw]
+//          [--nc-mag-frame tag|sensor]
 //
 // Files written in DIR for NAME (at most 12 characters):
 //   bin:   NAME.bin, DTAG7.txt, NAME_bin.txt (configuration)
@@ -26,7 +28,15 @@
 // comes first, --nc-cut a cut from S seconds on (stated as udm_segment, or as
 // crop with --nc-crop), --nc-pos positions every S seconds at the surface in
 // POS (then no fix file), --nc-gaps a NaN every N samples, --nc-slow the
-// magnetometer and depth at the rate / D, --nc-netcdf4 a netCDF-4 file.
+// magnetometer and depth at the rate / D, --nc-netcdf4 a netCDF-4 file,
+// --nc-no-mag no magnetometer (A and P only), --nc-no-acc no accelerometer
+// (with --nc-no-mag: depth alone), --nc-mag-raw M's history names
+// no calibration step (the file marks it as not calibrated), --nc-mag-frame
+// M's frame attribute when it differs from the others'.
+//
+// --mag-offset, --mag-scale: an uncalibrated magnetometer in every layout, each
+// reading scale * field + offset per axis of the tag (offset in field units,
+// the field being 0.5 long).
 //   mat:   NAME.mat, the prh MATLAB file of a CATS tag (whale frame; see
 //          sim/PrhMatWriter.h), NAME_mat.txt: --mat-version 5 (default,
 //          compressed) or 7.3, --nan-gaps N short gaps of NaN rows in Aw and Mw,
@@ -70,7 +80,9 @@ void usage() {
                "              [--nc-dims axis|sample] [--nc-cut S] [--nc-crop] [--nc-pos S]\n"
                "              [--nc-gaps N] [--nc-slow D] [--nc-netcdf4]\n"
                "              [--mat-version 5|7.3] [--nan-gaps N] [--mat-gps S|deploy]\n"
-               "              [--mat-gps-seconds]\n");
+               "              [--mat-gps-seconds]\n"
+               "              [--mag-offset X,Y,Z] [--mag-scale X,Y,Z] [--nc-no-mag] [--nc-no-acc]\n"
+               "              [--nc-mag-raw] [--nc-mag-frame tag|sensor]\n");
 }
 
 // "all" stands for every layout this build writes but the tag_id record.
@@ -89,6 +101,8 @@ struct Options {
   bool truth = true;
   bool mountGiven = false;
   double mount[3] = {0.0, 0.0, 0.0};  // heading, pitch, roll of the tag on the animal, degrees
+  double magOffset[3] = {0.0, 0.0, 0.0};  // hard-iron offset, field units, tag x y z
+  double magScale[3] = {1.0, 1.0, 1.0};   // soft-iron scale per tag axis
   NetcdfRecordOptions nc;
   PrhMatOptions prh;
 };
@@ -106,6 +120,21 @@ int parseArguments(int argc, char** argv, Options& o) {
       nc.cutByCrop = true;
     } else if (a == "--nc-netcdf4") {
       nc.netcdf4 = true;
+    } else if (a == "--nc-no-mag") {
+      nc.withMagnetometer = false;
+    } else if (a == "--nc-no-acc") {
+      nc.withAccelerometer = false;
+    } else if (a == "--nc-mag-raw") {
+      nc.magHistory = "sens_struct";
+    } else if (a == "--nc-mag-frame" && hasValue) {
+      nc.magFrame = argv[++i];
+    } else if ((a == "--mag-offset" || a == "--mag-scale") && hasValue) {
+      double* v = a == "--mag-offset" ? o.magOffset : o.magScale;
+      char rest = 0;
+      if (std::sscanf(argv[++i], "%lf,%lf,%lf%c", &v[0], &v[1], &v[2], &rest) != 3) {
+        usage();
+        return 2;
+      }
     } else if (a == "--nc-axes" && hasValue) {
       nc.axes = argv[++i];
     } else if (a == "--nc-frame" && hasValue) {
@@ -199,6 +228,10 @@ bool makeScenario(const Options& o, TagScenario& sc) {
     return false;
   }
   if (o.duration > 0.0) sc.duration = o.duration;
+  for (int c = 0; c < 3; ++c) {
+    sc.magOffset[c] = o.magOffset[c];
+    sc.magScale[c] = o.magScale[c];
+  }
   if (o.mountGiven) {
     sc.mountHeading = o.mount[0];
     sc.mountPitch = o.mount[1];

@@ -505,8 +505,14 @@ TEST_F(ArchiveLoad, BadArchivesAreRefusedWithTheirReason) {
     };
   };
   const Bad cases[] = {
-      {"no magnetometer", three("FRU", 5.0, 5.0, false),
-       "bad.nc: no magnetometer (looked for M, Ma or a variable of type mag); the record is refused"},
+      // (A record without a magnetometer, or of depth alone, loads for its
+      // depth and dives: MagCheck_test.cpp.)
+      {"no depth",
+       [](int nc) {
+         sensor(nc, "A", 3, 100, 5.0, "FRU");
+         sensor(nc, "M", 3, 100, 5.0, "FRU");
+       },
+       "bad.nc: no depth (looked for P or a variable of type press); the record is refused"},
       {"no rate", three("FRU", nan, 5.0, true),
        "bad.nc: variable A has no sampling_rate; the record is refused"},
       {"negative rate", three("FRU", 5.0, -2.0, true),
@@ -892,12 +898,20 @@ TEST_F(ArchiveLoad, RealCatsFileGivesTheFilesOwnPitchAndRoll) {
   EXPECT_GT(*std::max_element(fileRoll.begin(), fileRoll.end()), 150.0f);
 }
 
-TEST_F(ArchiveLoad, RealRecordWithoutMagnetometerIsRefused) {
+// The pilot-whale archive holds acceleration and depth only: it loads
+// without magnetometer references (its dives: MagCheck_test.cpp).
+TEST_F(ArchiveLoad, RealRecordWithoutMagnetometerLoadsItsDepthAndAcceleration) {
   SKIP_WITHOUT_REALDATA();
-  load(realDataPath("tags/testset5.nc").c_str(), RAW_NETCDF);
-  EXPECT_EQ(count, 0);
-  EXPECT_TRUE(has(log, "testset5.nc: no magnetometer (looked for M, Ma or a variable of type mag); "
-                       "the record is refused")) << log;
+  const auto t = load(realDataPath("tags/testset5.nc").c_str(), RAW_NETCDF);
+  EXPECT_EQ(count, 75477 / 10 - 1);
+  EXPECT_TRUE(has(log, "testset5.nc: 75477 samples at 5 Hz from A, P (no magnetometer), in the tag "
+                       "frame")) << log;
+  EXPECT_TRUE(t->sensors.depthOnly());
+  EXPECT_FALSE(t->sensors.hasAxisReferences());
+  EXPECT_EQ(t->sensors.magUnit, nullptr);
+  EXPECT_FALSE(has(log, "Average Magnetometer Angle")) << log;
+  // A pilot whale's dives: the depth is there in full.
+  EXPECT_LT(*std::min_element(t->track.z, t->track.z + count), -100.0f);
 }
 
 // An archive's name at the start opens it with a configuration made from

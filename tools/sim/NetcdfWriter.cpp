@@ -113,25 +113,30 @@ bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
 
   // A sensor's attributes, as the toolbox writes them.
   const auto attributes = [&](int var, const char* type, double r, const std::string& unit,
-                              const std::string& axes, double extraOffset = 0.0) {
+                              const std::string& axes, double extraOffset = 0.0,
+                              const std::string& frame = std::string()) {
     w.text(var, "sampling", "regular");
     w.number(var, "sampling_rate", {r});
     w.text(var, "sampling_rate_unit", "Hz");
     w.text(var, "type", type);
     w.text(var, "unit", unit);
-    w.text(var, "frame", o.frame);
+    w.text(var, "frame", frame.empty() ? o.frame : frame);
     w.text(var, "axes", axes);
     w.number(var, "start_offset", {startOffset + extraOffset});
     if (filled) w.number(var, "_FillValue", {o.fillValue});
     w.text(var, "start_offset_units", "second");
     if (o.cutByCrop) w.number(var, "crop", {o.cutSeconds, sim.rawCount() / rate});
   };
-  const int a = w.variable("A", n, 3, o.axisFirst);
-  attributes(a, "acc", rate, unitText, o.axes);
+  int a = -1;
+  if (o.withAccelerometer) {
+    a = w.variable("A", n, 3, o.axisFirst);
+    attributes(a, "acc", rate, unitText, o.axes);
+  }
   int m = -1;
   if (o.withMagnetometer) {
     m = w.variable("M", nSlow, 3, o.axisFirst);
-    attributes(m, "mag", rate / div, "uT", o.axes, lag / rate);
+    attributes(m, "mag", rate / div, "uT", o.axes, lag / rate, o.magFrame);
+    if (!o.magHistory.empty()) w.text(m, "history", o.magHistory);
   }
   const int p = w.variable("P", nSlow, 1, o.axisFirst);
   attributes(p, "press", rate / div, "m H2O", "D", lag / rate);
@@ -188,7 +193,7 @@ bool writeNetcdfRecord(const TagSimulator& sim, const char* fileName,
       }
     }
   }
-  w.put(a, va, n, 3, o.axisFirst);
+  if (a >= 0) w.put(a, va, n, 3, o.axisFirst);
   if (m >= 0) w.put(m, vm, nSlow, 3, o.axisFirst);
   w.put(p, vp, nSlow, 1, o.axisFirst);
   if (!pos.empty()) {

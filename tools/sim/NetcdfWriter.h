@@ -31,6 +31,9 @@ struct NetcdfRecordOptions {
   std::string dateForm = "yyyy-mm-dd";  // form of dephist_device_datetime_start
   std::string regset = "dd/mm/yyyy HH:MM:SS";  // what dephist_device_regset claims
   bool withMagnetometer = true;  // write M
+  bool withAccelerometer = true; // write A (without it and M: a record of depth alone)
+  std::string magFrame;          // M's frame attribute; "" = `frame`
+  std::string magHistory;        // M's history attribute ("sens_struct": not calibrated); "" none
   std::string species = "Humpback whale";
   double originLat = 20.0, originLon = -156.0;  // degrees, the world origin of the positions
 };

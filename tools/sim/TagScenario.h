@@ -44,6 +44,11 @@ struct TagScenario {
   double declination = 0.0;        // degrees, east positive
   double inclination = 60.0;       // degrees, field dips below the horizontal
   double fieldStrength = 0.5;      // magnetometer units (gauss-like)
+  // An uncalibrated magnetometer: each reading is magScale * field + magOffset
+  // per axis of the right-handed tag frame (soft-iron scale; hard-iron offset
+  // in field units). The defaults read the field itself.
+  double magOffset[3] = {0.0, 0.0, 0.0};
+  double magScale[3] = {1.0, 1.0, 1.0};
   // Tag on the animal: the tag's axes expressed in the body frame by the same
   // heading-pitch-roll rotation as the body in the world.
   double mountHeading = 0.0;       // degrees

@@ -230,6 +230,7 @@ void TagSimulator::run(const TagScenario& scenario) {
     double a[3], m[3];
     toTag(r, specificForce, a);
     toTag(r, field, m);
+    for (int c = 0; c < 3; ++c) m[c] = scenario.magScale[c] * m[c] + scenario.magOffset[c];
     ax_[i] = static_cast<float>(a[0]); ay_[i] = static_cast<float>(a[1]); az_[i] = static_cast<float>(a[2]);
     mx_[i] = static_cast<float>(m[0]); my_[i] = static_cast<float>(m[1]); mz_[i] = static_cast<float>(m[2]);
     // Trapezoid step to the next sample.

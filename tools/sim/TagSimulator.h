@@ -10,7 +10,8 @@
 // - accelerometer: specific force in g, (world up + kinematic acceleration / 9.8)
 //   rotated into the tag frame, so a resting tag reads +1 g along its up axis;
 // - magnetometer: the geomagnetic field vector, horizontal part towards magnetic
-//   north (true azimuth = declination), dipping `inclination` degrees downwards;
+//   north (true azimuth = declination), dipping `inclination` degrees downwards,
+//   with the scenario's per-axis scale and offset (an uncalibrated magnetometer);
 // - depth in m (positive down) and temperature in degrees C.
 //
 // The reconstruction forms east = unit(A x M) with the component cross product,
