@@ -15,7 +15,8 @@
 
 // What a step does.
 enum class StepKind {
-  Calibrate,        // calibrate <set> <rec>: Set on <set>, Rec on <rec>
+  Calibrate,        // calibrate <set> <rec>: Set on <set>, Rec on <rec>;
+                    // calibrate auto: the same on the best suggested level stretch
   TypedAzimuth,     // tag_azimuth <deg> after a calibrate: the typed value
   RotateTo,         // rotate_tag_to <deg>: where the rotate arrows left the tag (no rebuild)
   SetAz,            // setaz: the overlay's "SetAz" (speed model, then the track again)
@@ -45,6 +46,7 @@ struct SessionStep {
   std::string values;           // its values as written, "" when none
   SamplePlace place[2];         // calibrate: set, rec; cursor, clip_end: place[0]
   double degrees = 0.0;         // tag_azimuth, rotate_tag_to
+  bool automatic = false;       // calibrate auto: the places come from the suggestion
 };
 
 // A sample number (digits, at most 2^31 - 1) or a clock time h:m:s with hours

@@ -63,6 +63,12 @@ void handleGLUIEvent(int id) {
     case PANEL_TYPE_AZIMUTH:
       if (session != nullptr) session->typeTagAzimuth(p.tagAzimuthText);
       break;
+    case PANEL_NEXT_SUGGESTED:
+      if (session != nullptr) session->nextSuggestion();
+      break;
+    case PANEL_CALIBRATE_SUGGESTED:
+      if (session != nullptr) session->calibrateOnSuggested();
+      break;
     case PANEL_QUIT:
       exit(0);
     case PANEL_NONE:
@@ -85,6 +91,8 @@ void panelUI::addControls(PanelWindow* win, SessionSettings* gui, ViewSettings* 
   win->addCheckbox(viewing, "Show Grid", live, ID_SHOW_GRID, handleGLUIEvent);
   win->addCheckbox(viewing, "Hide Controls", live, ID_HIDE_CONTROLS, handleGLUIEvent);
   win->addCheckbox(viewing, "Short Track", live, ID_SHORT_TRACK, handleGLUIEvent);
+  win->addCheckbox(viewing, "Angle Strips", live, ID_ANGLE_STRIPS, handleGLUIEvent);
+  win->addCheckbox(viewing, "|A| |M| Strips", live, ID_MAGNITUDE_STRIPS, handleGLUIEvent);
   if (gui->contents.hasMarkers)
     win->addCheckbox(viewing, "Show Markers", live, ID_SHOW_MARKERS, handleGLUIEvent);
   win->addSeparator(top);
@@ -153,6 +161,8 @@ void panelUI::addControls(PanelWindow* win, SessionSettings* gui, ViewSettings* 
     win->addButton(newTrack, "Drift to Fixes", ID_DRIFT_TO_FIXES, handleGLUIEvent);
     win->addCheckbox(newTrack, "Track Set", live, ID_TRACK_SET, handleGLUIEvent);
     win->addCheckbox(newTrack, "Save Track", live, ID_SAVE_TRACK, handleGLUIEvent);
+    win->addButton(newTrack, "Next Suggested", ID_NEXT_SUGGESTED, handleGLUIEvent);
+    win->addButton(newTrack, "Calibrate on Suggested", ID_CALIBRATE_SUGGESTED, handleGLUIEvent);
 
     // Shown from the start: the value from the first frame after a calibration.
     const int azimuth = win->addPanel(top, "Tag Azimuth", true);
