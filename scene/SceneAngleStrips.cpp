@@ -37,19 +37,11 @@ void sampleBand(const StripArea& a, int first, int end, int n, float bottom, flo
   glRectf(stripX(a, first, n), bottom, stripX(a, end, n), top);
 }
 
-// The range a strip is drawn over: fixed for angles, the data's for the rest.
+// The range a strip is drawn over: a heading the whole circle; pitch and
+// roll about 0, out to the largest magnitude shown rounded up to 10 degrees
+// (at least 10, at most 180); the rest from its smallest to its largest value.
 void stripRange(const AngleStrip& s, const std::vector<float>& low,
                 const std::vector<float>& high, float* lo, float* hi) {
-  if (s.circular) {
-    *lo = -180.0f;
-    *hi = 180.0f;
-    return;
-  }
-  if (s.label.find("pitch") != std::string::npos) {
-    *lo = -90.0f;
-    *hi = 90.0f;
-    return;
-  }
   float a = INFINITY, b = -INFINITY;
   for (size_t c = 0; c < low.size(); ++c) {
     if (std::isfinite(low[c])) a = std::min(a, low[c]);
@@ -58,6 +50,18 @@ void stripRange(const AngleStrip& s, const std::vector<float>& low,
   if (!std::isfinite(a) || !std::isfinite(b)) {
     a = 0.0f;
     b = 1.0f;
+  }
+  if (s.circular && !s.symmetric) {
+    *lo = -180.0f;
+    *hi = 180.0f;
+    return;
+  }
+  if (s.symmetric) {
+    const float m = std::max(std::fabs(a), std::fabs(b));
+    const float r = std::min(180.0f, std::max(10.0f, std::ceil(m / 10.0f) * 10.0f));
+    *lo = -r;
+    *hi = r;
+    return;
   }
   if (s.downward) a = std::min(a, 0.0f);  // depth from the surface down
   if (b - a < 1e-3f) {
@@ -76,9 +80,14 @@ void Scene::drawAngleStrips(Session& s, const ViewSettings& view) {
   const int n = strips[0].count;
   if (n <= 0) return;
   const StripArea area;
+  // One column per pixel: the viewport's pixels per overlay unit, from the
+  // projection's x scale (2 / overlay width).
   GLint vp[4] = {0, 0, 0, 0};
+  GLfloat projection[16] = {};
   glGetIntegerv(GL_VIEWPORT, vp);
-  int columns = static_cast<int>(static_cast<float>(vp[2]) * (area.right - area.left) / 160.0f);
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  const float pixelsPerUnit = static_cast<float>(vp[2]) * projection[0] / 2.0f;
+  int columns = static_cast<int>(pixelsPerUnit * (area.right - area.left));
   columns = std::max(1, std::min(columns, kMaxColumns));
   const float colWidth = (area.right - area.left) / static_cast<float>(columns);
   const int count = static_cast<int>(strips.size());

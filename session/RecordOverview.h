@@ -17,7 +17,8 @@ struct AngleStrip {
   const float* values = nullptr;
   int count = 0;
   bool downward = false;        // larger values drawn lower (depth)
-  bool circular = false;        // degrees -180 ... 180 (heading)
+  bool circular = false;        // degrees -180 ... 180, wrapping (heading, roll)
+  bool symmetric = false;       // an angle drawn about 0 (pitch, roll)
 };
 
 struct RecordOverview {

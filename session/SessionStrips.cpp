@@ -69,14 +69,14 @@ std::vector<AngleStrip> Session::angleStrips(bool magnitudes) {
   // track); the record's own before.
   const bool trackAngles = !raw || calibration.calibrated();
   if (trackAngles && t->pitch != nullptr && t->roll != nullptr) {
-    strips.push_back({"pitch deg", t->pitch, n, false, false});
-    strips.push_back({"roll deg", t->roll, n, false, true});
+    strips.push_back({"pitch deg", t->pitch, n, false, false, true});
+    strips.push_back({"roll deg", t->roll, n, false, true, true});
     if (hasMag && t->heading != nullptr)
       strips.push_back({"heading deg", t->heading, n, false, true});
   } else if (raw) {
     const char* prefix = s.animalFrameRecord ? "" : "tag ";
-    strips.push_back({std::string(prefix) + "pitch deg", overview.pitch.data(), n, false, false});
-    strips.push_back({std::string(prefix) + "roll deg", overview.roll.data(), n, false, true});
+    strips.push_back({std::string(prefix) + "pitch deg", overview.pitch.data(), n, false, false, true});
+    strips.push_back({std::string(prefix) + "roll deg", overview.roll.data(), n, false, true, true});
     if (hasMag)
       strips.push_back({std::string(prefix) + "heading deg (magnetic)", overview.heading.data(), n,
                         false, true});

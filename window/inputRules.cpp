@@ -44,7 +44,7 @@ constexpr KeyBinding kKeyTable[] = {
     {'m', KEY_WTK_SECTION, 0.0f},
     {'t', KEY_ANGLE_STRIPS, 0.0f},
     {'j', KEY_NEXT_SUGGESTION, 0.0f},
-    {'h', KEY_CALIBRATE_SUGGESTED, 0.0f},
+    {'i', KEY_CALIBRATE_SUGGESTED, 0.0f},
 };
 
 }  // namespace
