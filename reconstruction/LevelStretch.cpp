@@ -85,7 +85,12 @@ std::vector<LevelStretch> suggestLevelStretches(const LevelStretchInput& in,
   const size_t size = static_cast<size_t>(n) + 1;
   std::vector<double> ax(size), ay(size), az(size), hc(size), hs(size), d(size), di(size);
   std::vector<int> bad(size);
-  const bool withHeading = in.magUnit != nullptr;
+  // A magnetometer series most of whose samples hold no vector (a record
+  // whose file had none, filled with zeros) gives no heading term.
+  int withField = 0;
+  if (in.magUnit != nullptr)
+    for (int i = 0; i < n; ++i) withField += usableVector(in.magUnit[i]) ? 1 : 0;
+  const bool withHeading = in.magUnit != nullptr && withField * 2 > n;
   const bool withDepth = in.depth != nullptr;
   for (int i = 0; i < n; ++i) {
     float p = 0.0f, r = 0.0f, h = 0.0f;

@@ -21,7 +21,8 @@ void recordAttitude(const float a[3], const float* m, float* pitch, float* roll,
 // What the scoring reads: per-sample unit vectors of the record (tag
 // coordinates) and the depth, count samples each, at `sampleRate` samples
 // per second. magUnit or depth may be null (a record without a magnetometer
-// or without depth): their terms are left out.
+// or without depth): their terms are left out; so is the heading's when at
+// most half of the magnetometer vectors are usable (not zero, finite).
 struct LevelStretchInput {
   const float (*accelUnit)[3] = nullptr;  // unit accelerometer vector, up at rest
   const float (*magUnit)[3] = nullptr;    // unit magnetometer vector, null without one

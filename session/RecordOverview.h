@@ -28,5 +28,6 @@ struct RecordOverview {
   std::vector<LevelStretch> suggestions;  // best first
   int chosen = 0;                         // the suggestion "Calibrate on Suggested" takes
   int madeFor = -1;                       // samples the series were made for; -1: none yet
+  bool hasHeading = false;                // more than half of the samples have a heading
   const void* madeFrom = nullptr;         // the record's accelerometer series they came from
 };

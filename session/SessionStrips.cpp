@@ -5,6 +5,7 @@
 //
 // Angles in degrees (pitch nose-down positive, roll starboard-down positive,
 // heading clockwise from north); depth in metres, positive down.
+#include <cmath>
 #include <cstdio>
 
 #include "LevelStretch.h"
@@ -40,9 +41,13 @@ void Session::refreshOverview() {
   overview.pitch.resize(count);
   overview.roll.resize(count);
   overview.heading.resize(count);
-  for (size_t i = 0; i < count; ++i)
+  size_t headings = 0;
+  for (size_t i = 0; i < count; ++i) {
     recordAttitude(s.accelUnit[i], s.magUnit != nullptr ? s.magUnit[i] : nullptr,
                    &overview.pitch[i], &overview.roll[i], &overview.heading[i]);
+    if (std::isfinite(overview.heading[i])) ++headings;
+  }
+  overview.hasHeading = headings * 2 > count;
   LevelStretchInput in;
   in.accelUnit = s.accelUnit;
   in.magUnit = s.magUnit;
@@ -63,7 +68,9 @@ std::vector<AngleStrip> Session::angleStrips(bool magnitudes) {
   if (t == nullptr || n <= 0) return strips;
   const SensorRecord& s = data.sensors;
   const bool raw = s.accelUnit != nullptr;
-  const bool hasMag = !raw || s.magUnit != nullptr;
+  // A record without a magnetometer (or one whose vectors are mostly
+  // missing) has no heading and no |M|.
+  const bool hasMag = !raw || (s.magUnit != nullptr && overview.hasHeading);
   strips.push_back({"depth m", overview.depth.data(), n, true, false});
   // The track's angles once the tag frame is calibrated (or for a saved
   // track); the record's own before.
@@ -84,7 +91,7 @@ std::vector<AngleStrip> Session::angleStrips(bool magnitudes) {
   if (magnitudes && raw) {
     if (s.accelNorm.size() >= static_cast<size_t>(n))
       strips.push_back({"|A| g", s.accelNorm.data(), n, false, false});
-    if (s.magUnit != nullptr && s.magNorm.size() >= static_cast<size_t>(n))
+    if (hasMag && s.magNorm.size() >= static_cast<size_t>(n))
       strips.push_back({"|M|", s.magNorm.data(), n, false, false});
   }
   return strips;

@@ -91,10 +91,10 @@ void panelUI::addControls(PanelWindow* win, SessionSettings* gui, ViewSettings* 
   win->addCheckbox(viewing, "Show Grid", live, ID_SHOW_GRID, handleGLUIEvent);
   win->addCheckbox(viewing, "Hide Controls", live, ID_HIDE_CONTROLS, handleGLUIEvent);
   win->addCheckbox(viewing, "Short Track", live, ID_SHORT_TRACK, handleGLUIEvent);
-  win->addCheckbox(viewing, "Angle Strips", live, ID_ANGLE_STRIPS, handleGLUIEvent);
-  win->addCheckbox(viewing, "|A| |M| Strips", live, ID_MAGNITUDE_STRIPS, handleGLUIEvent);
   if (gui->contents.hasMarkers)
     win->addCheckbox(viewing, "Show Markers", live, ID_SHOW_MARKERS, handleGLUIEvent);
+  win->addCheckbox(viewing, "Angle Strips", live, ID_ANGLE_STRIPS, handleGLUIEvent);
+  win->addCheckbox(viewing, "|A| |M| Strips", live, ID_MAGNITUDE_STRIPS, handleGLUIEvent);
   win->addSeparator(top);
 
   const int field = win->addEditText(top, "Output File:", p.outputFile, kOutputFileSize,

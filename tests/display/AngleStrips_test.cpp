@@ -130,6 +130,12 @@ TEST_F(AngleStripsDraw, StripsOfARawRecord) {
                                       "heading deg (magnetic)", "|A| g", "|M|"}));
   // The record's own roll: the bank of 0.3 rad, starboard down.
   EXPECT_NEAR(s.wp.overview.roll[1600], 0.3 * 180.0 / M_PI, 0.01);
+  // Zero magnetometer vectors (none in the file) give no heading either.
+  for (int i = 0; i < 2000; ++i)
+    for (int c = 0; c < 3; ++c) s.wp.data.sensors.magUnit[i][c] = 0.0f;
+  s.wp.overview.madeFor = -1;
+  EXPECT_EQ(labels(s.wp, true),
+            (std::vector<std::string>{"depth m", "pitch deg", "roll deg", "|A| g"}));
   delete[] s.wp.data.sensors.magUnit;
   s.wp.data.sensors.magUnit = nullptr;
   s.wp.overview.madeFor = -1;

@@ -112,6 +112,10 @@ TEST(LevelStretchScoring, WindowsAreAMinuteWithinReachAndApart) {
   in.lastRec = 20 + 59;
   EXPECT_TRUE(suggestLevelStretches(in).empty());
   in.lastRec = n - 20;
+  // A magnetometer series of zeros (none in the file): no heading term, still offered.
+  std::vector<float> none(static_cast<size_t>(n) * 3, 0.0f);
+  in.magUnit = reinterpret_cast<const float(*)[3]>(none.data());
+  EXPECT_EQ(suggestLevelStretches(in).size(), 3u);
   in.magUnit = nullptr;
   in.depth = nullptr;
   EXPECT_EQ(suggestLevelStretches(in).size(), 3u) << "no magnetometer, no depth: still offered";
