@@ -311,3 +311,35 @@ TEST_F(LevelStretchRecord, RealBeakedWhaleGetsALevelStretch) {
 }
 
 }  // namespace
+
+namespace {
+
+// `calibrate auto` is read as a step of its own; a word that is neither
+// `auto` nor a place is refused as before.
+TEST(CalibrateAutoKey, ReadAsAStep) {
+  const struct {
+    const char* text;
+    bool kept, automatic;
+    const char* values;
+  } cases[] = {
+      {"calibrate auto\nend\n", true, true, "auto"},
+      {"calibrate 40 100\nend\n", true, false, "40 100"},
+      {"calibrate autom 100\nend\n", false, false, ""},
+      {"calibrate Auto 100\nend\n", false, false, ""},
+  };
+  for (const auto& c : cases) {
+    SessionSettings g;
+    Session wp(&g);
+    ConfigResult r;
+    const std::string said = readConfigText(wp, c.text, &r);
+    ASSERT_EQ(r.steps.size(), c.kept ? 1u : 0u) << c.text << said;
+    if (!c.kept) {
+      EXPECT_NE(said.find("CONFIG :: bad value calibrate "), std::string::npos) << said;
+      continue;
+    }
+    EXPECT_EQ(r.steps[0].automatic, c.automatic);
+    EXPECT_EQ(r.steps[0].values, c.values);
+  }
+}
+
+}  // namespace
