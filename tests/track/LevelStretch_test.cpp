@@ -226,6 +226,67 @@ TEST_F(LevelStretchRecord, SuggestsALevelStretchOfTheSimulatedAnimal) {
   }
 }
 
+// A tag-frame record of an animal that swims level while fluking, and for
+// two minutes rests upside down at the surface, perfectly still (the killer
+// whale that turned on its back): the still stretch is the steadiest, but it
+// lies far from the attitude the animal keeps most of the time, so the best
+// suggestion is a level one.
+TEST_F(LevelStretchRecord, PassesOverAStillStretchUpsideDown) {
+  TagScenario sc;
+  sc.rawRate = 10.0;
+  sc.inclination = 65.0;
+  sc.mountHeading = 20.0;
+  sc.mountPitch = 10.0;
+  sc.mountRoll = -15.0;
+  sc.turnTime = 10.0;
+  sc.startDepth = sc.surfaceDepth = 1.0;
+  const struct {
+    double duration, heading, roll, fluke;
+  } legs[] = {{600, 40, 0, 5}, {120, 100, 180, 0}, {600, 200, 0, 5}};
+  for (const auto& l : legs) {
+    TagScenario::Segment seg;
+    seg.duration = l.duration;
+    seg.heading = l.heading;
+    seg.roll = l.roll;
+    seg.speed = l.fluke > 0 ? 1.5 : 0.3;
+    seg.flukeAmplitude = l.fluke;
+    seg.flukeFrequency = 0.25;
+    sc.segments.push_back(seg);
+  }
+  sim.run(sc);
+  TagWriter w(sim);
+  ASSERT_TRUE(w.writeBinaryDtag("rec.bin"));
+  ASSERT_TRUE(w.writeDtagCalibration("DTAG7.txt"));
+  StreamCapture cap(2);
+  Session* wp = startWithConfig(&gui, "raw_sample 10\nraw_smooth 2\nbin_file rec.bin\nend\n");
+  cap.finish();
+  const std::vector<LevelStretch> list = wp->levelSuggestions();
+  ASSERT_FALSE(list.empty());
+  double p = 0, r = 0;
+  trueMeans(list[0].set, list[0].rec, &p, &r);
+  EXPECT_LT(std::fabs(p), 3.0) << list[0].set;
+  EXPECT_LT(std::fabs(wrap180(r)), 3.0) << list[0].set;
+  // Steadiness alone would pick the still stretch upside down: of all the
+  // windows, the one with the smallest spreads lies there.
+  LevelStretchInput in;
+  in.accelUnit = wp->data.sensors.accelUnit;
+  in.magUnit = wp->data.sensors.magUnit;
+  in.depth = wp->overview.depth.data();
+  in.count = wp->data.nSamples;
+  in.sampleRate = gui.record.sampleRate;
+  in.firstSet = 20;
+  in.lastRec = in.count - 20;
+  LevelStretchOptions all;
+  all.best = 1000;
+  const std::vector<LevelStretch> every = suggestLevelStretches(in, all);
+  const LevelStretch* steadiest = &every[0];
+  for (const LevelStretch& c : every)
+    if (c.accelSpread + c.headingSpread < steadiest->accelSpread + steadiest->headingSpread)
+      steadiest = &c;
+  trueMeans(steadiest->set, steadiest->rec, &p, &r);
+  EXPECT_GT(std::fabs(wrap180(r)), 150.0) << "the steadiest stretch is the one upside down";
+}
+
 // Stepping through the suggestions goes round, each named on the console; a
 // record that is not raw has none and says why.
 TEST_F(LevelStretchRecord, StepsThroughTheSuggestions) {
