@@ -20,6 +20,8 @@ namespace {
 void referenceVectors(Track& t, SensorRecord& s, const RawRecord& rec, int n) {
   const bool withMag = rec.hasMagnetometer && rec.magX != nullptr;
   s.allocate(n, withMag);
+  s.accelNorm.assign(static_cast<size_t>(n), 0.0f);
+  s.magNorm.assign(static_cast<size_t>(n), 0.0f);
 
   for (int i = 0; i < n; ++i) {
     const float a[3] = {rec.accX[i], rec.accY[i], rec.accZ[i]};
@@ -34,6 +36,8 @@ void referenceVectors(Track& t, SensorRecord& s, const RawRecord& rec, int n) {
     const float aLen = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
     const float mLen = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
     t.dynAccel[i] = aLen;
+    s.accelNorm[static_cast<size_t>(i)] = aLen;
+    s.magNorm[static_cast<size_t>(i)] = mLen;
     // A zero reading (a sample the file did not hold) gives a zero unit vector.
     for (int c = 0; c < 3; ++c) {
       s.accelUnit[i][c] = aLen > 0.0f ? a[c] / aLen : 0.0f;

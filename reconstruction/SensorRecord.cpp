@@ -33,6 +33,8 @@ SensorRecord& SensorRecord::operator=(SensorRecord&& other) noexcept {
   magUnit = std::exchange(other.magUnit, nullptr);
   eastRef = std::exchange(other.eastRef, nullptr);
   northRef = std::exchange(other.northRef, nullptr);
+  accelNorm = std::move(other.accelNorm);
+  magNorm = std::move(other.magNorm);
   tagNumber = other.tagNumber;
   avgMagAngle = other.avgMagAngle;
   animalFrameRecord = other.animalFrameRecord;
@@ -51,6 +53,8 @@ void SensorRecord::allocate(int n, bool withMagnetometer) {
 
 void SensorRecord::clear() {
   for (float(**v)[3] : {&accelUnit, &magUnit, &eastRef, &northRef}) replaceSeries(*v, nullptr);
+  accelNorm.clear();
+  magNorm.clear();
   tagNumber = 0;
   avgMagAngle = 0.0f;
   animalFrameRecord = false;

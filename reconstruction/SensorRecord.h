@@ -14,6 +14,8 @@
 // record of depth alone has no series at all and hasMagnetometer false.
 #pragma once
 
+#include <vector>
+
 struct SensorRecord {
   float (*accelUnit)[3] = nullptr;  // unit accelerometer vector
   float (*magUnit)[3] = nullptr;    // unit magnetometer vector
@@ -21,6 +23,11 @@ struct SensorRecord {
   float (*northRef)[3] = nullptr;   // unit magnetic north reference
   int tagNumber = 0;                // tag number from a binary DTAG header
   float avgMagAngle = 0.0f;         // mean angle between accelUnit and magUnit, radians
+  // Lengths of the accelerometer (g) and magnetometer (the record's unit)
+  // vectors per sample, as read (before the unit vectors were made); empty
+  // when the load made none.
+  std::vector<float> accelNorm;
+  std::vector<float> magNorm;
   // The raw record's sensor axes are already the animal's (x forward, y
   // lateral, z vertical, as the reconstruction's tag frame): set from the
   // record by every raw load, or by the configuration.

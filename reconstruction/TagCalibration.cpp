@@ -47,6 +47,7 @@ void TagCalibration::startRecord() {
   reportedAzimuth_ = 0.0f;
   calibrated_ = false;
   calibrations_ = 0;
+  stretchStart_ = stretchEnd_ = -1;
 }
 
 bool TagCalibration::calibrateStretch(const SensorRecord& sensors, int sampleCount, int start,
@@ -89,6 +90,8 @@ bool TagCalibration::calibrateStretch(const SensorRecord& sensors, int sampleCou
   TwMatrix::crossProd(gravityDir_, m, horizH_);
   TwMatrix::crossProd(gravityDir_, horizH_, horizK_);
   calibrated_ = true;
+  stretchStart_ = start;
+  stretchEnd_ = end;
   anteriorRot();
   return true;
 }

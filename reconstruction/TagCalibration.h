@@ -39,6 +39,10 @@ class TagCalibration {
   bool calibrated() const { return calibrated_; }
   // Calibrations of the record so far (counted by settleAzimuth).
   int calibrations() const { return calibrations_; }
+  // The samples of the last calibrated stretch, start ... end - 1 (-1, -1
+  // before any).
+  int stretchStart() const { return stretchStart_; }
+  int stretchEnd() const { return stretchEnd_; }
 
   // ---- the configuration ----
   // tag_azimuth of the configuration (degrees, reduced to -180 ... 180), set
@@ -130,6 +134,8 @@ class TagCalibration {
   float reportedAzimuth_ = 0.0f;  // tagAzimuth_ of the last "TAG AZIMUTH" line, degrees
   bool calibrated_ = false;
   int calibrations_ = 0;
+  int stretchStart_ = -1;
+  int stretchEnd_ = -1;
   bool configAzimuthGiven_ = false;
   float configAzimuth_ = 0.0f;  // degrees, reduced to -180 ... 180
   Source configSource_ = Source::Value;

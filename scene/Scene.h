@@ -59,6 +59,13 @@ class Scene {
   // cursor, the box of depth and times, the charts the plot choice asks for,
   // the sound view and the time slider.
   void drawScreenInfo(Session& s, const ViewSettings& view);
+  // The angle strips (scene/SceneAngleStrips.cpp), drawn by drawScreenInfo
+  // while view.showAngleStrips: the session's strips (Session::angleStrips)
+  // across the StripArea of sceneRules.h, each a minimum-maximum envelope
+  // per pixel column of the whole record, with the dives, the suggested
+  // level stretches (numbered, the chosen one stronger), the calibrated
+  // stretch and the cursor marked.
+  void drawAngleStrips(Session& s, const ViewSettings& view);
 
   // ---- input (scene/SceneSlider.cpp) ----
   // Time-slider input; fx, fy are window fractions, type 0 press, 1 release,

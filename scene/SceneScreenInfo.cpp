@@ -116,6 +116,8 @@ void Scene::drawScreenInfo(Session& s, const ViewSettings& view) {
     strokeText(10.0f, 30.8f, "Depth steps > 0.4 m (+ up)", 0.012f);
   }
 
+  if (view.showAngleStrips) drawAngleStrips(s, view);
+
   if (view.controlsMode == CONTROLS_SHOWN && timeSlider != nullptr && track != nullptr &&
       track->z != nullptr) {
     timeSlider->draw(track->z, gui->track.bottomZ, n);

@@ -25,6 +25,10 @@ struct ViewSettings {
   bool plotSpeed = false;
   bool showMarkers = false;
   bool narrowTrack = false;
+  // The angle strips of the overlay (key t, the panel's "Angle Strips") and,
+  // with them, the |A| and |M| strips of a raw record ("|A| |M| Strips").
+  bool showAngleStrips = false;
+  bool showMagnitudeStrips = false;
   int controlsMode = CONTROLS_SHOWN;
   int trackLengthMode = TRACK_FULL;
   // The play button: playback moves the cursor at every drawn frame.

@@ -226,3 +226,22 @@ float ribbonCoreWidth(float acrossMetres, float pixelsPerMetre) {
   if (!(acrossMetres * pixelsPerMetre >= kRibbonCoreBelow)) return kMinTrackPixels;
   return 0.0f;
 }
+
+int stripSampleAt(const StripArea& area, float x, float y, int n) {
+  if (n <= 0 || !(x >= area.left && x <= area.right && y >= area.bottom && y <= area.top))
+    return -1;
+  const double f = (static_cast<double>(x) - area.left) / (area.right - area.left);
+  const int i = static_cast<int>(f * n);
+  return i < 0 ? 0 : (i >= n ? n - 1 : i);
+}
+
+float stripX(const StripArea& area, int i, int n) {
+  if (n <= 0) return area.left;
+  return area.left + (area.right - area.left) * static_cast<float>(static_cast<double>(i) / n);
+}
+
+void stripRow(const StripArea& area, int k, int count, float* bottom, float* top) {
+  const float h = count > 0 ? (area.top - area.bottom) / static_cast<float>(count) : 0.0f;
+  *top = area.top - h * static_cast<float>(k);
+  *bottom = *top - h;
+}

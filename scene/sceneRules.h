@@ -175,3 +175,31 @@ constexpr float kMinTrackPixels = 2.0f;
 constexpr float kRibbonCoreBelow = 8.0f;
 // The width (px) of that line, 0 for none.
 float ribbonCoreWidth(float acrossMetres, float pixelsPerMetre);
+
+// ---- the angle strips ----
+
+// The overlay's extent in its own units.
+constexpr float kOverlayUnitsAcross = 160.0f;
+constexpr float kOverlayUnitsUp = 120.0f;
+
+// Where the angle strips lie in the overlay (x 0 ... 160 from the left edge,
+// y 0 ... 120 from the bottom edge): below the time slider (the top tenth)
+// and above the vertical-speed chart and the overlay controls, with room on
+// the left for the labels (x 1 ... left). The strips share the height, the
+// first at the top.
+struct StripArea {
+  float left = 24.0f;
+  float right = 156.0f;
+  float bottom = 60.0f;
+  float top = 106.0f;
+};
+constexpr float kStripLabelLeft = 1.0f;  // overlay units, x where the labels start
+
+// The track sample under overlay point (x, y) when the strips show n
+// samples across the area (sample i at the columns of [i, i + 1) of n), or
+// -1 outside the area (its edges belong to it) or with no samples.
+int stripSampleAt(const StripArea& area, float x, float y, int n);
+// Overlay x of the left edge of sample i's span.
+float stripX(const StripArea& area, int i, int n);
+// Bottom and top (overlay y) of strip k of count, the first at the top.
+void stripRow(const StripArea& area, int k, int count, float* bottom, float* top);

@@ -32,6 +32,7 @@
 #include "DiveTables.h"
 #include "Georeference.h"
 #include "Playback.h"
+#include "RecordOverview.h"
 #include "SampleClock.h"
 #include "SampleFiles.h"
 #include "SceneRequests.h"
@@ -124,6 +125,7 @@ class Session {
   SessionJournal journal;          // the configuration and the choices made since, for the session file
   std::vector<std::string> exports;  // toolbox exports written with the track (export)
   DXF* animalModel = nullptr;      // the animal's body model
+  RecordOverview overview;         // the angle strips' series and the suggested level stretches
 
   // Sound views and averagers that a later `spectrogram` or `avg_file` key
   // replaced. The run keeps them alive and never uses them again; they are
@@ -244,6 +246,30 @@ class Session {
   // that method refused; true when there is none or it is not the first
   // calibration.
   bool runConfiguredAzimuthMethod();
+  // ---- the angle strips and the suggested level stretches (session/SessionStrips.cpp) ----
+  // Makes the overview's series and suggestions anew when track 1 or its
+  // length changed since the last call (nothing without a track).
+  void refreshOverview();
+  // The strips to draw: depth, pitch, roll, heading (with a magnetometer or
+  // a track's angles) and, with magnitudes, |A| and |M| of a raw record. The
+  // angles are the track's once it is calibrated (or a saved track), the
+  // record's own before (labelled "tag ..." for a tag-frame record).
+  std::vector<AngleStrip> angleStrips(bool magnitudes);
+  // The suggestions, best first (refreshOverview first).
+  const std::vector<LevelStretch>& levelSuggestions();
+  // Prints the suggestion k (0 = best) as "SUGGESTED LEVEL STRETCH" line.
+  void printSuggestion(int k) const;
+  // Chooses the next suggestion (after the last, the first again) and
+  // prints it; false, with a line saying why, when there is none.
+  bool nextSuggestion();
+  // Calibrates on the chosen suggestion exactly as Set at its first sample
+  // and Rec at the sample after its last would (setTagGrav: the journal
+  // notes "calibrate <set> <rec>"); the cursor is left at <rec>. False, with
+  // a line, when there is no suggestion or the calibration was refused.
+  bool calibrateOnSuggested();
+  // Moves the cursor to sample s, held within the cursor's reach (20 samples
+  // from either end), as a step of the cursor keys would.
+  void moveCursorTo(int s);
   // Turns the tag about the animal's vertical axis by step degrees (only after
   // a calibration); the track is not rebuilt.
   void rotateTag(float step);

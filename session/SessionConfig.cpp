@@ -700,9 +700,29 @@ void readPlaceStep(KeyStep& s, StepKind kind, int count) {
   s.result.steps.push_back(step);
 }
 
-// calibrate <set> <rec>: the calibration Set on <set> and Rec on <rec> make.
+// calibrate <set> <rec>: the calibration Set on <set> and Rec on <rec> make;
+// calibrate auto: the same on the best suggested level stretch, found once
+// the record is loaded.
 void readCalibrate(KeyStep& s) {
-  readPlaceStep(s, StepKind::Calibrate, 2);
+  SessionStep step = stepOf(s, StepKind::Calibrate);
+  char text[64] = {};
+  if (!s.in.word(s.key, text, sizeof text)) return;
+  step.values = text;
+  if (is(text, "auto")) {
+    step.automatic = true;
+    s.result.steps.push_back(step);
+    return;
+  }
+  bool good = parseSamplePlace(text, step.place[0]);
+  char second[64] = {};
+  if (!s.in.word(s.key, second, sizeof second)) return;
+  step.values += " " + std::string(second);
+  if (!parseSamplePlace(second, step.place[1])) good = false;
+  if (!good) {
+    s.in.refuseStep(s.key, step.values);
+    return;
+  }
+  s.result.steps.push_back(step);
 }
 // rotate_tag_to <deg>: the tag azimuth the rotate arrows reached.
 void readRotateTo(KeyStep& s) {

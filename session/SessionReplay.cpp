@@ -102,6 +102,19 @@ int Session::replaySteps(const std::vector<SessionStep>& steps) {
     bool done = true;
     switch (step.kind) {
       case StepKind::Calibrate: {
+        if (step.automatic) {
+          // The best suggested stretch, named so that the run can be
+          // repeated with calibrate <set> <rec>.
+          overview.chosen = 0;
+          const int before = calibration.calibrations();
+          done = calibrateOnSuggested();
+          // A configured tag_azimuth fit or dives that refused after the
+          // calibration has said why in its own line.
+          if (!done && calibration.calibrations() == before)
+            std::fprintf(stderr, "SESSION STEP REFUSED : %s : no calibration on a suggested stretch\n",
+                         shown.c_str());
+          break;
+        }
         const int set = placeSample(*this, step, step.place[0]);
         const int rec = placeSample(*this, step, step.place[1]);
         if (set < 0 || rec < 0) {

@@ -15,7 +15,8 @@
 
 // What a step does.
 enum class StepKind {
-  Calibrate,        // calibrate <set> <rec>: Set on <set>, Rec on <rec>
+  Calibrate,        // calibrate <set> <rec>: Set on <set>, Rec on <rec>;
+                    // calibrate auto: the same on the best suggested level stretch
   TypedAzimuth,     // tag_azimuth <deg> after a calibrate: the typed value
   FitAzimuth,       // tag_azimuth fit after a calibrate: "Fit Azimuth"
   DiveAzimuth,      // tag_azimuth dives after a calibrate: "Azimuth from Dives"
@@ -49,6 +50,7 @@ struct SessionStep {
   SamplePlace place[2];         // calibrate: set, rec; cursor, clip_end: place[0]
   double degrees = 0.0;         // tag_azimuth, rotate_tag_to
   int model = 0;                // speed_model: SPEED_MODEL_* (TrackSettings.h)
+  bool automatic = false;       // calibrate auto: the places come from the suggestion
 };
 
 // A sample number (digits, at most 2^31 - 1) or a clock time h:m:s with hours

@@ -25,6 +25,7 @@ CursorOps defaultCursorOps() {
   ops.handleSlider = [](float fx, float fy, int type) {
     app.scene->handleSlider(*app.session, fx, fy, type);
   };
+  ops.moveCursorTo = [](int sample) { app.session->moveCursorTo(sample); };
   return ops;
 }
 
@@ -37,6 +38,8 @@ GeorefOps defaultGeorefOps() {
   ops.writeGeorefPoint = [] { app.session->writeGeorefPoint(); };
   ops.writeGeorefPoints = [] { app.session->writeGeorefPoints(); };
   ops.printGeoLatLon = [](float step) { app.session->printGeoLatLon(step); };
+  ops.nextSuggestion = [] { app.session->nextSuggestion(); };
+  ops.calibrateOnSuggested = [] { app.session->calibrateOnSuggested(); };
   return ops;
 }
 

@@ -20,6 +20,8 @@ struct CursorOps {
   void (*printWTKsection)(float t) = nullptr;              // does nothing
   // Time slider: fx, fy window fractions; type 0 press, 1 release, 33 drag.
   void (*handleSlider)(float fx, float fy, int type) = nullptr;
+  // A click on the angle strips: the cursor to that sample (within its reach).
+  void (*moveCursorTo)(int sample) = nullptr;
 };
 
 // Tag frame and georeferencing.
@@ -31,6 +33,8 @@ struct GeorefOps {
   void (*writeGeorefPoint)() = nullptr;
   void (*writeGeorefPoints)() = nullptr;
   void (*printGeoLatLon)(float step) = nullptr;  // samples per row
+  void (*nextSuggestion)() = nullptr;        // the next suggested level stretch
+  void (*calibrateOnSuggested)() = nullptr;  // calibrate on the chosen one
 };
 
 // Sound procedures.

@@ -10,7 +10,9 @@
 #include "PanelMaster.h"
 #include "SessionSettings.h"
 #include "inputRules.h"
+#include "Session.h"
 #include "overlayCodes.h"
+#include "sceneRules.h"
 #include "saveTiff.h"
 #include "screenGUI.h"
 
@@ -145,6 +147,15 @@ void runKeyCommand(const KeyCommand& c) {
     case KEY_WTK_SECTION:
       inputOps.cursor.printWTKsection(c.value);
       break;
+    case KEY_ANGLE_STRIPS:
+      app.view.showAngleStrips = !app.view.showAngleStrips;
+      break;
+    case KEY_NEXT_SUGGESTION:
+      inputOps.georef.nextSuggestion();
+      break;
+    case KEY_CALIBRATE_SUGGESTED:
+      inputOps.georef.calibrateOnSuggested();
+      break;
   }
 }
 
@@ -165,6 +176,16 @@ void mousebutton(int button, int state, int x, int y) {
   const PointerFraction p = normalisePointer(x, y, app.window.width, app.window.height);
   const bool press = state == GLUT_DOWN;
   OverlayHold& hold = app.hold;
+
+  // A press on the angle strips moves the cursor to the sample under it.
+  if (press && app.view.showAngleStrips && app.session != nullptr) {
+    const int sample = stripSampleAt(StripArea(), p.fx * kOverlayUnitsAcross, p.fy * kOverlayUnitsUp,
+                                     app.session->overview.madeFor);
+    if (sample >= 0) {
+      inputOps.cursor.moveCursorTo(sample);
+      return;
+    }
+  }
 
   if (routePress(p.fy) == PRESS_SCENE) {
     // Anchor of a view drag (on presses and releases alike).

@@ -42,6 +42,9 @@ constexpr KeyBinding kKeyTable[] = {
     {'v', KEY_RECORDING, 0.0f},
     {'k', KEY_WTK_SECTION, 10.0f},
     {'m', KEY_WTK_SECTION, 0.0f},
+    {'t', KEY_ANGLE_STRIPS, 0.0f},
+    {'j', KEY_NEXT_SUGGESTION, 0.0f},
+    {'i', KEY_CALIBRATE_SUGGESTED, 0.0f},
 };
 
 }  // namespace

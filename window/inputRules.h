@@ -29,7 +29,10 @@ enum KeyCommandKind {
   KEY_SAVE_KEY_POINT,          // setMaxDepth, then saveKeyPoints (key-point mode)
   KEY_HIRES_STILL,             // saveHiResFrame: "test.tif"
   KEY_RECORDING,               // movie recording on/off
-  KEY_WTK_SECTION              // Session::PrintWTKsection(value) (does nothing)
+  KEY_WTK_SECTION,             // Session::PrintWTKsection(value) (does nothing)
+  KEY_ANGLE_STRIPS,            // the angle strips on/off (ViewSettings::showAngleStrips)
+  KEY_NEXT_SUGGESTION,         // Session::nextSuggestion: the next suggested level stretch
+  KEY_CALIBRATE_SUGGESTED      // Session::calibrateOnSuggested
 };
 
 struct KeyCommand {

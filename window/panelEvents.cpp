@@ -109,6 +109,17 @@ PanelAction applyPanelEvent(SessionSettings* gui, ViewSettings* view,
     case ID_SHOW_MARKERS:
       view->showMarkers = v != 0;
       break;
+    case ID_ANGLE_STRIPS:
+      view->showAngleStrips = v != 0;
+      break;
+    case ID_MAGNITUDE_STRIPS:
+      view->showMagnitudeStrips = v != 0;
+      if (view->showMagnitudeStrips) view->showAngleStrips = true;
+      break;
+    case ID_NEXT_SUGGESTED:
+      return PANEL_NEXT_SUGGESTED;
+    case ID_CALIBRATE_SUGGESTED:
+      return PANEL_CALIBRATE_SUGGESTED;
     case ID_TRACK_SET:
       gui->track.azimuthFromCursor = true;  // also when the box is cleared
       fprintf(err, "First Azim Set \n");

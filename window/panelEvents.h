@@ -24,6 +24,10 @@ enum {
   ID_OUTPUT_FILE = 12,
   ID_SAVE_IMAGE = 13,
   ID_SHORT_TRACK = 14,
+  ID_ANGLE_STRIPS = 16,        // "Angle Strips"
+  ID_MAGNITUDE_STRIPS = 17,    // "|A| |M| Strips"
+  ID_NEXT_SUGGESTED = 18,      // "Next Suggested"
+  ID_CALIBRATE_SUGGESTED = 19, // "Calibrate on Suggested"
   ID_TOGGLE_GEOREF = 27,
   ID_FIT_FIXES = 30,
   ID_DRIFT_TO_FIXES = 31,
@@ -68,6 +72,8 @@ enum PanelAction {
   PANEL_FIT_AZIMUTH,    // Session::fitTagAzimuth
   PANEL_DIVES_AZIMUTH,  // Session::diveTagAzimuth
   PANEL_SPEED_MODEL,    // Session::chooseSpeedModel with the entry chosen
+  PANEL_NEXT_SUGGESTED,       // Session::nextSuggestion
+  PANEL_CALIBRATE_SUGGESTED,  // Session::calibrateOnSuggested
   PANEL_QUIT            // end the process with status 0
 };
 

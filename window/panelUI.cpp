@@ -76,6 +76,12 @@ void handleGLUIEvent(int id) {
           !session->chooseSpeedModel(value == 1 ? SPEED_MODEL_DEPTH_RATE : SPEED_MODEL_ANIMAL))
         p.speedModelChoice = p.settings->track.speedModel == SPEED_MODEL_DEPTH_RATE ? 1 : 0;
       break;
+    case PANEL_NEXT_SUGGESTED:
+      if (session != nullptr) session->nextSuggestion();
+      break;
+    case PANEL_CALIBRATE_SUGGESTED:
+      if (session != nullptr) session->calibrateOnSuggested();
+      break;
     case PANEL_QUIT:
       exit(0);
     case PANEL_NONE:
@@ -100,6 +106,8 @@ void panelUI::addControls(PanelWindow* win, SessionSettings* gui, ViewSettings* 
   win->addCheckbox(viewing, "Short Track", live, ID_SHORT_TRACK, handleGLUIEvent);
   if (gui->contents.hasMarkers)
     win->addCheckbox(viewing, "Show Markers", live, ID_SHOW_MARKERS, handleGLUIEvent);
+  win->addCheckbox(viewing, "Angle Strips", live, ID_ANGLE_STRIPS, handleGLUIEvent);
+  win->addCheckbox(viewing, "|A| |M| Strips", live, ID_MAGNITUDE_STRIPS, handleGLUIEvent);
   win->addSeparator(top);
 
   const int field = win->addEditText(top, "Output File:", p.outputFile, kOutputFileSize,
@@ -166,6 +174,8 @@ void panelUI::addControls(PanelWindow* win, SessionSettings* gui, ViewSettings* 
     win->addButton(newTrack, "Drift to Fixes", ID_DRIFT_TO_FIXES, handleGLUIEvent);
     win->addCheckbox(newTrack, "Track Set", live, ID_TRACK_SET, handleGLUIEvent);
     win->addCheckbox(newTrack, "Save Track", live, ID_SAVE_TRACK, handleGLUIEvent);
+    win->addButton(newTrack, "Next Suggested", ID_NEXT_SUGGESTED, handleGLUIEvent);
+    win->addButton(newTrack, "Calibrate on Suggested", ID_CALIBRATE_SUGGESTED, handleGLUIEvent);
 
     // Shown from the start: the value from the first frame after a calibration.
     const int azimuth = win->addPanel(top, "Tag Azimuth", true);

@@ -28,6 +28,7 @@
 #include "inputRules.h"
 #include "overlayCodes.h"
 #include "saveTiff.h"
+#include "sceneRules.h"
 #include "screenGUI.h"
 
 namespace {
@@ -61,7 +62,10 @@ InputOps recordingOps() {
     std::fprintf(stderr, "[handleSlider %g %g %d]\n", static_cast<double>(fx),
                  static_cast<double>(fy), type);
   };
+  ops.cursor.moveCursorTo = [](int s) { std::fprintf(stderr, "[moveCursorTo %d]\n", s); };
   ops.georef.setTagAzim = [] { std::fprintf(stderr, "[setTagAzim]\n"); };
+  ops.georef.nextSuggestion = [] { std::fprintf(stderr, "[nextSuggestion]\n"); };
+  ops.georef.calibrateOnSuggested = [] { std::fprintf(stderr, "[calibrateOnSuggested]\n"); };
   ops.georef.adjustForward = [] { std::fprintf(stderr, "[adjustForward]\n"); };
   ops.georef.undoLastAdjustment = [] { std::fprintf(stderr, "[undoLastAdjustment]\n"); };
   ops.georef.fitToFixes = [] { std::fprintf(stderr, "[fit_197a]\n"); };
@@ -209,6 +213,9 @@ TEST_F(InputTest, EveryKeyEchoesThenRunsItsCommand) {
       {'s', MODE_KEY_POINTS, "[saveHiResFrame]\n"},
       {'k', MODE_KEY_POINTS, "[PrintWTKsection 10]\n"},
       {'m', MODE_KEY_POINTS, "[PrintWTKsection 0]\n"},
+      {'j', MODE_KEY_POINTS, "[nextSuggestion]\n"},
+      {'i', MODE_KEY_POINTS, "[calibrateOnSuggested]\n"},
+      {'t', MODE_KEY_POINTS, ""},
       // Key r by the interaction mode.
       {'r', MODE_TRACK_SECTION, "[saveTrackSection]\n"},
       {'r', MODE_KEY_POINTS, "[setMaxDepth]\n[saveKeyPoints]\nSaving point << \n"},
@@ -247,7 +254,7 @@ TEST_F(InputTest, KeysOutsideTheMapOnlyEcho) {
   // Every code that no row of the map names, in every mode.
   const std::string bound =
       "\t\x1b\x1d"
-      "by[]{},.+-aufopgedzclrsvkmn";
+      "by[]{},.+-aufopgedzclrsvkmntji";
   const int modes[] = {MODE_KEY_POINTS,  MODE_TRACK_SECTION, MODE_DIVE_CLASSES,
                        MODE_TAG_GRAVITY, MODE_SAVE_TRACK,    MODE_SECTION_HISTOGRAMS};
   for (int k = 0; k < 256; ++k) {
@@ -421,6 +428,36 @@ TEST_F(InputTest, PressInTheSliderBandGoesToTheSliderOnly) {
 
   EXPECT_EQ(pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, 360, 24), "[handleSlider 0.5 0.95 1]\n");
   EXPECT_FALSE(app.hold.buttonHeld);
+}
+
+// Key t shows and hides the angle strips; while they are shown, a press on
+// them moves the cursor to the sample under it (and turns no view), and a
+// press outside them does what it did before.
+TEST_F(InputTest, PressOnTheAngleStripsMovesTheCursor) {
+  EXPECT_EQ(keyOutput('t'), echo('t'));
+  EXPECT_TRUE(app.view.showAngleStrips);
+  delete app.session;
+  app.session = new Session(app.settings);  // freed by releaseAppState
+  app.session->overview.madeFor = 1000;     // the strips show 1000 samples
+  const StripArea area;
+  const float middle = (area.left + area.right) / 2.0f;  // sample 500 of 1000
+  const float y = (area.bottom + area.top) / 2.0f;
+  EXPECT_EQ(pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(middle), pixelY(y)),
+            "[moveCursorTo " +
+                std::to_string(stripSampleAt(area, pixelX(middle) / 4.5f, 120.0f - pixelY(y) / 4.0f,
+                                             1000)) +
+                "]\n");
+  EXPECT_FALSE(app.hold.buttonHeld) << "no view drag starts on the strips";
+  pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(middle), pixelY(y));
+  // Below the strips the press is the scene's again.
+  EXPECT_EQ(pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(middle), pixelY(area.bottom - 5.0f)), "");
+  EXPECT_TRUE(app.hold.buttonHeld);
+  pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(middle), pixelY(area.bottom - 5.0f));
+  // Hidden strips take no press.
+  EXPECT_EQ(keyOutput('t'), echo('t'));
+  EXPECT_FALSE(app.view.showAngleStrips);
+  EXPECT_EQ(pressOutput(GLUT_LEFT_BUTTON, GLUT_DOWN, pixelX(middle), pixelY(y)), "");
+  pressOutput(GLUT_LEFT_BUTTON, GLUT_UP, pixelX(middle), pixelY(y));
 }
 
 TEST_F(InputTest, OtherButtonsAreIgnored) {

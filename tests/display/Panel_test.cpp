@@ -83,6 +83,8 @@ TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
       {PANEL_CHECKBOX, "Hide Controls", 10, "Viewing Options"},
       {PANEL_CHECKBOX, "Short Track", 14, "Viewing Options"},
       {PANEL_CHECKBOX, "Show Markers", 5, "Viewing Options"},
+      {PANEL_CHECKBOX, "Angle Strips", 16, "Viewing Options"},
+      {PANEL_CHECKBOX, "|A| |M| Strips", 17, "Viewing Options"},
       {PANEL_SEPARATOR, "", -1, ""},
       {PANEL_EDIT_TEXT, "Output File:", 12, ""},
       {PANEL_BUTTON, "Save Image", 13, ""},
@@ -118,6 +120,8 @@ TEST(PanelLayout, EveryControlOfAFullDataSetInBuildOrder) {
       {PANEL_BUTTON, "Drift to Fixes", 31, "Create New Track"},
       {PANEL_CHECKBOX, "Track Set", 8, "Create New Track"},
       {PANEL_CHECKBOX, "Save Track", 9, "Create New Track"},
+      {PANEL_BUTTON, "Next Suggested", 18, "Create New Track"},
+      {PANEL_BUTTON, "Calibrate on Suggested", 19, "Create New Track"},
       {PANEL_BOX, "Tag Azimuth", -1, ""},
       {PANEL_READOUT, "Now:", -1, "Tag Azimuth"},
       {PANEL_EDIT_TEXT, "Set (deg):", 32, "Tag Azimuth"},
@@ -331,6 +335,26 @@ TEST(PanelEvents, EveryControlWritesItsFieldsAndMessages) {
        [](const PanelTarget& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_SHORT); }},
       {"Short Track off", 14, 0, nothing, "GUI ID OPT 14 0\n",
        [](const PanelTarget& g) { EXPECT_EQ(g.view.trackLengthMode, TRACK_FULL); }},
+      {"Angle Strips on", 16, 1, nothing, "GUI ID OPT 16 1\n",
+       [](const PanelTarget& g) { EXPECT_TRUE(g.view.showAngleStrips); }},
+      {"Angle Strips off", 16, 0, [](PanelTarget& g) { g.view.showAngleStrips = true; },
+       "GUI ID OPT 16 0\n", [](const PanelTarget& g) { EXPECT_FALSE(g.view.showAngleStrips); }},
+      {"|A| |M| Strips on shows the strips", 17, 1, nothing, "GUI ID OPT 17 1\n",
+       [](const PanelTarget& g) {
+         EXPECT_TRUE(g.view.showMagnitudeStrips);
+         EXPECT_TRUE(g.view.showAngleStrips);
+       }},
+      {"|A| |M| Strips off keeps the strips", 17, 0,
+       [](PanelTarget& g) { g.view.showAngleStrips = g.view.showMagnitudeStrips = true; },
+       "GUI ID OPT 17 0\n",
+       [](const PanelTarget& g) {
+         EXPECT_FALSE(g.view.showMagnitudeStrips);
+         EXPECT_TRUE(g.view.showAngleStrips);
+       }},
+      {"Next Suggested", 18, 0, nothing, "GUI ID OPT 18 0\n", [](const PanelTarget&) {},
+       PANEL_NEXT_SUGGESTED},
+      {"Calibrate on Suggested", 19, 0, nothing, "GUI ID OPT 19 0\n", [](const PanelTarget&) {},
+       PANEL_CALIBRATE_SUGGESTED},
       {"Track Set cleared still sets the azimuth source", 8, 0, nothing,
        "GUI ID OPT 8 0\nFirst Azim Set \n",
        [](const PanelTarget& g) { EXPECT_TRUE(g.track.azimuthFromCursor); }},

@@ -364,3 +364,45 @@ TEST(TrackFarOff, PixelsPerMetreAndTheMiddleLine) {
   for (const Width& w : widths)
     EXPECT_FLOAT_EQ(ribbonCoreWidth(w.across, w.ppm), w.line) << w.across << " m at " << w.ppm;
 }
+
+// ---- the angle strips ----
+
+// A press on the strips lands on the sample whose span of the width holds
+// it; its edges belong to the strips, anything outside does not.
+TEST(AngleStrips, PressLandsOnTheSampleUnderIt) {
+  const StripArea a;  // x 24 ... 156, y 60 ... 106
+  const float w = a.right - a.left;
+  const struct {
+    const char* what;
+    float x, y;
+    int n, sample;
+  } cases[] = {
+      {"left edge", a.left, 80.0f, 1000, 0},
+      {"right edge", a.right, 80.0f, 1000, 999},
+      {"middle", a.left + w * 0.5f, 80.0f, 1000, 500},
+      {"a quarter, long record", a.left + w * 0.25f, a.top, 1000000, 250000},
+      {"few samples: each spans a quarter", a.left + w * 0.6f, a.bottom, 4, 2},
+      {"left of the strips (the labels)", a.left - 0.1f, 80.0f, 1000, -1},
+      {"above (the slider)", a.left + 5.0f, a.top + 0.1f, 1000, -1},
+      {"below", a.left + 5.0f, a.bottom - 0.1f, 1000, -1},
+      {"no samples", a.left + 5.0f, 80.0f, 0, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(stripSampleAt(a, c.x, c.y, c.n), c.sample) << c.what;
+    if (c.sample >= 0) {
+      // The sample's span starts at or left of the press.
+      EXPECT_LE(stripX(a, c.sample, c.n), c.x + 1e-3f) << c.what;
+      EXPECT_GT(stripX(a, c.sample + 1, c.n), c.x - 1e-3f) << c.what;
+    }
+  }
+  // Rows share the height, the first at the top, and stay inside the area.
+  float bottom = 0, top = 0;
+  stripRow(a, 0, 4, &bottom, &top);
+  EXPECT_FLOAT_EQ(top, a.top);
+  stripRow(a, 3, 4, &bottom, &top);
+  EXPECT_FLOAT_EQ(bottom, a.bottom);
+  // The area lies inside the overlay, below the slider band (top tenth).
+  EXPECT_GE(a.left, 0.0f);
+  EXPECT_LE(a.right, kOverlayUnitsAcross);
+  EXPECT_LE(a.top, 0.9f * kOverlayUnitsUp);
+}
