@@ -73,8 +73,10 @@ std::vector<AngleStrip> Session::angleStrips(bool magnitudes) {
   const bool hasMag = !raw || (s.magUnit != nullptr && overview.hasHeading);
   strips.push_back({"depth m", overview.depth.data(), n, true, false});
   // The track's angles once the tag frame is calibrated (or for a saved
-  // track); the record's own before.
-  const bool trackAngles = !raw || calibration.calibrated();
+  // track); the record's own before. A record without a magnetometer is
+  // never calibrated: its own pitch and roll (with an accelerometer), or its
+  // depth alone.
+  const bool trackAngles = !s.depthOnly() && (!raw || calibration.calibrated());
   if (trackAngles && t->pitch != nullptr && t->roll != nullptr) {
     strips.push_back({"pitch deg", t->pitch, n, false, false, true});
     strips.push_back({"roll deg", t->roll, n, false, true, true});
@@ -119,8 +121,10 @@ namespace {
 
 // Why no stretch can be suggested for the session's record (nullptr when one can).
 const char* noSuggestionWhy(Session& wp) {
-  if (wp.data.track == nullptr || wp.data.sensors.accelUnit == nullptr)
-    return "the data set is not a raw record";
+  if (wp.data.track == nullptr) return "the data set is not a raw record";
+  if (wp.data.sensors.depthOnly())
+    return "the record has no magnetometer, so its tag frame is not calibrated";
+  if (wp.data.sensors.accelUnit == nullptr) return "the data set is not a raw record";
   if (wp.levelSuggestions().empty())
     return "the record is shorter than one stretch within the cursor's reach";
   return nullptr;

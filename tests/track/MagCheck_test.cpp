@@ -345,6 +345,19 @@ TEST_F(MagRecord, ADepthOnlyArchiveGivesTheDiveTableOfTheFullRecord) {
     EXPECT_EQ(readFile("AllDivesStats.csv"), fullTable);
     EXPECT_EQ(readFile("allDives.txt"), fullList);
 
+    // The strips show what the record holds: its depth, and the tag's own
+    // pitch and roll when it has an accelerometer; nothing to calibrate on.
+    std::vector<std::string> labels;
+    for (const AngleStrip& strip : s->angleStrips(true)) labels.push_back(strip.label);
+    const std::vector<std::string> expected =
+        k.accelerometer ? std::vector<std::string>{"depth m", "tag pitch deg", "tag roll deg", "|A| g"}
+                        : std::vector<std::string>{"depth m"};
+    EXPECT_EQ(labels, expected);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(s->calibrateOnSuggested());
+    EXPECT_TRUE(has(testing::internal::GetCapturedStderr(),
+                    "NO LEVEL STRETCH SUGGESTED : the record has no magnetometer"));
+
     // Where headings are asked for: one line each, nothing changed.
     testing::internal::CaptureStderr();
     s->section.setPoint = 100;
