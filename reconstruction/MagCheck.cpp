@@ -222,6 +222,20 @@ double fieldSpreadOf(const float* mx, const float* my, const float* mz, int n,
 MagCheck checkMagnetometer(const float* ax, const float* ay, const float* az, const float* mx,
                            const float* my, const float* mz, int n) {
   MagCheck check;
+  // Unit field directions (zero where a sample is not usable), for the turn
+  // of the field across each sample.
+  std::vector<double> unit(static_cast<size_t>(n > 0 ? n : 0) * 3, 0.0);
+  for (int i = 0; i < n; ++i) {
+    if (!finiteTriple(mx[i], my[i], mz[i])) continue;
+    const double len = std::sqrt(static_cast<double>(mx[i]) * mx[i] +
+                                 static_cast<double>(my[i]) * my[i] +
+                                 static_cast<double>(mz[i]) * mz[i]);
+    if (!(len > 0.0)) continue;
+    unit[static_cast<size_t>(i) * 3 + 0] = mx[i] / len;
+    unit[static_cast<size_t>(i) * 3 + 1] = my[i] / len;
+    unit[static_cast<size_t>(i) * 3 + 2] = mz[i] / len;
+  }
+  const double steadyCos = std::cos(kSteadyTurnDeg / kDegPerRad);
   std::vector<double> fields, angles;
   for (int i = 0; i < n; ++i) {
     if (!finiteTriple(ax[i], ay[i], az[i]) || !finiteTriple(mx[i], my[i], mz[i])) continue;
@@ -229,23 +243,29 @@ MagCheck checkMagnetometer(const float* ax, const float* ay, const float* az, co
     const double aLen = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
     const double mLen = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
     if (!(aLen > 0.0 && mLen > 0.0)) continue;
+    ++check.samples;
+    if (!(std::fabs(aLen - 1.0) < kSteadyAccel)) continue;
+    // A decimated sample is the mean of the raw vectors of its window: where
+    // the field turned within it (the animal turning or rolling), the mean
+    // is shorter than the field and its direction lags. Such samples say
+    // nothing about the magnetometer and are left out.
+    const int before = i > 0 ? i - 1 : i, after = i + 1 < n ? i + 1 : i;
+    const double* u = &unit[static_cast<size_t>(before) * 3];
+    const double* v = &unit[static_cast<size_t>(after) * 3];
+    if (before != after && !(u[0] * v[0] + u[1] * v[1] + u[2] * v[2] >= steadyCos)) continue;
     fields.push_back(mLen);
-    if (std::fabs(aLen - 1.0) < kSteadyAccel) {
-      // The angle between the specific force (up at rest) and the field:
-      // 90 degrees minus the inclination, as the average magnetometer angle.
-      double d = -(a[0] * m[0] + a[1] * m[1] + a[2] * m[2]) / (aLen * mLen);
-      d = std::max(-1.0, std::min(1.0, d));
-      angles.push_back(std::acos(d) * kDegPerRad);
-    }
+    // The angle between the specific force (up at rest) and the field:
+    // 90 degrees minus the inclination, as the average magnetometer angle.
+    double d = -(a[0] * m[0] + a[1] * m[1] + a[2] * m[2]) / (aLen * mLen);
+    d = std::max(-1.0, std::min(1.0, d));
+    angles.push_back(std::acos(d) * kDegPerRad);
   }
-  check.samples = static_cast<int>(fields.size());
-  check.steadySamples = static_cast<int>(angles.size());
-  if (fields.empty()) return check;
+  check.steadySamples = static_cast<int>(fields.size());
+  // Too few steady samples for percentiles: no verdict.
+  if (check.steadySamples < kCheckMinSamples) return check;
   check.fieldSpread = relativeSpread(fields, &check.medianField);
-  if (!angles.empty()) {
-    check.medianAngle = quantile(angles, 0.5);
-    check.angleSpread = quantile(angles, 0.95) - quantile(angles, 0.05);
-  }
+  check.medianAngle = quantile(angles, 0.5);
+  check.angleSpread = quantile(angles, 0.95) - quantile(angles, 0.05);
   check.fieldTooWide = check.fieldSpread > kFieldSpreadLimit;
   check.angleTooWide = check.angleSpread > kAngleSpreadLimit;
   return check;

@@ -13,9 +13,11 @@
 // check takes robust spreads over the record, the 5th to the 95th
 // percentile, so that short disturbances and a few bad samples do not count:
 //   field spread = (p95 - p5) of |M| / median |M|, fraction;
-//   angle spread = (p95 - p5) of the A-M angle, degrees, over the samples
-//                  whose |A| is within kSteadyAccel of 1 g (no strong
-//                  acceleration).
+//   angle spread = (p95 - p5) of the A-M angle, degrees;
+// both over the steady samples: |A| within kSteadyAccel of 1 g (no strong
+// acceleration) and a field that turns less than kSteadyTurnDeg across the
+// sample (a decimated record averages each window, and a field turning
+// within it comes out shorter whatever the magnetometer).
 // Thresholds: kFieldSpreadLimit (0.12) and kAngleSpreadLimit (20 degrees).
 // Simulated clean records, fluking and turning, give below 0.001 and 1 ... 2.4
 // degrees; the real calibrated archives give 0.034 and 4.1 degrees (beaked
@@ -52,7 +54,13 @@
 // The two-sided limits of the check.
 constexpr double kFieldSpreadLimit = 0.12;  // (p95 - p5) / median of |M|
 constexpr double kAngleSpreadLimit = 20.0;  // degrees, (p95 - p5) of the A-M angle
-constexpr double kSteadyAccel = 0.1;        // g: | |A| - 1 | below this counts for the angle
+constexpr double kSteadyAccel = 0.1;        // g: | |A| - 1 | below this counts
+// A sample counts only when the field turns less than this (degrees) from
+// the sample before it to the one after: a decimated sample averages its
+// window, and a field turning within the window comes out shorter.
+constexpr double kSteadyTurnDeg = 20.0;
+// Fewer steady samples than this give no verdict.
+constexpr int kCheckMinSamples = 20;
 // Shares of the field's variance along a principal axis (1/3 each for a
 // field turned evenly over the sphere) for a fitted offset along it, and
 // (the smallest) for the per-axis scales.
@@ -61,10 +69,10 @@ constexpr double kEllipsoidCover = 0.05;
 
 struct MagCheck {
   int samples = 0;             // samples with a finite, non-zero A and M
-  int steadySamples = 0;       // of those, with |A| within kSteadyAccel of 1 g
+  int steadySamples = 0;       // of those, steady (the spreads are theirs)
   double medianField = 0.0;    // median |M|, record's units
   double fieldSpread = 0.0;    // (p95 - p5) / median of |M|, fraction
-  double medianAngle = 0.0;    // median A-M angle of the steady samples, degrees
+  double medianAngle = 0.0;    // median A-M angle, degrees
   double angleSpread = 0.0;    // (p95 - p5) of that angle, degrees
   bool fieldTooWide = false;   // fieldSpread beyond kFieldSpreadLimit
   bool angleTooWide = false;   // angleSpread beyond kAngleSpreadLimit

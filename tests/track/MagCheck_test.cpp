@@ -100,11 +100,16 @@ TEST(MagCheck, FiresOnAnUncalibratedOrTurnedMagnetometerNotOnACleanOne) {
     double offset[3], scale[3];
     double turn;  // degrees the magnetometer's axes are turned about tag x
     bool field, angle;
+    int window;   // raw samples averaged into one, as a decimated record's
   } cases[] = {
-      {"clean", {0, 0, 0}, {1, 1, 1}, 0.0, false, false},
-      {"hard-iron offset of a fifth of the field", {0.08, -0.05, 0.04}, {1, 1, 1}, 0.0, true, true},
-      {"soft-iron scales 0.8 ... 1.2", {0, 0, 0}, {1.2, 0.8, 1.0}, 0.0, true, false},
-      {"axes turned 30 degrees", {0, 0, 0}, {1, 1, 1}, 30.0, false, true},
+      {"clean", {0, 0, 0}, {1, 1, 1}, 0.0, false, false, 1},
+      {"hard-iron offset of a fifth of the field", {0.08, -0.05, 0.04}, {1, 1, 1}, 0.0, true, true, 1},
+      {"soft-iron scales 0.8 ... 1.2", {0, 0, 0}, {1.2, 0.8, 1.0}, 0.0, true, false, 1},
+      {"axes turned 30 degrees", {0, 0, 0}, {1, 1, 1}, 30.0, false, true, 1},
+      // Means over 10 s windows shorten a field that turned within them; a
+      // clean record stays clean, an offset is still named.
+      {"clean, 10 s means", {0, 0, 0}, {1, 1, 1}, 0.0, false, false, 50},
+      {"hard-iron offset, 10 s means", {0.08, -0.05, 0.04}, {1, 1, 1}, 0.0, true, true, 50},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.label);
@@ -115,6 +120,18 @@ TEST(MagCheck, FiresOnAnUncalibratedOrTurnedMagnetometerNotOnACleanOne) {
       const float y = c.my[i], z = c.mz[i];
       c.my[i] = static_cast<float>(std::cos(t) * y - std::sin(t) * z);
       c.mz[i] = static_cast<float>(std::sin(t) * y + std::cos(t) * z);
+    }
+    if (k.window > 1) {
+      Channels mean;
+      std::vector<float>* from[] = {&c.ax, &c.ay, &c.az, &c.mx, &c.my, &c.mz};
+      std::vector<float>* to[] = {&mean.ax, &mean.ay, &mean.az, &mean.mx, &mean.my, &mean.mz};
+      for (int ch = 0; ch < 6; ++ch)
+        for (int j = 0; j + k.window <= c.n(); j += k.window) {
+          double sum = 0.0;
+          for (int i = j; i < j + k.window; ++i) sum += (*from[ch])[static_cast<size_t>(i)];
+          to[ch]->push_back(static_cast<float>(sum / k.window));
+        }
+      c = mean;
     }
     const MagCheck r = check(c);
     EXPECT_EQ(r.fieldTooWide, k.field) << r.fieldSpread;
@@ -422,15 +439,18 @@ TEST_F(MagRecord, RealCalibratedArchivesPassTheCheck) {
     const char* file;
     const char* key;
   } cases[] = {{"beaked_whale.nc", "nc_file"}, {"corky210816-97_10Hzprh.mat", "mat_file"}};
+  // At the full rate and at the default smoothing (whose means over a
+  // turning animal's windows shorten the field).
+  for (const char* smoothing : {"raw_smooth 1\n", ""})
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.file);
+    SCOPED_TRACE(std::string(k.file) + " " + smoothing);
     ASSERT_TRUE(writeFile(k.file, readFile(realDataPath(std::string("tags/") + k.file))));
     testing::internal::CaptureStderr();
     Session* s = startWithConfig(&gui_.emplace_back(),
-                                 std::string("name real\nraw_smooth 1\n") + k.key + " " + k.file + "\nend\n",
+                                 std::string("name real\n") + smoothing + k.key + " " + k.file + "\nend\n",
                                  "real.txt");
     log = testing::internal::GetCapturedStderr();
-    ASSERT_GT(s->data.nSamples, 1000) << log;
+    ASSERT_GT(s->data.nSamples, 200) << log;
     EXPECT_FALSE(has(log, "MAGNETOMETER CHECK")) << log;
     EXPECT_FALSE(has(log, "MAG CALIBRATION")) << log;
     EXPECT_FALSE(has(log, "NO MAGNETOMETER")) << log;
