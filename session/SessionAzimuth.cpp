@@ -26,6 +26,20 @@ bool azimuthMayChange(const Session& wp) {
          wp.calibration.calibrated() && wp.settings->track.dataState == DATA_CALIBRATED;
 }
 
+// Whether the azimuth may be found now; when not, one line says why: a
+// record without a magnetometer, else `refused` (a format of a reason and
+// the azimuth, degrees) with the calibration to do first.
+bool mayFindAzimuth(const Session& wp, const char* what, const char* refused) {
+  if (wp.data.track != nullptr && wp.data.sensors.depthOnly()) {
+    reportNoMagnetometer(what);
+    return false;
+  }
+  if (azimuthMayChange(wp)) return true;
+  std::fprintf(stderr, refused, "calibrate the tag first (the azimuth is fixed once the track is saved)",
+               wp.calibration.shownAzimuth());
+  return false;
+}
+
 // Sets the azimuth found as a typed value would be set.
 bool setFoundAzimuth(Session& wp, double deg, const char* how) {
   char text[32];
@@ -38,16 +52,7 @@ bool setFoundAzimuth(Session& wp, double deg, const char* how) {
 
 bool Session::fitTagAzimuth() {
   static const char kRefused[] = "TAG AZIMUTH FIT REFUSED : %s; the azimuth stays %.1f deg\n";
-  if (data.track != nullptr && data.sensors.depthOnly()) {
-    reportNoMagnetometer("Fit Azimuth");
-    return false;
-  }
-  if (!azimuthMayChange(*this)) {
-    std::fprintf(stderr, kRefused,
-                 "calibrate the tag first (the azimuth is fixed once the track is saved)",
-                 calibration.shownAzimuth());
-    return false;
-  }
+  if (!mayFindAzimuth(*this, "Fit Azimuth", kRefused)) return false;
   const Fixes* fixes = georef.fixes();
   if (fixes == nullptr || fixes->fixCount < 2) {
     std::fprintf(stderr, kRefused, "fewer than two fixes are loaded", calibration.shownAzimuth());
@@ -86,16 +91,7 @@ bool Session::fitTagAzimuth() {
 
 bool Session::diveTagAzimuth() {
   static const char kRefused[] = "TAG AZIMUTH FROM DIVES REFUSED : %s; the azimuth stays %.1f deg\n";
-  if (data.track != nullptr && data.sensors.depthOnly()) {
-    reportNoMagnetometer("Azimuth from Dives");
-    return false;
-  }
-  if (!azimuthMayChange(*this)) {
-    std::fprintf(stderr, kRefused,
-                 "calibrate the tag first (the azimuth is fixed once the track is saved)",
-                 calibration.shownAzimuth());
-    return false;
-  }
+  if (!mayFindAzimuth(*this, "Azimuth from Dives", kRefused)) return false;
   const Track& t = *data.track;
   const int n = data.nSamples < t.sampleCount ? data.nSamples : t.sampleCount;
   const DiveAzimuthResult r = azimuthFromDives(t.z, data.sensors.accelUnit, n, t.sampleInterval,
