@@ -1194,22 +1194,34 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
   SensorSource& acc = reader->source(kArchiveAcc);
   SensorSource& mag = reader->source(kArchiveMag);
   SensorSource& dep = reader->source(kArchiveDepth);
-  if (!takeSensor(o, "Aw", "the accelerometer, whale frame", 3, acc) ||
-      !takeSensor(o, "Mw", "the magnetometer, whale frame", 3, mag) ||
+  // A record may lack the magnetometer (acceleration and depth), or both
+  // vector sensors (depth alone); it then loads for its depth and dives.
+  // The accelerometer without the depth, or the magnetometer without the
+  // accelerometer, is refused as before.
+  const bool withAcc = infoOf(o, "Aw") != nullptr || infoOf(o, "p") == nullptr;
+  const bool withMag = infoOf(o, "Mw") != nullptr || (withAcc && infoOf(o, "Aw") == nullptr);
+  if ((withAcc && !takeSensor(o, "Aw", "the accelerometer, whale frame", 3, acc)) ||
+      (withMag && !takeSensor(o, "Mw", "the magnetometer, whale frame", 3, mag)) ||
       !takeSensor(o, "p", "the depth", 1, dep))
     return nullptr;
+  if (withMag && !withAcc) {
+    refuse(shown, "no variable Aw (the accelerometer, whale frame)");
+    return nullptr;
+  }
   for (SensorSource* s : {&acc, &mag, &dep}) {
+    if (s->var == nullptr) continue;
     const auto found = compressed.find(s->var->name);
     if (s->readWhole && found != compressed.end()) {
       s->packed = found->second;
       reader->streamValues(*s, reader->file());
     }
   }
-  const long long n = acc.samples;
+  const SensorSource& base = withAcc ? acc : dep;
+  const long long n = base.samples;
   for (const SensorSource* s : {&mag, &dep})
-    if (s->samples != n) {
+    if (s->var != nullptr && s->samples != n) {
       refuse(shown, std::string(s->var->name) + " has " + std::to_string(s->samples) +
-                           " samples, Aw " + std::to_string(n));
+                           " samples, " + base.var->name + " " + std::to_string(n));
       return nullptr;
     }
 
@@ -1239,6 +1251,7 @@ std::unique_ptr<ArchiveReader> openPrhMatArchive(const char* fileName, ArchiveRe
   for (int s = 0; s < kArchiveSensorCount; ++s) {
     ArchiveSensorInfo& info = rec.sensor[s];
     const SensorSource& src = reader->source(s);
+    if (src.var == nullptr) continue;  // not in the file
     info.present = true;
     info.variable = names[s];
     info.components = src.components;

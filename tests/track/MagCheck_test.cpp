@@ -18,6 +18,7 @@
 #include "ConfigRun.h"
 #include "MagCheck.h"
 #include "NetcdfWriter.h"
+#include "PrhMatWriter.h"
 #include "Session.h"
 #include "SessionSettings.h"
 #include "TagScenario.h"
@@ -413,6 +414,54 @@ TEST_F(MagRecord, ADepthOnlyArchiveGivesTheDiveTableOfTheFullRecord) {
   EXPECT_EQ(runBatch("steps.txt", stderr), BATCH_STEP_REFUSED);
   const std::string refused = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(has(refused, "the record has no magnetometer (depth profile and dives only)")) << refused;
+}
+
+// A prh file without Mw (and without Aw too) loads the same way: the
+// whale-frame record's dive tables equal those of the full file.
+TEST_F(MagRecord, APrhFileWithoutMagnetometerGivesTheDiveTableOfTheFullFile) {
+  const TagSimulator sim(swimmingTag(50.0));
+  const struct {
+    const char* label;
+    bool magnetometer, accelerometer;
+    const char* loadLine;  // empty: the full file
+  } cases[] = {
+      {"full", true, true, ""},
+      {"no Mw", false, true, "NO MAGNETOMETER : rec.mat holds depth and acceleration but no magnetometer"},
+      {"p alone", false, false, "NO MAGNETOMETER : rec.mat holds depth alone"},
+  };
+  std::string fullTable;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.label);
+    PrhMatOptions o;
+    o.withMagnetometer = k.magnetometer;
+    o.withAccelerometer = k.accelerometer;
+    ASSERT_TRUE(writePrhMat(sim, "rec.mat", o));
+    testing::internal::CaptureStderr();
+    Session* s = startWithConfig(&gui_.emplace_back(),
+                                 "raw_smooth 10\nname rec\ndive_depth 5\nmat_file rec.mat\nend\n",
+                                 "rec.txt");
+    log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(s->data.track, nullptr) << log;
+    EXPECT_EQ(s->data.sensors.depthOnly(), !k.magnetometer) << log;
+    s->writeDiveTables();
+    if (fullTable.empty()) {
+      fullTable = readFile("AllDivesStats.csv");
+      ASSERT_FALSE(fullTable.empty());
+      EXPECT_FALSE(has(log, "NO MAGNETOMETER")) << log;
+    } else {
+      EXPECT_EQ(readFile("AllDivesStats.csv"), fullTable);
+      EXPECT_TRUE(has(log, k.loadLine)) << log;
+    }
+  }
+  // The magnetometer without the accelerometer is still refused.
+  PrhMatOptions o;
+  o.withAccelerometer = false;
+  ASSERT_TRUE(writePrhMat(sim, "rec.mat", o));
+  ASSERT_TRUE(writeFile("batch.txt", "raw_smooth 10\nname rec\nmat_file rec.mat\nend\n"));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runBatch("batch.txt", stderr), BATCH_NO_RECORD);
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(log, "no variable Aw (the accelerometer, whale frame)")) << log;
 }
 
 // The real pilot-whale archive (acceleration and depth, no magnetometer)

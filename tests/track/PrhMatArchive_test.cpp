@@ -267,8 +267,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"no_Aw", [](MatVars& v) { v.erase("Aw"); },
                     "no variable Aw (the accelerometer, whale frame)"},
-        RefusalCase{"no_Mw", [](MatVars& v) { v.erase("Mw"); },
-                    "no variable Mw (the magnetometer, whale frame)"},
+        // Without Mw a file loads for its depth and dives; Mw alone is no record.
+        RefusalCase{"Mw_alone",
+                    [](MatVars& v) {
+                      v.erase("Aw");
+                      v.erase("p");
+                    },
+                    "no variable Aw (the accelerometer, whale frame)"},
         RefusalCase{"no_p", [](MatVars& v) { v.erase("p"); }, "no variable p (the depth)"},
         RefusalCase{"no_fs", [](MatVars& v) { v.erase("fs"); },
                     "no variable fs (the sampling rate)"},

@@ -167,8 +167,10 @@ bool writePrhMat(const TagSimulator& sim, const char* fileName, const PrhMatOpti
   const size_t vRows = opt.samplesAlongColumns ? 1 : total;
   const size_t vCols = opt.samplesAlongColumns ? total : 1;
   double fs = sc.rawRate;
-  bool ok = putMatrix(mat, "Aw", MAT_C_DOUBLE, MAT_T_DOUBLE, rows, cols, aw.data(), z) &&
-            putMatrix(mat, "Mw", MAT_C_DOUBLE, MAT_T_DOUBLE, rows, cols, mw.data(), z) &&
+  bool ok = (!opt.withAccelerometer ||
+             putMatrix(mat, "Aw", MAT_C_DOUBLE, MAT_T_DOUBLE, rows, cols, aw.data(), z)) &&
+            (!opt.withMagnetometer ||
+             putMatrix(mat, "Mw", MAT_C_DOUBLE, MAT_T_DOUBLE, rows, cols, mw.data(), z)) &&
             putMatrix(mat, "p", MAT_C_DOUBLE, MAT_T_DOUBLE, vRows, vCols, p.data(), z) &&
             putMatrix(mat, "fs", MAT_C_DOUBLE, MAT_T_DOUBLE, 1, 1, &fs, z) &&
             putMatrix(mat, "DN", MAT_C_DOUBLE, MAT_T_DOUBLE, vRows, vCols, dn.data(), z) &&

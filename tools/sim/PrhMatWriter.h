@@ -34,6 +34,10 @@ struct PrhMatOptions {
   // Gaps of kNanGapSamples whole NaN rows in Aw and Mw, spread over the
   // tag-on span (never at its first or last sample).
   int nanGaps = 0;
+  // Records without some sensors: no Mw (acceleration and depth), and with
+  // withAccelerometer false as well no Aw (depth alone).
+  bool withMagnetometer = true;
+  bool withAccelerometer = true;
   double dateNumberDay = 738384.0;  // MATLAB datenum of the tag-on day (2021-08-16)
   // GPS: positions every gpsInterval s (0: none) while the animal is no
   // deeper than gpsMaxDepth m, with times as datenums or, with gpsSeconds,
