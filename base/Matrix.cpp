@@ -165,7 +165,21 @@ float TwMatrix::hammingWindow(int k, float* w) {
 }
 
 void TwMatrix::windowMeans(const float* in, int m, int k, const float* w, float wSum, float* out) {
-  for (int j = 0; j < m; j++) out[j] = windowMean(in + static_cast<long>(j) * k, w, 2 * k, wSum);
+  // Eight outputs at a time, each summed in its own order as windowMean does:
+  // eight independent sums keep the adder busy where one sum waits on itself.
+  constexpr int kLanes = 8;
+  const int taps = 2 * k;
+  int j = 0;
+  for (; j + kLanes <= m; j += kLanes) {
+    const float* base = in + static_cast<long>(j) * k;
+    float s[kLanes] = {};
+    for (int i = 0; i < taps; i++) {
+      const float wi = w[i];
+      for (int l = 0; l < kLanes; l++) s[l] += wi * base[static_cast<long>(l) * k + i];
+    }
+    for (int l = 0; l < kLanes; l++) out[j + l] = s[l] / wSum;
+  }
+  for (; j < m; j++) out[j] = windowMean(in + static_cast<long>(j) * k, w, taps, wSum);
 }
 
 int TwMatrix::reduceVec(int k, float*& data, int count) {
