@@ -15,6 +15,13 @@
 //               child's, above what the program held) at most 0.5 x a
 //               full-rate float copy of the seven channels (counter
 //               x_float_copy, from getrusage in a forked process).
+// The block readers only read: they do strictly less than any load must
+// (no process boundary, no interpolation of the magnetometer and depth to the
+// accelerometer's times, no check of each value, no decimation of the seven
+// channels). For netCDF-4 and MATLAB 7.3 the same block reader is also timed
+// in a forked process of its own (fork, read, end, wait; counter
+// x_forked_reader of the loads): the part of the load's time that the
+// reading child's process costs on the machine, not a goal.
 // TAVRIX_BENCH_HOURS and TAVRIX_BENCH_RATE override the record's length (h)
 // and rate (Hz); with TAVRIX_BENCH_KEEP set the files are kept.
 #include "ArchiveLoader.h"
@@ -101,6 +108,21 @@ double now() {
 
 // Seconds per pass of each reference, kept for the loads' ratios.
 double gNc4Reference = 0.0, gNc3Reference = 0.0, gMat73Reference = 0.0, gMat5Reference = 0.0;
+double gNc4Forked = 0.0, gMat73Forked = 0.0;
+
+// A pass of `pass` in a forked process of its own, waited for.
+template <typename F>
+double forked(F pass) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    benchmark::DoNotOptimize(pass());
+    _exit(0);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::abort();
+  return 0.0;
+}
 
 // Reference: every block of A, M and P (all components in one call each).
 double netcdfBlocks(const std::string& name) {
@@ -189,7 +211,7 @@ void reference(benchmark::State& state, F pass, double& keep) {
 }
 
 void measureLoad(benchmark::State& state, const std::string& name, ArchiveOpener open,
-                 double referenceSeconds) {
+                 double referenceSeconds, double forkedSeconds = 0.0) {
   double total = 0.0;
   for (auto _ : state) {
     const double t0 = now();
@@ -198,13 +220,17 @@ void measureLoad(benchmark::State& state, const std::string& name, ArchiveOpener
   }
   const double perIter = total / static_cast<double>(state.iterations());
   if (referenceSeconds > 0.0) state.counters["x_block_reader"] = perIter / referenceSeconds;
+  if (forkedSeconds > 0.0) state.counters["x_forked_reader"] = perIter / forkedSeconds;
 }
 
 void BM_Netcdf4BlockReader(benchmark::State& state) {
   reference(state, [] { return netcdfBlocks(files().nc4); }, gNc4Reference);
 }
+void BM_Netcdf4ForkedBlockReader(benchmark::State& state) {
+  reference(state, [] { return forked([] { return netcdfBlocks(files().nc4); }); }, gNc4Forked);
+}
 void BM_Netcdf4Load(benchmark::State& state) {
-  measureLoad(state, files().nc4, openNetcdfArchive, gNc4Reference);
+  measureLoad(state, files().nc4, openNetcdfArchive, gNc4Reference, gNc4Forked);
 }
 void BM_NetcdfClassicBlockReader(benchmark::State& state) {
   reference(state, [] { return netcdfBlocks(files().nc3); }, gNc3Reference);
@@ -215,8 +241,11 @@ void BM_NetcdfClassicLoad(benchmark::State& state) {
 void BM_Mat73BlockReader(benchmark::State& state) {
   reference(state, [] { return matBlocks(files().mat73); }, gMat73Reference);
 }
+void BM_Mat73ForkedBlockReader(benchmark::State& state) {
+  reference(state, [] { return forked([] { return matBlocks(files().mat73); }); }, gMat73Forked);
+}
 void BM_Mat73Load(benchmark::State& state) {
-  measureLoad(state, files().mat73, openPrhMatArchive, gMat73Reference);
+  measureLoad(state, files().mat73, openPrhMatArchive, gMat73Reference, gMat73Forked);
 }
 void BM_Mat5WholeReader(benchmark::State& state) {
   reference(state, [] { return matWhole(files().mat5); }, gMat5Reference);
@@ -271,10 +300,12 @@ void BM_Mat5Load(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Netcdf4BlockReader)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Netcdf4ForkedBlockReader)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Netcdf4Load)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_NetcdfClassicBlockReader)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_NetcdfClassicLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Mat73BlockReader)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Mat73ForkedBlockReader)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Mat73Load)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Mat5WholeReader)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Mat5Load)->Unit(benchmark::kMillisecond)->Iterations(2);

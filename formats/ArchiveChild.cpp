@@ -36,6 +36,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -99,10 +100,11 @@ constexpr uint64_t kMaxReasonBytes = 4096;
 // The most one block may take (the loader asks for 65536 samples at most).
 constexpr uint64_t kMaxBlockBytes = 1ULL << 28;
 // The shared slots of the answers read ahead: how many, and the bytes of
-// each (65536 samples of three components; a larger block crosses the
-// socket).
+// each (65536 floats: the loader's blocks of 16384 samples of three
+// components; a larger block crosses the socket).
 constexpr int kSlots = 8;
-constexpr size_t kSlotBytes = 65536 * 3 * sizeof(float);
+constexpr size_t kSlotBytes = 65536 * sizeof(float);
+constexpr size_t kSlotsBytes = kSlots * kSlotBytes;
 
 // The mapping of the slots, shared by the program and its child; empty when
 // it could not be made (every block then crosses the socket).
@@ -113,6 +115,33 @@ struct SharedSlots {
     return base + static_cast<size_t>(answer % kSlots) * kSlotBytes;
   }
 };
+
+// The mapping of the last child whose end was seen, kept for the next one:
+// a fresh mapping costs the first touch of each of its pages in both
+// processes again. Only a mapping no child can still write is kept.
+std::atomic<char*> gSpareSlots{nullptr};
+
+SharedSlots takeSlots() {
+  SharedSlots slots;
+  char* spare = gSpareSlots.exchange(nullptr);
+  void* shared = spare != nullptr ? spare
+                                  : mmap(nullptr, kSlotsBytes, PROT_READ | PROT_WRITE,
+                                         MAP_SHARED | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (shared != MAP_FAILED) {
+    slots.base = static_cast<char*>(shared);
+    slots.bytes = kSlotsBytes;
+  }
+  return slots;
+}
+
+// childGone: no process but this one can write the mapping any more.
+void giveBackSlots(SharedSlots& slots, bool childGone) {
+  if (slots.base == nullptr) return;
+  char* none = nullptr;
+  if (!childGone || !gSpareSlots.compare_exchange_strong(none, slots.base))
+    munmap(slots.base, slots.bytes);
+  slots.base = nullptr;
+}
 
 // ---- the record, packed and unpacked by one list of its fields ------------------
 
@@ -351,6 +380,10 @@ void prepareChild(pid_t parent, long long memoryBytes) {
   prepareChild(parent, memoryBytes);
   const int64_t resident = residentBytes();
   if (!sendMessage(fd, kStarted, &resident, sizeof resident)) endChild(0);
+#ifdef MADV_POPULATE_WRITE
+  // The slots' pages at once, not one fault at a time as the answers go in.
+  if (slots.base != nullptr) madvise(slots.base, slots.bytes, MADV_POPULATE_WRITE);
+#endif
   try {
     ArchiveRecord rec;
     // Neither the reader nor the record is freed: the child ends by _exit.
@@ -395,7 +428,7 @@ class ChildLink {
     fd_ = -1;
     // An idle child ends when its socket closes; one that does not is stopped.
     if (pid_ > 0) reap(Clock::now() + std::chrono::seconds(2));
-    if (slots_.base != nullptr) munmap(slots_.base, slots_.bytes);
+    giveBackSlots(slots_, ended_);
   }
   const SharedSlots& slots() const { return slots_; }
   ChildLink(const ChildLink&) = delete;
@@ -498,6 +531,7 @@ class ChildLink {
       const pid_t got = wait4(pid_, &status_, WNOHANG, &use);
       if (got == pid_) {
         peakResident_ = static_cast<long long>(use.ru_maxrss) * 1024;
+        ended_ = true;
         break;
       }
       if (got < 0 && errno != EINTR) {
@@ -521,6 +555,7 @@ class ChildLink {
   int fd_;
   ArchiveChildLimits limits_;
   SharedSlots slots_;
+  bool ended_ = false;          // the child's end was seen (wait4)
   long long resident_ = -1;     // the child's resident bytes when it started (-1: not known)
   long long peakResident_ = 0;  // the child's peak
   int status_ = 0;
@@ -691,13 +726,7 @@ std::unique_ptr<ArchiveReader> openArchiveInChild(const char* fileName, ArchiveR
     return nullptr;
   }
   // The answers' slots (without them every block crosses the socket).
-  SharedSlots slots;
-  void* shared = mmap(nullptr, kSlots * kSlotBytes, PROT_READ | PROT_WRITE,
-                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared != MAP_FAILED) {
-    slots.base = static_cast<char*>(shared);
-    slots.bytes = kSlots * kSlotBytes;
-  }
+  SharedSlots slots = takeSlots();
   // Nothing written so far may be written again by the child.
   std::fflush(stdout);
   std::fflush(stderr);
@@ -710,7 +739,7 @@ std::unique_ptr<ArchiveReader> openArchiveInChild(const char* fileName, ArchiveR
   close(ends[1]);
   if (pid < 0) {
     close(ends[0]);
-    if (slots.base != nullptr) munmap(slots.base, slots.bytes);
+    giveBackSlots(slots, true);
     refuse(shown, std::string("the archive reader cannot be started (") + std::strerror(errno) + ")");
     return nullptr;
   }
