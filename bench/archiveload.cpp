@@ -22,6 +22,11 @@
 // in a forked process of its own (fork, read, end, wait; counter
 // x_forked_reader of the loads): the part of the load's time that the
 // reading child's process costs on the machine, not a goal.
+// The files are written by the tag simulator in this process before the
+// timing; the memory it freed is given back to the system (malloc_trim), so
+// that the reading child is forked from a process of the size the program
+// has when it loads an archive at its start (a fork costs in proportion to
+// the memory the process holds).
 // TAVRIX_BENCH_HOURS and TAVRIX_BENCH_RATE override the record's length (h)
 // and rate (Hz); with TAVRIX_BENCH_KEEP set the files are kept.
 #include "ArchiveLoader.h"
@@ -40,6 +45,7 @@
 
 #include "QuietStderr.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -62,6 +68,16 @@ struct Files {
   long long samples = 0;
   double rate = 100.0;
 };
+
+long currentRssKb() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  long kb = 0;
+  char line[256];
+  while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr)
+    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
+  if (f != nullptr) std::fclose(f);
+  return kb;
+}
 
 const Files& files() {
   static Files f;
@@ -98,7 +114,14 @@ const Files& files() {
       std::remove(s->c_str());
     rmdir(files().dir.c_str());
   });
-  std::fprintf(stderr, "archiveload: %lld samples at %g Hz in %s\n", f.samples, f.rate, f.dir.c_str());
+  // The simulator's memory, freed, would otherwise stay in this process's
+  // heap (hundreds of MB) and be copied at every fork of a reading child; the
+  // program loads an archive at its start, with a heap of a few MB.
+  const long heldKb = currentRssKb();
+  malloc_trim(0);
+  std::fprintf(stderr, "archiveload: %lld samples at %g Hz in %s; resident %ld MB after writing "
+               "them, %ld MB once the freed memory is given back\n",
+               f.samples, f.rate, f.dir.c_str(), heldKb / 1024, currentRssKb() / 1024);
   return f;
 }
 
@@ -249,16 +272,6 @@ void BM_Mat73Load(benchmark::State& state) {
 }
 void BM_Mat5WholeReader(benchmark::State& state) {
   reference(state, [] { return matWhole(files().mat5); }, gMat5Reference);
-}
-
-long currentRssKb() {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  long kb = 0;
-  char line[256];
-  while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr)
-    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
-  if (f != nullptr) std::fclose(f);
-  return kb;
 }
 
 // The compressed MATLAB 5 load, timed, and its memory: in a forked process,

@@ -7,7 +7,7 @@
 //                     kRecord      the ArchiveRecord the opener filled (eachField)
 //                     kRefused     nothing: the opener refused the file and named it
 //                     kBlock       count x components floats, as ArchiveReader::read gives
-//                     kSlotBlock   the same block's byte count (uint64); the floats are in
+//                     kSlotBlock   nothing: the block (the header's length its bytes) is in
 //                                  the shared slot of the answer (below)
 //                     kReadFailed  the reason the reader gave
 //   program -> child  kRead        a ReadAsk: sensor, first sample, count
@@ -266,12 +266,28 @@ bool sendAll(int fd, const void* data, size_t n) {
   return true;
 }
 
-bool sendMessage(int fd, Kind kind, const void* payload, uint64_t length) {
+// (withPayload false: the header alone, its length saying what lies elsewhere.)
+bool sendMessage(int fd, Kind kind, const void* payload, uint64_t length, bool withPayload = true) {
   Header h;
   h.kind = kind;
   h.length = length;
-  return sendAll(fd, &h, sizeof h) && (length == 0 || sendAll(fd, payload, length));
+  if (!withPayload) return sendAll(fd, &h, sizeof h);
+  // A short message goes in one call with its header.
+  constexpr size_t kShort = 64;
+  if (length <= kShort) {
+    char bytes[sizeof h + kShort];
+    std::memcpy(bytes, &h, sizeof h);
+    if (length > 0) std::memcpy(bytes + sizeof h, payload, static_cast<size_t>(length));
+    return sendAll(fd, bytes, sizeof h + static_cast<size_t>(length));
+  }
+  return sendAll(fd, &h, sizeof h) && sendAll(fd, payload, length);
 }
+
+// The kRead message: its header and the ask, as the program sends them in one piece.
+struct ReadMessage {
+  Header header;
+  ReadAsk ask;
+};
 
 // The child's reads: blocking; false at the end of the socket.
 bool receiveAll(int fd, void* data, size_t n) {
@@ -347,11 +363,11 @@ void prepareChild(pid_t parent, long long memoryBytes) {
   std::vector<float> block;
   std::string error;
   for (uint64_t answer = 0;; ++answer) {
-    Header h;
-    ReadAsk ask;
-    if (!receiveAll(fd, &h, sizeof h)) endChild(0);
-    if (h.kind != kRead || h.length != sizeof ask || !receiveAll(fd, &ask, sizeof ask))
+    ReadMessage message;
+    if (!receiveAll(fd, &message, sizeof message)) endChild(0);
+    if (message.header.kind != kRead || message.header.length != sizeof(ReadAsk))
       endChild(kChildFailed);
+    const ReadAsk& ask = message.ask;
     const int s = ask.sensor;
     const int c = s >= 0 && s < kArchiveSensorCount ? rec.sensor[s].components : 0;
     const uint64_t bytes = ask.count > 0 ? static_cast<uint64_t>(ask.count) *
@@ -369,7 +385,7 @@ void prepareChild(pid_t parent, long long memoryBytes) {
     const bool ok = reader.read(s, ask.start, ask.count, out, error);
     const bool sent = !ok ? sendMessage(fd, kReadFailed, error.data(),
                                         std::min<uint64_t>(error.size(), kMaxReasonBytes))
-                      : inSlot ? sendMessage(fd, kSlotBlock, &bytes, sizeof bytes)
+                      : inSlot ? sendMessage(fd, kSlotBlock, nullptr, bytes, false)
                                : sendMessage(fd, kBlock, out, bytes);
     if (!sent) endChild(0);
   }
@@ -455,6 +471,17 @@ class ChildLink {
                     std::chrono::duration<double>(limits_.seconds - spent_));
     bool ok = true;
     while (n > 0) {
+      // What is there already is taken without a wait.
+      const ssize_t now = recv(fd_, p, n, MSG_DONTWAIT);
+      if (now > 0) {
+        p += now;
+        n -= static_cast<size_t>(now);
+        continue;
+      }
+      if (now == 0) {
+        ok = ended();
+        break;
+      }
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) {
@@ -648,17 +675,10 @@ class ChildReader final : public ArchiveReader {
       if (bytes > 0 && !link_->receive(out, bytes)) return failed(error);
       return true;
     }
-    if (h.kind == kSlotBlock && h.length == sizeof(uint64_t)) {
-      uint64_t said = 0;
-      if (!link_->receive(&said, sizeof said)) return failed(error);
-      const SharedSlots& slots = link_->slots();
-      if (said == bytes && slots.base != nullptr && bytes <= kSlotBytes) {
-        if (bytes > 0) std::memcpy(out, slots.slot(a.number), bytes);
-        return true;
-      }
-      link_->malformed("a shared block of " + std::to_string(said) + " bytes for one of " +
-                       std::to_string(bytes));
-      return failed(error);
+    const SharedSlots& slots = link_->slots();
+    if (h.kind == kSlotBlock && h.length == bytes && slots.base != nullptr && bytes <= kSlotBytes) {
+      if (bytes > 0) std::memcpy(out, slots.slot(a.number), bytes);
+      return true;
     }
     if (h.kind == kReadFailed && h.length <= kMaxReasonBytes) {
       std::string reason(static_cast<size_t>(h.length), '\0');

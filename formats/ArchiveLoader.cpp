@@ -30,6 +30,7 @@ constexpr int kReadAhead = 2;              // blocks asked for ahead of the one 
 constexpr long long kMaxWindow = 65536;    // samples of another sensor per block read
 constexpr int kUnitBlocks = 64;            // blocks of the subsample that decides the unit
 constexpr int kUnitBlockSamples = 128;
+constexpr int kUnitReadAhead = 6;          // of those asked for ahead of the one looked at
 constexpr double kDaySeconds = 86400.0;
 // Degrees within which the configuration's declination is the file's own: the
 // configuration made from a file writes it to 4 decimals, read back as a float.
@@ -85,10 +86,6 @@ AccUnit unitOfText(const std::string& unit) {
 // One variable's repaired values: NaN in the file, out of range, the first.
 struct Tally {
   long long notNumber = 0, outOfRange = 0, first = -1;
-  void note(bool nan, long long sample) {
-    (nan ? notNumber : outOfRange) += 1;
-    if (first < 0) first = sample + 1;
-  }
   // A block's repaired values, its earliest at `sample` (blocks come in order).
   void add(long long nans, long long outside, long long sample) {
     notNumber += nans;
@@ -159,7 +156,6 @@ class ArchiveLoad {
   };
   BlockReads readsOf(long long i0, int count) const;
   bool streamBlock(long long i0, int count, long long ahead, int aheadCount);
-  void handOver(int sensor, int channel, int count);
   void takeClock();
   void takeDeclination();
   void takePositions();
@@ -294,7 +290,7 @@ bool ArchiveLoad::decideUnit() {
     const int count = countOf(from);
     // This block and the next few are asked for; those after it are read
     // while it is looked at.
-    for (int a = b; a < std::min(blocks, b + 7); ++a)
+    for (int a = b; a < std::min(blocks, b + 1 + kUnitReadAhead); ++a)
       reader_->prefetch(kArchiveAcc, fromOf(a), countOf(fromOf(a)));
     block_.resize(static_cast<size_t>(count) * 3);
     if (!reader_->read(kArchiveAcc, from, count, block_.data(), error_))
