@@ -99,10 +99,10 @@ constexpr uint64_t kMaxRecordBytes = 1ULL << 28;
 constexpr uint64_t kMaxReasonBytes = 4096;
 // The most one block may take (the loader asks for 65536 samples at most).
 constexpr uint64_t kMaxBlockBytes = 1ULL << 28;
-// The shared slots of the answers read ahead: how many, and the bytes of
-// each (65536 floats: the loader's blocks of 16384 samples of three
-// components; a larger block crosses the socket).
-constexpr int kSlots = 8;
+// The shared slots of the answers read ahead: how many (the loader asks for
+// two blocks of three reads ahead), and the bytes of each (65536 floats: the
+// loader's blocks of three components; a larger block crosses the socket).
+constexpr int kSlots = 6;
 constexpr size_t kSlotBytes = 65536 * sizeof(float);
 constexpr size_t kSlotsBytes = kSlots * kSlotBytes;
 
@@ -396,10 +396,6 @@ void prepareChild(pid_t parent, long long memoryBytes) {
   prepareChild(parent, memoryBytes);
   const int64_t resident = residentBytes();
   if (!sendMessage(fd, kStarted, &resident, sizeof resident)) endChild(0);
-#ifdef MADV_POPULATE_WRITE
-  // The slots' pages at once, not one fault at a time as the answers go in.
-  if (slots.base != nullptr) madvise(slots.base, slots.bytes, MADV_POPULATE_WRITE);
-#endif
   try {
     ArchiveRecord rec;
     // Neither the reader nor the record is freed: the child ends by _exit.

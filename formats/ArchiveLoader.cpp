@@ -25,7 +25,7 @@ constexpr double kMaxArchiveRate = 1.0e6;
 
 
 constexpr double kStandardGravity = 9.81;  // m/s^2 per g (the toolbox's own value)
-constexpr int kBlockSamples = 16384;       // accelerometer samples per block read
+constexpr int kBlockSamples = 8192;        // accelerometer samples per block read
 constexpr int kReadAhead = 2;              // blocks asked for ahead of the one worked on
 constexpr long long kMaxWindow = 65536;    // samples of another sensor per block read
 constexpr int kUnitBlocks = 64;            // blocks of the subsample that decides the unit

@@ -504,7 +504,7 @@ TEST_F(ArchiveChild, AChildDyingWhileReadingAheadRefusesTheRecordWithOneLine) {
   EXPECT_EQ(rec.count, 0);
   // The first block the child did not answer is the one named.
   EXPECT_EQ(countOf(log, "the record is refused"), 1) << log;
-  EXPECT_EQ(countOf(log, "f.nc: variable M: samples 49162 ... 73737 cannot be read (the archive "
+  EXPECT_EQ(countOf(log, "f.nc: variable M: samples 49162 ... 61449 cannot be read (the archive "
                          "library stopped on it (signal 11, Segmentation fault)); the record is "
                          "refused\n"),
             1)
