@@ -4,6 +4,7 @@
 #include "Matrix.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "constants.h"
 
@@ -165,7 +166,58 @@ float TwMatrix::hammingWindow(int k, float* w) {
 }
 
 void TwMatrix::windowMeans(const float* in, int m, int k, const float* w, float wSum, float* out) {
-  for (int j = 0; j < m; j++) out[j] = windowMean(in + static_cast<long>(j) * k, w, 2 * k, wSum);
+  // Many outputs at a time, each summed in its own order as windowMean does
+  // (tap 0 first, in single precision): one sum waits on itself, many side
+  // by side fill the vector lanes.
+  const int taps = 2 * k;
+  int j = 0;
+  // Up to kMaxColumns: kChunk outputs from a copy of their kChunk + 1 rows of
+  // k inputs turned into columns, so that tap t of every output lies in one
+  // contiguous run (the copy's column t, or t - k one row on); the sums are
+  // kept in eight four-lane registers.
+  typedef float Lanes __attribute__((vector_size(16)));
+  constexpr int kChunk = 32;
+  constexpr int kMaxColumns = 128;
+  constexpr int kRows = kChunk + 1;
+  if (k <= kMaxColumns) {
+    float columns[kMaxColumns * kRows];
+    for (; j + kChunk <= m; j += kChunk) {
+      const float* base = in + static_cast<long>(j) * k;
+      for (int r = 0; r < kRows; r++)
+        for (int p = 0; p < k; p++) columns[p * kRows + r] = base[static_cast<long>(r) * k + p];
+      Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {}, s6 = {}, s7 = {};
+      for (int t = 0; t < taps; t++) {
+        const float wt = w[t];
+        const Lanes wv = {wt, wt, wt, wt};
+        const float* c = t < k ? columns + t * kRows : columns + (t - k) * kRows + 1;
+        Lanes x[8];
+        std::memcpy(x, c, sizeof x);
+        s0 += wv * x[0];
+        s1 += wv * x[1];
+        s2 += wv * x[2];
+        s3 += wv * x[3];
+        s4 += wv * x[4];
+        s5 += wv * x[5];
+        s6 += wv * x[6];
+        s7 += wv * x[7];
+      }
+      const Lanes sums[8] = {s0, s1, s2, s3, s4, s5, s6, s7};
+      float flat[kChunk];
+      std::memcpy(flat, sums, sizeof flat);
+      for (int l = 0; l < kChunk; l++) out[j + l] = flat[l] / wSum;
+    }
+  }
+  constexpr int kLanes = 8;
+  for (; j + kLanes <= m; j += kLanes) {
+    const float* base = in + static_cast<long>(j) * k;
+    float s[kLanes] = {};
+    for (int i = 0; i < taps; i++) {
+      const float wi = w[i];
+      for (int l = 0; l < kLanes; l++) s[l] += wi * base[static_cast<long>(l) * k + i];
+    }
+    for (int l = 0; l < kLanes; l++) out[j + l] = s[l] / wSum;
+  }
+  for (; j < m; j++) out[j] = windowMean(in + static_cast<long>(j) * k, w, taps, wSum);
 }
 
 int TwMatrix::reduceVec(int k, float*& data, int count) {

@@ -7,9 +7,20 @@
 //                     kRecord      the ArchiveRecord the opener filled (eachField)
 //                     kRefused     nothing: the opener refused the file and named it
 //                     kBlock       count x components floats, as ArchiveReader::read gives
+//                     kSlotBlock   nothing: the block (the header's length its bytes) is in
+//                                  the shared slot of the answer (below)
 //                     kReadFailed  the reason the reader gave
 //   program -> child  kRead        a ReadAsk: sensor, first sample, count
 // The program closes its end when it needs no more blocks; the child then ends.
+//
+// Blocks are read ahead: the program may ask for up to kSlots blocks before it
+// takes the first answer, and the child answers them in the order asked.
+// Answer n (counting every answer from 0) of at most kSlotBytes is written
+// into slot n % kSlots of a memory mapping both processes share (made before
+// the fork), not through the socket; the program sends ask n + kSlots only
+// after it has copied answer n out of its slot, so the child never writes a
+// slot the program still reads. What a slot holds is only ever copied once by
+// the program, then checked as any block is.
 #include "ArchiveChild.h"
 
 #include <fcntl.h>
@@ -18,12 +29,14 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -32,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -63,7 +77,8 @@ enum Kind : uint32_t {
   kRefused = 3,
   kBlock = 4,
   kReadFailed = 5,
-  kRead = 6
+  kRead = 6,
+  kSlotBlock = 7
 };
 
 struct Header {
@@ -84,6 +99,49 @@ constexpr uint64_t kMaxRecordBytes = 1ULL << 28;
 constexpr uint64_t kMaxReasonBytes = 4096;
 // The most one block may take (the loader asks for 65536 samples at most).
 constexpr uint64_t kMaxBlockBytes = 1ULL << 28;
+// The shared slots of the answers read ahead: how many (the loader asks for
+// two blocks of three reads ahead), and the bytes of each (65536 floats: the
+// loader's blocks of three components; a larger block crosses the socket).
+constexpr int kSlots = 6;
+constexpr size_t kSlotBytes = 65536 * sizeof(float);
+constexpr size_t kSlotsBytes = kSlots * kSlotBytes;
+
+// The mapping of the slots, shared by the program and its child; empty when
+// it could not be made (every block then crosses the socket).
+struct SharedSlots {
+  char* base = nullptr;
+  size_t bytes = 0;
+  char* slot(uint64_t answer) const {
+    return base + static_cast<size_t>(answer % kSlots) * kSlotBytes;
+  }
+};
+
+// The mapping of the last child whose end was seen, kept for the next one:
+// a fresh mapping costs the first touch of each of its pages in both
+// processes again. Only a mapping no child can still write is kept.
+std::atomic<char*> gSpareSlots{nullptr};
+
+SharedSlots takeSlots() {
+  SharedSlots slots;
+  char* spare = gSpareSlots.exchange(nullptr);
+  void* shared = spare != nullptr ? spare
+                                  : mmap(nullptr, kSlotsBytes, PROT_READ | PROT_WRITE,
+                                         MAP_SHARED | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (shared != MAP_FAILED) {
+    slots.base = static_cast<char*>(shared);
+    slots.bytes = kSlotsBytes;
+  }
+  return slots;
+}
+
+// childGone: no process but this one can write the mapping any more.
+void giveBackSlots(SharedSlots& slots, bool childGone) {
+  if (slots.base == nullptr) return;
+  char* none = nullptr;
+  if (!childGone || !gSpareSlots.compare_exchange_strong(none, slots.base))
+    munmap(slots.base, slots.bytes);
+  slots.base = nullptr;
+}
 
 // ---- the record, packed and unpacked by one list of its fields ------------------
 
@@ -209,12 +267,28 @@ bool sendAll(int fd, const void* data, size_t n) {
   return true;
 }
 
-bool sendMessage(int fd, Kind kind, const void* payload, uint64_t length) {
+// (withPayload false: the header alone, its length saying what lies elsewhere.)
+bool sendMessage(int fd, Kind kind, const void* payload, uint64_t length, bool withPayload = true) {
   Header h;
   h.kind = kind;
   h.length = length;
-  return sendAll(fd, &h, sizeof h) && (length == 0 || sendAll(fd, payload, length));
+  if (!withPayload) return sendAll(fd, &h, sizeof h);
+  // A short message goes in one call with its header.
+  constexpr size_t kShort = 64;
+  if (length <= kShort) {
+    char bytes[sizeof h + kShort];
+    std::memcpy(bytes, &h, sizeof h);
+    if (length > 0) std::memcpy(bytes + sizeof h, payload, static_cast<size_t>(length));
+    return sendAll(fd, bytes, sizeof h + static_cast<size_t>(length));
+  }
+  return sendAll(fd, &h, sizeof h) && sendAll(fd, payload, length);
 }
+
+// The kRead message: its header and the ask, as the program sends them in one piece.
+struct ReadMessage {
+  Header header;
+  ReadAsk ask;
+};
 
 // The child's reads: blocking; false at the end of the socket.
 bool receiveAll(int fd, void* data, size_t n) {
@@ -285,29 +359,41 @@ void prepareChild(pid_t parent, long long memoryBytes) {
 }
 
 // Answers the program's block reads until it closes its end.
-[[noreturn]] void serveBlocks(int fd, ArchiveReader& reader, const ArchiveRecord& rec) {
+[[noreturn]] void serveBlocks(int fd, ArchiveReader& reader, const ArchiveRecord& rec,
+                              const SharedSlots& slots) {
   std::vector<float> block;
   std::string error;
-  for (;;) {
-    Header h;
-    ReadAsk ask;
-    if (!receiveAll(fd, &h, sizeof h)) endChild(0);
-    if (h.kind != kRead || h.length != sizeof ask || !receiveAll(fd, &ask, sizeof ask))
+  for (uint64_t answer = 0;; ++answer) {
+    ReadMessage message;
+    if (!receiveAll(fd, &message, sizeof message)) endChild(0);
+    if (message.header.kind != kRead || message.header.length != sizeof(ReadAsk))
       endChild(kChildFailed);
+    const ReadAsk& ask = message.ask;
     const int s = ask.sensor;
     const int c = s >= 0 && s < kArchiveSensorCount ? rec.sensor[s].components : 0;
-    block.resize(static_cast<size_t>(ask.count) * static_cast<size_t>(c));
+    const uint64_t bytes = ask.count > 0 ? static_cast<uint64_t>(ask.count) *
+                                               static_cast<uint64_t>(c) * sizeof(float)
+                                         : 0;
+    const bool inSlot = slots.base != nullptr && bytes <= kSlotBytes;
+    float* out = nullptr;
+    if (inSlot) {
+      out = reinterpret_cast<float*>(slots.slot(answer));
+    } else {
+      block.resize(static_cast<size_t>(bytes / sizeof(float)));
+      out = block.data();
+    }
     error.clear();
-    const bool ok = reader.read(s, ask.start, ask.count, block.data(), error);
-    const bool sent = ok ? sendMessage(fd, kBlock, block.data(), block.size() * sizeof(float))
-                         : sendMessage(fd, kReadFailed, error.data(),
-                                       std::min<uint64_t>(error.size(), kMaxReasonBytes));
+    const bool ok = reader.read(s, ask.start, ask.count, out, error);
+    const bool sent = !ok ? sendMessage(fd, kReadFailed, error.data(),
+                                        std::min<uint64_t>(error.size(), kMaxReasonBytes))
+                      : inSlot ? sendMessage(fd, kSlotBlock, nullptr, bytes, false)
+                               : sendMessage(fd, kBlock, out, bytes);
     if (!sent) endChild(0);
   }
 }
 
 [[noreturn]] void runChild(int fd, pid_t parent, const char* fileName, ArchiveOpener open,
-                           long long memoryBytes) {
+                           long long memoryBytes, const SharedSlots& slots) {
   prepareChild(parent, memoryBytes);
   const int64_t resident = residentBytes();
   if (!sendMessage(fd, kStarted, &resident, sizeof resident)) endChild(0);
@@ -322,7 +408,7 @@ void prepareChild(pid_t parent, long long memoryBytes) {
     Packer packed;
     eachField(packed, rec);
     if (!sendMessage(fd, kRecord, packed.bytes.data(), packed.bytes.size())) endChild(0);
-    serveBlocks(fd, *reader, rec);
+    serveBlocks(fd, *reader, rec, slots);
   } catch (const std::bad_alloc&) {
     endChild(kChildOutOfMemory);
   } catch (...) {
@@ -348,14 +434,16 @@ std::string secondsText(double s) {
 // failure() says what happened.
 class ChildLink {
  public:
-  ChildLink(pid_t pid, int fd, const ArchiveChildLimits& limits)
-      : pid_(pid), fd_(fd), limits_(limits) {}
+  ChildLink(pid_t pid, int fd, const ArchiveChildLimits& limits, const SharedSlots& slots)
+      : pid_(pid), fd_(fd), limits_(limits), slots_(slots) {}
   ~ChildLink() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     // An idle child ends when its socket closes; one that does not is stopped.
     if (pid_ > 0) reap(Clock::now() + std::chrono::seconds(2));
+    giveBackSlots(slots_, ended_);
   }
+  const SharedSlots& slots() const { return slots_; }
   ChildLink(const ChildLink&) = delete;
   ChildLink& operator=(const ChildLink&) = delete;
 
@@ -380,6 +468,17 @@ class ChildLink {
                     std::chrono::duration<double>(limits_.seconds - spent_));
     bool ok = true;
     while (n > 0) {
+      // What is there already is taken without a wait.
+      const ssize_t now = recv(fd_, p, n, MSG_DONTWAIT);
+      if (now > 0) {
+        p += now;
+        n -= static_cast<size_t>(now);
+        continue;
+      }
+      if (now == 0) {
+        ok = ended();
+        break;
+      }
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) {
@@ -456,6 +555,7 @@ class ChildLink {
       const pid_t got = wait4(pid_, &status_, WNOHANG, &use);
       if (got == pid_) {
         peakResident_ = static_cast<long long>(use.ru_maxrss) * 1024;
+        ended_ = true;
         break;
       }
       if (got < 0 && errno != EINTR) {
@@ -478,6 +578,8 @@ class ChildLink {
   pid_t pid_;
   int fd_;
   ArchiveChildLimits limits_;
+  SharedSlots slots_;
+  bool ended_ = false;          // the child's end was seen (wait4)
   long long resident_ = -1;     // the child's resident bytes when it started (-1: not known)
   long long peakResident_ = 0;  // the child's peak
   int status_ = 0;
@@ -485,33 +587,94 @@ class ChildLink {
   std::string failure_;
 };
 
-// The program's reader: each block read is a request to the child.
+// The program's reader: each block read is a request to the child; the
+// blocks announced by prefetch are asked for at once and read by the child
+// while the program works on the ones before.
 class ChildReader final : public ArchiveReader {
  public:
   ChildReader(std::unique_ptr<ChildLink> link, const ArchiveRecord& rec) : link_(std::move(link)) {
     for (int s = 0; s < kArchiveSensorCount; ++s) components_[s] = rec.sensor[s].components;
   }
 
+  void prefetch(int s, long long start, int count) override {
+    ReadAsk ask;
+    if (link_->failed() || !askOf(s, start, count, ask) || bytesOf(ask) > kMaxBlockBytes ||
+        pending_.size() >= static_cast<size_t>(kSlots))
+      return;
+    for (const Asked& a : pending_)
+      if (same(a.ask, ask)) return;
+    send(ask);  // a failure is the link's, and the next read names it
+  }
+
   bool read(int s, long long start, int count, float* out, std::string& error) override {
-    if (s < 0 || s >= kArchiveSensorCount || count < 0 || components_[s] <= 0) {
+    ReadAsk ask;
+    if (!askOf(s, start, count, ask)) {
       error = "no such sensor or block";
       return false;
     }
-    const uint64_t bytes =
-        static_cast<uint64_t>(count) * static_cast<uint64_t>(components_[s]) * sizeof(float);
-    if (bytes > kMaxBlockBytes) {
+    if (bytesOf(ask) > kMaxBlockBytes) {
       error = "a block of " + std::to_string(count) + " samples is more than is read at once";
       return false;
     }
+    // Answers come in the order asked: those asked ahead of this one and not
+    // wanted after all are taken and dropped.
+    bool asked = false;
+    for (const Asked& a : pending_) asked = asked || same(a.ask, ask);
+    while (!pending_.empty() && !same(pending_.front().ask, ask)) {
+      const Asked dropped = pending_.front();
+      pending_.pop_front();
+      scratch_.resize(static_cast<size_t>(bytesOf(dropped.ask) / sizeof(float)));
+      std::string ignored;
+      if (!answer(dropped, scratch_.data(), ignored) && link_->failed()) return failed(error);
+    }
+    if (!asked && !send(ask)) return failed(error);
+    const Asked mine = pending_.front();
+    pending_.pop_front();
+    return answer(mine, out, error);
+  }
+
+ private:
+  struct Asked {
     ReadAsk ask;
+    uint64_t number = 0;  // the answer's number, which names its slot
+  };
+
+  static bool same(const ReadAsk& a, const ReadAsk& b) {
+    return a.sensor == b.sensor && a.start == b.start && a.count == b.count;
+  }
+  bool askOf(int s, long long start, int count, ReadAsk& ask) const {
+    if (s < 0 || s >= kArchiveSensorCount || count < 0 || components_[s] <= 0) return false;
     ask.sensor = s;
     ask.count = count;
     ask.start = start;
+    return true;
+  }
+  uint64_t bytesOf(const ReadAsk& ask) const {
+    return static_cast<uint64_t>(ask.count) * static_cast<uint64_t>(components_[ask.sensor]) *
+           sizeof(float);
+  }
+
+  bool send(const ReadAsk& ask) {
+    if (!link_->send(kRead, &ask, sizeof ask)) return false;
+    Asked a;
+    a.ask = ask;
+    a.number = sent_++;
+    pending_.push_back(a);
+    return true;
+  }
+
+  // The child's answer to `a`: its block into out, or its reason into error.
+  bool answer(const Asked& a, float* out, std::string& error) {
+    const uint64_t bytes = bytesOf(a.ask);
     Header h;
-    if (!link_->send(kRead, &ask, sizeof ask) || !link_->receive(&h, sizeof h))
-      return failed(error);
+    if (!link_->receive(&h, sizeof h)) return failed(error);
     if (h.kind == kBlock && h.length == bytes) {
       if (bytes > 0 && !link_->receive(out, bytes)) return failed(error);
+      return true;
+    }
+    const SharedSlots& slots = link_->slots();
+    if (h.kind == kSlotBlock && h.length == bytes && slots.base != nullptr && bytes <= kSlotBytes) {
+      if (bytes > 0) std::memcpy(out, slots.slot(a.number), bytes);
       return true;
     }
     if (h.kind == kReadFailed && h.length <= kMaxReasonBytes) {
@@ -525,7 +688,6 @@ class ChildReader final : public ArchiveReader {
     return failed(error);
   }
 
- private:
   bool failed(std::string& error) const {
     error = link_->failure();
     return false;
@@ -533,6 +695,9 @@ class ChildReader final : public ArchiveReader {
 
   std::unique_ptr<ChildLink> link_;
   int components_[kArchiveSensorCount] = {};
+  std::deque<Asked> pending_;  // asked, answer not yet taken, in the order asked
+  uint64_t sent_ = 0;          // asks sent so far
+  std::vector<float> scratch_;
 };
 
 bool gLimitsSet = false;
@@ -577,6 +742,8 @@ std::unique_ptr<ArchiveReader> openArchiveInChild(const char* fileName, ArchiveR
     refuse(shown, std::string("the archive reader cannot be started (") + std::strerror(errno) + ")");
     return nullptr;
   }
+  // The answers' slots (without them every block crosses the socket).
+  SharedSlots slots = takeSlots();
   // Nothing written so far may be written again by the child.
   std::fflush(stdout);
   std::fflush(stderr);
@@ -584,15 +751,16 @@ std::unique_ptr<ArchiveReader> openArchiveInChild(const char* fileName, ArchiveR
   const pid_t pid = fork();
   if (pid == 0) {
     close(ends[0]);
-    runChild(ends[1], parent, fileName, open, limits.memoryBytes);
+    runChild(ends[1], parent, fileName, open, limits.memoryBytes, slots);
   }
   close(ends[1]);
   if (pid < 0) {
     close(ends[0]);
+    giveBackSlots(slots, true);
     refuse(shown, std::string("the archive reader cannot be started (") + std::strerror(errno) + ")");
     return nullptr;
   }
-  auto link = std::make_unique<ChildLink>(pid, ends[0], limits);
+  auto link = std::make_unique<ChildLink>(pid, ends[0], limits, slots);
   Header h;
   int64_t resident = -1;
   if (!link->receive(&h, sizeof h) ||

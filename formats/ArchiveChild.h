@@ -6,7 +6,11 @@
 // The child (made by fork, so it needs nothing but this library) runs the
 // format's ArchiveOpener on the file, sends the ArchiveRecord it filled back
 // through a socket pair, then answers the block reads the parent's
-// ArchiveReader asks for, until the parent lets it go. It writes its own
+// ArchiveReader asks for, until the parent lets it go. The blocks announced
+// by ArchiveReader::prefetch are asked for at once: the child reads them
+// while the program works on the ones before, and leaves them in a memory
+// mapping both processes share (the socket carries the requests and a
+// header per answer). It writes its own
 // lines (the reader's refusals and notes) to standard error itself, in the
 // order they come; what the libraries print beneath it goes nowhere.
 //

@@ -25,10 +25,12 @@ constexpr double kMaxArchiveRate = 1.0e6;
 
 
 constexpr double kStandardGravity = 9.81;  // m/s^2 per g (the toolbox's own value)
-constexpr int kBlockSamples = 4096;        // accelerometer samples per block read
+constexpr int kBlockSamples = 8192;        // accelerometer samples per block read
+constexpr int kReadAhead = 2;              // blocks asked for ahead of the one worked on
 constexpr long long kMaxWindow = 65536;    // samples of another sensor per block read
 constexpr int kUnitBlocks = 64;            // blocks of the subsample that decides the unit
 constexpr int kUnitBlockSamples = 128;
+constexpr int kUnitReadAhead = 6;          // of those asked for ahead of the one looked at
 constexpr double kDaySeconds = 86400.0;
 // Degrees within which the configuration's declination is the file's own: the
 // configuration made from a file writes it to 4 decimals, read back as a float.
@@ -84,9 +86,11 @@ AccUnit unitOfText(const std::string& unit) {
 // One variable's repaired values: NaN in the file, out of range, the first.
 struct Tally {
   long long notNumber = 0, outOfRange = 0, first = -1;
-  void note(bool nan, long long sample) {
-    (nan ? notNumber : outOfRange) += 1;
-    if (first < 0) first = sample + 1;
+  // A block's repaired values, its earliest at `sample` (blocks come in order).
+  void add(long long nans, long long outside, long long sample) {
+    notNumber += nans;
+    outOfRange += outside;
+    if (first < 0 && nans + outside > 0) first = sample + 1;
   }
   void report(const std::string& file, const std::string& variable) const {
     if (notNumber == 0 && outOfRange == 0) return;
@@ -150,9 +154,14 @@ class ArchiveLoad {
   }
   bool checkSensors();
   bool readAxes();
-  bool streamBlock(long long i0, int count);
-  bool streamAccelerometer(long long i0, int count);
-  bool streamOthers(long long i0, int count);
+  // The reads of the block of accelerometer samples [i0, i0 + count): per
+  // sensor its first sample and count.
+  struct BlockReads {
+    long long start[kArchiveSensorCount];
+    int count[kArchiveSensorCount];
+  };
+  BlockReads readsOf(long long i0, int count) const;
+  bool streamBlock(long long i0, int count, long long ahead, int aheadCount);
   void takeClock();
   void takeDeclination();
   void takePositions();
@@ -172,7 +181,13 @@ class ArchiveLoad {
   float accScale_ = 1.0f;                  // g per unit of the file's accelerometer
   std::unique_ptr<RawChannelSink> sink_[7];
   Tally tally_[kArchiveSensorCount];
-  std::vector<float> block_, other_;
+  std::vector<float> block_, other_[kArchiveSensorCount];
+  // One channel of a block as it goes to its sink; per sample of the block,
+  // the other sensor's sample before its time and the fraction of the way to
+  // the next (0: that sample itself).
+  std::vector<float> channel_;
+  std::vector<int> near_;
+  std::vector<double> fraction_;
   std::string error_;
 };
 
@@ -284,11 +299,20 @@ bool ArchiveLoad::decideUnit() {
   const ArchiveSensorInfo& acc = rec_.sensor[kArchiveAcc];
   const long long first = first_, end = end_, n = n_;
   std::vector<float> lengths;
-  for (int b = 0; b < kUnitBlocks; ++b) {
-    const long long from =
-        first + (n - kUnitBlockSamples > 0 ? (n - kUnitBlockSamples) * b / (kUnitBlocks - 1) : 0);
-    const int count = static_cast<int>(std::min<long long>(kUnitBlockSamples, end - from));
-    if (b > 0 && n <= kUnitBlockSamples) break;
+  const auto fromOf = [&](int b) {
+    return first + (n - kUnitBlockSamples > 0 ? (n - kUnitBlockSamples) * b / (kUnitBlocks - 1) : 0);
+  };
+  const auto countOf = [&](long long from) {
+    return static_cast<int>(std::min<long long>(kUnitBlockSamples, end - from));
+  };
+  const int blocks = n <= kUnitBlockSamples ? 1 : kUnitBlocks;
+  for (int b = 0; b < blocks; ++b) {
+    const long long from = fromOf(b);
+    const int count = countOf(from);
+    // This block and the next few are asked for; those after it are read
+    // while it is looked at.
+    for (int a = b; a < std::min(blocks, b + 1 + kUnitReadAhead); ++a)
+      reader_->prefetch(kArchiveAcc, fromOf(a), countOf(fromOf(a)));
     block_.resize(static_cast<size_t>(count) * 3);
     if (!reader_->read(kArchiveAcc, from, count, block_.data(), error_))
       return refuse("variable " + var_[kArchiveAcc] + " cannot be read (" + error_ + ")");
@@ -369,9 +393,13 @@ void ArchiveLoad::takeRate() {
 }
 
 // The channels, streamed through their sinks in blocks of accelerometer
-// samples with the other sensors' samples they need.
+// samples with the other sensors' samples they need. The reader is told the
+// reads of the next kReadAhead blocks before a block is worked on, so that
+// the reading child reads them meanwhile.
 bool ArchiveLoad::streamChannels() {
-  const int hint = static_cast<int>(std::min<long long>(n_, 1 << 20));
+  // The sinks' outputs are allocated once, whole (pages are only taken as
+  // they are written).
+  const int hint = static_cast<int>(std::min<long long>(n_, 1 << 26));
   for (int c = 0; c < 7; ++c)
     if (has(c == 6 ? kArchiveDepth : (c >= 3 ? kArchiveMag : kArchiveAcc)))
       sink_[c] = std::make_unique<RawChannelSink>(request_.rawSmooth, hint);
@@ -381,81 +409,197 @@ bool ArchiveLoad::streamChannels() {
     const double fit = static_cast<double>(kMaxWindow - 4) / when_[s].ratio;
     if (fit < blockSamples) blockSamples = fit < 1.0 ? 1 : static_cast<int>(fit);
   }
+  const auto countAt = [&](long long i0) {
+    return i0 < end_ ? static_cast<int>(std::min<long long>(blockSamples, end_ - i0)) : 0;
+  };
+  for (int a = 0; a < kReadAhead; ++a) {
+    const long long i0 = first_ + static_cast<long long>(a) * blockSamples;
+    if (countAt(i0) == 0) break;
+    const BlockReads r = readsOf(i0, countAt(i0));
+    for (int s = 0; s < kArchiveSensorCount; ++s)
+      if (r.count[s] > 0) reader_->prefetch(s, r.start[s], r.count[s]);
+  }
   for (long long i0 = first_; i0 < end_; i0 += blockSamples) {
-    const int count = static_cast<int>(std::min<long long>(blockSamples, end_ - i0));
-    if (!streamBlock(i0, count)) return false;
+    const long long ahead = i0 + static_cast<long long>(kReadAhead) * blockSamples;
+    if (!streamBlock(i0, countAt(i0), ahead, countAt(ahead))) return false;
   }
   // The gaps are named once the channels are known to have usable values
   // to carry into them (finishChannels).
   return true;
 }
 
-// Accelerometer samples [i0, i0 + count) and the magnetometer and depth
-// interpolated to their times, checked and handed to the sinks.
-bool ArchiveLoad::streamBlock(long long i0, int count) {
-  // The depth of a record without an accelerometer is read below, its own
-  // samples (the identity time map).
-  if (has(kArchiveAcc) && !streamAccelerometer(i0, count)) return false;
-  return streamOthers(i0, count);
-}
-
-bool ArchiveLoad::streamAccelerometer(long long i0, int count) {
-  block_.resize(static_cast<size_t>(count) * 3);
-  if (!reader_->read(kArchiveAcc, i0, count, block_.data(), error_))
-    return refuse("variable " + var_[kArchiveAcc] + ": samples " + std::to_string(i0 + 1) +
-                  " ... " + std::to_string(i0 + count) + " cannot be read (" + error_ + ")");
-  for (int i = 0; i < count; ++i) {
-    const float* a = &block_[static_cast<size_t>(i) * 3];
-    for (int c = 0; c < 3; ++c) {
-      float v = axes_[0].sign[c] * a[axes_[0].from[c]] * accScale_;
-      if (std::isnan(v) || !(std::fabs(v) <= kMaxSensorReading)) {
-        tally_[kArchiveAcc].note(std::isnan(v), i0 + i);
-        v = kNaN;
-      }
-      sink_[c]->push(v);
-    }
-  }
-  return true;
-}
-
-bool ArchiveLoad::streamOthers(long long i0, int count) {
+ArchiveLoad::BlockReads ArchiveLoad::readsOf(long long i0, int count) const {
+  // A sensor the record does not use is not read (count 0); the depth of a
+  // record without an accelerometer is read at its own samples (the
+  // identity time map).
+  BlockReads r;
+  r.start[kArchiveAcc] = has(kArchiveAcc) ? i0 : 0;
+  r.count[kArchiveAcc] = has(kArchiveAcc) ? count : 0;
   for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
+    r.start[s] = 0;
+    r.count[s] = 0;
     if (!has(s)) continue;
-    const ArchiveSensorInfo& info = rec_.sensor[s];
-    const int comps = info.components;
     const long long lo =
         std::max<long long>(0, static_cast<long long>(std::floor(when_[s].at(i0))));
     const long long hi = std::min<long long>(
-        info.samples - 1, static_cast<long long>(std::floor(when_[s].at(i0 + count - 1))) + 1);
-    const int got = static_cast<int>(hi - lo + 1);
-    other_.resize(static_cast<size_t>(got) * comps);
-    if (!reader_->read(s, lo, got, other_.data(), error_))
-      return refuse("variable " + var_[s] + ": samples " + std::to_string(lo + 1) + " ... " +
-                    std::to_string(hi + 1) + " cannot be read (" + error_ + ")");
+        rec_.sensor[s].samples - 1,
+        static_cast<long long>(std::floor(when_[s].at(i0 + count - 1))) + 1);
+    r.start[s] = lo;
+    r.count[s] = static_cast<int>(hi - lo + 1);
+  }
+  return r;
+}
+
+// Accelerometer samples [i0, i0 + count) and the magnetometer and depth
+// interpolated to their times, checked and handed to the sinks; the reads of
+// the block at `ahead` (aheadCount samples, none when 0) are announced once
+// this block's are in.
+bool ArchiveLoad::streamBlock(long long i0, int count, long long ahead, int aheadCount) {
+  const BlockReads r = readsOf(i0, count);
+  const bool withAcc = has(kArchiveAcc);
+  block_.resize(withAcc ? static_cast<size_t>(count) * 3 : 0);
+  if (withAcc && !reader_->read(kArchiveAcc, i0, count, block_.data(), error_))
+    return refuse("variable " + var_[kArchiveAcc] + ": samples " + std::to_string(i0 + 1) +
+                  " ... " + std::to_string(i0 + count) + " cannot be read (" + error_ + ")");
+  for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
+    if (!has(s)) continue;
+    const int got = r.count[s];
+    other_[s].resize(static_cast<size_t>(std::max(got, 0)) * rec_.sensor[s].components);
+    if (got <= 0) error_ = "no such sensor or block";
+    if (got <= 0 || !reader_->read(s, r.start[s], got, other_[s].data(), error_))
+      return refuse("variable " + var_[s] + ": samples " + std::to_string(r.start[s] + 1) +
+                    " ... " + std::to_string(r.start[s] + got) + " cannot be read (" + error_ +
+                    ")");
+  }
+  if (aheadCount > 0) {
+    const BlockReads next = readsOf(ahead, aheadCount);
+    for (int s = 0; s < kArchiveSensorCount; ++s)
+      if (next.count[s] > 0) reader_->prefetch(s, next.start[s], next.count[s]);
+  }
+  channel_.resize(static_cast<size_t>(count));
+  float* const v = channel_.data();
+
+  // The accelerometer: the tag frame's axes in g. A value found unusable is
+  // counted in a second pass over the block (rare), which tells a NaN of the
+  // file from a value out of range.
+  int badAt = count;  // the block's first sample with a repaired value
+  long long nans = 0, outside = 0;
+  for (int c = 0; c < (withAcc ? 3 : 0); ++c) {
+    const int from = axes_[0].from[c];
+    const float sign = axes_[0].sign[c];
+    const float* a = block_.data() + from;
+    bool anyBad = false;
     for (int i = 0; i < count; ++i) {
-      const double u = when_[s].at(i0 + i);
-      long long j = static_cast<long long>(std::floor(u + 1e-9));
-      double f = u - static_cast<double>(j);
-      if (f < 1e-9) f = 0.0;
-      if (j < lo) j = lo, f = 0.0;
-      if (j >= hi) j = hi, f = 0.0;
-      const float* p = &other_[static_cast<size_t>(j - lo) * comps];
-      const float* q = f > 0.0 ? p + comps : p;
-      for (int c = 0; c < comps; ++c) {
-        const int from = s == kArchiveMag ? axes_[1].from[c] : 0;
-        const float sign = s == kArchiveMag ? axes_[1].sign[c] : 1.0f;
-        float v = f > 0.0 ? static_cast<float>((1.0 - f) * p[from] + f * q[from]) : p[from];
-        v *= sign;
-        const double lim = s == kArchiveMag ? kMaxSensorReading : 0.0;
-        const bool inRange =
-            s == kArchiveMag ? std::fabs(v) <= lim : (v >= kMinDepthMetres && v <= kMaxDepthMetres);
-        if (std::isnan(v) || !inRange) {
-          tally_[s].note(std::isnan(v), j);
-          v = kNaN;
-        }
-        sink_[s == kArchiveMag ? 3 + c : 6]->push(v);
+      const float x = sign * a[static_cast<size_t>(i) * 3] * accScale_;
+      const bool bad = !(std::fabs(x) <= kMaxSensorReading);  // NaN too
+      anyBad |= bad;
+      v[i] = bad ? kNaN : x;
+    }
+    if (anyBad) {
+      for (int i = 0; i < count; ++i) {
+        if (!std::isnan(v[i])) continue;
+        const float x = sign * a[static_cast<size_t>(i) * 3] * accScale_;
+        (std::isnan(x) ? nans : outside) += 1;
+        badAt = std::min(badAt, i);
       }
     }
+    sink_[c]->push(v, count);
+  }
+  if (withAcc) tally_[kArchiveAcc].add(nans, outside, i0 + badAt);
+
+  // The magnetometer and depth at the accelerometer's times.
+  near_.resize(static_cast<size_t>(count));
+  fraction_.resize(static_cast<size_t>(count));
+  for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
+    if (!has(s)) continue;
+    const long long lo = r.start[s];
+    const long long hi = lo + r.count[s] - 1;
+    // At the accelerometer's rate with a whole number of samples between the
+    // starts, the time of sample i is sample i - shift itself (the same
+    // numbers the general formula gives then).
+    const TimeMap& when = when_[s];
+    const bool sameRate = when.ratio == 1.0 && when.shift == std::floor(when.shift) &&
+                          std::fabs(when.shift) < 1e15;
+    const long long shift = sameRate ? static_cast<long long>(when.shift) : 0;
+    bool aligned = true;  // every sample of the block is sample near_[0] + i itself
+    for (int i = 0; i < count; ++i) {
+      long long j;
+      double f = 0.0;
+      if (sameRate) {
+        j = i0 + i - shift;
+      } else {
+        const double u = when.at(i0 + i);
+        j = static_cast<long long>(std::floor(u + 1e-9));
+        f = u - static_cast<double>(j);
+        if (f < 1e-9) f = 0.0;
+      }
+      if (j < lo) j = lo, f = 0.0;
+      if (j >= hi) j = hi, f = 0.0;
+      near_[static_cast<size_t>(i)] = static_cast<int>(j - lo);
+      fraction_[static_cast<size_t>(i)] = f;
+      aligned = aligned && f == 0.0 && near_[static_cast<size_t>(i)] == near_[0] + i;
+    }
+    const int comps = rec_.sensor[s].components;
+    const float* o = other_[s].data();
+    const int* at = near_.data();
+    const double* fr = fraction_.data();
+    long long first = -1;  // the block's first repaired value's sample of this sensor
+    int firstAt = count;   // and its place in the block
+    nans = outside = 0;
+    for (int c = 0; c < comps; ++c) {
+      const int from = s == kArchiveMag ? axes_[1].from[c] : 0;
+      const float sign = s == kArchiveMag ? axes_[1].sign[c] : 1.0f;
+      bool anyBad = false;
+      if (aligned) {
+        // The other sensor's samples one by one: a plain strided loop.
+        const float* src = o + static_cast<size_t>(at[0]) * comps + from;
+        for (int i = 0; i < count; ++i) {
+          float x = src[static_cast<size_t>(i) * comps];
+          x *= sign;
+          const bool inRange = s == kArchiveMag
+                                   ? std::fabs(x) <= kMaxSensorReading
+                                   : (x >= kMinDepthMetres && x <= kMaxDepthMetres);
+          const bool bad = std::isnan(x) || !inRange;
+          anyBad |= bad;
+          v[i] = bad ? kNaN : x;
+        }
+      }
+      for (int i = 0; i < count && !aligned; ++i) {
+        const float p = o[static_cast<size_t>(at[i]) * comps + from];
+        const double f = fr[i];
+        float x = f > 0.0
+                      ? static_cast<float>((1.0 - f) * p +
+                                           f * o[static_cast<size_t>(at[i] + 1) * comps + from])
+                      : p;
+        x *= sign;
+        const bool inRange = s == kArchiveMag
+                                 ? std::fabs(x) <= kMaxSensorReading
+                                 : (x >= kMinDepthMetres && x <= kMaxDepthMetres);
+        const bool bad = std::isnan(x) || !inRange;
+        anyBad |= bad;
+        v[i] = bad ? kNaN : x;
+      }
+      if (anyBad) {
+        // Which were NaN in the file and which out of range: the values again.
+        for (int i = 0; i < count; ++i) {
+          if (!std::isnan(v[i])) continue;
+          const float p = o[static_cast<size_t>(at[i]) * comps + from];
+          const double f = fr[i];
+          float x = f > 0.0
+                        ? static_cast<float>((1.0 - f) * p +
+                                             f * o[static_cast<size_t>(at[i] + 1) * comps + from])
+                        : p;
+          x *= sign;
+          (std::isnan(x) ? nans : outside) += 1;
+          if (i < firstAt) {
+            firstAt = i;
+            first = lo + at[i];
+          }
+        }
+      }
+      sink_[s == kArchiveMag ? 3 + c : 6]->push(v, count);
+    }
+    tally_[s].add(nans, outside, first);
   }
   return true;
 }

@@ -88,4 +88,13 @@ class ArchiveReader {
   // as stored: the file's units and axes; NaN where the file holds NaN.
   // False (with `error` set to the reason) when the file cannot give them.
   virtual bool read(int s, long long start, int count, float* out, std::string& error) = 0;
+  // Says that read(s, start, count) will follow, after the reads already
+  // announced, so that a reader in another process can read it in the
+  // meantime. Only a hint: a reader may ignore it, and read() gives the same
+  // values either way.
+  virtual void prefetch(int s, long long start, int count) {
+    (void)s;
+    (void)start;
+    (void)count;
+  }
 };

@@ -225,6 +225,21 @@ bool sampleLayout(int nc, int var, int components, Layout& lay, long long& sampl
   return true;
 }
 
+// count values of `in` (every step-th) as floats into `out` (every
+// outStep-th). A fill value (when hasFill) marks a gap and a value beyond
+// float's range (or not finite) is no reading: both become NaN.
+inline void convertValues(const double* in, size_t step, int count, bool hasFill, double fill,
+                          float* out, size_t outStep) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const double most = std::numeric_limits<float>::max();
+  for (int i = 0; i < count; ++i) {
+    const double v = in[static_cast<size_t>(i) * step];
+    // Not finite or beyond float's range: |v| <= most fails (NaN too).
+    const bool gap = (hasFill && v == fill) || !(std::fabs(v) <= most);
+    out[static_cast<size_t>(i) * outStep] = gap ? nan : static_cast<float>(v);
+  }
+}
+
 class NetcdfReader : public ArchiveReader {
  public:
   explicit NetcdfReader(int nc) : nc_(nc) {}
@@ -263,17 +278,17 @@ class NetcdfReader : public ArchiveReader {
       error = nc_strerror(status);
       return false;
     }
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (int i = 0; i < count; ++i) {
-      for (int k = 0; k < c; ++k) {
-        const double v = (lay.twoDims && !lay.sampleFirst)
-                             ? buffer_[static_cast<size_t>(k) * count + i]
-                             : buffer_[static_cast<size_t>(i) * c + k];
-        // A fill value marks a gap; a value beyond float's range is no reading.
-        const bool gap = (lay.hasFill && v == lay.fill) || !std::isfinite(v) ||
-                         std::fabs(v) > std::numeric_limits<float>::max();
-        out[static_cast<size_t>(i) * c + k] = gap ? nan : static_cast<float>(v);
-      }
+    // Component k of sample i is at i * c + k (sample after sample) or at
+    // k * count + i (component after component).
+    const bool byComponent = lay.twoDims && !lay.sampleFirst;
+    for (int k = 0; k < c; ++k) {
+      const double* in = buffer_.data() + (byComponent ? static_cast<size_t>(k) * count : k);
+      const size_t step = byComponent ? 1 : static_cast<size_t>(c);
+      float* to = out + k;
+      if (lay.hasFill)
+        convertValues(in, step, count, true, lay.fill, to, static_cast<size_t>(c));
+      else
+        convertValues(in, step, count, false, 0.0, to, static_cast<size_t>(c));
     }
     return true;
   }

@@ -99,10 +99,27 @@ void RawChannelSink::push(const float* v, int n) {
   }
   // Values past the first INT_MAX are never used.
   if (pushed_ + (n - i) > INT_MAX) n = i + static_cast<int>(std::max<long long>(0, INT_MAX - pushed_));
-  for (; i < n; ++i) {
-    if (!std::isnan(v[i])) last_ = v[i];
-    take(last_);
-    ++pushed_;
+  while (i < n) {
+    if (fill_ == capacity_) makeRoom();
+    // As many values as the window has room for: copied whole when none is
+    // unusable, else each gap takes the last usable value.
+    const int run = std::min(n - i, capacity_ - fill_);
+    const float* in = v + i;
+    float* to = window_.data() + fill_;
+    bool gap = false;
+    for (int r = 0; r < run; ++r) gap |= std::isnan(in[r]);
+    if (!gap) {
+      std::memcpy(to, in, static_cast<size_t>(run) * sizeof(float));
+      last_ = in[run - 1];
+    } else {
+      for (int r = 0; r < run; ++r) {
+        if (!std::isnan(in[r])) last_ = in[r];
+        to[r] = last_;
+      }
+    }
+    fill_ += run;
+    pushed_ += run;
+    i += run;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "ArchiveLoader.h"
 #include "NetcdfWriter.h"
 #include "PrhMatWriter.h"
+#include "RawChannelSink.h"
 #include "RawLayouts.h"
 #include "RawRecord.h"
 #include "RecordSettings.h"
@@ -21,10 +22,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -346,6 +349,166 @@ TEST_F(ArchiveChild, AFailingChildRefusesTheRecordWithOneLine) {
     EXPECT_EQ(rec.count, 0);
     EXPECT_LT(took, c.seconds + 5.0);
   }
+}
+
+// ---- blocks read ahead ---------------------------------------------------------------
+
+// A record long enough for several of the loader's blocks, which the child
+// reads ahead of the program: the accelerometer at 50 Hz, the magnetometer
+// at 75 Hz starting 0.375 s later (interpolated), the depth at 50 Hz starting
+// 0.5 s later (whole samples on); NaN and out-of-range values here and there.
+constexpr long long kLongAcc = 70000, kLongMag = 106000, kLongDepth = 70000;
+const double kLongRate[kArchiveSensorCount] = {50.0, 75.0, 50.0};
+const double kLongOffset[kArchiveSensorCount] = {0.0, 0.375, 0.5};
+
+float longValue(int s, long long i, int c) {
+  if (s == kArchiveDepth) {
+    if (i % 4999 == 7) return -2000.0f;  // above the sea: out of range
+    if (i % 3331 == 5) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(20.0 + 15.0 * std::sin(0.0007 * static_cast<double>(i)));
+  }
+  if (i % 1009 == static_cast<long long>(3 * s + c)) return std::numeric_limits<float>::quiet_NaN();
+  if (s == kArchiveAcc && c == 1 && i % 2003 == 11) return 5.0e6f;  // out of range
+  const double phase = 0.001 * static_cast<double>(i) + c;
+  return static_cast<float>(s == kArchiveAcc ? 0.4 * std::sin(phase) + (c == 2 ? 0.9 : 0.0)
+                                             : 30.0 * std::cos(phase) - 10.0 * c);
+}
+
+class LongReader : public ArchiveReader {
+ public:
+  explicit LongReader(long long crashAt) : crashAt_(crashAt) {}
+  bool read(int s, long long start, int count, float* out, std::string& error) override {
+    const int comps = s == kArchiveDepth ? 1 : 3;
+    const long long samples[kArchiveSensorCount] = {kLongAcc, kLongMag, kLongDepth};
+    if (start < 0 || count < 0 || start + count > samples[s]) {
+      error = "beyond the samples";
+      return false;
+    }
+    if (s == kArchiveMag && crashAt_ >= 0 && start >= crashAt_) std::raise(SIGSEGV);
+    for (int i = 0; i < count; ++i)
+      for (int c = 0; c < comps; ++c) out[i * comps + c] = longValue(s, start + i, c);
+    return true;
+  }
+
+ private:
+  long long crashAt_;
+};
+
+void describeLong(ArchiveRecord& rec) {
+  const char* names[kArchiveSensorCount] = {"A", "M", "P"};
+  const long long samples[kArchiveSensorCount] = {kLongAcc, kLongMag, kLongDepth};
+  for (int s = 0; s < kArchiveSensorCount; ++s) {
+    ArchiveSensorInfo& info = rec.sensor[s];
+    info.present = true;
+    info.variable = names[s];
+    info.components = s == kArchiveDepth ? 1 : 3;
+    info.samples = samples[s];
+    info.rate = kLongRate[s];
+    info.startOffset = kLongOffset[s];
+    info.axes = s == kArchiveDepth ? "" : "FRU";
+  }
+}
+
+std::unique_ptr<ArchiveReader> openLong(const char*, ArchiveRecord& rec) {
+  describeLong(rec);
+  return std::make_unique<LongReader>(-1);
+}
+
+// Dies when asked for magnetometer samples from 40000 on: asked ahead while
+// the program still works on the blocks before.
+std::unique_ptr<ArchiveReader> openLongDyingMidway(const char*, ArchiveRecord& rec) {
+  describeLong(rec);
+  return std::make_unique<LongReader>(40000);
+}
+
+struct Tallied {
+  long long nans = 0, outside = 0, first = -1;
+  void note(bool nan, long long sample) {
+    (nan ? nans : outside) += 1;
+    if (first < 0) first = sample + 1;
+  }
+  std::string line(const char* variable) const {
+    std::string what;
+    if (nans > 0) what = std::to_string(nans) + " not a number (gaps)";
+    if (outside > 0) what += (what.empty() ? "" : " and ") + std::to_string(outside) + " out of range";
+    return std::string("f.nc: variable ") + variable + ": " + what + ", first at sample " +
+           std::to_string(first) + "; each carried from its neighbour sample";
+  }
+};
+
+TEST_F(ArchiveChild, BlocksReadAheadGiveTheValuesOfOneSampleAtATime) {
+  RecordSettings settings;
+  settings.rawSmooth = 10;
+  StreamCapture err(2);
+  const RawRecord rec = loadArchive(rawReadRequest("f.nc", 0, settings), openLong);
+  const std::string log = err.finish();
+  ASSERT_GT(rec.count, 0) << log;
+
+  // One sample at a time: the interpolation the loader states, every value
+  // checked, each channel through its own sink.
+  const long long first = 25, end = kLongAcc;  // the magnetometer and depth start later
+  double shift[kArchiveSensorCount], ratio[kArchiveSensorCount];
+  for (int s = 0; s < kArchiveSensorCount; ++s) {
+    shift[s] = (kLongOffset[s] - kLongOffset[0]) * kLongRate[0];
+    ratio[s] = kLongRate[s] / kLongRate[0];
+  }
+  std::vector<std::unique_ptr<RawChannelSink>> sinks;
+  for (int c = 0; c < 7; ++c) sinks.push_back(std::make_unique<RawChannelSink>(10));
+  Tallied tally[kArchiveSensorCount];
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (long long i = first; i < end; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      const float v = longValue(kArchiveAcc, i, c);
+      const bool bad = !(std::fabs(v) <= 1.0e6);
+      if (bad) tally[kArchiveAcc].note(std::isnan(v), i);
+      sinks[c]->push(bad ? nan : v);
+    }
+    for (int s = kArchiveMag; s <= kArchiveDepth; ++s) {
+      const double u = (static_cast<double>(i) - shift[s]) * ratio[s];
+      const long long j = static_cast<long long>(std::floor(u + 1e-9));
+      double f = u - static_cast<double>(j);
+      if (f < 1e-9) f = 0.0;
+      for (int c = 0; c < (s == kArchiveMag ? 3 : 1); ++c) {
+        const float p = longValue(s, j, c);
+        const float v = f > 0.0 ? static_cast<float>((1.0 - f) * p + f * longValue(s, j + 1, c)) : p;
+        const bool bad = s == kArchiveMag ? !(std::fabs(v) <= 1.0e6)
+                                          : !(v >= -1000.0 && v <= 12000.0);
+        if (bad) tally[s].note(std::isnan(v), j);
+        sinks[s == kArchiveMag ? 3 + c : 6]->push(bad ? nan : v);
+      }
+    }
+  }
+  const float* got[7] = {rec.accX, rec.accY, rec.accZ, rec.magX, rec.magY, rec.magZ, rec.depth};
+  for (int c = 0; c < 7; ++c) {
+    SCOPED_TRACE(c);
+    float* want = nullptr;
+    const int m = sinks[static_cast<size_t>(c)]->finish(end - first, want);
+    ASSERT_EQ(m, rec.count);
+    EXPECT_EQ(std::memcmp(want, got[c], sizeof(float) * static_cast<size_t>(m)), 0);
+    delete[] want;
+  }
+  const char* names[kArchiveSensorCount] = {"A", "M", "P"};
+  for (int s = 0; s < kArchiveSensorCount; ++s) {
+    ASSERT_GT(tally[s].nans, 0);
+    EXPECT_EQ(countOf(log, tally[s].line(names[s]) + "\n"), 1) << log;
+  }
+}
+
+TEST_F(ArchiveChild, AChildDyingWhileReadingAheadRefusesTheRecordWithOneLine) {
+  RecordSettings settings;
+  settings.rawSmooth = 10;
+  StreamCapture err(2);
+  const RawRecord rec =
+      loadArchive(rawReadRequest("f.nc", 0, settings), openLongDyingMidway);
+  const std::string log = err.finish();
+  EXPECT_EQ(rec.count, 0);
+  // The first block the child did not answer is the one named.
+  EXPECT_EQ(countOf(log, "the record is refused"), 1) << log;
+  EXPECT_EQ(countOf(log, "f.nc: variable M: samples 49162 ... 61449 cannot be read (the archive "
+                         "library stopped on it (signal 11, Segmentation fault)); the record is "
+                         "refused\n"),
+            1)
+      << log;
 }
 
 // ---- what the child prints ---------------------------------------------------------

@@ -225,6 +225,34 @@ TEST(MatrixTest, ReduceVecMatchesReferenceLoop) {
   }
 }
 
+// windowMeans sums many outputs side by side: each must be the very float
+// that one sum in tap order gives (what a decimation done piecewise relies on).
+TEST(MatrixTest, WindowMeansAreTheSumsInTapOrder) {
+  struct Case { int m, k; };
+  const Case cases[] = {
+      {7, 10},    // fewer outputs than are summed side by side
+      {32, 100},  // exactly one run of outputs side by side
+      {410, 10},  // runs and a rest
+      {133, 25},
+      {40, 150},  // a factor too wide to be turned into columns
+      {9, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.m << " x " << c.k);
+    const std::vector<float> in = smoothSeries((c.m + 1) * c.k);
+    std::vector<float> w(static_cast<size_t>(2 * c.k));
+    const float wSum = TwMatrix::hammingWindow(c.k, w.data());
+    std::vector<float> out(static_cast<size_t>(c.m) + 1, -777.0f);
+    TwMatrix::windowMeans(in.data(), c.m, c.k, w.data(), wSum, out.data());
+    EXPECT_EQ(out[static_cast<size_t>(c.m)], -777.0f);  // nothing written past the outputs
+    for (int j = 0; j < c.m; j++) {
+      float sum = 0.0f;
+      for (int t = 0; t < 2 * c.k; t++) sum += w[static_cast<size_t>(t)] * in[static_cast<size_t>(j * c.k + t)];
+      ASSERT_EQ(out[static_cast<size_t>(j)], sum / wSum) << j;
+    }
+  }
+}
+
 // Checks that need no window formula. Any symmetric window whose weights are
 // divided by their sum gives back a constant, and on a straight line the value
 // at the window's centre (sample j * k + k - 0.5). The line rises 0.25 per
