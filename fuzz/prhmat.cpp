@@ -21,7 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ArchiveRecord rec;
   std::unique_ptr<ArchiveReader> reader = openPrhMatArchive(name, rec);
   if (reader == nullptr) return 0;
-  if (rec.firstSample < 0 || rec.endSample > rec.sensor[kArchiveAcc].samples ||
+  // The record's samples are the accelerometer's, or the depth's in a file
+  // without one.
+  const ArchiveSensorInfo& base =
+      rec.sensor[rec.sensor[kArchiveAcc].present ? kArchiveAcc : kArchiveDepth];
+  if (!base.present || rec.firstSample < 0 || rec.endSample > base.samples ||
       rec.firstSample >= rec.endSample)
     __builtin_trap();
   constexpr int kBlock = 97;

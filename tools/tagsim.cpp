@@ -9,6 +9,7 @@
 //          [--nc-axes XYZ] [--nc-frame tag|animal] [--nc-unit g|m/s2] [--nc-dims axis|sample]
 //          [--nc-cut S] [--nc-crop] [--nc-pos S] [--nc-gaps N] [--nc-slow D] [--nc-netcdf4]
 //          [--mat-version 5|7.3] [--nan-gaps N] [--mat-gps S|deploy] [--mat-gps-seconds]
+//          [--mat-no-mag] [--mat-depth-only]
 //          [--mag-offset X,Y,Z] [--mag-scale X,Y,Z] [--nc-no-mag] [--nc-no-acc] [--nc-mag-raw]
 //          [--nc-mag-frame tag|sensor]
 //
@@ -43,7 +44,8 @@
 //          --mat-gps S positions of the true track every S seconds at the
 //          surface in GPS (times as datenums; seconds from the file's first
 //          sample with --mat-gps-seconds; then no fix file), --mat-gps deploy
-//          the deployment position alone (1 x 2, no time).
+//          the deployment position alone (1 x 2, no time); --mat-no-mag no
+//          Mw (acceleration and depth), --mat-depth-only p alone.
 //   NAME_truth.txt (truth at the track samples) and NAME_fix.txt (fixes).
 //
 // --axes: loader (default) writes each layout as its loader needs it; fru, frd
@@ -80,7 +82,7 @@ void usage() {
                "              [--nc-dims axis|sample] [--nc-cut S] [--nc-crop] [--nc-pos S]\n"
                "              [--nc-gaps N] [--nc-slow D] [--nc-netcdf4]\n"
                "              [--mat-version 5|7.3] [--nan-gaps N] [--mat-gps S|deploy]\n"
-               "              [--mat-gps-seconds]\n"
+               "              [--mat-gps-seconds] [--mat-no-mag] [--mat-depth-only]\n"
                "              [--mag-offset X,Y,Z] [--mag-scale X,Y,Z] [--nc-no-mag] [--nc-no-acc]\n"
                "              [--nc-mag-raw] [--nc-mag-frame tag|sensor]\n");
 }
@@ -170,6 +172,11 @@ int parseArguments(int argc, char** argv, Options& o) {
       }
     } else if (a == "--mat-gps-seconds") {
       o.prh.gpsSeconds = true;
+    } else if (a == "--mat-no-mag") {
+      o.prh.withMagnetometer = false;
+    } else if (a == "--mat-depth-only") {
+      o.prh.withMagnetometer = false;
+      o.prh.withAccelerometer = false;
     } else if (a == "--help" || a == "-h") {
       usage();
       return 0;
