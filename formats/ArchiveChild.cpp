@@ -25,8 +25,10 @@
 
 #include <fcntl.h>
 #include <hdf5.h>
+#include <netcdf.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/mman.h>
@@ -418,6 +420,22 @@ void prepareChild(pid_t parent, long long memoryBytes) {
 
 // ---- the program's side ----------------------------------------------------------
 
+// The archive libraries' own start-up (HDF5's global tables, its error
+// stack, netCDF's dispatch tables and settings), done once in the program so
+// that every child inherits it by the fork instead of doing it again (4 to
+// 10 ms of each load on a shared 8-core machine). It opens no archive: what a damaged
+// file can do to the libraries still happens only in the child. A start-up
+// that fails here is left to the child, which tries again when it opens the
+// file and refuses the record as before.
+void startArchiveLibraries() {
+  static const bool started = [] {
+    const bool hdf5 = H5open() >= 0;
+    const bool netcdf = nc_initialize() == NC_NOERR;
+    return hdf5 && netcdf;
+  }();
+  (void)started;
+}
+
 using Clock = std::chrono::steady_clock;
 
 std::string megabytes(long long bytes) {
@@ -547,9 +565,12 @@ class ChildLink {
     reap(Clock::now());
   }
 
-  // Waits for the child until `until`, then kills it; its status.
+  // Waits for the child until `until`, then kills it; its status. The wait
+  // wakes when the child ends (a descriptor of the process; without one, a
+  // look every 2 ms).
   int reap(Clock::time_point until) {
     if (pid_ <= 0) return status_;
+    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     for (;;) {
       rusage use{};
       const pid_t got = wait4(pid_, &status_, WNOHANG, &use);
@@ -562,13 +583,21 @@ class ChildLink {
         status_ = 0;
         break;
       }
-      if (Clock::now() >= until) {
+      const Clock::time_point now = Clock::now();
+      if (now >= until) {
         kill(pid_, SIGKILL);
         until = Clock::time_point::max();
+      } else if (ends >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+        pollfd end{ends, POLLIN, 0};
+        poll(&end, 1, until == Clock::time_point::max()
+                          ? -1
+                          : static_cast<int>(std::min<long long>(left.count() + 1, 1000)));
       } else {
         usleep(2000);
       }
     }
+    if (ends >= 0) close(ends);
     pid_ = -1;
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
@@ -744,6 +773,7 @@ std::unique_ptr<ArchiveReader> openArchiveInChild(const char* fileName, ArchiveR
   }
   // The answers' slots (without them every block crosses the socket).
   SharedSlots slots = takeSlots();
+  startArchiveLibraries();
   // Nothing written so far may be written again by the child.
   std::fflush(stdout);
   std::fflush(stderr);
