@@ -56,19 +56,21 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVRIX_SANITIZE=ON -DTAVRIX_
 cmake --build build-asan -j "$JOBS"
 # Leaks are checked; scripts/lsan.supp names the system libraries that keep
 # memory to the end of the process, and nothing else.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# intercept_tls_get_addr=0: LeakSanitizer does not walk the thread-local
+# blocks of libraries opened at run time. With it, its check at exit read a
+# block of Mesa's driver whose bounds glibc had not set (seen as "DTLS 15 at
+# 0x000000000f3d-0x00180000203f") and crashed ("Tracer caught signal 11",
+# "LeakSanitizer has encountered a fatal error") after a window test had
+# passed. Our code opens no library at run time, so nothing of ours is hidden:
+# memory held only from such a block would be named, not missed.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Software GL draws on one thread here: LeakSanitizer stops every thread of
 # the process for its check at exit, and its tracer was seen to crash
 # (signal 11, "LeakSanitizer has encountered a fatal error") now and then
 # while stopping Mesa's rasterizer threads, failing a test that had passed.
-# It was seen again on a heavily loaded machine in tests that start no
-# thread at all (the tracer itself stops on a bad address after the test has
-# passed), so a test that fails is run a second time: a leak, a memory error
-# or a failed check comes back on the second run and still fails the suite.
-(cd build-asan && LP_NUM_THREADS=0 ctest --output-on-failure -j "$JOBS" --timeout 600 \
-  --repeat until-pass:2)
+(cd build-asan && LP_NUM_THREADS=0 ctest --output-on-failure -j "$JOBS" --timeout 600)
 
 # ---- thread sanitizer: the sound and playback tests --------------------------------
 # Only the two test programs (and the tools they run) are built. Reports go to
