@@ -546,36 +546,39 @@ bool ArchiveLoad::streamBlock(long long i0, int count, long long ahead, int ahea
     long long first = -1;  // the block's first repaired value's sample of this sensor
     int firstAt = count;   // and its place in the block
     nans = outside = 0;
+    // A usable value of this sensor: not NaN and within its quantity's range.
+    const bool mag = s == kArchiveMag;
+    const auto usable = [mag](float x) {
+      return mag ? std::fabs(x) <= kMaxSensorReading
+                 : (x >= kMinDepthMetres && x <= kMaxDepthMetres);  // false for NaN too
+    };
     for (int c = 0; c < comps; ++c) {
-      const int from = s == kArchiveMag ? axes_[1].from[c] : 0;
-      const float sign = s == kArchiveMag ? axes_[1].sign[c] : 1.0f;
-      bool anyBad = false;
-      if (aligned) {
-        // The other sensor's samples one by one: a plain strided loop.
-        const float* src = o + static_cast<size_t>(at[0]) * comps + from;
-        for (int i = 0; i < count; ++i) {
-          float x = src[static_cast<size_t>(i) * comps];
-          x *= sign;
-          const bool inRange = s == kArchiveMag
-                                   ? std::fabs(x) <= kMaxSensorReading
-                                   : (x >= kMinDepthMetres && x <= kMaxDepthMetres);
-          const bool bad = std::isnan(x) || !inRange;
-          anyBad |= bad;
-          v[i] = bad ? kNaN : x;
-        }
-      }
-      for (int i = 0; i < count && !aligned; ++i) {
+      const int from = mag ? axes_[1].from[c] : 0;
+      const float sign = mag ? axes_[1].sign[c] : 1.0f;
+      // Component c at the time of block sample i, in the tag frame's sign.
+      const auto valueAt = [&](int i) {
         const float p = o[static_cast<size_t>(at[i]) * comps + from];
         const double f = fr[i];
         float x = f > 0.0
                       ? static_cast<float>((1.0 - f) * p +
                                            f * o[static_cast<size_t>(at[i] + 1) * comps + from])
                       : p;
-        x *= sign;
-        const bool inRange = s == kArchiveMag
-                                 ? std::fabs(x) <= kMaxSensorReading
-                                 : (x >= kMinDepthMetres && x <= kMaxDepthMetres);
-        const bool bad = std::isnan(x) || !inRange;
+        return x * sign;
+      };
+      bool anyBad = false;
+      if (aligned) {
+        // The other sensor's samples one by one: a plain strided loop.
+        const float* src = o + static_cast<size_t>(at[0]) * comps + from;
+        for (int i = 0; i < count; ++i) {
+          const float x = src[static_cast<size_t>(i) * comps] * sign;
+          const bool bad = !usable(x);
+          anyBad |= bad;
+          v[i] = bad ? kNaN : x;
+        }
+      }
+      for (int i = 0; i < count && !aligned; ++i) {
+        const float x = valueAt(i);
+        const bool bad = !usable(x);
         anyBad |= bad;
         v[i] = bad ? kNaN : x;
       }
@@ -583,13 +586,7 @@ bool ArchiveLoad::streamBlock(long long i0, int count, long long ahead, int ahea
         // Which were NaN in the file and which out of range: the values again.
         for (int i = 0; i < count; ++i) {
           if (!std::isnan(v[i])) continue;
-          const float p = o[static_cast<size_t>(at[i]) * comps + from];
-          const double f = fr[i];
-          float x = f > 0.0
-                        ? static_cast<float>((1.0 - f) * p +
-                                             f * o[static_cast<size_t>(at[i] + 1) * comps + from])
-                        : p;
-          x *= sign;
+          const float x = valueAt(i);
           (std::isnan(x) ? nans : outside) += 1;
           if (i < firstAt) {
             firstAt = i;
@@ -597,7 +594,7 @@ bool ArchiveLoad::streamBlock(long long i0, int count, long long ahead, int ahea
           }
         }
       }
-      sink_[s == kArchiveMag ? 3 + c : 6]->push(v, count);
+      sink_[mag ? 3 + c : 6]->push(v, count);
     }
     tally_[s].add(nans, outside, first);
   }

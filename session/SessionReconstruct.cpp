@@ -26,17 +26,15 @@ void runDepthRateSpeed(Session& wp) {
   const DepthRateSpeed r =
       wp.data.track->makeSpeedDepthRate(wp.data.nSamples, wp.settings->track.defaultSpeed);
   const double window = r.windowSamples * static_cast<double>(wp.data.track->sampleInterval);
+  char share[32];  // the steep samples' share of the record
+  std::snprintf(share, sizeof share, "%.1f%%", r.samples > 0 ? 100.0 * r.steep / r.samples : 0.0);
   if (r.fromSteep) {
-    char share[32];
-    std::snprintf(share, sizeof share, "%.1f%%", r.samples > 0 ? 100.0 * r.steep / r.samples : 0.0);
     std::fprintf(stderr,
                  "SPEED MODEL depth_rate : %d of %d samples (%s) steep (pitch at least %g deg up or down over %.1f s, depth changing at least %g m, deeper than %g m): speed from the depth rate; the others at %.2f m/s, the median of the steep samples\n",
                  r.steep, r.samples, share, static_cast<double>(kDepthRateMinPitch), window,
                  static_cast<double>(kDepthRateMinChange), static_cast<double>(kDepthRateMinDepth),
                  static_cast<double>(r.carried));
   } else if (r.steep > 0) {
-    char share[32];
-    std::snprintf(share, sizeof share, "%.1f%%", r.samples > 0 ? 100.0 * r.steep / r.samples : 0.0);
     std::fprintf(stderr,
                  "SPEED MODEL depth_rate : %d of %d samples (%s) steep (pitch at least %g deg up or down over %.1f s, depth changing at least %g m, deeper than %g m): speed from the depth rate; the others at the constant speed %g m/s (steep samples over less than %g s are too few for their median)\n",
                  r.steep, r.samples, share, static_cast<double>(kDepthRateMinPitch), window,

@@ -37,6 +37,9 @@
 namespace {
 
 class ArchiveChild : public TempDirTest {
+ public:
+  using TempDirTest::writeFile;
+
  protected:
   void TearDown() override {
     setArchiveChildLimits(nullptr);
@@ -186,16 +189,13 @@ std::vector<Damaged> damagedCopies(const std::string& good, size_t hdf5Start, un
 // Each damaged archive through the real loader: loaded, or refused with one
 // line; every line is the program's own (the file's name first, or the raw
 // load's progress lines), none of the library's error stack.
-void loadEachDamaged(const std::vector<Damaged>& copies, const char* name, int layout) {
+// The copies are written into the test's own folder (dir).
+void loadEachDamaged(const ArchiveChild& dir, const std::vector<Damaged>& copies, const char* name,
+                     int layout) {
   int refused = 0;
   for (const Damaged& d : copies) {
     SCOPED_TRACE(d.what);
-    {
-      FILE* f = std::fopen(name, "wb");
-      ASSERT_NE(f, nullptr);
-      std::fwrite(d.bytes.data(), 1, d.bytes.size(), f);
-      std::fclose(f);
-    }
+    ASSERT_TRUE(dir.writeFile(name, d.bytes));
     RecordSettings settings;
     StreamCapture err(2);
     const RawRecord rec = readRawRecord(rawReadRequest(name, 0, settings), layout);
@@ -248,7 +248,7 @@ TEST_F(ArchiveChild, DamagedNetcdf4ArchivesAreLoadedOrRefusedWithOneLine) {
     copies.push_back(d);
   }
   for (Damaged& d : damagedCopies(good, 0, 39, 12)) copies.push_back(std::move(d));
-  loadEachDamaged(copies, "bad.nc", RAW_NETCDF);
+  loadEachDamaged(*this, copies, "bad.nc", RAW_NETCDF);
 }
 
 TEST_F(ArchiveChild, DamagedMatlab73ArchivesAreLoadedOrRefusedWithOneLine) {
@@ -267,7 +267,7 @@ TEST_F(ArchiveChild, DamagedMatlab73ArchivesAreLoadedOrRefusedWithOneLine) {
   kept.bytes[1389] = static_cast<char>(kept.bytes[1389] ^ 0x10);
   std::vector<Damaged> copies = {kept};
   for (Damaged& d : damagedCopies(good, 512, 73, 12)) copies.push_back(std::move(d));
-  loadEachDamaged(copies, "bad.mat", RAW_PRH_MAT);
+  loadEachDamaged(*this, copies, "bad.mat", RAW_PRH_MAT);
 }
 
 // ---- a child that fails, through the loader ----------------------------------------
